@@ -1,0 +1,18 @@
+// The axis-aligned box every extent is given in.
+#pragma once
+
+#include "geometry/position.h"
+
+struct TBox2D {
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
+};
+
+TBox2D BoxFromCorners(TPosition2D a, TPosition2D b);
+void BoxUnion(TBox2D& box, TBox2D other);
+void BoxGrow(TBox2D& box, TPosition2D p);
+// Strictly inside.
+bool BoxContains(const TBox2D& box, double x, double y);
+void BoxBounds(const TBox2D& box, double& minX, double& minY, double& maxX, double& maxY);

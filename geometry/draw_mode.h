@@ -1,0 +1,105 @@
+// The draw context every entity operation receives: target canvas, the
+// mapping between drawing millimetres and device pixels, pen widening for
+// the printer, and the draw kind.
+#pragma once
+
+#include <QString>
+
+#include "geometry/position.h"
+
+namespace platform {
+class Canvas;
+}
+
+// Draw kinds.
+enum TDrawKind : int {
+    DrawNormal = 0,
+    DrawOutline = 1,
+    DrawDashed = 2,
+    DrawXorHighlight = 3,
+    DrawErase = 4,
+    DrawXorAqua = 5,
+};
+
+class TDrawMode {
+public:
+    double mmPerInch = 25.4;
+    // View divisor: document pixels per device pixel (zoom x drawing scale
+    // for entities, zoom alone for the sheet).
+    double scale = 1.0;
+    double drawingScale = 1.0;
+    double deviceOriginX = 0.0;
+    double deviceOriginY = 0.0;
+    // Document position, in document pixels, shown at the device origin.
+    double docOffsetX = 0.0;
+    double docOffsetY = 0.0;
+    double penScaleX = 1.0;
+    double penScaleY = 1.0;
+    QString unitText = QStringLiteral("m");
+    int drawKind = 0;
+    platform::Canvas* canvas = nullptr;  // not owned
+    int printing = 0;
+
+    TDrawMode() = default;
+
+    void Reset();
+    void Init(platform::Canvas* canvas, int drawKind, double scale, double drawingScale, double deviceOriginX,
+              double deviceOriginY, double docOffsetX, double docOffsetY);
+    void SetDeviceOrigin(double x, double y)
+    {
+        deviceOriginX = x;
+        deviceOriginY = y;
+    }
+    void SetScales(double s, double drawing)
+    {
+        scale = s;
+        drawingScale = drawing;
+    }
+    void SetPenScale(double x, double y)
+    {
+        penScaleX = x;
+        penScaleY = y;
+    }
+    void GetPenScale(double& x, double& y) const
+    {
+        x = penScaleX;
+        y = penScaleY;
+    }
+    platform::Canvas* GetCanvas() const { return canvas; }
+    void SetCanvas(platform::Canvas* c) { canvas = c; }
+    void SetUnitText(QString text) { unitText = std::move(text); }
+
+    // Resolution of the canvas; without a canvas 96, reported once in the log.
+    int LogPixelsX() const;
+
+    double MmToPixels(double v) const { return v * LogPixelsX() / mmPerInch; }
+    double PixelsToMm(double v) const { return v / LogPixelsX() * mmPerInch; }
+    void DocToDevice(double& x, double& y) const;
+    void DeviceToDoc(double& x, double& y) const;
+    void DeviceToDocPixels(double& x, double& y) const;
+    void DocPixelsToDevice(double& x, double& y) const;
+    TPosition2D DocToDevice(const TPosition2D& p) const
+    {
+        TPosition2D r = p;
+        DocToDevice(r.x, r.y);
+        return r;
+    }
+    TPosition2D DeviceToDoc(const TPosition2D& p) const
+    {
+        TPosition2D r = p;
+        DeviceToDoc(r.x, r.y);
+        return r;
+    }
+    // Moves the device origin so that the drawing position (x, y) comes to
+    // the canvas origin.
+    void SetTopLeft(double x, double y);
+    // Canvas clip box corners (left, top) and (right, bottom), device pixels.
+    void GetClipRect(TPosition2D& topLeft, TPosition2D& bottomRight) const;
+    void GetClipRectDoc(TPosition2D& topLeft, TPosition2D& bottomRight) const;
+
+    // A pick aperture of `pixels` device pixels as a drawing distance.
+    double ApertureToDrawing(double pixels) const { return pixels * 25.4 / LogPixelsX() * scale; }
+};
+
+// Sets the canvas pen and brush by the draw kind, after the entity set its own.
+void ApplyDrawModePen(const TDrawMode& mode);

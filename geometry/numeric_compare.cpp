@@ -1,0 +1,82 @@
+#include "geometry/numeric_compare.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace geometry {
+
+bool AlmostEqual(double a, double b, int n)
+{
+    const double p = std::pow(10.0, n);
+    const double tolerance = 1.0 / p;
+    return std::fabs(a - b) < tolerance;
+}
+
+std::string FixedDecimalText(double value, int n)
+{
+    if (n < 0)
+        n = 0;
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+    // A double has no more than 17 significant digits; the cap keeps every
+    // text inside the buffer.
+    if (n > 100)
+        n = 100;
+    const int precision = n + 1;
+    char buffer[400];
+    // Locale-independent, like every stored or compared number text. The
+    // exponent is taken after rounding to the precision, so 999.5 and 1000.4
+    // (both 1.00e+03 at three digits) take the same form.
+    const auto s = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
+    const char* e = std::find(buffer, s.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), s.ptr, exponent);
+    // The integer part has exponent + 1 digits; more than the precision goes scientific.
+    if (exponent + 1 > precision)
+        return std::string(buffer, s.ptr);
+    int decimals = n;
+    if (precision - exponent - 1 < decimals)
+        decimals = precision - exponent - 1;
+    if (decimals < 0)
+        decimals = 0;
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, r.ptr);
+    if (decimals < n) {
+        if (decimals == 0)
+            text += '.';
+        text.append(size_t(n - decimals), '0');
+    }
+    // "-0.000" and "0.000" are the same value.
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
+bool FixedDecimalEqual(double a, double b, int n)
+{
+    if (a == b)
+        return true;
+    // Values further apart than two units of the last kept digit can never
+    // print alike; this skips the formatting on the hot paths.
+    if (std::isfinite(a) && std::isfinite(b)) {
+        const double larger = std::fmax(std::fabs(a), std::fabs(b));
+        const int exponent = larger > 0 ? int(std::floor(std::log10(larger))) : 0;
+        const int lastDigit = std::max(-n, exponent - n);
+        if (std::fabs(a - b) > 2.0 * std::pow(10.0, lastDigit))
+            return false;
+    }
+    return FixedDecimalText(a, n) == FixedDecimalText(b, n);
+}
+
+double RoundFixedDecimal(double value, int n)
+{
+    if (!std::isfinite(value))
+        return value;
+    const std::string text = FixedDecimalText(value, n);
+    double result = value;
+    std::from_chars(text.data(), text.data() + text.size(), result);
+    return result;
+}
+
+}  // namespace geometry

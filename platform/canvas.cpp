@@ -1,0 +1,1117 @@
+#include "platform/canvas.h"
+
+#include <QBrush>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/font_faces.h"
+
+namespace platform {
+
+namespace {
+
+constexpr TColor kInvalidColour = 0xFFFFFFFF;
+
+QPainter::CompositionMode CompositionOf(PenMode mode)
+{
+    switch (mode) {
+    case PenMode::Xor:
+        return QPainter::RasterOp_SourceXorDestination;
+    case PenMode::Not:
+        return QPainter::RasterOp_NotDestination;
+    case PenMode::NotXor:
+        return QPainter::RasterOp_NotSourceXorDestination;
+    default:
+        return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+// Logical units per inch of the fixed mapping modes; 0 for MM_TEXT.
+double UnitsPerInch(MapMode mode)
+{
+    switch (mode) {
+    case MapMode::LoMetric:
+        return 254.0;
+    case MapMode::HiMetric:
+        return 2540.0;
+    case MapMode::LoEnglish:
+        return 100.0;
+    case MapMode::HiEnglish:
+        return 1000.0;
+    case MapMode::Twips:
+        return 1440.0;
+    default:
+        return 0.0;
+    }
+}
+
+bool IsDashed(PenStyle s)
+{
+    return s == PenStyle::Dash || s == PenStyle::Dot || s == PenStyle::DashDot || s == PenStyle::DashDotDot;
+}
+
+// GDI's dash tables: cosmetic pens count device pixels, geometric pens
+// count pen widths (Qt's dash units are pen widths, so both fit as is).
+QList<qreal> DashPattern(PenStyle s, bool geometric)
+{
+    if (geometric) {
+        switch (s) {
+        case PenStyle::Dash:
+            return {3, 1};
+        case PenStyle::Dot:
+            return {1, 1};
+        case PenStyle::DashDot:
+            return {3, 1, 1, 1};
+        default:
+            return {3, 1, 1, 1, 1, 1};
+        }
+    }
+    switch (s) {
+    case PenStyle::Dash:
+        return {18, 6};
+    case PenStyle::Dot:
+        return {3, 3};
+    case PenStyle::DashDot:
+        return {9, 6, 3, 6};
+    default:
+        return {9, 3, 3, 3, 3, 3};
+    }
+}
+
+QPen MakeQPen(const Pen& p)
+{
+    if (p.style == PenStyle::Clear)
+        return QPen(Qt::NoPen);
+    const QBrush colour(ToQColor(p.color));
+    if (p.geometric) {
+        QPen q(colour, std::max(p.width, 1), Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        if (IsDashed(p.style))
+            q.setDashPattern(DashPattern(p.style, true));
+        return q;
+    }
+    if (p.width <= 1) {
+        // Flat caps leave out the last pixel of a line, as GDI does.
+        QPen q(colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        q.setCosmetic(true);
+        if (IsDashed(p.style))
+            q.setDashPattern(DashPattern(p.style, false));
+        return q;
+    }
+    // Wide plain pens draw solid whatever their style.
+    return QPen(colour, p.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+Qt::BrushStyle HatchOf(BrushStyle s)
+{
+    switch (s) {
+    case BrushStyle::Horizontal:
+        return Qt::HorPattern;
+    case BrushStyle::Vertical:
+        return Qt::VerPattern;
+    case BrushStyle::FDiagonal:
+        return Qt::FDiagPattern;
+    case BrushStyle::BDiagonal:
+        return Qt::BDiagPattern;
+    case BrushStyle::Cross:
+        return Qt::CrossPattern;
+    case BrushStyle::DiagCross:
+        return Qt::DiagCrossPattern;
+    default:
+        return Qt::SolidPattern;
+    }
+}
+
+bool IsHatch(BrushStyle s)
+{
+    return HatchOf(s) != Qt::SolidPattern;
+}
+
+// An 8 x 8 hatch cell as a texture: the hatch colour on the background
+// colour, or on transparency for the transparent background mode.
+QImage HatchTexture(BrushStyle style, QColor colour, std::optional<QColor> background)
+{
+    QImage mask(8, 8, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.fillRect(mask.rect(), QBrush(Qt::black, HatchOf(style)));
+    }
+    QImage cell(8, 8, QImage::Format_ARGB32_Premultiplied);
+    const QRgb ink = colour.rgba();
+    const QRgb gap = background ? background->rgba() : 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            cell.setPixel(x, y, qAlpha(mask.pixel(x, y)) ? ink : gap);
+    return cell;
+}
+
+// Near-integral values snap, so that mapped rectangles do not grow by a
+// pixel through rounding noise.
+double Snap(double v)
+{
+    const double r = std::round(v);
+    return std::abs(v - r) < 1e-6 ? r : v;
+}
+
+QRect AlignedRect(const QRectF& r)
+{
+    const int l = int(std::floor(Snap(r.left())));
+    const int t = int(std::floor(Snap(r.top())));
+    const int rr = int(std::ceil(Snap(r.right())));
+    const int b = int(std::ceil(Snap(r.bottom())));
+    return QRect(l, t, rr - l, b - t);
+}
+
+// Scale of the logical x and y unit vectors under a transform.
+double ScaleX(const QTransform& t)
+{
+    return std::hypot(t.m11(), t.m12());
+}
+double ScaleY(const QTransform& t)
+{
+    return std::hypot(t.m21(), t.m22());
+}
+
+// Normalised GDI box (left <= right, top <= bottom).
+struct Box {
+    int l, t, r, b;
+    Box(int left, int top, int right, int bottom)
+        : l(std::min(left, right)), t(std::min(top, bottom)), r(std::max(left, right)), b(std::max(top, bottom))
+    {
+    }
+    int w() const { return r - l; }
+    int h() const { return b - t; }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+QFont ToQFont(const Font& font, const QTransform* logicalToDevice)
+{
+    RegisterFontSubstitutions();
+    const double sy = logicalToDevice ? ScaleY(*logicalToDevice) : 1.0;
+    const double sx = logicalToDevice ? ScaleX(*logicalToDevice) : 1.0;
+
+    QFont f(font.faceName);
+    switch (font.pitchAndFamily & 0xF0) {
+    case 0x10:
+        f.setStyleHint(QFont::Serif);
+        break;
+    case 0x20:
+        f.setStyleHint(QFont::SansSerif);
+        break;
+    case 0x30:
+        f.setStyleHint(QFont::TypeWriter);
+        break;
+    case 0x40:
+        f.setStyleHint(QFont::Cursive);
+        break;
+    case 0x50:
+        f.setStyleHint(QFont::Decorative);
+        break;
+    default:
+        break;
+    }
+    // GDI places glyphs by their advances without kerning.
+    f.setKerning(false);
+    const int weight = font.weight <= 0 ? 400 : std::clamp(font.weight, 1, 1000);
+    f.setWeight(QFont::Weight(weight));
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setStrikeOut(font.strikeOut);
+    if (font.quality == 3)  // NONANTIALIASED_QUALITY
+        f.setStyleStrategy(QFont::NoAntialias);
+
+    // Fonts are realised at whole device pixels, as GDI does.
+    if (font.height < 0) {
+        f.setPixelSize(std::max(1, int(std::lround(-font.height * sy))));
+    } else {
+        const double cell = (font.height == 0 ? 16.0 : font.height) * sy;
+        f.setPixelSize(std::max(1, int(std::lround(cell))));
+        const QFontMetricsF fm(f);
+        const double natural = fm.ascent() + fm.descent();
+        if (natural > 0)
+            f.setPixelSize(std::max(1, int(std::lround(cell * cell / natural))));
+    }
+    if (font.width > 0) {
+        const double natural = QFontMetricsF(f).averageCharWidth();
+        if (natural > 0)
+            f.setStretch(std::clamp(int(std::lround(100.0 * font.width * sx / natural)), 1, 4000));
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// Canvas state
+
+Canvas::Canvas() = default;
+Canvas::~Canvas() = default;
+
+TColor Canvas::SetBkColor(TColor c)
+{
+    const TColor old = state_.bkColor;
+    state_.bkColor = c;
+    return old;
+}
+
+BackgroundMode Canvas::SetBkMode(BackgroundMode m)
+{
+    const BackgroundMode old = state_.bkMode;
+    state_.bkMode = m;
+    return old;
+}
+
+void Canvas::SetGraphicsMode(GraphicsMode m)
+{
+    if (m == state_.graphicsMode)
+        return;
+    state_.graphicsMode = m;
+    // Back in the compatible mode the world transform is the identity.
+    if (m == GraphicsMode::Compatible)
+        state_.world = QTransform();
+    Touch();
+}
+
+bool Canvas::SetWorldTransform(const QTransform& t)
+{
+    if (state_.graphicsMode != GraphicsMode::Advanced || !t.isAffine() || !t.isInvertible())
+        return false;
+    state_.world = t;
+    Touch();
+    return true;
+}
+
+QTransform Canvas::LogicalToDevice() const
+{
+    double sx = 1.0;
+    double sy = 1.0;
+    const double units = UnitsPerInch(state_.mapMode);
+    if (units > 0) {
+        const DeviceCaps caps = Caps();
+        sx = caps.logPixelsX / units;
+        sy = -caps.logPixelsY / units;  // y up
+    }
+    const QTransform page(sx, 0, 0, sy, state_.viewportOrg.x() - state_.windowOrg.x() * sx,
+                          state_.viewportOrg.y() - state_.windowOrg.y() * sy);
+    if (state_.graphicsMode == GraphicsMode::Advanced && !state_.world.isIdentity())
+        return state_.world * page;
+    return page;
+}
+
+void Canvas::SetClipRect(const QRect& deviceRect)
+{
+    state_.clip = QRegion(deviceRect.normalized());
+    Touch();
+}
+
+void Canvas::SetClipRegion(const QRegion& deviceRegion)
+{
+    state_.clip = deviceRegion;
+    Touch();
+}
+
+void Canvas::ClearClip()
+{
+    state_.clip.reset();
+    Touch();
+}
+
+QRect Canvas::ClipBox() const
+{
+    const DeviceCaps caps = Caps();
+    const QRect device(0, 0, caps.horzRes, caps.vertRes);
+    QRect box = device;
+    if (state_.clip) {
+        box = state_.clip->boundingRect();
+        if (!device.isEmpty())
+            box &= device;
+    }
+    if (box.isEmpty())
+        return QRect();
+    bool invertible = false;
+    const QTransform toLogical = LogicalToDevice().inverted(&invertible);
+    if (!invertible)
+        return QRect();
+    return AlignedRect(toLogical.mapRect(QRectF(box)));
+}
+
+int Canvas::SaveDC()
+{
+    saved_.push_back(state_);
+    return int(saved_.size());
+}
+
+bool Canvas::RestoreDC(int level)
+{
+    const int count = int(saved_.size());
+    const int index = level > 0 ? level - 1 : count + level;
+    if (level == 0 || index < 0 || index >= count)
+        return false;
+    state_ = saved_[std::size_t(index)];
+    saved_.resize(std::size_t(index));
+    Touch();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// PainterCanvas
+
+// What the painter currently holds, so that each primitive only sends the
+// changes since the last one.
+struct PainterCanvas::Impl {
+    explicit Impl(PainterCanvas& o) : owner(o) {}
+
+    PainterCanvas& owner;
+    QPainter* painter = nullptr;
+    bool active = false;
+
+    // Logical-to-device transform and clip as applied.
+    unsigned generation = 0;
+    QTransform xform;
+    // An integral translation: box figures use GDI's pixel rules.
+    bool pixelExact = true;
+    bool flipped = false;  // determinant < 0 (y up)
+    bool clipValid = false;
+    std::optional<QRegion> clip;
+
+    // Pen and brush as applied: Unknown after a call that set its own.
+    enum Slot : std::uint8_t { Unknown, None, Current };
+    Slot penSlot = Unknown;
+    Pen pen;
+    Slot brushSlot = Unknown;
+    Brush brush;
+    QBrush qbrush;
+    // Texture brushes are anchored to the device, so they follow the
+    // transform; printer hatch textures also carry the background.
+    bool brushFollowsTransform = false;
+    bool brushCarriesBackground = false;
+    unsigned brushGeneration = 0;
+    BackgroundMode brushBkMode = BackgroundMode::Opaque;
+    TColor brushBkColor = 0;
+
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+
+    bool backgroundValid = false;
+    bool bkOpaque = false;
+    TColor bkColor = 0;
+
+    // Font realised for the current transform and pen mode.
+    struct FontCache {
+        bool valid = false;
+        Font font;
+        double sx = 1, sy = 1;
+        bool noAntialias = false;
+        QFont qfont;
+        std::optional<QFontMetrics> metrics;
+    } font;
+    bool fontApplied = false;
+    QPen textPen;
+    TColor textColour = kInvalidColour;
+
+    const State& St() const { return owner.CurrentState(); }
+
+    void Sync()
+    {
+        if (owner.Generation() != generation)
+            SyncTransform();
+    }
+
+    void SyncTransform()
+    {
+        const State& st = St();
+        if (!clipValid || st.clip != clip) {
+            // Clips are set in device coordinates.
+            painter->setWorldTransform(QTransform());
+            if (st.clip)
+                painter->setClipRegion(*st.clip);
+            else
+                painter->setClipping(false);
+            clip = st.clip;
+            clipValid = true;
+        }
+        xform = owner.LogicalToDevice();
+        painter->setWorldTransform(xform);
+        pixelExact = xform.type() <= QTransform::TxTranslate && xform.dx() == std::floor(xform.dx()) &&
+                     xform.dy() == std::floor(xform.dy());
+        flipped = xform.determinant() < 0;
+        generation = owner.Generation();
+    }
+
+    void UsePen()
+    {
+        const Pen& p = St().pen;
+        if (penSlot != Current || !(p == pen)) {
+            painter->setPen(MakeQPen(p));
+            pen = p;
+            penSlot = Current;
+        }
+    }
+
+    void UseBrush()
+    {
+        const State& st = St();
+        if (brushSlot != Current || !(st.brush == brush) ||
+            (brushFollowsTransform && brushGeneration != generation) ||
+            (brushCarriesBackground && (brushBkMode != st.bkMode || brushBkColor != st.bkColor))) {
+            brush = st.brush;
+            qbrush = MakeBrush(brush);
+            painter->setBrush(qbrush);
+            brushSlot = Current;
+            brushFollowsTransform = qbrush.style() == Qt::TexturePattern;
+            brushCarriesBackground = brushFollowsTransform && brush.texture.isNull();
+            brushGeneration = generation;
+            brushBkMode = st.bkMode;
+            brushBkColor = st.bkColor;
+        }
+    }
+
+    void UseNoBrush()
+    {
+        if (brushSlot != None) {
+            painter->setBrush(Qt::NoBrush);
+            brushSlot = None;
+        }
+    }
+
+    void UseComposition(QPainter::CompositionMode m)
+    {
+        if (m != composition) {
+            painter->setCompositionMode(m);
+            composition = m;
+        }
+    }
+
+    void UsePenMode() { UseComposition(CompositionOf(St().pen.mode)); }
+
+    // The background fills the gaps of hatches, dashed pens and text cells.
+    // Qt's opaque mode slows every line down, so it is on only when wanted.
+    void UseBackground(bool wanted)
+    {
+        const State& st = St();
+        const bool opaque = wanted && st.bkMode == BackgroundMode::Opaque;
+        if (!backgroundValid || opaque != bkOpaque || (opaque && st.bkColor != bkColor)) {
+            painter->setBackgroundMode(opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+            if (opaque)
+                painter->setBackground(QBrush(ToQColor(st.bkColor)));
+            bkOpaque = opaque;
+            bkColor = st.bkColor;
+            backgroundValid = true;
+        }
+    }
+
+    static bool PenHasGaps(const Pen& p)
+    {
+        return IsDashed(p.style) && (p.width <= 1 || p.geometric);
+    }
+
+    static bool BrushHasGaps(const QBrush& b)
+    {
+        return b.style() >= Qt::HorPattern && b.style() <= Qt::DiagCrossPattern;
+    }
+
+    // Everything a figure with outline and fill needs.
+    void PrepareFigure()
+    {
+        Sync();
+        UsePen();
+        UseBrush();
+        UsePenMode();
+        UseBackground(PenHasGaps(St().pen) || BrushHasGaps(qbrush));
+    }
+
+    void PrepareLine()
+    {
+        Sync();
+        UsePen();
+        UsePenMode();
+        UseBackground(PenHasGaps(St().pen));
+    }
+
+    // Texture brushes tile from the device origin whatever the transform.
+    QTransform DeviceAnchor() const
+    {
+        return xform.isIdentity() ? QTransform() : xform.inverted();
+    }
+
+    QBrush MakeBrush(const Brush& b) const
+    {
+        if (!b.texture.isNull()) {
+            QBrush q(b.texture);
+            q.setTransform(DeviceAnchor());
+            return q;
+        }
+        if (b.style == BrushStyle::Clear)
+            return QBrush(Qt::NoBrush);
+        const QColor colour = ToQColor(b.color);
+        if (!IsHatch(b.style))
+            return QBrush(colour);
+        if (owner.IsPrinter()) {
+            // A device-pixel hatch is a grey tint at printer resolution.
+            const State& st = St();
+            std::optional<QColor> background;
+            if (st.bkMode == BackgroundMode::Opaque)
+                background = ToQColor(st.bkColor);
+            QBrush q(HatchTexture(b.style, colour, background));
+            const double k = owner.LogPixelsX() / 96.0;
+            q.setTransform(QTransform::fromScale(k, k) * DeviceAnchor());
+            return q;
+        }
+        return QBrush(colour, HatchOf(b.style));
+    }
+
+    // The rectangle a box figure is drawn with. With an outline on a pixel
+    // grid it sits on pixel centres so that a 1-pixel pen inks exactly
+    // left..right-1 and top..bottom-1.
+    QRectF FigureBox(const Box& box, bool outlined) const
+    {
+        if (!outlined)
+            return QRectF(box.l, box.t, box.w(), box.h());
+        const Pen& p = St().pen;
+        double inset = 0;
+        if (p.style == PenStyle::InsideFrame && p.width > 1)
+            inset = pixelExact ? (p.width - 1) / 2.0 : p.width / 2.0;
+        const double grid = pixelExact ? 0.5 : 0.0;
+        const double x = box.l + grid + inset;
+        const double y = box.t + grid + inset;
+        const double w = std::max(0.0, box.w() - 2 * grid - 2 * inset);
+        const double h = std::max(0.0, box.h() - 2 * grid - 2 * inset);
+        return QRectF(x, y, w, h);
+    }
+
+    // Qt start angle and span (1/16 degree) of the arc between two radial
+    // points, counter-clockwise on the device unless told otherwise.
+    void ArcAngles(const QRectF& box, int x1, int y1, int x2, int y2, int& start16, int& span16) const
+    {
+        const QPointF c = box.center();
+        const double a = box.width() / 2.0;
+        const double b = box.height() / 2.0;
+        constexpr double kDeg = 180.0 / 3.14159265358979323846;
+        const double s = std::atan2(-(y1 - c.y()) * a, (x1 - c.x()) * b) * kDeg;
+        const double e = std::atan2(-(y2 - c.y()) * a, (x2 - c.x()) * b) * kDeg;
+        bool ccw = St().arcDirection != ArcDirection::Clockwise;
+        if (flipped)
+            ccw = !ccw;
+        double sweep = std::fmod(ccw ? e - s : s - e, 360.0);
+        if (sweep <= 1e-9)
+            sweep += 360.0;
+        start16 = int(std::lround(s * 16));
+        span16 = int(std::lround((ccw ? sweep : -sweep) * 16));
+    }
+
+    void EnsureFont()
+    {
+        const State& st = St();
+        const double sx = ScaleX(xform);
+        const double sy = ScaleY(xform);
+        // Antialiased glyph edges do not cancel out under XOR.
+        const bool noAntialias = st.pen.mode != PenMode::Copy;
+        if (font.valid && st.font == font.font && sx == font.sx && sy == font.sy && noAntialias == font.noAntialias)
+            return;
+        font.font = st.font;
+        font.sx = sx;
+        font.sy = sy;
+        font.noAntialias = noAntialias;
+        font.qfont = ToQFont(st.font, &xform);
+        if (noAntialias)
+            font.qfont.setStyleStrategy(QFont::StyleStrategy(font.qfont.styleStrategy() | QFont::NoAntialias));
+        font.metrics.emplace(font.qfont, owner.device_);
+        font.valid = true;
+        fontApplied = false;
+    }
+
+    void UseTextPen(TColor colour)
+    {
+        if (colour != textColour) {
+            textPen = QPen(ToQColor(colour));
+            textColour = colour;
+        }
+        painter->setPen(textPen);
+        penSlot = Unknown;
+    }
+
+    // Runs a drawing with the painter in device coordinates.
+    template <typename Draw>
+    void InDevice(Draw draw)
+    {
+        painter->setWorldTransform(QTransform());
+        draw();
+        painter->setWorldTransform(xform);
+    }
+};
+
+PainterCanvas::PainterCanvas(QPaintDevice* device, int dpiX, int dpiY)
+    : device_(device), painter_(std::make_unique<QPainter>()), impl_(std::make_unique<Impl>(*this))
+{
+    caps_.logPixelsX = dpiX > 0 ? dpiX : (device ? device->logicalDpiX() : 96);
+    caps_.logPixelsY = dpiY > 0 ? dpiY : (device ? device->logicalDpiY() : 96);
+    caps_.horzRes = device ? device->width() : 0;
+    caps_.vertRes = device ? device->height() : 0;
+    impl_->painter = painter_.get();
+    bool paintable = device != nullptr;
+    if (paintable && device->devType() == QInternal::Image)
+        paintable = !static_cast<QImage*>(device)->isNull();
+    impl_->active = paintable && painter_->begin(device);
+    if (impl_->active) {
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter_->setRenderHint(QPainter::TextAntialiasing, true);
+    }
+}
+
+PainterCanvas::~PainterCanvas()
+{
+    if (impl_->active)
+        painter_->end();
+}
+
+void PainterCanvas::LineTo(int x, int y)
+{
+    Impl& d = *impl_;
+    const QPoint to(x, y);
+    if (d.active) {
+        d.PrepareLine();
+        const QPoint from = CurrentState().current;
+        const int dx = x - from.x();
+        const int dy = y - from.y();
+        const bool xMajor = std::abs(dx) >= std::abs(dy);
+        if (d.pixelExact && GetPen().width <= 1 && (xMajor ? dx < 0 : dy < 0)) {
+            // Qt's 1-pixel lines leave out the end with the larger major
+            // coordinate, GDI the end point. Slide a backward line one pixel
+            // along its major axis so that the open end swaps; the minor
+            // shift is Qt's own 16.16 slope rounded up to its 26.6 grid, so
+            // every pixel keeps its place (values move up by < 1/64 pixel).
+            const std::int64_t major = xMajor ? dx : dy;
+            const std::int64_t minor = xMajor ? dy : dx;
+            const std::int64_t slope = (minor * 64 * 65536) / (major * 64);
+            const std::int64_t grid = slope / 1024 + (slope % 1024 > 0 ? 1 : 0);
+            const double shift = double(grid) / 64.0;
+            const QPointF step = xMajor ? QPointF(1.0, shift) : QPointF(shift, 1.0);
+            painter_->drawLine(QLineF(QPointF(from) + step, QPointF(to) + step));
+        } else {
+            painter_->drawLine(from, to);
+        }
+    }
+    MutableState().current = to;
+}
+
+void PainterCanvas::Polyline(const QPolygon& points)
+{
+    Impl& d = *impl_;
+    if (!d.active || points.size() < 2)
+        return;
+    d.PrepareLine();
+    // One call, so that shared vertices are inked once (XOR-safe).
+    painter_->drawPolyline(points);
+}
+
+void PainterCanvas::Polygon(const QPolygon& points)
+{
+    Impl& d = *impl_;
+    if (!d.active || points.size() < 2)
+        return;
+    d.PrepareFigure();
+    painter_->drawPolygon(points, FillMode() == PolyFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+}
+
+void PainterCanvas::PolyPolygon(const std::vector<QPolygon>& polygons)
+{
+    Impl& d = *impl_;
+    if (!d.active)
+        return;
+    QPainterPath path;
+    path.setFillRule(FillMode() == PolyFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    for (const QPolygon& polygon : polygons) {
+        if (polygon.size() < 2)
+            continue;
+        path.addPolygon(QPolygonF(polygon));
+        path.closeSubpath();
+    }
+    if (path.isEmpty())
+        return;
+    d.PrepareFigure();
+    painter_->drawPath(path);
+}
+
+void PainterCanvas::PolyBezier(const QPolygon& points)
+{
+    Impl& d = *impl_;
+    if (!d.active || points.size() < 4)
+        return;
+    QPainterPath path(points[0]);
+    for (int i = 1; i + 2 < int(points.size()); i += 3)
+        path.cubicTo(points[i], points[i + 1], points[i + 2]);
+    d.PrepareLine();
+    d.UseNoBrush();
+    painter_->drawPath(path);
+}
+
+void PainterCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    Impl& d = *impl_;
+    const Box box(left, top, right, bottom);
+    if (!d.active || box.w() == 0 || box.h() == 0)
+        return;
+    d.PrepareFigure();
+    if (GetPen().style == PenStyle::Clear) {
+        if (d.qbrush.style() != Qt::NoBrush)
+            painter_->fillRect(QRect(box.l, box.t, box.w(), box.h()), d.qbrush);
+        return;
+    }
+    painter_->drawRect(d.FigureBox(box, true));
+}
+
+void PainterCanvas::Ellipse(int left, int top, int right, int bottom)
+{
+    Impl& d = *impl_;
+    const Box box(left, top, right, bottom);
+    if (!d.active || box.w() == 0 || box.h() == 0)
+        return;
+    d.PrepareFigure();
+    if (GetPen().style == PenStyle::Clear) {
+        // Qt's own aliased ellipse fill drops the outermost rows; a path
+        // fill samples pixel centres and covers the box like GDI does.
+        QPainterPath path;
+        path.addEllipse(d.FigureBox(box, false));
+        painter_->drawPath(path);
+        return;
+    }
+    painter_->drawEllipse(d.FigureBox(box, true));
+}
+
+void PainterCanvas::RoundRect(int left, int top, int right, int bottom, int cornerW, int cornerH)
+{
+    Impl& d = *impl_;
+    const Box box(left, top, right, bottom);
+    if (!d.active || box.w() == 0 || box.h() == 0)
+        return;
+    d.PrepareFigure();
+    // The corner size is the whole corner ellipse, Qt takes its radii.
+    painter_->drawRoundedRect(d.FigureBox(box, GetPen().style != PenStyle::Clear), std::abs(cornerW) / 2.0,
+                              std::abs(cornerH) / 2.0, Qt::AbsoluteSize);
+}
+
+void PainterCanvas::Arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
+{
+    Impl& d = *impl_;
+    const Box box(left, top, right, bottom);
+    if (!d.active || box.w() == 0 || box.h() == 0 || GetPen().style == PenStyle::Clear)
+        return;
+    d.PrepareLine();
+    const QRectF r = d.FigureBox(box, true);
+    int start = 0;
+    int span = 0;
+    d.ArcAngles(r, x1, y1, x2, y2, start, span);
+    painter_->drawArc(r, start, span);
+}
+
+void PainterCanvas::Chord(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
+{
+    Impl& d = *impl_;
+    const Box box(left, top, right, bottom);
+    if (!d.active || box.w() == 0 || box.h() == 0)
+        return;
+    d.PrepareFigure();
+    const QRectF r = d.FigureBox(box, GetPen().style != PenStyle::Clear);
+    int start = 0;
+    int span = 0;
+    d.ArcAngles(r, x1, y1, x2, y2, start, span);
+    painter_->drawChord(r, start, span);
+}
+
+void PainterCanvas::Pie(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
+{
+    Impl& d = *impl_;
+    const Box box(left, top, right, bottom);
+    if (!d.active || box.w() == 0 || box.h() == 0)
+        return;
+    d.PrepareFigure();
+    const QRectF r = d.FigureBox(box, GetPen().style != PenStyle::Clear);
+    int start = 0;
+    int span = 0;
+    d.ArcAngles(r, x1, y1, x2, y2, start, span);
+    painter_->drawPie(r, start, span);
+}
+
+void PainterCanvas::FillRect(const QRect& rect)
+{
+    Impl& d = *impl_;
+    if (!d.active || !rect.isValid())
+        return;
+    d.Sync();
+    d.UseBrush();
+    if (d.qbrush.style() == Qt::NoBrush)
+        return;
+    // Fills copy; the pen mode is not theirs.
+    d.UseComposition(QPainter::CompositionMode_SourceOver);
+    d.UseBackground(Impl::BrushHasGaps(d.qbrush));
+    painter_->fillRect(rect, d.qbrush);
+}
+
+void PainterCanvas::FillRect(const QRect& rect, const Brush& brush)
+{
+    Impl& d = *impl_;
+    if (!d.active || !rect.isValid())
+        return;
+    d.Sync();
+    const QBrush q = d.MakeBrush(brush);
+    if (q.style() == Qt::NoBrush)
+        return;
+    d.UseComposition(QPainter::CompositionMode_SourceOver);
+    d.UseBackground(Impl::BrushHasGaps(q));
+    painter_->fillRect(rect, q);
+}
+
+void PainterCanvas::DrawFocusRect(const QRect& rect)
+{
+    Impl& d = *impl_;
+    if (!d.active || !rect.isValid())
+        return;
+    d.Sync();
+    const QRect r = d.pixelExact ? rect.translated(int(d.xform.dx()), int(d.xform.dy()))
+                                 : AlignedRect(d.xform.mapRect(QRectF(rect)));
+    if (r.isEmpty())
+        return;
+    // Every other border pixel, each exactly once, so that a second call
+    // restores the image.
+    std::vector<QPoint> dots;
+    dots.reserve(std::size_t(r.width() + r.height()) + 4);
+    const int l = r.left(), t = r.top(), rr = r.left() + r.width() - 1, b = r.top() + r.height() - 1;
+    auto dot = [&](int x, int y) {
+        if (((x + y) & 1) == 0)
+            dots.emplace_back(x, y);
+    };
+    for (int x = l; x <= rr; ++x) {
+        dot(x, t);
+        if (b > t)
+            dot(x, b);
+    }
+    for (int y = t + 1; y < b; ++y) {
+        dot(l, y);
+        if (rr > l)
+            dot(rr, y);
+    }
+    d.UseComposition(QPainter::RasterOp_SourceXorDestination);
+    QPen white(Qt::white, 1, Qt::SolidLine, Qt::SquareCap);
+    white.setCosmetic(true);
+    painter_->setPen(white);
+    d.penSlot = Impl::Unknown;
+    d.InDevice([&] { painter_->drawPoints(dots.data(), int(dots.size())); });
+}
+
+void PainterCanvas::FillRegion(const QRegion& region, const Brush& brush)
+{
+    Impl& d = *impl_;
+    if (!d.active || region.isEmpty())
+        return;
+    d.Sync();
+    const QBrush q = d.MakeBrush(brush);
+    if (q.style() == Qt::NoBrush)
+        return;
+    d.UseComposition(QPainter::CompositionMode_SourceOver);
+    d.UseBackground(Impl::BrushHasGaps(q));
+    for (const QRect& r : region)
+        painter_->fillRect(r, q);
+}
+
+void PainterCanvas::FrameRegion(const QRegion& region, const Brush& brush, int w, int h)
+{
+    if (region.isEmpty() || w <= 0 || h <= 0)
+        return;
+    // The frame is what an erosion by (w, h) takes away.
+    const QRegion inner = region & region.translated(w, 0) & region.translated(-w, 0) & region.translated(0, h) &
+                          region.translated(0, -h);
+    FillRegion(region - inner, brush);
+}
+
+void PainterCanvas::TextOut(int x, int y, const QString& text)
+{
+    Impl& d = *impl_;
+    if (!d.active || text.isEmpty())
+        return;
+    d.Sync();
+    d.EnsureFont();
+    const State& st = CurrentState();
+    const int align = st.textAlign;
+    const QPoint ref = (align & TextAlign::UpdateCP) ? st.current : QPoint(x, y);
+    const QFontMetrics& fm = *d.font.metrics;
+    const int advance = fm.horizontalAdvance(text);
+
+    int ox = 0;
+    if ((align & TextAlign::Center) == TextAlign::Center)
+        ox = -(advance / 2);
+    else if (align & TextAlign::Right)
+        ox = -advance;
+    int oy = fm.ascent();
+    if ((align & TextAlign::Baseline) == TextAlign::Baseline)
+        oy = 0;
+    else if (align & TextAlign::Bottom)
+        oy = -fm.descent();
+
+    // The text frame in device space: escapement in the logical space, then
+    // the linear part of the mapping without its scale (the font carries
+    // it). A y-up mapping is unflipped so that glyphs stay upright.
+    const QTransform& m = d.xform;
+    QTransform linear(m.m11(), m.m12(), m.m21(), m.m22(), 0, 0);
+    if (d.flipped)
+        linear = QTransform(1, 0, 0, -1, 0, 0) * linear;
+    const double sy = d.font.sy > 0 ? d.font.sy : 1.0;
+    linear = QTransform(linear.m11() / sy, linear.m12() / sy, linear.m21() / sy, linear.m22() / sy, 0, 0);
+    QTransform frame;
+    if (st.font.escapement != 0)
+        frame.rotate(-st.font.escapement / 10.0);
+    const QPointF origin = m.map(QPointF(ref));
+    frame = frame * linear * QTransform::fromTranslate(origin.x(), origin.y());
+
+    d.UsePenMode();
+    d.UseBackground(true);  // opaque mode fills the text cell
+    d.UseTextPen(st.font.color);
+    if (!d.fontApplied) {
+        painter_->setFont(d.font.qfont);
+        d.fontApplied = true;
+    }
+    painter_->setWorldTransform(frame);
+    painter_->drawText(QPointF(ox, oy), text);
+    painter_->setWorldTransform(d.xform);
+
+    if (align & TextAlign::UpdateCP) {
+        const int logicalAdvance = int(std::lround(advance / (d.font.sx > 0 ? d.font.sx : 1.0)));
+        if ((align & TextAlign::Center) == TextAlign::Center)
+            return;
+        QPoint& current = MutableState().current;
+        current.rx() += (align & TextAlign::Right) ? -logicalAdvance : logicalAdvance;
+    }
+}
+
+void PainterCanvas::StretchDraw(const QRect& dest, const QImage& image)
+{
+    Impl& d = *impl_;
+    if (!d.active || image.isNull() || dest.width() == 0 || dest.height() == 0)
+        return;
+    d.Sync();
+    d.UseComposition(QPainter::CompositionMode_SourceOver);
+    // A negative extent mirrors the picture.
+    const bool mirrorX = dest.width() < 0;
+    const bool mirrorY = dest.height() < 0;
+    const QRectF target = QRectF(dest).normalized();
+    if (mirrorX || mirrorY)
+        painter_->drawImage(target, image.mirrored(mirrorX, mirrorY));
+    else
+        painter_->drawImage(target, image);
+}
+
+void PainterCanvas::SetPixel(int x, int y, TColor colour)
+{
+    Impl& d = *impl_;
+    if (!d.active)
+        return;
+    d.Sync();
+    d.UseComposition(QPainter::CompositionMode_SourceOver);
+    const QColor c = ToQColor(colour);
+    if (d.pixelExact) {
+        painter_->fillRect(QRect(x, y, 1, 1), c);
+        return;
+    }
+    const QPointF p = d.xform.map(QPointF(x, y));
+    d.InDevice([&] { painter_->fillRect(QRect(int(std::floor(p.x())), int(std::floor(p.y())), 1, 1), c); });
+}
+
+TColor PainterCanvas::GetPixel(int x, int y) const
+{
+    if (!device_ || device_->devType() != QInternal::Image)
+        return kInvalidColour;
+    const QImage* image = static_cast<const QImage*>(device_);
+    const QTransform m = impl_->generation == Generation() ? impl_->xform : LogicalToDevice();
+    const QPointF p = m.map(QPointF(x, y));
+    const QPoint device(int(std::floor(Snap(p.x()))), int(std::floor(Snap(p.y()))));
+    if (!image->valid(device))
+        return kInvalidColour;
+    return FromQColor(QColor::fromRgb(image->pixel(device)));
+}
+
+void PainterCanvas::PaintPath(const QPainterPath& path, const QPen* pen, const QBrush* brush, bool antialias)
+{
+    Impl& d = *impl_;
+    if (!d.active || path.isEmpty() || (!pen && !brush))
+        return;
+    d.Sync();
+    d.UsePenMode();
+    painter_->setPen(pen ? *pen : QPen(Qt::NoPen));
+    painter_->setBrush(brush ? *brush : QBrush(Qt::NoBrush));
+    d.penSlot = Impl::Unknown;
+    d.brushSlot = Impl::Unknown;
+    // Path brushes bring their own background.
+    d.UseBackground(false);
+    if (antialias)
+        painter_->setRenderHint(QPainter::Antialiasing, true);
+    d.InDevice([&] { painter_->drawPath(path); });
+    if (antialias)
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+}
+
+QSize PainterCanvas::TextExtent(const QString& text)
+{
+    Impl& d = *impl_;
+    d.Sync();
+    d.EnsureFont();
+    const QFontMetrics& fm = *d.font.metrics;
+    const double sx = d.font.sx > 0 ? d.font.sx : 1.0;
+    const double sy = d.font.sy > 0 ? d.font.sy : 1.0;
+    return QSize(int(std::lround(fm.horizontalAdvance(text) / sx)), int(std::lround((fm.ascent() + fm.descent()) / sy)));
+}
+
+TextMetrics PainterCanvas::GetTextMetrics()
+{
+    Impl& d = *impl_;
+    d.Sync();
+    d.EnsureFont();
+    const QFontMetrics& fm = *d.font.metrics;
+    const double sx = d.font.sx > 0 ? d.font.sx : 1.0;
+    const double sy = d.font.sy > 0 ? d.font.sy : 1.0;
+    auto ly = [&](double v) { return int(std::lround(v / sy)); };
+    auto lx = [&](double v) { return int(std::lround(v / sx)); };
+    TextMetrics tm;
+    tm.ascent = ly(fm.ascent());
+    tm.descent = ly(fm.descent());
+    tm.height = ly(fm.ascent() + fm.descent());
+    const int em = d.font.qfont.pixelSize();
+    tm.internalLeading = std::max(0, ly(fm.ascent() + fm.descent() - em));
+    tm.externalLeading = std::max(0, ly(fm.leading()));
+    tm.aveCharWidth = lx(fm.averageCharWidth());
+    tm.maxCharWidth = lx(fm.maxWidth());
+    return tm;
+}
+
+// ---------------------------------------------------------------------------
+// ImageCanvas
+
+namespace {
+
+QImage MakeBackBuffer(int width, int height, TColor fill, int dpi)
+{
+    QImage image(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(ToQColor(fill));
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+
+}  // namespace
+
+ImageCanvas::ImageCanvas(int width, int height, TColor fill, int dpi)
+    : ImageCanvasStorage{MakeBackBuffer(width, height, fill, dpi > 0 ? dpi : 96)},
+      PainterCanvas(&image, dpi > 0 ? dpi : 96, dpi > 0 ? dpi : 96)
+{
+}
+
+}  // namespace platform

@@ -1,0 +1,210 @@
+#include "support/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+#include "support/string_records.h"
+
+namespace support {
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Optional '-' (when allowed), digits, at most one '.' when allowed.
+// Returns whether the shape holds and counts the digits seen.
+bool ScanNumber(const QByteArray& s, bool allowMinus, bool allowPoint, int* digits)
+{
+    *digits = 0;
+    bool point = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (IsDigit(c))
+            ++*digits;
+        else if (c == '-' && i == 0 && allowMinus)
+            continue;
+        else if (c == '.' && allowPoint && !point)
+            point = true;
+        else
+            return false;
+    }
+    return true;
+}
+
+// The trimmed text as ASCII bytes in buffer; false when a character is not
+// ASCII (it can never be part of a number).
+bool TrimmedAscii(const QString& text, std::string& buffer)
+{
+    const QStringView view = QStringView(text).trimmed();
+    buffer.resize(size_t(view.size()));
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const char16_t u = view[i].unicode();
+        if (u >= 0x80)
+            return false;
+        buffer[size_t(i)] = char(u);
+    }
+    return true;
+}
+
+bool CheckFloatSyntax(const std::string& s)
+{
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    int mantissaDigits = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        if (IsDigit(s[i]))
+            ++mantissaDigits;
+        else if (s[i] == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i == s.size())
+        return true;
+    if (s[i] != 'e' && s[i] != 'E')
+        return false;
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    int exponentDigits = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i)
+        ++exponentDigits;
+    return exponentDigits > 0 && i == s.size();
+}
+
+bool SetOk(bool* ok, bool value)
+{
+    if (ok)
+        *ok = value;
+    return value;
+}
+
+}  // namespace
+
+bool IsNumberString(const QByteArray& narrow)
+{
+    return IsDecimalString(narrow, false);
+}
+
+bool IsNumberText(const QString& text)
+{
+    return IsNumberString(UStringToStdString(text));
+}
+
+bool IsDecimalString(const QByteArray& narrow, bool noMinus)
+{
+    int digits = 0;
+    return ScanNumber(narrow, !noMinus, true, &digits) && digits > 0;
+}
+
+bool IsIntegerString(const QByteArray& narrow, bool noMinus)
+{
+    int digits = 0;
+    return ScanNumber(narrow, !noMinus, false, &digits) && digits > 0;
+}
+
+bool IsPartialDecimalString(const QByteArray& narrow, bool noMinus)
+{
+    if (narrow == ".")
+        return true;
+    return !noMinus && (narrow == "-" || narrow == "-.");
+}
+
+bool IsPartialIntegerString(const QByteArray& narrow, bool noMinus)
+{
+    return !noMinus && narrow == "-";
+}
+
+double TextToFloat(const QString& text, bool* ok)
+{
+    std::string s;
+    if (!TrimmedAscii(text, s) || !CheckFloatSyntax(s)) {
+        SetOk(ok, false);
+        return 0.0;
+    }
+    // from_chars takes no '+'; the syntax is already checked.
+    const char* first = s.data();
+    if (*first == '+')
+        ++first;
+    double value = 0.0;
+    const auto r = std::from_chars(first, s.data() + s.size(), value, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(value)) {
+        SetOk(ok, false);
+        return 0.0;
+    }
+    SetOk(ok, true);
+    return value;
+}
+
+bool IsFloatText(const QString& text)
+{
+    bool ok = false;
+    TextToFloat(text, &ok);
+    return ok;
+}
+
+int TextToInt(const QString& text, bool* ok)
+{
+    std::string s;
+    if (!TrimmedAscii(text, s) || s.empty()) {
+        SetOk(ok, false);
+        return 0;
+    }
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    if (*first == '+')
+        ++first;
+    // from_chars would take a second sign after a '+' stripped above.
+    if (first == last || !(IsDigit(*first) || (*first == '-' && first == s.data()))) {
+        SetOk(ok, false);
+        return 0;
+    }
+    int value = 0;
+    const auto r = std::from_chars(first, last, value, 10);
+    if (r.ec != std::errc() || r.ptr != last) {
+        SetOk(ok, false);
+        return 0;
+    }
+    SetOk(ok, true);
+    return value;
+}
+
+bool IsIntegerText(const QString& text)
+{
+    bool ok = false;
+    TextToInt(text, &ok);
+    return ok;
+}
+
+QString IntToUString(int value)
+{
+    return QString::number(value);
+}
+
+bool IsDigitChar(QChar ch)
+{
+    return ch.unicode() >= u'0' && ch.unicode() <= u'9';
+}
+
+bool HasDecimalPoint(const QByteArray& narrow)
+{
+    return narrow.contains('.');
+}
+
+bool IsNumberKey(const QByteArray& narrow, QChar ch)
+{
+    if (IsDigitChar(ch) || ch.unicode() == 8)
+        return true;
+    return ch == u'.' && !HasDecimalPoint(narrow);
+}
+
+}  // namespace support

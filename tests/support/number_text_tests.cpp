@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+#include "support/number_text.h"
+
+namespace {
+
+TEST(NumberText, NumberStrings)
+{
+    struct Case {
+        const char* s;
+        bool number;
+    };
+    const Case cases[] = {
+        {"", false},   {"-", false},    {".", false},   {"-.", false},  // need a digit
+        {"0", true},   {"-1.5", true},  {"5.", true},   {".5", true},
+        {"-.5", true}, {"1.2.3", false}, {"1e5", false}, {"+1", false},
+        {"1-2", false}, {"--1", false}, {" 1", false},  {"1 ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.s);
+        EXPECT_EQ(support::IsNumberString(QByteArray(c.s)), c.number);
+        EXPECT_EQ(support::IsNumberText(QString::fromLatin1(c.s)), c.number);
+    }
+}
+
+TEST(NumberText, NumberTextsOutsideAsciiAreNotNumbers)
+{
+    EXPECT_FALSE(support::IsNumberText(QStringLiteral("１２")));  // full-width digits
+    EXPECT_FALSE(support::IsNumberText(QStringLiteral("１")));
+    EXPECT_FALSE(support::IsNumberText(QStringLiteral("12中")));
+    EXPECT_FALSE(support::IsNumberText(QStringLiteral("٣")));  // unrepresentable: '?'
+    EXPECT_TRUE(support::IsNumberText(QStringLiteral("-12.5")));
+}
+
+TEST(NumberText, DecimalStrings)
+{
+    struct Case {
+        const char* s;
+        bool noMinus;
+        bool decimal;
+    };
+    const Case cases[] = {
+        {"-3", true, false},  {"-3", false, true}, {"3-", false, false},
+        {"-", false, false},  {".", false, false}, {"-.", false, false},
+        {".", true, false},   {"1.5", true, true}, {"1..5", false, false},
+        {"", false, false},   {"12.", true, true}, {"-.25", false, true},
+        {"1a", false, false}, {"--3", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.s << " noMinus=" << c.noMinus);
+        EXPECT_EQ(support::IsDecimalString(QByteArray(c.s), c.noMinus), c.decimal);
+    }
+}
+
+TEST(NumberText, IntegerStrings)
+{
+    struct Case {
+        const char* s;
+        bool noMinus;
+        bool integer;
+    };
+    const Case cases[] = {
+        {"12", true, true},   {"1.5", false, false}, {"-", false, false},
+        {"-12", true, false}, {"-12", false, true},  {"", false, false},
+        {"1a", false, false}, {"1-", false, false},  {"007", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.s << " noMinus=" << c.noMinus);
+        EXPECT_EQ(support::IsIntegerString(QByteArray(c.s), c.noMinus), c.integer);
+    }
+}
+
+TEST(NumberText, PartialNumbers)
+{
+    struct Case {
+        const char* s;
+        bool noMinus;
+        bool decimal, integer;
+    };
+    const Case cases[] = {
+        {"-", false, true, true},   {"-", true, false, false},  {".", false, true, false},
+        {".", true, true, false},   {"-.", false, true, false}, {"-.", true, false, false},
+        {"", false, false, false},  {"1", false, false, false}, {"..", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.s << " noMinus=" << c.noMinus);
+        EXPECT_EQ(support::IsPartialDecimalString(QByteArray(c.s), c.noMinus), c.decimal);
+        EXPECT_EQ(support::IsPartialIntegerString(QByteArray(c.s), c.noMinus), c.integer);
+    }
+}
+
+TEST(NumberText, FloatTextsAgreeWithTheConversion)
+{
+    struct Case {
+        QString text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1.5"), true, 1.5},
+        {QStringLiteral(" 2.5\t"), true, 2.5},
+        {QStringLiteral("-3"), true, -3.0},
+        {QStringLiteral("+4"), true, 4.0},
+        {QStringLiteral("1e3"), true, 1000.0},
+        {QStringLiteral("1E-2"), true, 0.01},
+        {QStringLiteral("-2.5e+1"), true, -25.0},
+        {QStringLiteral(".5"), true, 0.5},
+        {QStringLiteral("5."), true, 5.0},
+        {QStringLiteral("0e-999"), true, 0.0},
+        {QStringLiteral("1e-310"), true, 1e-310},
+        {QString(), false, 0},
+        {QStringLiteral("  "), false, 0},
+        {QStringLiteral("."), false, 0},
+        {QStringLiteral("-"), false, 0},
+        {QStringLiteral("+-1"), false, 0},
+        {QStringLiteral("1,5"), false, 0},
+        {QStringLiteral("1 000"), false, 0},
+        {QStringLiteral("1.2.3"), false, 0},
+        {QStringLiteral("1e"), false, 0},
+        {QStringLiteral("1e+"), false, 0},
+        {QStringLiteral("e5"), false, 0},
+        {QStringLiteral(".e5"), false, 0},
+        {QStringLiteral("1e5.0"), false, 0},
+        {QStringLiteral("inf"), false, 0},
+        {QStringLiteral("nan"), false, 0},
+        {QStringLiteral("0x10"), false, 0},
+        {QStringLiteral("1e999"), false, 0},
+        {QStringLiteral("-1e999"), false, 0},
+        {QStringLiteral("1e-999"), false, 0},
+        {QStringLiteral("１"), false, 0},
+        {QStringLiteral("1.5中"), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        bool ok = !c.ok;
+        const double value = support::TextToFloat(c.text, &ok);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(support::IsFloatText(c.text), c.ok);
+    }
+}
+
+TEST(NumberText, IntegerTextsAgreeWithTheConversion)
+{
+    struct Case {
+        QString text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {
+        {QStringLiteral("12"), true, 12},
+        {QStringLiteral(" -7 "), true, -7},
+        {QStringLiteral("+5"), true, 5},
+        {QStringLiteral("007"), true, 7},
+        {QStringLiteral("2147483647"), true, INT_MAX},
+        {QStringLiteral("-2147483648"), true, INT_MIN},
+        {QStringLiteral("2147483648"), false, 0},
+        {QStringLiteral("-2147483649"), false, 0},
+        {QStringLiteral("1.0"), false, 0},
+        {QStringLiteral("1e3"), false, 0},
+        {QString(), false, 0},
+        {QStringLiteral("-"), false, 0},
+        {QStringLiteral("+"), false, 0},
+        {QStringLiteral("--1"), false, 0},
+        {QStringLiteral("+-1"), false, 0},
+        {QStringLiteral("-+1"), false, 0},
+        {QStringLiteral("0x1F"), false, 0},
+        {QStringLiteral("1 2"), false, 0},
+        {QStringLiteral("１２"), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        bool ok = !c.ok;
+        EXPECT_EQ(support::TextToInt(c.text, &ok), c.value);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(support::IsIntegerText(c.text), c.ok);
+    }
+}
+
+TEST(NumberText, IntToUString)
+{
+    EXPECT_EQ(support::IntToUString(-12), QStringLiteral("-12"));
+    EXPECT_EQ(support::IntToUString(0), QStringLiteral("0"));
+    EXPECT_EQ(support::IntToUString(INT_MIN), QStringLiteral("-2147483648"));
+    EXPECT_EQ(support::IntToUString(INT_MAX), QStringLiteral("2147483647"));
+}
+
+TEST(NumberText, KeyHelpers)
+{
+    for (QChar c : QStringLiteral("0123456789"))
+        EXPECT_TRUE(support::IsDigitChar(c)) << int(c.unicode());
+    for (QChar c : QStringLiteral("/:a.-１٣"))
+        EXPECT_FALSE(support::IsDigitChar(c)) << int(c.unicode());
+
+    EXPECT_TRUE(support::HasDecimalPoint("1.5"));
+    EXPECT_FALSE(support::HasDecimalPoint("15"));
+
+    struct Case {
+        const char* text;
+        QChar key;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"", u'5', true},     {"1", u'.', true},   {"1.2", u'.', false},
+        {"1.2", u'3', true},  {"", QChar(8), true}, {"1.2", QChar(8), true},
+        {"", u'a', false},    {"", u'-', false},   {"", u'中', false},
+        {"", QChar(0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " key " << int(c.key.unicode()));
+        EXPECT_EQ(support::IsNumberKey(QByteArray(c.text), c.key), c.passes);
+    }
+}
+
+}  // namespace

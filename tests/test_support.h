@@ -1,0 +1,15 @@
+// Small helpers shared by the tests of every layer.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace testsupport {
+
+// Hex dump "01 00 ff" of bytes, for readable byte-for-byte comparisons.
+QString HexBytes(const QByteArray& bytes);
+
+// Bytes from a hex text such as "01 00 00 00 41 00"; blanks are ignored.
+QByteArray BytesFromHex(const char* hex);
+
+}  // namespace testsupport
