@@ -814,19 +814,15 @@ void PainterCanvas::Arc(int left, int top, int right, int bottom, int x1, int y1
 
 void PainterCanvas::Chord(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
 {
-    Impl& d = *impl_;
-    const Box box(left, top, right, bottom);
-    if (!d.active || box.w() == 0 || box.h() == 0)
-        return;
-    d.PrepareFigure();
-    const QRectF r = d.FigureBox(box, GetPen().style != PenStyle::Clear);
-    int start = 0;
-    int span = 0;
-    d.ArcAngles(r, x1, y1, x2, y2, start, span);
-    painter_->drawChord(r, start, span);
+    ClosedArc(false, left, top, right, bottom, x1, y1, x2, y2);
 }
 
 void PainterCanvas::Pie(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
+{
+    ClosedArc(true, left, top, right, bottom, x1, y1, x2, y2);
+}
+
+void PainterCanvas::ClosedArc(bool pie, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
 {
     Impl& d = *impl_;
     const Box box(left, top, right, bottom);
@@ -837,7 +833,10 @@ void PainterCanvas::Pie(int left, int top, int right, int bottom, int x1, int y1
     int start = 0;
     int span = 0;
     d.ArcAngles(r, x1, y1, x2, y2, start, span);
-    painter_->drawPie(r, start, span);
+    if (pie)
+        painter_->drawPie(r, start, span);
+    else
+        painter_->drawChord(r, start, span);
 }
 
 void PainterCanvas::FillRect(const QRect& rect)

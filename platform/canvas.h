@@ -305,6 +305,9 @@ public:
     TextMetrics GetTextMetrics() override;
 
 private:
+    // Chord and pie share everything but the closing of the figure.
+    void ClosedArc(bool pie, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
+
     struct Impl;
     QPaintDevice* device_;
     std::unique_ptr<QPainter> painter_;
