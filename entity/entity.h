@@ -44,6 +44,7 @@ class Canvas;
 class Path;
 class Graphics;
 class FontValue;
+struct Pen;
 struct GdiPen;
 struct GdiBrush;
 }  // namespace platform
@@ -90,8 +91,11 @@ public:
 
     // Pens, brushes and device points (entity_painting.cpp).
     void ApplyPenBrush(const TDrawMode& mode) const;
-    void BeginStyledPen(platform::Canvas* canvas, int drawKind) const;
-    void EndStyledPen(platform::Canvas* canvas, int drawKind) const;
+    // Wide dashed outlines keep their style through a geometric pen in the
+    // normal kind. Begin answers the pen it replaced; hand it to End, which
+    // puts it back.
+    [[nodiscard]] platform::Pen BeginStyledPen(platform::Canvas* canvas, int drawKind) const;
+    void EndStyledPen(platform::Canvas* canvas, int drawKind, const platform::Pen& previous) const;
     // Sets up the pen; the fill brush, or none in the outline kinds.
     std::optional<platform::GdiBrush> MakeGdiPlusPenBrush(platform::GdiPen& pen, const TDrawMode& mode) const;
     void FillRegion(const QRegion& region, TDrawMode mode) const;

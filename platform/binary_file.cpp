@@ -30,7 +30,12 @@ void BinaryWriter::MakeRoom(qint64 needed)
         capacity *= 2;
     if (device_)
         capacity = std::max(capacity, std::min<qint64>(kFlushSize, size_ + needed));
-    buffer_.resize(capacity);
+    // A fresh block and one copy: growing in place through realloc faults
+    // every page in again on some kernels.
+    QByteArray grown(capacity, Qt::Uninitialized);
+    if (size_ > 0)
+        std::memcpy(grown.data(), data_, size_t(size_));
+    buffer_.swap(grown);
     data_ = buffer_.data();
     capacity_ = capacity;
 }

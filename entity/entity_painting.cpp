@@ -1,0 +1,168 @@
+// Pens, brushes, GDI+-like paths and device points shared by all entities.
+// Everything here runs once per entity per paint: no caches, and nothing is
+// allocated beyond what the canvas and the path themselves need.
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "entity/entity.h"
+#include "platform/canvas.h"
+#include "platform/gdiplus_paint.h"
+#include "platform/path.h"
+
+namespace {
+
+constexpr QRgb kOutlineBlue = 0xFF0000FF;
+constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
+
+double ScaledPenWidth(std::int32_t penWidth, const TDrawMode& mode)
+{
+    return penWidth * (mode.penScaleX + mode.penScaleY) / 2.0;
+}
+
+// Toward zero, kept inside int so that absurd zooms or file values cannot
+// make the conversion undefined.
+int TruncateToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    constexpr double kLimit = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
+}
+
+// Hook for pattern fills: the texture brush of the custom brush's tile.
+// The tile cannot be rendered yet, so there is no texture and the caller
+// falls back to the entity's brush style. Replace this one function once
+// TKvCusBrush can render its tile.
+std::optional<platform::GdiBrush> CustomBrushTexture(const TKvCusBrush& brush, const TDrawMode& mode)
+{
+    return std::nullopt;
+}
+
+}  // namespace
+
+void CEntity::ApplyPenBrush(const TDrawMode& mode) const
+{
+    platform::Canvas* c = mode.canvas;
+    if (!c)
+        return;
+    // A texture left by earlier drawing would override the style.
+    if (!c->GetBrush().texture.isNull())
+        c->SetBrush(platform::Brush());
+    c->SetBrushColor(brushStyle == kBrushStyleClear ? platform::kWhite : brushColor);
+    c->SetBrushStyle(static_cast<platform::BrushStyle>(brushStyle));
+
+    platform::Pen pen = c->GetPen();
+    pen.width = TruncateToInt(ScaledPenWidth(penWidth, mode));
+    pen.color = penColor;
+    pen.style = static_cast<platform::PenStyle>(penStyle);
+    pen.geometric = false;
+    c->SetPen(pen);
+}
+
+platform::Pen CEntity::BeginStyledPen(platform::Canvas* canvas, int drawKind) const
+{
+    if (!canvas)
+        return platform::Pen();
+    const platform::Pen previous = canvas->GetPen();
+    canvas->SetBkColor(platform::kWhite);
+    if (drawKind == DrawNormal && penStyle != 0) {
+        // A plain wide pen draws solid; the geometric one keeps the dashes.
+        platform::Pen styled = previous;
+        styled.style = static_cast<platform::PenStyle>(penStyle);
+        styled.geometric = true;
+        canvas->SetPen(styled);
+    }
+    return previous;
+}
+
+void CEntity::EndStyledPen(platform::Canvas* canvas, int drawKind, const platform::Pen& previous) const
+{
+    if (canvas && drawKind == DrawNormal && penStyle != 0)
+        canvas->SetPen(previous);
+}
+
+std::optional<platform::GdiBrush> CEntity::MakeGdiPlusPenBrush(platform::GdiPen& pen, const TDrawMode& mode) const
+{
+    const bool highlight = mode.drawKind == DrawXorHighlight;
+    pen.color = highlight ? kOutlineBlue : platform::ToArgb(penColor);
+    pen.width = highlight ? 1.0f : static_cast<float>(ScaledPenWidth(penWidth, mode));
+    // Style 5 (no outline) is never stroked; anything unknown strokes solid.
+    pen.dashStyle = penStyle >= 1 && penStyle <= 4 ? static_cast<platform::DashStyle>(penStyle)
+                                                   : platform::DashStyle::Solid;
+    pen.lineJoin = platform::LineJoin::Round;
+
+    if (highlight || mode.drawKind == DrawOutline)
+        return std::nullopt;
+    if (customBrush) {
+        customBrush->foreground = brushColor;
+        if (std::optional<platform::GdiBrush> texture = CustomBrushTexture(*customBrush, mode))
+            return texture;
+    }
+    if (brushStyle == 0)
+        return platform::GdiBrush::Solid(platform::ToArgb(brushColor));
+    if (brushStyle >= 2)
+        return platform::GdiBrush::Hatch(brushStyle - 2, platform::ToArgb(brushColor), kOpaqueWhite);
+    return std::nullopt;
+}
+
+void CEntity::DrawPathGdiPlus(const TDrawMode& mode, bool close) const
+{
+    if (!mode.canvas)
+        return;
+    platform::Graphics graphics(*mode.canvas);
+    platform::Path path(platform::FillMode::Alternate);
+    AddToPath(mode, path);
+    if (close)
+        path.CloseFigure();
+
+    platform::GdiPen pen(kOutlineBlue, 1.0f);
+    const std::optional<platform::GdiBrush> brush = MakeGdiPlusPenBrush(pen, mode);
+    graphics.SetPageUnit(platform::Unit::Pixel);
+    // Fill first so that the outline stays on top.
+    if (brush)
+        graphics.FillPath(*brush, path);
+    if (!HasNoOutline())
+        graphics.DrawPath(pen, path);
+}
+
+void CEntity::FillRegion(const QRegion& region, TDrawMode mode) const
+{
+    if (!mode.canvas)
+        return;
+    platform::Graphics graphics(*mode.canvas);
+    platform::GdiPen pen;
+    const std::optional<platform::GdiBrush> brush = MakeGdiPlusPenBrush(pen, mode);
+    graphics.SetPageUnit(platform::Unit::Pixel);
+    if (brush)
+        graphics.FillRegion(*brush, region);
+}
+
+QPoint CEntity::ToDevicePoint(const TDrawMode& mode, const TPosition2D& point) const
+{
+    double x = point.x;
+    double y = point.y;
+    mode.DocToDevice(x, y);
+    return QPoint(TruncateToInt(x), TruncateToInt(y));
+}
+
+QPoint CEntity::ToDevicePointCopy(const TDrawMode& mode, const TPosition2D& point) const
+{
+    return ToDevicePoint(mode, point);
+}
+
+TPosition2D CEntity::DocPixelsToDevicePoint(const TDrawMode& mode, const TPosition2D& point) const
+{
+    TPosition2D r = point;
+    mode.DocPixelsToDevice(r.x, r.y);
+    return r;
+}
+
+TPosition2D CEntity::DeviceToDocPixelsPoint(const TDrawMode& mode, const TPosition2D& point) const
+{
+    TPosition2D r = point;
+    mode.DeviceToDocPixels(r.x, r.y);
+    return r;
+}
