@@ -13,6 +13,7 @@
 #include "entity/entity_factory.h"
 #include "entity/entity_list.h"
 #include "entity/line.h"
+#include "entity/polyline.h"
 #include "geometry/draw_mode.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -222,6 +223,46 @@ void BM_DrawLines_RawQPainterBaseline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DrawLines_RawQPainterBaseline)->Unit(benchmark::kMillisecond);
+
+std::vector<TPosition2D> PolylineVertices()
+{
+    std::mt19937 random(777);
+    std::uniform_real_distribution<double> x(0.0, 500.0), y(0.0, 280.0);
+    std::vector<TPosition2D> points;
+    for (int i = 0; i <= kLineCount; ++i)
+        points.emplace_back(x(random), y(random));
+    return points;
+}
+
+void BM_DrawPolyline_100kSegments(benchmark::State& state)
+{
+    platform::ImageCanvas canvas(1920, 1080);
+    const TDrawMode mode = ScreenMode(&canvas);
+    const CBreakLine polyline(PolylineVertices());
+    for (auto _ : state)
+        polyline.Draw(mode);
+}
+BENCHMARK(BM_DrawPolyline_100kSegments)->Unit(benchmark::kMillisecond);
+
+void BM_DrawPolyline_RawQPainterBaseline(benchmark::State& state)
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    platform::ImageCanvas canvas(1, 1);
+    const TDrawMode mode = ScreenMode(&canvas);
+    QPolygon device;
+    for (const TPosition2D& p : PolylineVertices()) {
+        const TPosition2D d = mode.DocToDevice(p);
+        device << QPoint(int(d.x), int(d.y));
+    }
+    QPainter painter(&image);
+    QPen pen(Qt::black, 0);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    for (auto _ : state)
+        painter.drawPolyline(device);
+}
+BENCHMARK(BM_DrawPolyline_RawQPainterBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_HitTest_FirstHitOver100kLines(benchmark::State& state)
 {
