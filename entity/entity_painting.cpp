@@ -22,16 +22,6 @@ double ScaledPenWidth(std::int32_t penWidth, const TDrawMode& mode)
     return penWidth * (mode.penScaleX + mode.penScaleY) / 2.0;
 }
 
-// Toward zero, kept inside int so that absurd zooms or file values cannot
-// make the conversion undefined.
-int TruncateToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    constexpr double kLimit = std::numeric_limits<int>::max();
-    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
-}
-
 // Hook for pattern fills: the texture brush of the custom brush's tile.
 // The tile cannot be rendered yet, so there is no texture and the caller
 // falls back to the entity's brush style. Replace this one function once
@@ -55,7 +45,7 @@ void CEntity::ApplyPenBrush(const TDrawMode& mode) const
     c->SetBrushStyle(static_cast<platform::BrushStyle>(brushStyle));
 
     platform::Pen pen = c->GetPen();
-    pen.width = TruncateToInt(ScaledPenWidth(penWidth, mode));
+    pen.width = TruncateToDevice(ScaledPenWidth(penWidth, mode));
     pen.color = penColor;
     pen.style = static_cast<platform::PenStyle>(penStyle);
     pen.geometric = false;
@@ -145,7 +135,7 @@ QPoint CEntity::ToDevicePoint(const TDrawMode& mode, const TPosition2D& point) c
     double x = point.x;
     double y = point.y;
     mode.DocToDevice(x, y);
-    return QPoint(TruncateToInt(x), TruncateToInt(y));
+    return QPoint(TruncateToDevice(x), TruncateToDevice(y));
 }
 
 QPoint CEntity::ToDevicePointCopy(const TDrawMode& mode, const TPosition2D& point) const

@@ -35,30 +35,6 @@ bool WithinReach(const TPosition2D& a, const TPosition2D& b, double reach)
     return std::fabs(a.x - b.x) <= reach && std::fabs(a.y - b.y) <= reach;
 }
 
-// Toward zero, kept inside int, NaN as 0: as CEntity::ToDevicePoint does.
-int TruncateToInt(double v)
-{
-    constexpr double kLimit = std::numeric_limits<int>::max();
-    if (!(v == v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
-}
-
-// Device pixels of both ends for Draw: the arithmetic of TDrawMode::DocToDevice
-// and the truncation of CEntity::ToDevicePoint, with one resolution query
-// for the pair. Lines are the bulk of every paint, and going through the
-// mapping call per point costs a good part of drawing the line itself.
-void DeviceEnds(const TDrawMode& mode, const TPosition2D& a, const TPosition2D& b, QPoint& da, QPoint& db)
-{
-    const double dpi = mode.LogPixelsX();
-    const double ax = (a.x * dpi / mode.mmPerInch - mode.docOffsetX) / mode.scale + mode.deviceOriginX;
-    const double ay = mode.deviceOriginY - (a.y * dpi / mode.mmPerInch - mode.docOffsetY) / mode.scale;
-    const double bx = (b.x * dpi / mode.mmPerInch - mode.docOffsetX) / mode.scale + mode.deviceOriginX;
-    const double by = mode.deviceOriginY - (b.y * dpi / mode.mmPerInch - mode.docOffsetY) / mode.scale;
-    da = QPoint(TruncateToInt(ax), TruncateToInt(ay));
-    db = QPoint(TruncateToInt(bx), TruncateToInt(by));
-}
-
 const QString& LineCaption()
 {
     static const QString caption = QStringLiteral("直线");
@@ -265,8 +241,11 @@ void CLine::Draw(TDrawMode mode) const
     if (!canvas)
         return;
     const int kind = mode.drawKind;
-    QPoint d1, d2;
-    DeviceEnds(mode, start, end, d1, d2);
+    // One resolution query for both ends: going through the mapping call per
+    // point costs a good part of drawing the line itself.
+    const TDeviceMapping toDevice(mode);
+    const QPoint d1 = toDevice(start);
+    const QPoint d2 = toDevice(end);
     ApplyPenBrush(mode);
     ApplyDrawModePen(mode);
     // A solid pen has no gaps for the background to fill and needs no

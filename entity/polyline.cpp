@@ -24,15 +24,6 @@ const QString& PolylineCaption()
     return caption;
 }
 
-// Toward zero, kept inside int, NaN as 0: as CEntity::ToDevicePoint does.
-int TruncateToInt(double v)
-{
-    constexpr double kLimit = std::numeric_limits<int>::max();
-    if (!(v == v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
-}
-
 // Pick tolerance of `aperture` device pixels in drawing units.
 double Tolerance(const TDrawMode& mode, double aperture)
 {
@@ -246,15 +237,9 @@ void CBreakLine::Draw(TDrawMode mode) const
     thread_local QPolygon points;
     points.resize(static_cast<qsizetype>(n));
     QPoint* out = points.data();
-    // The arithmetic of TDrawMode::DocToDevice, operation for operation, with one resolution query for
-    // the whole chain, truncated as CEntity::ToDevicePoint does.
-    const double dpi = mode.LogPixelsX();
-    const double mm = mode.mmPerInch;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double x = (vertices[i].x * dpi / mm - mode.docOffsetX) / mode.scale + mode.deviceOriginX;
-        const double y = mode.deviceOriginY - (vertices[i].y * dpi / mm - mode.docOffsetY) / mode.scale;
-        out[i] = QPoint(TruncateToInt(x), TruncateToInt(y));
-    }
+    const TDeviceMapping toDevice(mode);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = toDevice(vertices[i]);
 
     const int kind = mode.drawKind;
     ApplyPenBrush(mode);
@@ -587,6 +572,6 @@ std::vector<QPoint> FlattenPathToDevicePoints(const CEntity& entity, const TDraw
     std::vector<QPoint> points;
     points.reserve(path.Points().size());
     for (const QPointF& p : path.Points())
-        points.emplace_back(TruncateToInt(p.x()), TruncateToInt(p.y()));
+        points.emplace_back(TruncateToDevice(p.x()), TruncateToDevice(p.y()));
     return points;
 }

@@ -2,7 +2,18 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/canvas.h"
+
+int TruncateToDevice(double v)
+{
+    constexpr double kLimit = std::numeric_limits<int>::max();
+    if (!(v == v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
+}
 
 void TDrawMode::Reset()
 {

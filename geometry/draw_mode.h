@@ -3,6 +3,7 @@
 // the printer, and the draw kind.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 #include "geometry/position.h"
@@ -99,6 +100,28 @@ public:
 
     // A pick aperture of `pixels` device pixels as a drawing distance.
     double ApertureToDrawing(double pixels) const { return pixels * 25.4 / LogPixelsX() * scale; }
+};
+
+// Toward zero, kept inside int, NaN as 0: how every device coordinate and
+// pen width is made from a double.
+int TruncateToDevice(double v);
+
+// Maps many drawing points to integer device points with one resolution
+// query: the arithmetic of TDrawMode::DocToDevice, truncated toward zero.
+// Lines and polylines are the bulk of every paint.
+class TDeviceMapping {
+public:
+    explicit TDeviceMapping(const TDrawMode& mode) : mode_(mode), dpi_(mode.LogPixelsX()) {}
+    QPoint operator()(const TPosition2D& p) const
+    {
+        const double x = (p.x * dpi_ / mode_.mmPerInch - mode_.docOffsetX) / mode_.scale + mode_.deviceOriginX;
+        const double y = mode_.deviceOriginY - (p.y * dpi_ / mode_.mmPerInch - mode_.docOffsetY) / mode_.scale;
+        return QPoint(TruncateToDevice(x), TruncateToDevice(y));
+    }
+
+private:
+    const TDrawMode& mode_;
+    double dpi_;
 };
 
 // Sets the canvas pen and brush by the draw kind, after the entity set its own.
