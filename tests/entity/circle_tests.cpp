@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "class_checks.h"
 #include "entity/circle.h"
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
@@ -111,20 +112,7 @@ TEST(Circle, DefaultsConstructorsAndEquality)
 
 TEST(Circle, FactoryMakesTheDefaultCircleForCodeFour)
 {
-    const std::unique_ptr<CEntity> made = CreateEntityByType(4);
-    ASSERT_NE(dynamic_cast<CCircle*>(made.get()), nullptr);
-    EXPECT_TRUE(made->IsEqual(CCircle()));
-    EXPECT_EQ(EntityCaption(4), QStringLiteral("圆"));
-
-    const CCircle circle = SampleCircle();
-    platform::BinaryWriter out;
-    WriteEntityWithType(out, circle);
-    EXPECT_EQ(out.Buffer().left(8), BytesFromHex("04000000 ffffffff"));
-    platform::BinaryReader in(out.Buffer());
-    const std::unique_ptr<CEntity> read = ReadEntityWithType(in);
-    ASSERT_NE(dynamic_cast<CCircle*>(read.get()), nullptr);
-    EXPECT_TRUE(read->IsEqual(circle));
-    EXPECT_TRUE(in.AtEnd());
+    ExpectFactoryAndListRoundTrip(4, QStringLiteral("圆"), SampleCircle());
 }
 
 // ---------------------------------------------------------------------------

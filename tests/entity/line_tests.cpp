@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "class_checks.h"
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
@@ -193,22 +194,7 @@ TEST(Line, EqualityComparesTheEndsInOrderWithinPointTolerance)
 
 TEST(Line, FactoryMakesTheDefaultLineForCodeTwo)
 {
-    const std::unique_ptr<CEntity> made = CreateEntityByType(2);
-    ASSERT_NE(made, nullptr);
-    ASSERT_NE(dynamic_cast<CLine*>(made.get()), nullptr);
-    EXPECT_TRUE(made->IsEqual(CLine()));
-    EXPECT_EQ(EntityCaption(2), QStringLiteral("直线"));
-
-    // Inside a list: type code, then the record.
-    const CLine line = SampleLine();
-    platform::BinaryWriter out;
-    WriteEntityWithType(out, line);
-    EXPECT_EQ(out.Buffer().left(8), BytesFromHex("02000000 ffffffff"));
-    platform::BinaryReader in(out.Buffer());
-    const std::unique_ptr<CEntity> read = ReadEntityWithType(in);
-    ASSERT_NE(read, nullptr);
-    EXPECT_TRUE(read->IsEqual(line));
-    EXPECT_TRUE(in.AtEnd());
+    ExpectFactoryAndListRoundTrip(2, QStringLiteral("直线"), SampleLine());
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "class_checks.h"
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
@@ -114,21 +115,7 @@ TEST(Polyline, NewPolylinesCarryThePolylineDefaults)
     EXPECT_TRUE(three.ContainsVertex(TPosition2D(1e20, 7.25)));
     EXPECT_FALSE(three.ContainsVertex(TPosition2D(0.3, 0.0002)));
 
-    const std::unique_ptr<CEntity> made = CreateEntityByType(9);
-    ASSERT_NE(dynamic_cast<CBreakLine*>(made.get()), nullptr);
-    EXPECT_TRUE(made->IsEqual(CBreakLine()));
-    EXPECT_EQ(EntityCaption(9), QStringLiteral("折线"));
-
-    // Inside a list: type code, then the record.
-    const CBreakLine sample = SamplePolyline();
-    platform::BinaryWriter out;
-    WriteEntityWithType(out, sample);
-    EXPECT_EQ(out.Buffer().left(8), BytesFromHex("09000000 ffffffff"));
-    platform::BinaryReader in(out.Buffer());
-    const std::unique_ptr<CEntity> read = ReadEntityWithType(in);
-    ASSERT_NE(read, nullptr);
-    EXPECT_TRUE(read->IsEqual(sample));
-    EXPECT_TRUE(in.AtEnd());
+    ExpectFactoryAndListRoundTrip(9, QStringLiteral("折线"), SamplePolyline());
 }
 
 TEST(Polyline, CopiesOwnTheirVerticesAndBrushAndStayPolylines)
