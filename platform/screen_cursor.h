@@ -1,0 +1,29 @@
+// The screen cursor the model sets while snapping, by the system's cursor
+// numbers (1 rotate, 2 add point, 3 move point, 4 delete point, 5 nearest
+// snap, 6 key-point snap; 0 the arrow). The app installs a handler that
+// shows the matching QCursor; tests read the last number set.
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+enum CursorId : int {
+    CursorArrow = 0,
+    CursorRotate = 1,
+    CursorAddPoint = 2,
+    CursorMovePoint = 3,
+    CursorDeletePoint = 4,
+    CursorSnapNearest = 5,
+    CursorSnapKeyPoint = 6,
+};
+
+using CursorHandler = std::function<void(int cursorId)>;
+
+// Installs the handler and returns the previous one.
+CursorHandler SetCursorHandler(CursorHandler handler);
+void SetScreenCursor(int cursorId);
+// The last number set through SetScreenCursor (CursorArrow at start).
+int CurrentScreenCursor();
+
+}  // namespace platform
