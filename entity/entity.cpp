@@ -239,6 +239,4 @@ bool CEntity::MatchKeyPoint(TPosition2D&) const
     return false;
 }
 
-// The polyline classes fill this in (path points back to drawing units);
-// until they exist there is nothing to put into `out`.
-void CEntity::ToPathPoints(CBreakLine&, const TDrawMode&) const {}
+// CEntity::ToPathPoints lives with the polyline it fills (path_points.cpp).

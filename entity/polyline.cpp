@@ -575,3 +575,214 @@ std::vector<QPoint> FlattenPathToDevicePoints(const CEntity& entity, const TDraw
         points.emplace_back(TruncateToDevice(p.x()), TruncateToDevice(p.y()));
     return points;
 }
+
+// ---------------------------------------------------------------------------
+// Join and break
+
+namespace {
+
+// The virtual insertion with the point in/out: afterwards the point is the
+// vertex inserted or found. A derived class may insert the point as it stands
+// (a Bezier anchor) or, as the polyline does, the foot on the segment hit, so
+// the foot is worked out beforehand on the same segment.
+bool InsertVertexReporting(CBreakLine& line, const TDrawMode& mode, TPosition2D& point)
+{
+    std::optional<TPosition2D> foot;
+    TPosition2D a, b;
+    if (line.CBreakLine::HitSegment(mode, point, PickAperture, a, b))
+        foot = CLine(a, b).PerpendicularFoot(point);
+    const bool inserted = line.InsertVertex(mode, point);
+    int at = line.IndexOfVertex(point);
+    if (at < 0 && inserted && foot)
+        at = line.IndexOfVertex(*foot);
+    if (at >= 0)
+        point = line.vertices[static_cast<std::size_t>(at)];
+    return inserted;
+}
+
+bool SameVertices(const std::vector<TPosition2D>& a, const std::vector<TPosition2D>& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const TPosition2D& p, const TPosition2D& q) { return p.x == q.x && p.y == q.y; });
+}
+
+}  // namespace
+
+PolylineJoinCase CBreakLine::JoinCaseWith(const CBreakLine& other) const
+{
+    if (vertices.empty() || other.vertices.empty())
+        return -1;
+    const TPosition2D ends[] = {vertices.front(), vertices.back()};
+    const TPosition2D otherEnds[] = {other.vertices.front(), other.vertices.back()};
+    for (int mine = 0; mine < 2; ++mine)
+        for (int theirs = 0; theirs < 2; ++theirs)
+            if (::IsEqual(ends[mine], otherEnds[theirs]))
+                return mine * 2 + theirs;
+    return -1;
+}
+
+bool CBreakLine::JoinPolyline(const CBreakLine* other, PolylineJoinCase joinCase)
+{
+    // With no vertex the other has no end to meet; the cases that drop its
+    // last vertex would have nothing to drop.
+    if (!other || other->vertices.empty())
+        return false;
+    // A copy first: the other may be this polyline.
+    const std::vector<TPosition2D> theirs = other->vertices;
+    if (vertices.empty()) {
+        vertices = theirs;
+        return true;
+    }
+    if (joinCase < JoinFirstToFirst || joinCase > JoinLastToLast)
+        return false;
+
+    std::vector<TPosition2D> joined;
+    joined.reserve(vertices.size() + theirs.size() - 1);
+    switch (joinCase) {
+    case JoinFirstToFirst:
+        joined.assign(vertices.rbegin(), vertices.rend());
+        joined.insert(joined.end(), theirs.begin() + 1, theirs.end());
+        break;
+    case JoinFirstToLast:
+        joined.assign(theirs.begin(), theirs.end() - 1);
+        joined.insert(joined.end(), vertices.begin(), vertices.end());
+        break;
+    case JoinLastToFirst:
+        joined = vertices;
+        joined.insert(joined.end(), theirs.begin() + 1, theirs.end());
+        break;
+    case JoinLastToLast:
+        joined.assign(theirs.begin(), theirs.end() - 1);
+        joined.insert(joined.end(), vertices.rbegin(), vertices.rend());
+        break;
+    }
+    vertices = std::move(joined);
+    return true;
+}
+
+std::unique_ptr<CEntity> CBreakLine::SplitAtVertex(int k)
+{
+    const int n = VertexCount();
+    if (k < 1 || k > n - 2)
+        return nullptr;
+    // Clone, not a plain polyline: the piece keeps a derived class and its fields.
+    std::unique_ptr<CEntity> piece = Clone();
+    auto* line = dynamic_cast<CBreakLine*>(piece.get());
+    if (!line)
+        return nullptr;
+    line->SetVertices(std::vector<TPosition2D>(vertices.begin() + k, vertices.end()));
+    vertices.resize(static_cast<std::size_t>(k) + 1);
+    return piece;
+}
+
+void CBreakLine::CollectNeighbours(TPosition2D point, std::vector<TPosition2D>& out) const
+{
+    const std::size_t n = vertices.size();
+    if (n < 2)
+        return;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!::IsEqual(vertices[i], point))
+            continue;
+        if (i >= 1)
+            out.push_back(vertices[i - 1]);
+        if (i + 1 < n)
+            out.push_back(vertices[i + 1]);
+    }
+}
+
+std::unique_ptr<CEntity> CBreakLine::BreakAt(const TDrawMode& mode, const TPosition2D& point)
+{
+    const std::size_t n = vertices.size();
+    if (n < 2)
+        return nullptr;
+    const double tol = Tolerance(mode, PickAperture);
+    if (point.DistanceTo(vertices.front()) < tol || point.DistanceTo(vertices.back()) < tol)
+        return nullptr;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (vertices[i].DistanceTo(point) < tol)
+            return SplitAtVertex(static_cast<int>(i));
+    if (!HitTest(mode, point, PickAperture))
+        return nullptr;
+
+    // The inserted vertex must not outlive a split that fails.
+    std::vector<TPosition2D> before = vertices;
+    TPosition2D q = point;
+    InsertVertexReporting(*this, mode, q);
+    std::unique_ptr<CEntity> piece = SplitAtVertex(IndexOfVertex(q));
+    if (!piece)
+        vertices = std::move(before);
+    return piece;
+}
+
+std::unique_ptr<CEntity> CBreakLine::BreakBetween(const TDrawMode&, const TPosition2D& p1, const TPosition2D& p2)
+{
+    const int n = VertexCount();
+    if (n < 3) {
+        platform::ShowWarning(QStringLiteral("折线节点数太少，不能打断!"));
+        return nullptr;
+    }
+    const int a = IndexOfVertex(p1);
+    const int b = IndexOfVertex(p2);
+    if (a < 0 || b < 0)
+        return nullptr;
+    const int lo = std::min(a, b);
+    const int hi = std::max(a, b);
+    // A side is a piece only with two vertices or more: 0..lo and hi..n-1.
+    const bool keepsFirstSide = lo >= 1;
+    const bool hasSecondSide = hi <= n - 2;
+
+    if (keepsFirstSide) {
+        // The piece is made before this polyline changes.
+        std::unique_ptr<CEntity> piece;
+        if (hasSecondSide) {
+            piece = Clone();
+            auto* line = dynamic_cast<CBreakLine*>(piece.get());
+            if (!line)
+                return nullptr;
+            line->SetVertices(std::vector<TPosition2D>(vertices.begin() + hi, vertices.end()));
+        }
+        vertices.resize(static_cast<std::size_t>(lo) + 1);
+        return piece;
+    }
+    if (hasSecondSide)
+        vertices.erase(vertices.begin(), vertices.begin() + hi);
+    return nullptr;
+}
+
+std::unique_ptr<CEntity> TrimTowardPoint(CEntity& entity, TPosition2D& pick, const TPosition2D& target,
+                                         const TDrawMode& mode)
+{
+    auto* line = dynamic_cast<CBreakLine*>(&entity);
+    if (!line)
+        return nullptr;
+    TPosition2D key;
+    if (entity.SnapKeyPoint(mode, pick, key, PickAperture)) {
+        pick = key;
+        return nullptr;
+    }
+    TPosition2D a, b;
+    if (!entity.HitSegment(mode, pick, PickAperture, a, b))
+        return nullptr;
+
+    // Until a segment is actually cut the inserted vertex is provisional.
+    std::vector<TPosition2D> before = line->vertices;
+    TPosition2D r = pick;
+    InsertVertexReporting(*line, mode, r);
+    const std::vector<TPosition2D> inserted = line->vertices;
+
+    std::vector<TPosition2D> neighbours;
+    line->CollectNeighbours(r, neighbours);
+    const CLine toward(r, target);
+    for (const TPosition2D& neighbour : neighbours) {
+        if (!toward.IsCollinearPoint(neighbour))
+            continue;
+        std::unique_ptr<CEntity> piece = entity.BreakBetween(mode, r, neighbour);
+        if (!piece && SameVertices(line->vertices, inserted))
+            break;
+        pick = r;
+        return piece;
+    }
+    line->vertices = std::move(before);
+    return nullptr;
+}

@@ -20,6 +20,14 @@
 #include "entity/entity.h"
 #include "entity/line.h"
 
+// Which ends meet when one polyline is joined to another (this, other):
+// 0 first/first, 1 first/last, 2 last/first, 3 last/last.
+using PolylineJoinCase = int;
+inline constexpr PolylineJoinCase JoinFirstToFirst = 0;
+inline constexpr PolylineJoinCase JoinFirstToLast = 1;
+inline constexpr PolylineJoinCase JoinLastToFirst = 2;
+inline constexpr PolylineJoinCase JoinLastToLast = 3;
+
 class CBreakLine : public CEntity {
 public:
     std::vector<TPosition2D> vertices;
@@ -59,6 +67,30 @@ public:
     // vertex at the point wins (false, nothing inserted). The point becomes
     // the vertex inserted or found.
     bool InsertVertexAt(const TDrawMode& mode, TPosition2D& point);
+    // The vertices as one chain of cubic Beziers with a GDI PolyBezier, in
+    // the entity's pen; a count short of 3k + 1 is padded with copies of the
+    // last vertex. Nothing is filled; fewer than two vertices draw nothing.
+    void DrawPolyBezier(TDrawMode mode) const;
+
+    // Join and break. Pieces are clones of this entity (its class, its
+    // attributes and fields) holding their own vertices; the caller owns them.
+    // A refusal leaves the vertices as they were.
+
+    // The join case of the first pair of ends that coincide (within 1e-4),
+    // tried in case order; -1 when none do or either polyline is empty.
+    PolylineJoinCase JoinCaseWith(const CBreakLine& other) const;
+    // Takes the other's vertices onto the ends the case names; the meeting
+    // vertex is kept once, from this polyline, and this polyline is reversed
+    // where the case needs it. The other is not changed and may be this.
+    // Refused (false): null or empty other, a case outside 0..3. An empty
+    // polyline takes the other's vertices whatever the case.
+    bool JoinPolyline(const CBreakLine* other, PolylineJoinCase joinCase);
+    // Keeps vertices 0..k and returns a piece with k..n-1; null for the
+    // first or last vertex or an index outside the list.
+    std::unique_ptr<CEntity> SplitAtVertex(int k);
+    // For every vertex equal to the point: the vertex before it, then the
+    // one after it, where they exist.
+    void CollectNeighbours(TPosition2D point, std::vector<TPosition2D>& out) const;
 
     std::unique_ptr<CEntity> Clone() const override;
     bool IsEqual(const CEntity& other) const override;
@@ -95,12 +127,33 @@ public:
     bool InsertVertex(const TDrawMode& mode, const TPosition2D& point) override;
     // Refuses, with a warning, to go below two vertices.
     void DeleteVertex(const TDrawMode& mode, const TPosition2D& point) override;
+    // Splits at the vertex under the point, else at the foot inserted on the
+    // segment under it; never at the first or last vertex. This polyline
+    // keeps the first part, the second is returned; both hold the break
+    // vertex.
+    std::unique_ptr<CEntity> BreakAt(const TDrawMode& mode, const TPosition2D& point) override;
+    // p1 and p2 must be vertices (within 1e-4). The vertices between them are
+    // dropped: this polyline keeps the side before the gap when it has two
+    // vertices or more (else the side after it), and the side after it is
+    // returned when this polyline kept the side before. Fewer than three
+    // vertices: refused with a warning.
+    std::unique_ptr<CEntity> BreakBetween(const TDrawMode& mode, const TPosition2D& p1,
+                                          const TPosition2D& p2) override;
     void EmptyHook() override;
     // Vertex 0, vertex 1, their midpoint: the first closer than 0.5.
     bool MatchKeyPoint(TPosition2D& point) const override;
     void Save(platform::BinaryWriter& out) const override;
     void Load(platform::BinaryReader& in) override;
 };
+
+// Cuts the polyline-family entity at the picked segment and removes the
+// segment from there toward the target. A pick on a vertex or segment
+// midpoint only moves the pick onto it. On a cut the pick becomes the cut
+// vertex, the entity keeps the part before the gap and the part after it is
+// returned (or null). Nothing else changes the entity or the pick: a pick
+// off the entity, a neighbour-less direction, an entity of another family.
+std::unique_ptr<CEntity> TrimTowardPoint(CEntity& entity, TPosition2D& pick, const TPosition2D& target,
+                                         const TDrawMode& mode);
 
 // The midpoint of the segment of any entity under the point.
 bool SnapHitSegmentMidPoint(const CEntity& entity, const TDrawMode& mode, const TPosition2D& point,
