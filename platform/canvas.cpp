@@ -1041,7 +1041,8 @@ void PainterCanvas::PaintPath(const QPainterPath& path, const QPen* pen, const Q
     if (!d.active || path.isEmpty() || (!pen && !brush))
         return;
     d.Sync();
-    d.UsePenMode();
+    // The path painter is not a GDI call: the pen's raster op does not apply.
+    d.UseComposition(QPainter::CompositionMode_SourceOver);
     painter_->setPen(pen ? *pen : QPen(Qt::NoPen));
     painter_->setBrush(brush ? *brush : QBrush(Qt::NoBrush));
     d.penSlot = Impl::Unknown;

@@ -225,7 +225,8 @@ public:
     virtual TColor GetPixel(int x, int y) const = 0;
 
     // Path painting for the GDI+-like painter: the path is in device
-    // coordinates (page unit pixel); pen or brush may be null.
+    // coordinates (page unit pixel); pen or brush may be null. It always
+    // paints over (the pen mode is a GDI setting that paths ignore).
     virtual void PaintPath(const QPainterPath& path, const QPen* pen, const QBrush* brush, bool antialias) = 0;
 
     // Measuring in the current font (logical units).

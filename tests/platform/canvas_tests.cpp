@@ -370,13 +370,6 @@ TEST(CanvasRasterOps, DrawingTwiceRestoresTheImage)
              c.SetFont(f);
              c.TextOut(10, 50, QStringLiteral("Xor 文字"));
          }},
-        {"device path",
-         [](ImageCanvas& c) {
-             QPainterPath path;
-             path.addEllipse(QRectF(8.3, 9.6, 40.2, 30.7));
-             const QPen pen(Qt::blue, 2.5);
-             c.PaintPath(path, &pen, nullptr, false);
-         }},
     };
     for (const PenMode mode : {PenMode::Xor, PenMode::Not, PenMode::NotXor}) {
         for (const Case& c : cases) {
@@ -394,6 +387,20 @@ TEST(CanvasRasterOps, DrawingTwiceRestoresTheImage)
             c.draw(canvas);
             EXPECT_EQ(canvas.Image(), before);
         }
+    }
+}
+
+TEST(CanvasRasterOps, PathsPaintOverWhateverThePenMode)
+{
+    QPainterPath path;
+    path.addRect(QRectF(10, 10, 20, 20));
+    const QBrush blue{QColor(0, 0, 255)};
+    for (const PenMode mode : {PenMode::Copy, PenMode::Xor, PenMode::Not, PenMode::NotXor}) {
+        ImageCanvas canvas(40, 40);
+        canvas.SetPen(OnePixelPen(kRed, mode));
+        canvas.PaintPath(path, nullptr, &blue, false);
+        canvas.PaintPath(path, nullptr, &blue, false);
+        EXPECT_EQ(canvas.Image().pixel(20, 20), qRgb(0, 0, 255)) << int(mode);
     }
 }
 
