@@ -154,8 +154,9 @@ TEST(PolylineJoin, CasesBuildTheTableOrder)
         EXPECT_EQ(mine.penColor, 0x00FF00u);
         EXPECT_EQ(mine.layer, 4);
         EXPECT_EQ(HexBytes(Saved(theirs)), HexBytes(theirsBefore)) << "the other is never changed";
-        if (!c.joined)
+        if (!c.joined) {
             EXPECT_EQ(HexBytes(Saved(mine)), HexBytes(mineBefore));
+        }
     }
 }
 

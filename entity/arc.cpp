@@ -1,0 +1,655 @@
+#include "entity/arc.h"
+
+#include <QPointF>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "entity/bezier.h"
+#include "entity/circle.h"
+#include "entity/entity_factory.h"
+#include "entity/line.h"
+#include "geometry/plane_routines.h"
+#include "platform/binary_file.h"
+#include "platform/path.h"
+#include "platform/user_messages.h"
+
+namespace {
+
+constexpr std::int32_t kArcMarker = -3;
+
+// Device coordinates beyond this cannot be truncated to int faithfully; an
+// arc whose circle reaches that far is drawn through its points instead.
+constexpr double kDeviceLimit = 1 << 30;
+
+const QString& ArcCaption()
+{
+    static const QString caption = QStringLiteral("圆弧");
+    return caption;
+}
+
+// An aperture of device pixels as a drawing distance. False when the context
+// cannot convert, so that callers answer "nothing near".
+bool PickTolerance(const TDrawMode& mode, double aperture, double& tol)
+{
+    const int dpi = mode.LogPixelsX();
+    if (dpi <= 0)
+        return false;
+    tol = std::fabs(aperture * 25.4 / dpi * mode.scale);
+    return std::isfinite(tol);
+}
+
+// Centre and the angles of the three points about it, computed once per
+// operation.
+struct ArcFrame {
+    TPosition2D centre;
+    double as = 0;
+    double ae = 0;
+    double am = 0;
+    // The third point lies on the clockwise way from start to end.
+    bool clockwise = false;
+};
+
+TPosition2D CentreOf(const CArc& arc)
+{
+    // The routine may swap its first two arguments: copies only.
+    TPosition2D a = arc.start;
+    TPosition2D b = arc.end;
+    return CircleCentreThrough3Points(a, b, arc.onArc);
+}
+
+ArcFrame FrameOf(const CArc& arc)
+{
+    ArcFrame f;
+    f.centre = CentreOf(arc);
+    f.as = LineAngle(f.centre, arc.start);
+    f.ae = LineAngle(f.centre, arc.end);
+    f.am = LineAngle(f.centre, arc.onArc);
+    f.clockwise = AngleInClockwiseSweep(f.as, f.ae, f.am);
+    return f;
+}
+
+double SweepOf(const ArcFrame& f)
+{
+    if (f.clockwise)
+        return f.as >= f.ae ? f.as - f.ae : 2 * PI - (f.ae - f.as);
+    const double s = f.ae > f.as ? f.ae - f.as : 2 * PI - (f.as - f.ae);
+    return -s;
+}
+
+bool AngleOnArc(const ArcFrame& f, const TPosition2D& point)
+{
+    return AngleInClockwiseSweep(f.as, f.ae, LineAngle(f.centre, point)) == f.clockwise;
+}
+
+TPosition2D MidPointOf(const CArc& arc, const ArcFrame& f)
+{
+    return RotatePoint(arc.end, f.centre, SweepOf(f) / 2);
+}
+
+// Nearest point of the segment ab; a zero-length segment answers a.
+TPosition2D NearestOnSegment(const TPosition2D& p, const TPosition2D& a, const TPosition2D& b)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double lengthSq = dx * dx + dy * dy;
+    if (!(lengthSq > 0))
+        return a;
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSq, 0.0, 1.0);
+    return TPosition2D(a.x + dx * t, a.y + dy * t);
+}
+
+// A degenerate arc's nearest point on start -> onArc -> end.
+TPosition2D NearestOnStraightArc(const CArc& arc, const TPosition2D& p)
+{
+    const TPosition2D n1 = NearestOnSegment(p, arc.start, arc.onArc);
+    const TPosition2D n2 = NearestOnSegment(p, arc.onArc, arc.end);
+    return p.DistanceTo(n2) < p.DistanceTo(n1) ? n2 : n1;
+}
+
+// The halfway point along start -> onArc -> end.
+TPosition2D StraightMidPoint(const CArc& arc)
+{
+    const double l1 = arc.start.DistanceTo(arc.onArc);
+    const double l2 = arc.onArc.DistanceTo(arc.end);
+    const double half = (l1 + l2) / 2;
+    if (half <= l1)
+        return l1 > 0 ? arc.start + (arc.onArc - arc.start) * (half / l1) : arc.start;
+    // Here l2 > l1 >= 0.
+    return arc.onArc + (arc.end - arc.onArc) * ((half - l1) / l2);
+}
+
+// Where the infinite line through p along d crosses the segment ab; false
+// for a parallel or zero-length segment, or a crossing beyond its ends.
+bool CrossSegment(const TPosition2D& p, const TPosition2D& d, const TPosition2D& a, const TPosition2D& b,
+                  TPosition2D& out)
+{
+    const TPosition2D s = b - a;
+    const double denom = s.x * d.y - s.y * d.x;
+    const double scale = std::hypot(s.x, s.y) * std::hypot(d.x, d.y);
+    if (!(scale > 0) || !(std::fabs(denom) > 1e-12 * scale))
+        return false;
+    const double t = ((p.x - a.x) * d.y - (p.y - a.y) * d.x) / denom;
+    if (!(t >= 0 && t <= 1))
+        return false;
+    out = a + s * t;
+    return true;
+}
+
+// The segments start -> onArc -> end as straight cubic pieces (control
+// points on their ends), so that the path reads back as Bezier points like
+// any arc's and a Bezier polyline draws exactly the segments.
+void AppendStraightPath(const CArc& arc, const TDrawMode& mode, platform::Path& path)
+{
+    const QPointF s(arc.ToDevicePoint(mode, arc.start));
+    const QPointF m(arc.ToDevicePoint(mode, arc.onArc));
+    const QPointF e(arc.ToDevicePoint(mode, arc.end));
+    const std::array<QPointF, 7> points = {s, s, m, m, m, e, e};
+    path.AddBeziers(points);
+}
+
+// The radius refusal's number: fixed notation, 6 significant digits, 2
+// decimals (scientific when the integer part has more than 6 digits).
+QString FormatRadiusLimit(double value)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? QStringLiteral("NAN") : (value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
+    constexpr int precision = 6;
+    constexpr int digits = 2;
+    char buffer[64];
+    const auto s = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
+    const char* e = std::find(buffer, s.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), s.ptr, exponent);
+    if (exponent + 1 > precision) {
+        std::string text(buffer, s.ptr);
+        std::replace(text.begin(), text.end(), 'e', 'E');
+        return QString::fromStdString(text);
+    }
+    const int decimals = std::clamp(precision - exponent - 1, 0, digits);
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, r.ptr);
+    if (decimals < digits) {
+        if (decimals == 0)
+            text += '.';
+        text.append(size_t(digits - decimals), '0');
+    }
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+static const EntityRegistrar registrar(EtArc, &MakeDefaultEntity<CArc>);
+
+// ---------------------------------------------------------------------------
+// Free functions
+
+double ArcSweep(const CArc& arc)
+{
+    if (arc.IsDegenerate())
+        return 0.0;
+    return SweepOf(FrameOf(arc));
+}
+
+TPosition2D ArcMidPoint(const CArc& arc)
+{
+    if (arc.IsDegenerate())
+        return StraightMidPoint(arc);
+    return MidPointOf(arc, FrameOf(arc));
+}
+
+void ArcFromCentre(CArc& arc, const TPosition2D& centre, const TPosition2D& startPoint, const TPosition2D& endPoint)
+{
+    arc.start = startPoint;
+    arc.end = endPoint;
+    const double ts = LineAngle(centre, startPoint);
+    const double te = LineAngle(centre, endPoint);
+    const double m = (ts + te) * 0.5;
+    if (ts < te)
+        arc.onArc = RotatePoint(startPoint, centre, m - ts);
+    else if (ts > te)
+        arc.onArc = RotatePoint(endPoint, centre, m - te - PI);
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+CArc::CArc()
+{
+    CArc::SetDefaults();
+}
+
+CArc::CArc(const TPosition2D& startPoint, const TPosition2D& endPoint, const TPosition2D& pointOnArc)
+{
+    CArc::SetDefaults();
+    SetPoints(startPoint, endPoint, pointOnArc);
+}
+
+// Not the base copy: a copy made as an arc carries the arc's type code even
+// when other is a derived shape.
+CArc::CArc(const CArc& other) : CEntity()
+{
+    CArc::SetDefaults();
+    CopyFrom(other);
+}
+
+CArc& CArc::operator=(const CArc& other)
+{
+    if (&other != this)
+        CopyFrom(other);
+    return *this;
+}
+
+CArc::~CArc() = default;
+
+void CArc::CopyFrom(const CArc& other)
+{
+    CopyAttributes(other);
+    start = other.start;
+    end = other.end;
+    onArc = other.onArc;
+}
+
+void CArc::SetPoints(const TPosition2D& startPoint, const TPosition2D& endPoint, const TPosition2D& pointOnArc)
+{
+    start = startPoint;
+    end = endPoint;
+    onArc = pointOnArc;
+}
+
+void CArc::GetEnds(TPosition2D& startOut, TPosition2D& endOut) const
+{
+    startOut = start;
+    endOut = end;
+}
+
+bool CArc::IsDegenerate() const
+{
+    return ArcPointsCollinear(start, end, onArc);
+}
+
+TPosition2D CArc::GetCentre() const
+{
+    return CentreOf(*this);
+}
+
+double CArc::GetRadius() const
+{
+    return GetCentre().DistanceTo(start);
+}
+
+bool CArc::IsAngleOnArc(const TPosition2D& point) const
+{
+    if (IsDegenerate())
+        return false;
+    return AngleOnArc(FrameOf(*this), point);
+}
+
+void CArc::SetRadiusAboutCentre(double r)
+{
+    if (!std::isfinite(r) || IsDegenerate())
+        return;
+    const TPosition2D c = GetCentre();
+    const double radius = std::fabs(r);
+    start = PolarPoint(c, radius, LineAngle(c, start));
+    end = PolarPoint(c, radius, LineAngle(c, end));
+    onArc = PolarPoint(c, radius, LineAngle(c, onArc));
+}
+
+bool CArc::SetRadiusKeepChord(double r)
+{
+    r = std::fabs(r);
+    const double h = std::fabs(start.DistanceTo(end) * 0.5);
+    if (r < h) {
+        platform::ShowWarning(QStringLiteral("半径不能小于") + FormatRadiusLimit(h) + QStringLiteral("!"));
+        return false;
+    }
+    // r >= h here, so a zero radius means a zero chord: no arc to make. The
+    // test also keeps NaN out of acos.
+    if (!(r > 0) || !std::isfinite(r))
+        return false;
+    const double d = std::fabs(std::sin(std::acos(std::min(1.0, h / r))) * r);
+    const TPosition2D q = (start + end) * 0.5;
+    TPosition2D newCentre;
+    double t = 0;
+    if (IsDegenerate()) {
+        // A straight arc has no side: the new one bulges to the left of
+        // start -> end, as a minor arc.
+        t = LineAngle(start, end) + PI / 2;
+        newCentre = PolarPoint(q, d, t + PI);
+    } else {
+        const TPosition2D c = GetCentre();
+        const TPosition2D m = ArcMidPoint(*this);
+        const bool halfOrMore = ::IsEqual(c, q) || !(c.DistanceTo(m) > q.DistanceTo(m));
+        if (halfOrMore) {
+            // The centre lies on the arc's side of the chord, as the midpoint
+            // does; the midpoint is the longer, so the better, direction, and
+            // the only one for a half circle.
+            t = LineAngle(q, m);
+            newCentre = PolarPoint(q, d, t);
+        } else {
+            // Centre across the chord: C -> Q and Q -> M point the same way;
+            // take the longer of the two.
+            t = c.DistanceTo(q) >= q.DistanceTo(m) ? LineAngle(c, q) : LineAngle(q, m);
+            newCentre = PolarPoint(q, d, t + PI);
+        }
+    }
+    onArc = PolarPoint(newCentre, r, t);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Virtual operations
+
+std::unique_ptr<CEntity> CArc::Clone() const
+{
+    auto copy = std::make_unique<CArc>();
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+bool CArc::IsEqual(const CEntity& other) const
+{
+    const auto* arc = dynamic_cast<const CArc*>(&other);
+    return arc && CEntity::IsEqual(other) && ::IsEqual(start, arc->start) && ::IsEqual(end, arc->end) &&
+           ::IsEqual(onArc, arc->onArc);
+}
+
+void CArc::SetDefaults()
+{
+    CEntity::SetDefaults();
+    typeId = EtArc;
+    name = ArcCaption();
+}
+
+void CArc::Draw(TDrawMode mode) const
+{
+    if (!mode.GetCanvas())
+        return;
+    if (mode.drawKind == DrawXorHighlight) {
+        DrawPathAsBezier(mode);
+        return;
+    }
+    DrawPathGdiPlus(mode, false);
+}
+
+void CArc::AddToPath(const TDrawMode& mode, platform::Path& path) const
+{
+    if (::IsEqual(start, end))
+        return;
+    if (IsDegenerate()) {
+        AppendStraightPath(*this, mode, path);
+        return;
+    }
+    const ArcFrame f = FrameOf(*this);
+    const double r = f.centre.DistanceTo(start);
+    const TPosition2D topLeft(f.centre.x - r, f.centre.y + r);
+    const TPosition2D bottomRight(f.centre.x + r, f.centre.y - r);
+    // A nearly straight arc of a circle too large for device integers.
+    const TPosition2D a = mode.DocToDevice(topLeft);
+    const TPosition2D b = mode.DocToDevice(bottomRight);
+    if (!(std::fabs(a.x) < kDeviceLimit && std::fabs(a.y) < kDeviceLimit && std::fabs(b.x) < kDeviceLimit &&
+          std::fabs(b.y) < kDeviceLimit)) {
+        AppendStraightPath(*this, mode, path);
+        return;
+    }
+    const QPoint p1 = ToDevicePoint(mode, topLeft);
+    const QPoint p2 = ToDevicePoint(mode, bottomRight);
+    const double startAngle = 360 - f.as / PI * 180;
+    const double sweepAngle = SweepOf(f) / PI * 180;
+    // The path keeps the status to itself: a refused arc adds nothing.
+    path.AddArc(QRectF(p1.x(), p1.y(), p2.x() - p1.x(), p2.y() - p1.y()), startAngle, sweepAngle);
+}
+
+void CArc::DrawPathAsBezier(const TDrawMode& mode) const
+{
+    TDrawMode copy = mode;
+    CBezierLine curve;
+    // Through the table: a chord's or sector's path brings its lines along.
+    ToPathPoints(curve, copy);
+    copy.drawKind = DrawXorHighlight;
+    curve.DrawPolyBezier(copy);
+}
+
+void CArc::DrawGrips(TDrawMode mode) const
+{
+    ArcMidPoint(*this).DrawSquareGrip(mode);
+    start.DrawSquareGrip(mode);
+    end.DrawSquareGrip(mode);
+}
+
+bool CArc::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
+{
+    double tol = 0;
+    if (!PickTolerance(mode, aperture, tol))
+        return false;
+    if (IsDegenerate()) {
+        if (point.DistanceTo(NearestOnStraightArc(*this, point)) <= tol)
+            return true;
+    } else {
+        const ArcFrame f = FrameOf(*this);
+        if (std::fabs(f.centre.DistanceTo(start) - f.centre.DistanceTo(point)) > tol)
+            return false;
+        if (AngleOnArc(f, point))
+            return true;
+    }
+    // Near the circle beyond an end: the end's aperture still counts.
+    TPosition2D scratch;
+    return SnapKeyPoint(mode, point, scratch, aperture);
+}
+
+bool CArc::HitGrip(const TDrawMode& mode, const TPosition2D& point, TPosition2D& grip, double aperture) const
+{
+    return SnapKeyPoint(mode, point, grip, aperture);
+}
+
+bool CArc::SnapKeyPoint(const TDrawMode& mode, const TPosition2D& point, TPosition2D& snapped,
+                        double aperture) const
+{
+    double tol = 0;
+    if (!PickTolerance(mode, aperture, tol))
+        return false;
+    const bool degenerate = IsDegenerate();
+    std::array<TPosition2D, 4> keys;
+    size_t n = 0;
+    if (degenerate) {
+        keys[n++] = StraightMidPoint(*this);
+    } else {
+        const ArcFrame f = FrameOf(*this);
+        keys[n++] = f.centre;
+        keys[n++] = MidPointOf(*this, f);
+    }
+    keys[n++] = start;
+    keys[n++] = end;
+    for (size_t i = 0; i < n; ++i) {
+        if (keys[i].DistanceTo(point) < tol) {
+            snapped = keys[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CArc::SnapNearest(const TDrawMode& mode, const TPosition2D& point, TPosition2D& snapped) const
+{
+    if (!CArc::HitTest(mode, point, PickAperture))
+        return false;
+    if (IsDegenerate()) {
+        snapped = NearestOnStraightArc(*this, point);
+        return true;
+    }
+    const TPosition2D c = GetCentre();
+    snapped = PolarPoint(c, c.DistanceTo(start), LineAngle(c, point));
+    return true;
+}
+
+void CArc::IntersectWithLine(const CLine& line, std::vector<TPosition2D>& points) const
+{
+    if (IsDegenerate()) {
+        const TPosition2D d = line.end - line.start;
+        TPosition2D p1, p2;
+        const bool first = CrossSegment(line.start, d, start, onArc, p1);
+        if (first)
+            points.push_back(p1);
+        // A line through onArc crosses both segments there: once is enough.
+        if (CrossSegment(line.start, d, onArc, end, p2) &&
+            !(first && ::IsEqual(p1, onArc) && ::IsEqual(p2, onArc)))
+            points.push_back(p2);
+        return;
+    }
+    const ArcFrame f = FrameOf(*this);
+    const CCircle circle(f.centre, f.centre.DistanceTo(start));
+    std::vector<TPosition2D> scratch;
+    circle.IntersectWithLine(line, scratch);
+    for (const TPosition2D& p : scratch)
+        if (AngleOnArc(f, p))
+            points.push_back(p);
+}
+
+bool CArc::IsInsideRect(TBox2D box) const
+{
+    const TPosition2D third = IsDegenerate() ? onArc : ArcMidPoint(*this);
+    return TPosition2D::IsInsideBox(start, box) && TPosition2D::IsInsideBox(end, box) &&
+           TPosition2D::IsInsideBox(third, box);
+}
+
+void CArc::GetExtent(TBox2D& box) const
+{
+    if (IsDegenerate()) {
+        box.minX = std::min({start.x, end.x, onArc.x});
+        box.minY = std::min({start.y, end.y, onArc.y});
+        box.maxX = std::max({start.x, end.x, onArc.x});
+        box.maxY = std::max({start.y, end.y, onArc.y});
+        return;
+    }
+    // Ordered so that the arc runs counter-clockwise from s through onArc to e.
+    TPosition2D s = start;
+    TPosition2D e = end;
+    const TPosition2D c = CircleCentreThrough3Points(s, e, onArc);
+    const double r = c.DistanceTo(s);
+    const double a1 = VectorAngle(c, s);
+    const double a2 = VectorAngle(c, e);
+    double minX = std::min(s.x, e.x);
+    double minY = std::min(s.y, e.y);
+    double maxX = std::max(s.x, e.x);
+    double maxY = std::max(s.y, e.y);
+    auto add = [&](const TPosition2D& p) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    };
+    // The sweep passes angle 0.
+    if (a1 >= a2)
+        add(TPosition2D(c.x + r, c.y));
+    const TPosition2D axis[] = {{c.x, c.y + r}, {c.x - r, c.y}, {c.x, c.y - r}};
+    for (int k = 1; k <= 3; ++k) {
+        const double t = k * PI / 2;
+        const bool onSweep = a1 < a2 ? (a1 < t && t < a2) : (t <= a2 || t >= a1);
+        if (onSweep)
+            add(axis[k - 1]);
+    }
+    box.minX = minX;
+    box.minY = minY;
+    box.maxX = maxX;
+    box.maxY = maxY;
+}
+
+TPosition2D CArc::GetStartPoint() const
+{
+    return start;
+}
+
+TPosition2D CArc::GetEndPoint() const
+{
+    return end;
+}
+
+void CArc::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind)
+{
+    const TPosition2D d = to - from;
+    if (kind >= 2) {
+        start = start + d;
+        end = end + d;
+        onArc = onArc + d;
+        return;
+    }
+    double tol = 0;
+    if (!PickTolerance(mode, PickAperture, tol))
+        return;
+    if (start.DistanceTo(from) < tol) {
+        start = start + d;
+    } else if (end.DistanceTo(from) < tol) {
+        end = end + d;
+    } else {
+        const TPosition2D mid = ArcMidPoint(*this);
+        if (mid.DistanceTo(from) < tol)
+            onArc = mid + d;
+    }
+}
+
+void CArc::Rotate(const TPosition2D& centre, double angle)
+{
+    onArc = RotatePoint(onArc, centre, angle);
+    end = RotatePoint(end, centre, angle);
+    start = RotatePoint(start, centre, angle);
+}
+
+void CArc::Mirror(const TPosition2D& axis1, const TPosition2D& axis2)
+{
+    if (!(axis1.DistanceTo(axis2) > Epsilon))
+        return;
+    onArc = MirrorPoint(onArc, axis1, axis2);
+    end = MirrorPoint(end, axis1, axis2);
+    start = MirrorPoint(start, axis1, axis2);
+}
+
+void CArc::Scale(const TPosition2D& origin, double fx, double fy)
+{
+    auto scaled = [&](const TPosition2D& p) {
+        return TPosition2D(origin.x + (p.x - origin.x) * fx, origin.y + (p.y - origin.y) * fy);
+    };
+    onArc = scaled(onArc);
+    start = scaled(start);
+    end = scaled(end);
+}
+
+bool CArc::InsertVertex(const TDrawMode&, const TPosition2D&)
+{
+    return false;
+}
+
+void CArc::DeleteVertex(const TDrawMode&, const TPosition2D&) {}
+
+void CArc::EmptyHook() {}
+
+void CArc::Save(platform::BinaryWriter& out) const
+{
+    out.WriteInt32(kArcMarker);
+    CEntity::Save(out);
+    start.Save(out);
+    end.Save(out);
+    onArc.Save(out);
+}
+
+void CArc::Load(platform::BinaryReader& in)
+{
+    if (in.ReadInt32() <= kArcMarker) {
+        CEntity::Load(in);
+        start.Load(in);
+        end.Load(in);
+        onArc.Load(in);
+        return;
+    }
+    // Older record without the arc marker: those bytes began the entity part,
+    // and the arc was stored by its centre.
+    in.Seek(in.Position() - 4);
+    CEntity::Load(in);
+    TPosition2D centre, s, e;
+    centre.Load(in);
+    s.Load(in);
+    e.Load(in);
+    ArcFromCentre(*this, centre, s, e);
+}

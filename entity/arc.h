@@ -1,0 +1,108 @@
+// The circular arc: three points, start, end and a point on the arc between
+// them. Centre, radius and sweep are derived from the points on every call
+// and never stored, so the points are the only state; the same ends with the
+// third point on the other side give the complementary arc. Chords and
+// sectors derive from it and add their closing lines.
+//
+// Collinear or coincident points span no circle (the centre routine answers
+// the origin for them). Such an arc is taken as the straight segments
+// start -> onArc -> end: drawn, hit, snapped, intersected and extended as
+// those, with a sweep of 0. GetCentre and GetRadius still answer what the
+// centre routine gives; IsDegenerate tells callers when that means nothing.
+//
+// Record: int32 marker -3, the entity record, start, end, onArc (two doubles
+// each). A first int32 >= -2 is the older record: the entity record, then
+// centre, start and end of an arc running counter-clockwise.
+#pragma once
+
+#include "entity/entity.h"
+
+class CArc : public CEntity {
+public:
+    TPosition2D start;
+    TPosition2D end;
+    TPosition2D onArc;
+
+    CArc();
+    CArc(const TPosition2D& startPoint, const TPosition2D& endPoint, const TPosition2D& pointOnArc);
+    // A new arc's type code and caption, then other's attributes and points.
+    CArc(const CArc& other);
+    CArc& operator=(const CArc& other);
+    ~CArc() override;
+
+    // Attributes from other (typeId stays), then the three points.
+    void CopyFrom(const CArc& other);
+    void SetPoints(const TPosition2D& startPoint, const TPosition2D& endPoint, const TPosition2D& pointOnArc);
+    void GetEnds(TPosition2D& startOut, TPosition2D& endOut) const;
+
+    // The points span no circle (collinear or coincident).
+    bool IsDegenerate() const;
+    TPosition2D GetCentre() const;
+    // Distance from the centre to start.
+    double GetRadius() const;
+    // The direction of the point from the centre lies within the sweep;
+    // false for a degenerate arc.
+    bool IsAngleOnArc(const TPosition2D& point) const;
+
+    // Keeps the centre, puts all three points at radius abs(r). Nothing for a
+    // degenerate arc or a radius that is not a number.
+    void SetRadiusAboutCentre(double r);
+    // Keeps start and end and picks a new third point (the middle of the new
+    // arc, on the same side of the chord) so that the radius becomes abs(r).
+    // Below half the chord: a warning and false. A zero or non-numeric
+    // radius: false. A refusal changes nothing.
+    bool SetRadiusKeepChord(double r);
+
+    // The XOR-highlight drawing: the path points as one Bezier polyline.
+    void DrawPathAsBezier(const TDrawMode& mode) const;
+
+    std::unique_ptr<CEntity> Clone() const override;
+    bool IsEqual(const CEntity& other) const override;
+    void SetDefaults() override;
+    void Draw(TDrawMode mode) const override;
+    void AddToPath(const TDrawMode& mode, platform::Path& path) const override;
+    // Grips at the arc's midpoint, start and end.
+    void DrawGrips(TDrawMode mode) const override;
+    bool HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const override;
+    // The key points (through the virtual SnapKeyPoint).
+    bool HitGrip(const TDrawMode& mode, const TPosition2D& point, TPosition2D& grip,
+                 double aperture) const override;
+    // Centre, arc midpoint, start, end: the first strictly within the
+    // aperture. A degenerate arc has no centre to offer.
+    bool SnapKeyPoint(const TDrawMode& mode, const TPosition2D& point, TPosition2D& snapped,
+                      double aperture) const override;
+    // The radial projection onto the circle when the arc is hit.
+    bool SnapNearest(const TDrawMode& mode, const TPosition2D& point, TPosition2D& snapped) const override;
+    // The line taken as infinite; only points on the arc, in the circle's order.
+    void IntersectWithLine(const CLine& line, std::vector<TPosition2D>& points) const override;
+    // Start, end and the arc midpoint strictly inside (a degenerate arc:
+    // its three points).
+    bool IsInsideRect(TBox2D box) const override;
+    void GetExtent(TBox2D& box) const override;
+    TPosition2D GetStartPoint() const override;
+    TPosition2D GetEndPoint() const override;
+    // kind >= 2 moves all three points; else the start, end or midpoint grip
+    // under from, and nothing when none is.
+    void MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind) override;
+    void Rotate(const TPosition2D& centre, double angle) override;
+    void Mirror(const TPosition2D& axis1, const TPosition2D& axis2) override;
+    // Each point scaled; unequal factors give the circular arc through the
+    // scaled points.
+    void Scale(const TPosition2D& origin, double fx, double fy) override;
+    bool InsertVertex(const TDrawMode& mode, const TPosition2D& point) override;
+    void DeleteVertex(const TDrawMode& mode, const TPosition2D& point) override;
+    void EmptyHook() override;
+    void Save(platform::BinaryWriter& out) const override;
+    void Load(platform::BinaryReader& in) override;
+};
+
+// Signed sweep in radians: positive clockwise, negative counter-clockwise
+// (equal end angles give -2 PI); 0 for a degenerate arc.
+double ArcSweep(const CArc& arc);
+// The point halfway along the arc (along the segments of a degenerate one).
+TPosition2D ArcMidPoint(const CArc& arc);
+// Sets the arc from the older centre-based form: counter-clockwise from start
+// to end about centre, the third point at the middle of that arc. With both
+// ends at the same angle the third point is left as it was.
+void ArcFromCentre(CArc& arc, const TPosition2D& centre, const TPosition2D& startPoint,
+                   const TPosition2D& endPoint);
