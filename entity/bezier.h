@@ -75,4 +75,8 @@ public:
     std::unique_ptr<CEntity> BreakAt(const TDrawMode& mode, const TPosition2D& point) override;
     std::unique_ptr<CEntity> BreakBetween(const TDrawMode& mode, const TPosition2D& p1,
                                           const TPosition2D& p2) override;
+    // The polyline's fillet with the tangent points on anchors: an anchor
+    // within the pick tolerance, else a new anchor on the curve (fillet.cpp).
+    std::vector<std::unique_ptr<CEntity>> Fillet(const TDrawMode& mode, const TPosition2D& tangent1,
+                                                 const TPosition2D& tangent2, const TPosition2D& onArc) override;
 };

@@ -257,14 +257,6 @@ bool CPolygon::InsertVertex(const TDrawMode& mode, const TPosition2D& point)
     return CBreakLine::InsertVertex(mode, point);
 }
 
-std::vector<std::unique_ptr<CEntity>> CPolygon::Fillet(const TDrawMode& mode, const TPosition2D& tangent1,
-                                                       const TPosition2D& tangent2, const TPosition2D& onArc)
-{
-    // Waits for the polyline fillet, which it runs on the ring closed by a
-    // repeated first vertex; until then no fillet, as for any entity.
-    return CEntity::Fillet(mode, tangent1, tangent2, onArc);
-}
-
 QRegion CPolygon::CreateRegion(TDrawMode mode) const
 {
     if (vertices.empty())

@@ -139,6 +139,13 @@ public:
     // vertices: refused with a warning.
     std::unique_ptr<CEntity> BreakBetween(const TDrawMode& mode, const TPosition2D& p1,
                                           const TPosition2D& p2) override;
+    // Rounds the corner between the two tangent points with an arc through
+    // onArc (fillet.cpp). Answers a clone of the trimmed polyline, the arc
+    // and the part after the cut, if any; this polyline is trimmed too. A
+    // tangent point neither on a vertex nor on a segment, or both on one
+    // vertex, refuses: empty, and nothing changes.
+    std::vector<std::unique_ptr<CEntity>> Fillet(const TDrawMode& mode, const TPosition2D& tangent1,
+                                                 const TPosition2D& tangent2, const TPosition2D& onArc) override;
     void EmptyHook() override;
     // Vertex 0, vertex 1, their midpoint: the first closer than 0.5.
     bool MatchKeyPoint(TPosition2D& point) const override;
