@@ -382,9 +382,17 @@ std::unique_ptr<CEntity> CBezierLine::BreakAt(const TDrawMode& mode, const TPosi
 std::unique_ptr<CEntity> CBezierLine::BreakBetween(const TDrawMode& mode, const TPosition2D& p1,
                                                    const TPosition2D& p2)
 {
-    const int a = IndexOfVertex(p1);
-    const int b = IndexOfVertex(p2);
-    if (a < 0 || b < 0 || !IsAnchorIndex(static_cast<std::size_t>(a)) || !IsAnchorIndex(static_cast<std::size_t>(b)))
+    // Anchors only: a handle left on its anchor (the usual case for a
+    // corner) must not hide the anchor it sits on.
+    const auto anchorAt = [this](const TPosition2D& p) {
+        for (std::size_t i = 0; i < vertices.size(); i += 3)
+            if (::IsEqual(vertices[i], p))
+                return int(i);
+        return -1;
+    };
+    const int a = anchorAt(p1);
+    const int b = anchorAt(p2);
+    if (a < 0 || b < 0)
         return nullptr;
-    return CBreakLine::BreakBetween(mode, p1, p2);
+    return BreakBetweenVertices(a, b);
 }

@@ -717,14 +717,17 @@ std::unique_ptr<CEntity> CBreakLine::BreakAt(const TDrawMode& mode, const TPosit
 
 std::unique_ptr<CEntity> CBreakLine::BreakBetween(const TDrawMode&, const TPosition2D& p1, const TPosition2D& p2)
 {
+    return BreakBetweenVertices(IndexOfVertex(p1), IndexOfVertex(p2));
+}
+
+std::unique_ptr<CEntity> CBreakLine::BreakBetweenVertices(int a, int b)
+{
     const int n = VertexCount();
     if (n < 3) {
         platform::ShowWarning(QStringLiteral("折线节点数太少，不能打断!"));
         return nullptr;
     }
-    const int a = IndexOfVertex(p1);
-    const int b = IndexOfVertex(p2);
-    if (a < 0 || b < 0)
+    if (a < 0 || b < 0 || a >= n || b >= n)
         return nullptr;
     const int lo = std::min(a, b);
     const int hi = std::max(a, b);

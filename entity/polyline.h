@@ -139,6 +139,8 @@ public:
     // vertices: refused with a warning.
     std::unique_ptr<CEntity> BreakBetween(const TDrawMode& mode, const TPosition2D& p1,
                                           const TPosition2D& p2) override;
+    // BreakBetween by vertex indexes (either order); -1 cuts nothing.
+    std::unique_ptr<CEntity> BreakBetweenVertices(int a, int b);
     // Rounds the corner between the two tangent points with an arc through
     // onArc (fillet.cpp). Answers a clone of the trimmed polyline, the arc
     // and the part after the cut, if any; this polyline is trimmed too. A

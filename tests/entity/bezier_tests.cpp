@@ -808,6 +808,21 @@ TEST(Bezier, BreakBetweenNeedsTwoAnchors)
     EXPECT_TRUE(messages.Messages().empty());
 }
 
+TEST(Bezier, BreakBetweenFindsAnAnchorUnderAHandleLeftOnIt)
+{
+    // Corner anchors whose handles sit on them: the incoming handle of
+    // anchor 3 (index 2) equals it and comes first in the list.
+    const Points corner{{0.0, 0.0},  {0.0, 0.0},  {10.0, 0.0}, {10.0, 0.0}, {10.0, 0.0},
+                        {10.0, 10.0}, {10.0, 10.0}, {10.0, 10.0}, {20.0, 10.0}, {20.0, 10.0}};
+    const TDrawMode mode;
+    CBezierLine curve(corner);
+    const std::unique_ptr<CEntity> piece = curve.BreakBetween(mode, corner[3], corner[6]);
+    ExpectPoints(curve.vertices, FirstN(corner, 4), "kept");
+    ASSERT_NE(dynamic_cast<CBezierLine*>(piece.get()), nullptr);
+    ExpectPoints(static_cast<CBezierLine*>(piece.get())->vertices, Points(corner.begin() + 6, corner.end()),
+                 "returned");
+}
+
 // ---------------------------------------------------------------------------
 // Coincident control points
 
