@@ -30,17 +30,6 @@ const QString& ArcCaption()
     return caption;
 }
 
-// An aperture of device pixels as a drawing distance. False when the context
-// cannot convert, so that callers answer "nothing near".
-bool PickTolerance(const TDrawMode& mode, double aperture, double& tol)
-{
-    const int dpi = mode.LogPixelsX();
-    if (dpi <= 0)
-        return false;
-    tol = std::fabs(aperture * 25.4 / dpi * mode.scale);
-    return std::isfinite(tol);
-}
-
 // Centre and the angles of the three points about it, computed once per
 // operation.
 struct ArcFrame {
@@ -423,7 +412,7 @@ void CArc::DrawGrips(TDrawMode mode) const
 bool CArc::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
     double tol = 0;
-    if (!PickTolerance(mode, aperture, tol))
+    if (!mode.PickTolerance(aperture, tol))
         return false;
     if (IsDegenerate()) {
         if (point.DistanceTo(NearestOnStraightArc(*this, point)) <= tol)
@@ -449,7 +438,7 @@ bool CArc::SnapKeyPoint(const TDrawMode& mode, const TPosition2D& point, TPositi
                         double aperture) const
 {
     double tol = 0;
-    if (!PickTolerance(mode, aperture, tol))
+    if (!mode.PickTolerance(aperture, tol))
         return false;
     const bool degenerate = IsDegenerate();
     std::array<TPosition2D, 4> keys;
@@ -577,7 +566,7 @@ void CArc::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosit
         return;
     }
     double tol = 0;
-    if (!PickTolerance(mode, PickAperture, tol))
+    if (!mode.PickTolerance(PickAperture, tol))
         return;
     if (start.DistanceTo(from) < tol) {
         start = start + d;

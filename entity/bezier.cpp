@@ -23,13 +23,6 @@ const QString& BezierCaption()
     return caption;
 }
 
-// Pick tolerance of `aperture` device pixels in drawing units, computed as
-// the polyline computes it, so that both pick the same vertex.
-double Tolerance(const TDrawMode& mode, double aperture)
-{
-    return mode.scale / mode.LogPixelsX() * 25.4 * aperture;
-}
-
 bool IsAnchorIndex(std::size_t i)
 {
     return i % 3 == 0;
@@ -284,7 +277,7 @@ void CBezierLine::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const
         return;
     }
     const std::size_t n = vertices.size();
-    const double tol = Tolerance(mode, PickAperture);
+    const double tol = mode.ApertureToDrawing(PickAperture);
     std::size_t i = 0;
     while (i < n && !(vertices[i].DistanceTo(from) < tol))
         ++i;
@@ -352,7 +345,7 @@ void CBezierLine::DeleteVertex(const TDrawMode& mode, const TPosition2D& point)
     // Removing three must leave a whole segment.
     if (n < 7)
         return;
-    const double tol = Tolerance(mode, PickAperture);
+    const double tol = mode.ApertureToDrawing(PickAperture);
     for (std::size_t i = 0; i < n; i += 3) {
         if (!(vertices[i].DistanceTo(point) < tol))
             continue;
@@ -366,7 +359,7 @@ void CBezierLine::DeleteVertex(const TDrawMode& mode, const TPosition2D& point)
 std::unique_ptr<CEntity> CBezierLine::BreakAt(const TDrawMode& mode, const TPosition2D& point)
 {
     // The vertex the polyline would split at must be an anchor.
-    const double tol = Tolerance(mode, PickAperture);
+    const double tol = mode.ApertureToDrawing(PickAperture);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         if (vertices[i].DistanceTo(point) < tol) {
             if (!IsAnchorIndex(i))

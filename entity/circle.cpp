@@ -23,18 +23,6 @@ const QString& CircleCaption()
     return caption;
 }
 
-// An aperture of device pixels as a drawing distance. False when the context
-// cannot convert (no resolution, or a result that is not a number), so that
-// callers answer "nothing near" instead of dividing by zero.
-bool PickTolerance(const TDrawMode& mode, double aperture, double& tol)
-{
-    const int dpi = mode.LogPixelsX();
-    if (dpi <= 0)
-        return false;
-    tol = std::fabs(aperture * 25.4 / dpi * mode.scale);
-    return std::isfinite(tol);
-}
-
 // Device square of the circle for Draw and CreateRegion: corners
 // (left, top) and (right, bottom) as the entity maps them.
 void DeviceSquare(const CCircle& circle, const TDrawMode& mode, QPoint& a, QPoint& b)
@@ -109,7 +97,7 @@ QRegion CCircle::CreateRegion(const TDrawMode& mode) const
 bool CCircle::MatchKeyPoint(const TDrawMode& mode, TPosition2D& point) const
 {
     double tol = 0;
-    if (!PickTolerance(mode, PickAperture, tol))
+    if (!mode.PickTolerance(PickAperture, tol))
         return false;
     if (centre.DistanceTo(point) < tol) {
         point = centre;
@@ -175,7 +163,7 @@ void CCircle::DrawGrips(TDrawMode mode) const
 bool CCircle::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
     double tol = 0;
-    if (!PickTolerance(mode, aperture, tol))
+    if (!mode.PickTolerance(aperture, tol))
         return false;
     const double distance = centre.DistanceTo(point);
     return std::fabs(distance - radius) <= tol || distance < tol;
@@ -184,7 +172,7 @@ bool CCircle::HitTest(const TDrawMode& mode, const TPosition2D& point, double ap
 bool CCircle::HitGrip(const TDrawMode& mode, const TPosition2D& point, TPosition2D& grip, double aperture) const
 {
     double tol = 0;
-    if (!PickTolerance(mode, aperture, tol))
+    if (!mode.PickTolerance(aperture, tol))
         return false;
     const TPosition2D grips[] = {West(), East(), North(), South(), centre};
     for (const TPosition2D& g : grips) {
@@ -264,7 +252,7 @@ void CCircle::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPo
     }
     // Without a usable tolerance no grip is grabbed and the drag translates.
     double tol = 0;
-    const bool canPick = PickTolerance(mode, PickAperture, tol);
+    const bool canPick = mode.PickTolerance(PickAperture, tol);
     auto near = [&](const TPosition2D& p) { return canPick && p.DistanceTo(from) < tol; };
     if (near(centre))
         centre = centre + d;

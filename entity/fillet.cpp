@@ -18,13 +18,6 @@
 
 namespace {
 
-// Pick tolerance of `aperture` device pixels in drawing units, the same
-// arithmetic as the vertex snaps so that the fillet sees the vertices they see.
-double Tolerance(const TDrawMode& mode, double aperture)
-{
-    return mode.scale / mode.LogPixelsX() * 25.4 * aperture;
-}
-
 // Puts the tangent point on the polyline: onto a vertex within the pick
 // tolerance, else onto the vertex that the virtual insertion adds for it. The
 // polyline inserts the foot on the segment hit while a derived class may
@@ -103,7 +96,7 @@ std::vector<std::unique_ptr<CEntity>> CBezierLine::Fillet(const TDrawMode& mode,
         return pieces;
 
     // The snap distance follows the view: the same pixels at every zoom.
-    const double tolerance = Tolerance(mode, PickAperture);
+    const double tolerance = mode.ApertureToDrawing(PickAperture);
     const auto placeOnAnchor = [&](TPosition2D& point) {
         return work->SnapToAnchor(point, tolerance) || work->InsertVertex(mode, point);
     };

@@ -277,7 +277,7 @@ bool CLine::HitTest(const TDrawMode& mode, const TPosition2D& point, double aper
     TPosition2D grip;
     if (HitGrip(mode, point, grip, aperture))
         return true;
-    const double tol = std::fabs(mode.scale / mode.LogPixelsX() * 25.4 * aperture);
+    const double tol = mode.ApertureToDrawing(aperture);
     // The grown box rejects almost every line before any distance is computed.
     const TBox2D box{std::min(start.x, end.x) - tol, std::min(start.y, end.y) - tol, std::max(start.x, end.x) + tol,
                      std::max(start.y, end.y) + tol};
@@ -386,7 +386,7 @@ void CLine::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosi
         Translate(from, to);
         return;
     }
-    const double tol = mode.scale / mode.LogPixelsX() * 25.4 * PickAperture;
+    const double tol = mode.ApertureToDrawing(PickAperture);
     // Ends before the midpoint: on a very short line the ends win.
     if (start.DistanceTo(from) < tol)
         start = to;

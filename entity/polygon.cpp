@@ -20,14 +20,6 @@ const QString& PolygonCaption()
     return caption;
 }
 
-// Pick tolerance of `aperture` device pixels in drawing units; 0 (nothing is
-// strictly within it) when the canvas reports no resolution.
-double Tolerance(const TDrawMode& mode, double aperture)
-{
-    const int dpi = mode.LogPixelsX();
-    return dpi > 0 ? mode.scale / dpi * 25.4 * aperture : 0.0;
-}
-
 // Whether FillInterior has anything to paint, decided before any path is
 // built: the outline kinds never fill, a clear brush only with a custom one.
 bool HasGdiPlusFill(const CEntity& entity, int kind)
@@ -226,7 +218,7 @@ void CPolygon::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TP
         CBreakLine::MoveGrip(mode, from, to, kind);
         return;
     }
-    const double tol = Tolerance(mode, PickAperture);
+    const double tol = mode.ApertureToDrawing(PickAperture);
     for (TPosition2D& v : vertices) {
         if (v.DistanceTo(from) < tol) {
             v = to;
@@ -278,7 +270,7 @@ std::unique_ptr<CBreakLine> CPolygon::OpenAt(const TDrawMode& mode, const TPosit
     const std::size_t n = vertices.size();
     if (n < 2)
         return nullptr;
-    const double tol = Tolerance(mode, PickAperture);
+    const double tol = mode.ApertureToDrawing(PickAperture);
     if (vertices.front().DistanceTo(point) < tol || vertices.back().DistanceTo(point) < tol)
         return nullptr;
 

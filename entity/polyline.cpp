@@ -24,12 +24,6 @@ const QString& PolylineCaption()
     return caption;
 }
 
-// Pick tolerance of `aperture` device pixels in drawing units.
-double Tolerance(const TDrawMode& mode, double aperture)
-{
-    return mode.scale / mode.LogPixelsX() * 25.4 * aperture;
-}
-
 // How far from the point (per axis, drawing units) a segment end can lie and
 // still be hit by CLine::HitTest: the distance tolerance or the pixel square
 // of the end grips, whichever is larger, grown a little so that rounding in
@@ -190,7 +184,7 @@ bool CBreakLine::SnapToVertex(const TDrawMode& mode, TPosition2D& point, double 
 {
     if (vertices.empty())
         return false;
-    const double tol = Tolerance(mode, aperture);
+    const double tol = mode.ApertureToDrawing(aperture);
     for (const TPosition2D& v : vertices) {
         if (v.DistanceTo(point) < tol) {
             point = v;
@@ -415,7 +409,7 @@ void CBreakLine::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const 
             v = v + d;
         return;
     }
-    const double tol = Tolerance(mode, PickAperture);
+    const double tol = mode.ApertureToDrawing(PickAperture);
     for (TPosition2D& v : vertices) {
         if (v.DistanceTo(from) < tol) {
             v = to;
@@ -429,7 +423,7 @@ bool CBreakLine::DragSegment(const TDrawMode& mode, const TPosition2D& from, con
 {
     if (vertices.size() < 2)
         return false;
-    const double tol = Tolerance(mode, PickAperture);
+    const double tol = mode.ApertureToDrawing(PickAperture);
     CLine segment;
     for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
         segment.start = vertices[i];
@@ -492,7 +486,7 @@ void CBreakLine::DeleteVertex(const TDrawMode& mode, const TPosition2D& point)
         platform::ShowWarning(QStringLiteral("折线节点数小于3，不能删除该该点!"));
         return;
     }
-    const double tol = Tolerance(mode, PickAperture);
+    const double tol = mode.ApertureToDrawing(PickAperture);
     for (auto it = vertices.begin(); it != vertices.end(); ++it) {
         if (it->DistanceTo(point) < tol) {
             vertices.erase(it);
@@ -696,7 +690,7 @@ std::unique_ptr<CEntity> CBreakLine::BreakAt(const TDrawMode& mode, const TPosit
     const std::size_t n = vertices.size();
     if (n < 2)
         return nullptr;
-    const double tol = Tolerance(mode, PickAperture);
+    const double tol = mode.ApertureToDrawing(PickAperture);
     if (point.DistanceTo(vertices.front()) < tol || point.DistanceTo(vertices.back()) < tol)
         return nullptr;
     for (std::size_t i = 0; i + 1 < n; ++i)

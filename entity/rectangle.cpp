@@ -25,14 +25,6 @@ const QString& RectangleCaption()
     return caption;
 }
 
-// Pick tolerance of `aperture` device pixels in drawing units; 0 (nothing is
-// strictly within it) when the canvas reports no resolution.
-double Tolerance(const TDrawMode& mode, double aperture)
-{
-    const int dpi = mode.LogPixelsX();
-    return dpi > 0 ? mode.scale / dpi * 25.4 * aperture : 0.0;
-}
-
 TPosition2D ScalePoint(const TPosition2D& p, const TPosition2D& origin, double fx, double fy)
 {
     return {origin.x + (p.x - origin.x) * fx, origin.y + (p.y - origin.y) * fy};
@@ -318,7 +310,7 @@ bool CRectangle::HitTest(const TDrawMode& mode, const TPosition2D& point, double
 
 bool CRectangle::HitGrip(const TDrawMode& mode, const TPosition2D& point, TPosition2D& grip, double aperture) const
 {
-    const double tol = Tolerance(mode, aperture);
+    const double tol = mode.ApertureToDrawing(aperture);
     const TPosition2D candidates[] = {p1, p2, p3, p4, (p1 + p4) * 0.5, (p1 + p3) * 0.5, (p3 + p2) * 0.5,
                                       (p4 + p2) * 0.5};
     for (const TPosition2D& c : candidates) {
@@ -383,7 +375,7 @@ void CRectangle::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const 
         Translate(from, to);
         return;
     }
-    const double tol = Tolerance(mode, PickAperture);
+    const double tol = mode.ApertureToDrawing(PickAperture);
     const auto near = [&](const TPosition2D& p) { return p.DistanceTo(from) < tol; };
 
     // A corner moves with both its edges, so the opposite corner stays and

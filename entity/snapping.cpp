@@ -125,7 +125,7 @@ bool SnapToEntities(TOwnedEntitySpan list, const TDrawMode& mode, const CLine& r
 bool SnapToRay(const TPosition2D& start, double angle, TPosition2D& point, const TDrawMode& mode)
 {
     const CLine reference(start, PolarPoint(start, 10.0, angle));
-    const double tolerance = mode.scale / mode.LogPixelsX() * 25.4 * DirectionSnapAperture;
+    const double tolerance = mode.ApertureToDrawing(DirectionSnapAperture);
     if (!(std::fabs(reference.SignedDistance(point)) < tolerance))
         return false;
     point = reference.PerpendicularFoot(point);

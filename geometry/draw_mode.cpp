@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/canvas.h"
@@ -44,6 +45,21 @@ int TDrawMode::LogPixelsX() const
         qWarning("draw context without a canvas: converting at 96 dpi and drawing nothing");
     }
     return 96;
+}
+
+double TDrawMode::ApertureToDrawing(double pixels) const
+{
+    const int dpi = LogPixelsX();
+    return dpi > 0 ? std::fabs(scale / dpi * 25.4 * pixels) : 0.0;
+}
+
+bool TDrawMode::PickTolerance(double pixels, double& tolerance) const
+{
+    const double t = ApertureToDrawing(pixels);
+    if (!(t >= 0) || !std::isfinite(t))
+        return false;
+    tolerance = t;
+    return true;
 }
 
 void TDrawMode::DocToDevice(double& x, double& y) const

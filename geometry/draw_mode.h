@@ -98,8 +98,13 @@ public:
     void GetClipRect(TPosition2D& topLeft, TPosition2D& bottomRight) const;
     void GetClipRectDoc(TPosition2D& topLeft, TPosition2D& bottomRight) const;
 
-    // A pick aperture of `pixels` device pixels as a drawing distance.
-    double ApertureToDrawing(double pixels) const { return pixels * 25.4 / LogPixelsX() * scale; }
+    // A pick aperture of `pixels` device pixels as a drawing distance (25.4
+    // here, not mmPerInch); 0, so that nothing is strictly within it, when the
+    // canvas reports no resolution.
+    double ApertureToDrawing(double pixels) const;
+    // The same, false when no usable distance results (no resolution, not a
+    // number), so that callers answer "nothing near".
+    bool PickTolerance(double pixels, double& tolerance) const;
 };
 
 // Toward zero, kept inside int, NaN as 0: how every device coordinate and
