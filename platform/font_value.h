@@ -1,0 +1,59 @@
+// The font value texts carry: copied, compared and stored as a whole. Size
+// (points) and height (logical units; negative: character height, positive:
+// cell height) are two views of one value at the screen's 96 pixels per
+// inch; the one set last wins.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "platform/canvas.h"
+#include "platform/colour.h"
+
+namespace platform {
+
+enum FontStyle : int {
+    FontStyleBold = 1,
+    FontStyleItalic = 2,
+    FontStyleUnderline = 4,
+    FontStyleStrikeOut = 8,
+};
+
+class FontValue {
+public:
+    static constexpr int kPixelsPerInch = 96;
+
+    QString name = QStringLiteral("宋体");
+    TColor color = kBlack;
+    std::uint8_t charset = 1;  // DEFAULT_CHARSET
+    std::uint8_t pitch = 0;    // 0 default, 1 variable, 2 fixed
+    std::uint8_t quality = 0;
+    int orientation = 0;  // tenths of a degree
+    int style = 0;        // FontStyle flags
+
+    FontValue() = default;
+
+    int Height() const { return height_; }
+    void SetHeight(int height) { height_ = height; }
+    // Points: -height x 72 / 96, rounded as the size is shown to the user.
+    int Size() const;
+    void SetSize(int points);
+
+    bool Bold() const { return style & FontStyleBold; }
+    bool Italic() const { return style & FontStyleItalic; }
+    bool Underline() const { return style & FontStyleUnderline; }
+    bool StrikeOut() const { return style & FontStyleStrikeOut; }
+
+    // Every property equal.
+    bool operator==(const FontValue& other) const = default;
+
+    // The logical font for a canvas (height as stored, escapement =
+    // orientation).
+    Font ToCanvasFont() const;
+
+private:
+    int height_ = -12;  // 9 points
+};
+
+}  // namespace platform
