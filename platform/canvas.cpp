@@ -969,7 +969,8 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
     const QPointF origin = m.map(QPointF(ref));
     frame = frame * linear * QTransform::fromTranslate(origin.x(), origin.y());
 
-    d.UsePenMode();
+    // Text output does not use the pen's raster op: it always paints over.
+    d.UseComposition(QPainter::CompositionMode_SourceOver);
     d.UseBackground(true);  // opaque mode fills the text cell
     d.UseTextPen(st.font.color);
     if (!d.fontApplied) {

@@ -360,16 +360,6 @@ TEST(CanvasRasterOps, DrawingTwiceRestoresTheImage)
              c.PolyBezier(QPolygon({QPoint(4, 60), QPoint(10, 0), QPoint(50, 0), QPoint(60, 60), QPoint(40, 50),
                                     QPoint(20, 40), QPoint(5, 5)}));
          }},
-        {"rotated text",
-         [](ImageCanvas& c) {
-             Font f;
-             f.faceName = QStringLiteral("Arial");
-             f.height = -18;
-             f.escapement = 300;
-             f.color = kRed;
-             c.SetFont(f);
-             c.TextOut(10, 50, QStringLiteral("Xor 文字"));
-         }},
     };
     for (const PenMode mode : {PenMode::Xor, PenMode::Not, PenMode::NotXor}) {
         for (const Case& c : cases) {
@@ -401,6 +391,27 @@ TEST(CanvasRasterOps, PathsPaintOverWhateverThePenMode)
         canvas.PaintPath(path, nullptr, &blue, false);
         canvas.PaintPath(path, nullptr, &blue, false);
         EXPECT_EQ(canvas.Image().pixel(20, 20), qRgb(0, 0, 255)) << int(mode);
+    }
+}
+
+TEST(CanvasRasterOps, TextPaintsOverWhateverThePenMode)
+{
+    Font f;
+    f.faceName = QStringLiteral("Arial");
+    f.height = -18;
+    f.color = kRed;
+    for (const PenMode mode : {PenMode::Copy, PenMode::Xor, PenMode::NotXor}) {
+        ImageCanvas canvas(60, 30);
+        canvas.SetFont(f);
+        canvas.SetBkMode(BackgroundMode::Transparent);
+        canvas.SetPen(OnePixelPen(kRed, mode));
+        canvas.TextOut(2, 2, QStringLiteral("HH"));
+        canvas.TextOut(2, 2, QStringLiteral("HH"));
+        int red = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 60; ++x)
+                red += canvas.Image().pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_GT(red, 10) << int(mode);
     }
 }
 
