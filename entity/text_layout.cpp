@@ -1,0 +1,275 @@
+// Measurement, layout and drawing of the multi-line text. Every measurement
+// goes through the shared text-metrics cache, so the repeated layouts of
+// draws, hit tests and extents cost lookups.
+#include <cmath>
+
+#include "entity/multiline_text.h"
+#include "geometry/plane_routines.h"
+#include "platform/canvas.h"
+#include "support/canvas_text.h"
+#include "support/text_metrics.h"
+#include "support/utilities.h"
+
+namespace {
+
+// The entity font as the canvas realises it. A font size is in points: on a
+// canvas whose resolution is not the screen's (a printer, a high-resolution
+// image) the height is taken again from the size, so that the text keeps its
+// size on paper.
+platform::Font CanvasFont(const platform::FontValue& value, const platform::Canvas& canvas)
+{
+    platform::Font f = value.ToCanvasFont();
+    const int dpi = canvas.LogPixelsY();
+    if (dpi > 0 && dpi != platform::FontValue::kPixelsPerInch)
+        f.height = -static_cast<int>(std::lround(double(value.Size()) * dpi / 72.0));
+    return f;
+}
+
+// A line of nothing but blanks and control characters has no box.
+bool IsBlank(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0x20)
+            return false;
+    return true;
+}
+
+TPosition2D Direction(double angle)
+{
+    return {std::cos(angle), std::sin(angle)};
+}
+
+}  // namespace
+
+double CMText::ViewDivisor(const TDrawMode& mode) const
+{
+    if (scaleWithDrawing)
+        return mode.scale;
+    return mode.drawingScale != 0.0 ? mode.scale / mode.drawingScale : 0.0;
+}
+
+void CMText::NoteDrawingScale(const TDrawMode& mode) const
+{
+    if (std::isfinite(mode.drawingScale) && mode.drawingScale > 0.0)
+        extentDrawingScale_ = mode.drawingScale;
+}
+
+double CMText::MeasureTextWidth(const TDrawMode& mode, const QString& text) const
+{
+    platform::Canvas* canvas = mode.GetCanvas();
+    if (!canvas)
+        return 0.0;
+    return mode.PixelsToMm(support::MeasureTextExtent(*canvas, CanvasFont(*font, *canvas), text).width());
+}
+
+double CMText::MeasureTextHeight(const TDrawMode& mode, const QString& text) const
+{
+    platform::Canvas* canvas = mode.GetCanvas();
+    if (!canvas)
+        return 0.0;
+    return mode.PixelsToMm(support::MeasureTextExtent(*canvas, CanvasFont(*font, *canvas), text).height());
+}
+
+double CMText::ViewTextWidth(const TDrawMode& mode, const QString& text) const
+{
+    const double d = ViewDivisor(mode);
+    return d != 0.0 && std::isfinite(d) ? MeasureTextWidth(mode, text) / d : 0.0;
+}
+
+double CMText::ViewTextHeight(const TDrawMode& mode, const QString& text) const
+{
+    const double d = ViewDivisor(mode);
+    return d != 0.0 && std::isfinite(d) ? MeasureTextHeight(mode, text) / d : 0.0;
+}
+
+double CMText::TotalLineHeight(const TDrawMode& mode) const
+{
+    double total = 0.0;
+    for (const QString& line : lines)
+        total += MeasureTextHeight(mode, line);
+    return total;
+}
+
+TPosition2D CMText::AlignedLineOrigin(double w) const
+{
+    const double width = p1.DistanceTo(p4);
+    const double t = LineAngle(p1, p4);
+    switch (GetAlignment()) {
+    case 1:
+        return PolarPoint(p1, (width - w) * 0.5, t);
+    case 2:
+        return PolarPoint(p1, width - w, t);
+    default:
+        return p1;
+    }
+}
+
+QStringList CMText::LaidOutTexts() const
+{
+    if (singleLine)
+        return {support::JoinLines(lines)};
+    return lines;
+}
+
+template <class Visit>
+void CMText::ForEachLine(const TDrawMode& mode, Visit&& visit) const
+{
+    const qsizetype count = singleLine ? 1 : lines.size();
+    if (count == 0)
+        return;
+    // Joined once: a single line is laid out from it, and every line height
+    // is measured on it.
+    const QString joined = lines.size() == 1 ? lines.front() : support::JoinLines(lines);
+
+    const double s = mode.scale;
+    const double aW = LineAngle(p1, p4);
+    const double aA = LineAngle(p1, p3);
+    const double lh = ViewTextHeight(mode, joined) * s;
+
+    // Lines are placed in the box's own frame: along the writing direction
+    // by the alignment, along the advance direction by the line slot, so a
+    // turned box carries its lines with it.
+    double top = 0.0;
+    if (verticalMode == 1) {
+        const double d = ViewDivisor(mode);
+        const double block = d != 0.0 && std::isfinite(d) ? TotalLineHeight(mode) / d * s : 0.0;
+        const TPosition2D toCentre = Centre() - p1;
+        const TPosition2D advance = Direction(aA);
+        top = toCentre.x * advance.x + toCentre.y * advance.y - block * 0.5;
+    }
+
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString& text = singleLine ? joined : lines[i];
+        TTextLineBox box;
+        if (IsBlank(text)) {
+            box.blank = true;
+        } else {
+            const double w = ViewTextWidth(mode, text) * s;
+            const TPosition2D a = PolarPoint(AlignedLineOrigin(w), top + double(i) * lh, aA);
+            box.p1 = a;
+            box.p3 = PolarPoint(a, lh, aA);
+            box.p4 = PolarPoint(a, w, aW);
+            box.p2 = PolarPoint(box.p3, w, aW);
+        }
+        if (visit(text, box))
+            return;
+    }
+}
+
+void CMText::LayoutLines(TTextLineBoxes& out, const TDrawMode& mode) const
+{
+    ForEachLine(mode, [&](const QString&, const TTextLineBox& box) {
+        out.push_back(box);
+        return false;
+    });
+}
+
+TDrawMode CMText::ScreenMode() const
+{
+    TDrawMode mode;
+    mode.drawingScale = extentDrawingScale_;
+    mode.SetCanvas(&support::ScreenMeasuringCanvas());
+    return mode;
+}
+
+void CMText::LayoutOnScreen(TTextLineBoxes& out) const
+{
+    LayoutLines(out, ScreenMode());
+}
+
+void CMText::DrawTextLine(const TDrawMode& mode, const QString& text, const TPosition2D& point, double angle) const
+{
+    platform::Canvas* canvas = mode.GetCanvas();
+    if (text.isEmpty() || !canvas)
+        return;
+    const double h = mode.MmToPixels(ViewTextHeight(mode, text));
+    const platform::Font rotated = support::CreateRotatedFont(CanvasFont(*font, *canvas), h, angle * 180.0 / PI * 10.0);
+    const QPoint q = ToDevicePoint(mode, point);
+
+    const platform::Font savedFont = canvas->GetFont();
+    const int savedAlign = canvas->TextAlignment();
+    canvas->SetFont(rotated);
+    canvas->SetTextAlign(platform::TextAlign::Left | platform::TextAlign::Top);
+    const platform::BackgroundMode savedBk = canvas->SetBkMode(platform::BackgroundMode::Transparent);
+    canvas->TextOut(q.x(), q.y(), text);
+    canvas->SetBkMode(savedBk);
+    canvas->SetTextAlign(savedAlign);
+    canvas->SetFont(savedFont);
+}
+
+void CMText::Draw(TDrawMode mode) const
+{
+    if (!mode.GetCanvas())
+        return;
+    NoteDrawingScale(mode);
+    if (mode.drawKind == DrawXorHighlight) {
+        CRectangle outline;
+        ForEachLine(mode, [&](const QString&, const TTextLineBox& box) {
+            if (!box.blank) {
+                outline.SetCorners(box.p1, box.p2, box.p3, box.p4);
+                outline.CRectangle::Draw(mode);
+            }
+            return false;
+        });
+        return;
+    }
+    const double t = LineAngle(p1, p4);
+    const bool flipped = IsFlipped();
+    ForEachLine(mode, [&](const QString& text, const TTextLineBox& box) {
+        if (!box.blank)
+            DrawTextLine(mode, text, flipped ? box.p3 : box.p1, t);
+        return false;
+    });
+}
+
+void CMText::DrawGrips(TDrawMode mode) const
+{
+    CRectangle::DrawGrips(std::move(mode));
+}
+
+void CMText::DrawBoxFrame(const TDrawMode& mode) const
+{
+    CRectangle::DrawBoxFrame(mode);
+}
+
+bool CMText::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
+{
+    if (!mode.GetCanvas())
+        return false;
+    bool hit = false;
+    CRectangle edges;
+    ForEachLine(mode, [&](const QString&, const TTextLineBox& box) {
+        if (box.blank)
+            return false;
+        edges.SetCorners(box.p1, box.p2, box.p3, box.p4);
+        hit = edges.CRectangle::HitTest(mode, point, aperture);
+        return hit;
+    });
+    return hit;
+}
+
+void CMText::GetExtent(TBox2D& box) const
+{
+    bool first = true;
+    ForEachLine(ScreenMode(), [&](const QString&, const TTextLineBox& line) {
+        if (line.blank)
+            return false;
+        if (first) {
+            box = TBox2D{line.p1.x, line.p1.y, line.p1.x, line.p1.y};
+            first = false;
+        }
+        for (const TPosition2D& p : {line.p1, line.p2, line.p3, line.p4})
+            BoxGrow(box, p);
+        return false;
+    });
+}
+
+bool CMText::IsInsideRect(TBox2D box) const
+{
+    TBox2D extent;
+    GetExtent(extent);
+    return TPosition2D::IsInsideBox(TPosition2D(extent.minX, extent.minY), box) &&
+           TPosition2D::IsInsideBox(TPosition2D(extent.maxX, extent.maxY), box) &&
+           TPosition2D::IsInsideBox(TPosition2D(extent.minX, extent.maxY), box) &&
+           TPosition2D::IsInsideBox(TPosition2D(extent.maxX, extent.minY), box);
+}
