@@ -54,7 +54,7 @@ public:
     bool SetRadiusKeepChord(double r);
 
     // The XOR-highlight drawing: the path points as one Bezier polyline.
-    void DrawPathAsBezier(const TDrawMode& mode) const;
+    virtual void DrawPathAsBezier(const TDrawMode& mode) const;
 
     std::unique_ptr<CEntity> Clone() const override;
     bool IsEqual(const CEntity& other) const override;
