@@ -1,0 +1,283 @@
+#include "platform/image_files.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/jpeg_codec.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kBmpFileHeaderSize = 14;
+constexpr int kBmpInfoHeaderSize = 40;
+
+// Formats that draw without a conversion per paint.
+QImage DrawableFormat(const QImage& image)
+{
+    if (image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.format() != QImage::Format_RGB32)
+        return image.convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+// One format's reader only: bytes of another format under this kind fail.
+QImage ReadWithQt(const QByteArray& bytes, const char* format, QString* error)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    QImage image;
+    if (!reader.read(&image)) {
+        *error = reader.errorString();
+        return {};
+    }
+    return image;
+}
+
+}  // namespace
+
+PictureKind PictureKindFromExtension(const QString& pathOrExtension)
+{
+    const qsizetype dot = pathOrExtension.lastIndexOf(u'.');
+    const qsizetype separator =
+        std::max(pathOrExtension.lastIndexOf(u'/'), pathOrExtension.lastIndexOf(u'\\'));
+    if (dot < 0 || dot < separator)
+        return PictureKind::None;
+    const QStringView ext = QStringView(pathOrExtension).mid(dot + 1);
+    auto is = [&](QLatin1StringView name) { return ext.compare(name, Qt::CaseInsensitive) == 0; };
+    if (is(QLatin1StringView("bmp")))
+        return PictureKind::Bmp;
+    if (is(QLatin1StringView("ico")))
+        return PictureKind::Ico;
+    if (is(QLatin1StringView("jpg")) || is(QLatin1StringView("jpeg")))
+        return PictureKind::Jpeg;
+    return PictureKind::None;
+}
+
+PictureKind PictureKindFromBytes(const QByteArray& bytes)
+{
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n >= 2 && b[0] == 'B' && b[1] == 'M')
+        return PictureKind::Bmp;
+    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+        return PictureKind::Jpeg;
+    // Icon directory: reserved 0, type 1, at least one image.
+    if (n >= 6 && b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0 && (b[4] != 0 || b[5] != 0))
+        return PictureKind::Ico;
+    return PictureKind::None;
+}
+
+QString PictureExtension(PictureKind kind)
+{
+    switch (kind) {
+    case PictureKind::Bmp:
+        return QStringLiteral(".bmp");
+    case PictureKind::Ico:
+        return QStringLiteral(".ico");
+    case PictureKind::Jpeg:
+        return QStringLiteral(".jpg");
+    case PictureKind::None:
+        break;
+    }
+    return {};
+}
+
+QImage OpaqueRgb32(const QImage& image)
+{
+    if (image.isNull() || image.format() == QImage::Format_RGB32)
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage out(image.size(), QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawImage(out.rect(), image, image.rect());
+    return out;
+}
+
+QByteArray EncodeBmp24(const QImage& image)
+{
+    const QImage src = OpaqueRgb32(image);
+    if (src.isNull())
+        return {};
+    const qint64 width = src.width();
+    const qint64 height = src.height();
+    const qint64 stride = (width * 3 + 3) & ~qint64(3);
+    const qint64 imageSize = stride * height;
+    const qint64 fileSize = kBmpFileHeaderSize + kBmpInfoHeaderSize + imageSize;
+    if (fileSize > std::numeric_limits<std::int32_t>::max())
+        return {};
+
+    QByteArray out(static_cast<qsizetype>(fileSize), Qt::Uninitialized);
+    auto* p = reinterpret_cast<uchar*>(out.data());
+    auto put16 = [&p](quint16 v) { qToLittleEndian(v, p); p += 2; };
+    auto put32 = [&p](quint32 v) { qToLittleEndian(v, p); p += 4; };
+    // BITMAPFILEHEADER
+    put16(0x4D42);  // "BM"
+    put32(static_cast<quint32>(fileSize));
+    put16(0);
+    put16(0);
+    put32(kBmpFileHeaderSize + kBmpInfoHeaderSize);
+    // BITMAPINFOHEADER: positive height = bottom-up rows, BI_RGB
+    put32(kBmpInfoHeaderSize);
+    put32(static_cast<quint32>(width));
+    put32(static_cast<quint32>(height));
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(static_cast<quint32>(imageSize));
+    put32(static_cast<quint32>(std::max(0, src.dotsPerMeterX())));
+    put32(static_cast<quint32>(std::max(0, src.dotsPerMeterY())));
+    put32(0);
+    put32(0);
+
+    const qint64 used = width * 3;
+    for (qint64 row = 0; row < height; ++row) {
+        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(int(height - 1 - row)));
+        uchar* o = p + row * stride;
+        for (qint64 x = 0; x < width; ++x, o += 3) {
+            const QRgb px = in[x];
+            o[0] = uchar(qBlue(px));
+            o[1] = uchar(qGreen(px));
+            o[2] = uchar(qRed(px));
+        }
+        std::memset(o, 0, size_t(stride - used));
+    }
+    return out;
+}
+
+PictureFile PictureFile::Failure(const QString& error)
+{
+    PictureFile picture;
+    picture.failed_ = true;
+    picture.error_ = error;
+    return picture;
+}
+
+PictureFile PictureFile::FromBytes(const QByteArray& bytes, PictureKind kind)
+{
+    QString error;
+    QImage image;
+    try {
+        switch (kind) {
+        case PictureKind::Bmp:
+            image = ReadWithQt(bytes, "bmp", &error);
+            break;
+        case PictureKind::Ico:
+            image = ReadWithQt(bytes, "ico", &error);
+            break;
+        case PictureKind::Jpeg:
+            image = DecodeJpeg(bytes, &error);
+            break;
+        case PictureKind::None:
+            error = QStringLiteral("Unknown picture format");
+            break;
+        }
+        if (!image.isNull())
+            image = DrawableFormat(image);
+    } catch (const std::bad_alloc&) {
+        image = QImage();
+        error = QStringLiteral("Out of memory for the picture");
+    }
+    if (image.isNull())
+        return Failure(error.isEmpty() ? QStringLiteral("The picture could not be decoded") : error);
+    PictureFile picture;
+    picture.kind_ = kind;
+    picture.bytes_ = bytes;
+    picture.image_ = std::move(image);
+    return picture;
+}
+
+PictureFile PictureFile::FromBytes(const QByteArray& bytes)
+{
+    return FromBytes(bytes, PictureKindFromBytes(bytes));
+}
+
+PictureFile PictureFile::FromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure(file.errorString());
+    QByteArray bytes;
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return Failure(QStringLiteral("Out of memory for the picture"));
+    }
+    if (file.error() != QFileDevice::NoError)
+        return Failure(file.errorString());
+    PictureKind kind = PictureKindFromBytes(bytes);
+    if (kind == PictureKind::None)
+        kind = PictureKindFromExtension(path);
+    return FromBytes(bytes, kind);
+}
+
+PictureFile PictureFile::FromImage(const QImage& image, PictureKind kind)
+{
+    if (image.isNull())
+        return Failure(QStringLiteral("No picture to encode"));
+    QByteArray bytes;
+    QString error;
+    switch (kind) {
+    case PictureKind::Bmp:
+        bytes = EncodeBmp24(image);
+        if (bytes.isEmpty())
+            error = QStringLiteral("The picture is too large for a bitmap file");
+        break;
+    case PictureKind::Jpeg:
+        EncodeJpeg(image, 100, &bytes, &error);
+        break;
+    case PictureKind::Ico: {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "ico");
+        if (!writer.write(image)) {
+            error = writer.errorString();
+            bytes.clear();
+        }
+        break;
+    }
+    case PictureKind::None:
+        error = QStringLiteral("Unknown picture format");
+        break;
+    }
+    if (bytes.isEmpty())
+        return Failure(error);
+    return FromBytes(bytes, kind);
+}
+
+bool PictureFile::SaveToFile(const QString& path) const
+{
+    if (bytes_.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes_) != bytes_.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace platform

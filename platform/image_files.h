@@ -1,0 +1,88 @@
+// Raster picture files held in memory: the bitmaps and icons of picture
+// entities, the splash picture, exported pictures.
+//
+// A PictureFile keeps the file's original bytes beside the decoded image, so
+// a record that stored the bytes writes them back unchanged. It is a value:
+// copies share the bytes and pixels until one is changed.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace platform {
+
+enum class PictureKind { None, Bmp, Ico, Jpeg };
+
+// Kind from the extension of a file name, path or bare extension (".BMP",
+// "c:/x/Plan.Jpeg"), compared without case: bmp, ico, jpg, jpeg. A name
+// without a dot in its last segment has no extension: None.
+PictureKind PictureKindFromExtension(const QString& pathOrExtension);
+
+// Kind from the first bytes of a file: "BM", an icon directory (0, 1, count
+// > 0) or the JPEG start marker FF D8 FF. None for anything else.
+PictureKind PictureKindFromBytes(const QByteArray& bytes);
+
+// ".bmp", ".ico", ".jpg"; empty for None.
+QString PictureExtension(PictureKind kind);
+
+// An opaque RGB32 copy of the image: transparent pixels are put on white, as
+// on paper. An RGB32 image is returned as it is (shared, not copied).
+QImage OpaqueRgb32(const QImage& image);
+
+// The image as a bottom-up 24-bit BI_RGB ".bmp" file (14-byte file header,
+// 40-byte info header, rows of B, G, R padded with zeros to 4 bytes).
+// Transparent pixels are put on white. Empty for a null image or one whose
+// file would not fit the header's 32-bit sizes.
+QByteArray EncodeBmp24(const QImage& image);
+
+class PictureFile {
+public:
+    // An empty picture: no kind, no bytes, no image, no error.
+    PictureFile() = default;
+
+    // Decodes bytes of the given kind with that kind's reader only (BMP and
+    // ICO with Qt's readers, JPEG with DecodeJpeg; the first image of an
+    // icon). Anything that does not decode, or kind None, gives an empty
+    // picture with Failed() set.
+    static PictureFile FromBytes(const QByteArray& bytes, PictureKind kind);
+    // Kind from the bytes themselves.
+    static PictureFile FromBytes(const QByteArray& bytes);
+    // Reads a whole file. The kind comes from the bytes when they are one of
+    // the three formats, otherwise from the extension.
+    static PictureFile FromFile(const QString& path);
+    // Encodes an image: BMP as 24-bit, JPEG at quality 100 with 4:4:4
+    // sampling, ICO with Qt's writer. Image() is then what Bytes() decode to.
+    static PictureFile FromImage(const QImage& image, PictureKind kind);
+
+    bool IsEmpty() const { return image_.isNull(); }
+    // Set by a load or encode that failed; the picture is then empty.
+    bool Failed() const { return failed_; }
+    const QString& ErrorText() const { return error_; }
+
+    PictureKind Kind() const { return kind_; }
+    // The file bytes exactly as loaded (or as encoded by FromImage).
+    const QByteArray& Bytes() const { return bytes_; }
+    // RGB32 for opaque pictures, ARGB32_Premultiplied for pictures with
+    // transparency (icons, 32-bit bitmaps with alpha): both draw fast.
+    const QImage& Image() const { return image_; }
+    QSize Size() const { return image_.size(); }
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+
+    // Writes Bytes() to the path through a temporary file and a rename.
+    // False for an empty picture or a write failure.
+    bool SaveToFile(const QString& path) const;
+
+private:
+    static PictureFile Failure(const QString& error);
+
+    PictureKind kind_ = PictureKind::None;
+    QByteArray bytes_;
+    QImage image_;
+    QString error_;
+    bool failed_ = false;
+};
+
+}  // namespace platform

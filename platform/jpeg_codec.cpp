@@ -1,0 +1,367 @@
+#include "platform/jpeg_codec.h"
+
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/image_files.h"
+
+namespace platform {
+
+namespace {
+
+// Off by default: damaged files are common and reported through the result.
+Q_LOGGING_CATEGORY(lcJpeg, "platform.jpeg", QtInfoMsg)
+
+// RGB32 pixels are 0xffRRGGBB words: B, G, R, 0xff in memory on a
+// little-endian machine. The alpha variant makes libjpeg write 0xff into the
+// fourth byte, which RGB32 requires (the "X" variant leaves it undefined).
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr J_COLOR_SPACE kRgb32Space = JCS_EXT_BGRA;
+#else
+constexpr J_COLOR_SPACE kRgb32Space = JCS_EXT_ARGB;
+#endif
+
+// Error manager whose error_exit jumps back into our frame instead of
+// calling exit(). `pub` must stay the first member: libjpeg only sees it.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool warningLogged;
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings after which the pixels are incomplete or wrong: the data ran out
+// or the compressed stream is corrupt. libjpeg would go on and paint grey.
+bool IsDamagedDataWarning(int code)
+{
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void OutputMessage(j_common_ptr cinfo)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    qCDebug(lcJpeg, "%s", text);
+}
+
+void EmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;  // trace messages
+    if (IsDamagedDataWarning(cinfo->err->msg_code))
+        ErrorExit(cinfo);
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    ++cinfo->err->num_warnings;
+    // A broken file can repeat the same warning for every block.
+    if (!err->warningLogged) {
+        err->warningLogged = true;
+        (*cinfo->err->output_message)(cinfo);
+    }
+}
+
+void InstallErrorManager(ErrorManager& err)
+{
+    jpeg_std_error(&err.pub);
+    err.pub.error_exit = ErrorExit;
+    err.pub.emit_message = EmitMessage;
+    err.pub.output_message = OutputMessage;
+    err.message[0] = '\0';
+    err.warningLogged = false;
+}
+
+void SetError(ErrorManager& err, const char* text)
+{
+    std::snprintf(err.message, sizeof err.message, "%s", text);
+}
+
+void ReportError(const ErrorManager& err, QString* error)
+{
+    if (error)
+        *error = QString::fromLatin1(err.message);
+}
+
+// ---- decoding ----
+
+struct DecodeState {
+    QImage image;
+    std::vector<JSAMPROW> rows;
+    std::vector<JSAMPLE> inkRow;
+};
+
+bool WithinAllocationLimit(qint64 width, qint64 height)
+{
+    // The same limit as Qt's readers apply to BMP and ICO files, so a forged
+    // header cannot make us allocate gigabytes.
+    const qint64 limitMb = QImageReader::allocationLimit();
+    return limitMb <= 0 || width * height * 4 <= limitMb * 1024 * 1024;
+}
+
+// Ink values to RGB32. Adobe writes CMYK inverted (0 = full ink).
+void InkRowToRgb32(const JSAMPLE* ink, uchar* scanLine, int width, bool adobeInverted)
+{
+    auto* out = reinterpret_cast<QRgb*>(scanLine);
+    for (int x = 0; x < width; ++x, ink += 4) {
+        int c = ink[0], m = ink[1], y = ink[2], k = ink[3];
+        if (!adobeInverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = qRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+    }
+}
+
+void ApplyDensity(const jpeg_decompress_struct& cinfo, QImage& image)
+{
+    if (!cinfo.saw_JFIF_marker || cinfo.X_density == 0 || cinfo.Y_density == 0)
+        return;
+    double perMetre;
+    if (cinfo.density_unit == 1)
+        perMetre = 1.0 / 0.0254;
+    else if (cinfo.density_unit == 2)
+        perMetre = 100.0;
+    else
+        return;  // only an aspect ratio
+    image.setDotsPerMeterX(qRound(cinfo.X_density * perMetre));
+    image.setDotsPerMeterY(qRound(cinfo.Y_density * perMetre));
+}
+
+// setjmp lives here. While libjpeg runs, no C++ object with a destructor may
+// be alive in this frame (a longjmp would skip it): everything that outlives
+// a call is in `state`, owned by the caller.
+bool RunDecode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& bytes, DecodeState& state)
+{
+    if (setjmp(err.jump))
+        return false;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+
+    const bool ink = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = ink ? JCS_CMYK : kRgb32Space;
+    jpeg_calc_output_dimensions(&cinfo);
+    const int width = static_cast<int>(cinfo.output_width);
+    const int height = static_cast<int>(cinfo.output_height);
+    if (!WithinAllocationLimit(width, height)) {
+        SetError(err, "Picture too large for the allocation limit");
+        return false;
+    }
+    state.image = QImage(width, height, QImage::Format_RGB32);
+    if (state.image.isNull()) {
+        SetError(err, "Out of memory for the picture");
+        return false;
+    }
+    ApplyDensity(cinfo, state.image);
+
+    jpeg_start_decompress(&cinfo);
+    if (!ink) {
+        state.rows.resize(static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y)
+            state.rows[static_cast<size_t>(y)] = state.image.scanLine(y);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            if (jpeg_read_scanlines(&cinfo, state.rows.data() + cinfo.output_scanline,
+                                    cinfo.output_height - cinfo.output_scanline) == 0) {
+                SetError(err, "Premature end of JPEG file");
+                return false;
+            }
+        }
+    } else {
+        state.inkRow.resize(static_cast<size_t>(width) * 4);
+        JSAMPROW row = state.inkRow.data();
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const int y = static_cast<int>(cinfo.output_scanline);
+            if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
+                SetError(err, "Premature end of JPEG file");
+                return false;
+            }
+            InkRowToRgb32(row, state.image.scanLine(y), width, cinfo.saw_Adobe_marker);
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+// ---- encoding ----
+
+// Destination manager that appends to a QByteArray.
+struct ByteArrayDestination {
+    jpeg_destination_mgr pub;
+    QByteArray* out;
+    qsizetype initialSize;
+};
+
+// Resizes without letting an exception cross libjpeg's C frames.
+bool TryResize(QByteArray& bytes, qsizetype size)
+{
+    try {
+        bytes.resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void InitDestination(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<ByteArrayDestination*>(cinfo->dest);
+    if (!TryResize(*dest->out, dest->initialSize))
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    dest->pub.next_output_byte = reinterpret_cast<JOCTET*>(dest->out->data());
+    dest->pub.free_in_buffer = static_cast<size_t>(dest->out->size());
+}
+
+// Called when the whole buffer is full.
+boolean EmptyOutputBuffer(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<ByteArrayDestination*>(cinfo->dest);
+    const qsizetype used = dest->out->size();
+    if (!TryResize(*dest->out, used * 2))
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
+    dest->pub.next_output_byte = reinterpret_cast<JOCTET*>(dest->out->data()) + used;
+    dest->pub.free_in_buffer = static_cast<size_t>(dest->out->size() - used);
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<ByteArrayDestination*>(cinfo->dest);
+    dest->out->truncate(dest->out->size() - static_cast<qsizetype>(dest->pub.free_in_buffer));
+}
+
+struct EncodeState {
+    QImage image;  // opaque RGB32
+    std::vector<JSAMPROW> rows;
+    QByteArray bytes;
+    ByteArrayDestination dest;
+    int quality;
+};
+
+UINT16 DensityDpi(int dotsPerMetre)
+{
+    return static_cast<UINT16>(std::clamp(qRound(dotsPerMetre * 0.0254), 1, 65535));
+}
+
+// As RunDecode: no C++ object with a destructor alive here across libjpeg.
+bool RunEncode(jpeg_compress_struct& cinfo, ErrorManager& err, EncodeState& state)
+{
+    if (setjmp(err.jump))
+        return false;
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &state.dest.pub;
+    cinfo.image_width = static_cast<JDIMENSION>(state.image.width());
+    cinfo.image_height = static_cast<JDIMENSION>(state.image.height());
+    cinfo.input_components = 4;
+    cinfo.in_color_space = kRgb32Space;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, state.quality, TRUE);
+    // 4:4:4: chroma at full resolution, or sharp colour edges bleed.
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        cinfo.comp_info[i].h_samp_factor = 1;
+        cinfo.comp_info[i].v_samp_factor = 1;
+    }
+    cinfo.optimize_coding = TRUE;
+    cinfo.density_unit = 1;
+    cinfo.X_density = DensityDpi(state.image.dotsPerMeterX());
+    cinfo.Y_density = DensityDpi(state.image.dotsPerMeterY());
+
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height)
+        jpeg_write_scanlines(&cinfo, state.rows.data() + cinfo.next_scanline,
+                             cinfo.image_height - cinfo.next_scanline);
+    jpeg_finish_compress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+QImage DecodeJpeg(const QByteArray& bytes, QString* error)
+{
+    ErrorManager err;
+    InstallErrorManager(err);
+    jpeg_decompress_struct cinfo{};
+    cinfo.err = &err.pub;
+    DecodeState state;
+    bool ok = false;
+    try {
+        ok = RunDecode(cinfo, err, bytes, state);
+    } catch (const std::bad_alloc&) {
+        SetError(err, "Out of memory for the picture");
+    }
+    jpeg_destroy_decompress(&cinfo);
+    if (!ok) {
+        ReportError(err, error);
+        return {};
+    }
+    return std::move(state.image);
+}
+
+bool EncodeJpeg(const QImage& image, int quality, QByteArray* out, QString* error)
+{
+    if (image.isNull()) {
+        if (error)
+            *error = QStringLiteral("No picture to encode");
+        return false;
+    }
+    ErrorManager err;
+    InstallErrorManager(err);
+    jpeg_compress_struct cinfo{};
+    cinfo.err = &err.pub;
+    EncodeState state;
+    bool ok = false;
+    try {
+        state.image = OpaqueRgb32(image);
+        if (state.image.isNull())
+            throw std::bad_alloc();  // the only way a non-null image gives none
+        state.quality = std::clamp(quality, 1, 100);
+        const int height = state.image.height();
+        state.rows.resize(static_cast<size_t>(height));
+        // libjpeg only reads the rows; its prototype is not const.
+        for (int y = 0; y < height; ++y)
+            state.rows[static_cast<size_t>(y)] = const_cast<uchar*>(state.image.constScanLine(y));
+        state.dest.pub.init_destination = InitDestination;
+        state.dest.pub.empty_output_buffer = EmptyOutputBuffer;
+        state.dest.pub.term_destination = TermDestination;
+        state.dest.out = &state.bytes;
+        state.dest.initialSize = 65536 + qsizetype(state.image.width()) * height;
+        ok = RunEncode(cinfo, err, state);
+    } catch (const std::bad_alloc&) {
+        SetError(err, "Out of memory for the picture");
+    }
+    jpeg_destroy_compress(&cinfo);
+    if (!ok) {
+        ReportError(err, error);
+        return false;
+    }
+    *out = std::move(state.bytes);
+    return true;
+}
+
+}  // namespace platform
