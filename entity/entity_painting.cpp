@@ -86,6 +86,14 @@ std::optional<platform::GdiBrush> CEntity::MakeGdiPlusPenBrush(platform::GdiPen&
 
     if (highlight || mode.drawKind == DrawOutline)
         return std::nullopt;
+    // Erasing paints in white whatever the entity's colours, as the GDI road
+    // does, so that an erased shape leaves nothing behind.
+    if (mode.drawKind == DrawErase) {
+        pen.color = kOpaqueWhite;
+        if (brushStyle == 1 && !customBrush)
+            return std::nullopt;
+        return platform::GdiBrush::Solid(kOpaqueWhite);
+    }
     if (customBrush) {
         customBrush->foreground = brushColor;
         if (std::optional<platform::GdiBrush> texture = CustomBrushTexture(*customBrush, mode))

@@ -521,3 +521,25 @@ TEST(EntityPainting, DocumentPixelsAndDevicePointsConvertBothWays)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EntityPainting, EraseKindWipesFilledAndHatchedShapesWhite)
+{
+    for (const int brushStyle : {0, 1, 6}) {
+        ImageCanvas canvas(100, 100);
+        PathSquare square;
+        square.penColor = 0x0000FF;
+        square.penWidth = 3;
+        square.brushStyle = brushStyle;
+        square.brushColor = 0x00FF00;
+        square.DrawPathGdiPlus(PixelMode(&canvas, DrawNormal), true);
+        ASSERT_NE(canvas.Image().pixel(40, 60), kWhiteRgb) << "outline drawn";
+        square.DrawPathGdiPlus(PixelMode(&canvas, DrawErase), true);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ(Pixel(canvas, x, y), kWhiteRgb) << brushStyle << " at " << x << "," << y;
+    }
+}
+
+}  // namespace
