@@ -183,7 +183,10 @@ void CMText::DrawTextLine(const TDrawMode& mode, const QString& text, const TPos
     if (text.isEmpty() || !canvas)
         return;
     const double h = mode.MmToPixels(ViewTextHeight(mode, text));
-    const platform::Font rotated = support::CreateRotatedFont(CanvasFont(*font, *canvas), h, angle * 180.0 / PI * 10.0);
+    platform::Font rotated = support::CreateRotatedFont(CanvasFont(*font, *canvas), h, angle * 180.0 / PI * 10.0);
+    // Erasing writes the text in white, whatever its own colour.
+    if (mode.drawKind == DrawErase)
+        rotated.color = platform::kWhite;
     const QPoint q = ToDevicePoint(mode, point);
 
     const platform::Font savedFont = canvas->GetFont();

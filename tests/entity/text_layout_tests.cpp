@@ -484,7 +484,6 @@ TEST(TextLayout, DrawsInkInsideTheLineBoxesInTheFontColour)
         {"turned a quarter", 1, PI / 2, DrawNormal},
         {"turned 30 degrees", 2, PI / 6, DrawNormal},
         {"outline kind", 0, 0.0, DrawOutline},
-        {"erase kind", 0, 0.0, DrawErase},
         {"aqua XOR kind", 1, 0.0, DrawXorAqua},
         {"other kind", 1, 0.0, 9},
     };
@@ -518,6 +517,30 @@ TEST(TextLayout, DrawsInkInsideTheLineBoxesInTheFontColour)
                 red = qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) < 80;
         EXPECT_TRUE(red) << c.what;
     }
+}
+
+TEST(TextLayout, EraseKindWritesTheTextInWhite)
+{
+    // How far the pixels of the inked area are from white, summed.
+    const auto inkWeight = [](const QImage& img, const QRect& area) {
+        long weight = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                weight += 255 - qGreen(img.pixel(x, y));
+        return weight;
+    };
+    Sheet sheet;
+    CMText t = Text({QStringLiteral("WW"), QStringLiteral("WWW")});
+    t.GetFont()->color = 0x0000FF;
+    t.Draw(sheet.Mode());
+    const QRect drawn = sheet.Ink();
+    ASSERT_FALSE(drawn.isNull());
+    const long before = inkWeight(sheet.Snapshot(), drawn);
+    t.Draw(sheet.Mode(1, 1, DrawErase));
+    const long after = inkWeight(sheet.Canvas().Image(), drawn);
+    // White over smoothed glyphs lightens their edges by their coverage only,
+    // so a trace stays; drawn in its own colour nothing would change at all.
+    EXPECT_LT(after * 2, before);
 }
 
 TEST(TextLayout, FlippedTextStartsFromTheFarCornerOfItsLineBox)
