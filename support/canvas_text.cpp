@@ -1,5 +1,8 @@
 #include "support/canvas_text.h"
 
+#include "geometry/draw_mode.h"
+#include "platform/metafile_canvas.h"
+
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>
 #include <QtDebug>
@@ -195,13 +198,10 @@ platform::Canvas& ScreenMeasuringCanvas()
     return *canvas;
 }
 
-std::unique_ptr<platform::Canvas> CreateMetafileCanvas(double width, double height, bool enhanced)
+std::unique_ptr<platform::MetafileCanvas> CreateMetafileCanvas(double width, double height, bool enhanced)
 {
-    // No recording backend yet; callers already handle a missing metafile.
-    (void)width;
-    (void)height;
     (void)enhanced;
-    return nullptr;
+    return std::make_unique<platform::MetafileCanvas>(TruncateToDevice(width), TruncateToDevice(height));
 }
 
 platform::Font CreateRotatedFont(const platform::Font& font, double height, double escapement)

@@ -19,6 +19,10 @@
 
 class TDrawMode;
 
+namespace platform {
+class MetafileCanvas;
+}
+
 namespace support {
 
 inline constexpr double kMmPerInch = 25.4;
@@ -54,11 +58,11 @@ std::unique_ptr<platform::Canvas> CreateScreenCanvas();
 // One shared measuring canvas, made on first use and freed with the
 // application. Whoever changes its font or mapping puts them back.
 platform::Canvas& ScreenMeasuringCanvas();
-// A recording canvas of truncate(width) x truncate(height) pixels whose
-// recording becomes a metafile when the canvas is freed. The recording
-// backend does not exist yet: always null for now, and callers must treat
-// null as "no metafile".
-std::unique_ptr<platform::Canvas> CreateMetafileCanvas(double width, double height, bool enhanced);
+// A recording canvas of truncate(width) x truncate(height) pixels. The
+// caller takes the metafile from it with WriteEnhancedMetafile or
+// WritePlaceableMetafile (platform/metafile_writers.h) when the drawing is
+// done; `enhanced` only says which of the two the caller means to write.
+std::unique_ptr<platform::MetafileCanvas> CreateMetafileCanvas(double width, double height, bool enhanced);
 
 // A copy of the font with height = truncate(height), escapement =
 // truncate(escapement) (tenths of a degree), orientation 0 and width 0.

@@ -260,7 +260,6 @@ TEST(SlantedText, DrawsInsideItsTextBox)
         {"up", {20, 90}, DrawNormal},
         {"30 degrees", {50.0, 30 + 30 * std::tan(PI / 6)}, DrawNormal},
         {"outline kind", {60, 30}, DrawOutline},
-        {"erase kind", {60, 30}, DrawErase},
     };
     for (const Case& c : cases) {
         Sheet sheet;

@@ -12,6 +12,7 @@
 #include "platform/font_value.h"
 #include "platform/user_messages.h"
 #include "support/canvas_text.h"
+#include "platform/metafile_canvas.h"
 #include "support/text_metrics.h"
 
 using namespace platform;
@@ -184,9 +185,11 @@ TEST(CanvasesAndFonts, ScreenCanvasMeasuresAtScreenResolution)
     EXPECT_GT(MeasureTextHeight(text, TestFont(-20)), MeasureTextHeight(text, TestFont(-10)));
 }
 
-TEST(CanvasesAndFonts, MetafileCanvasIsNotAvailableYet)
+TEST(CanvasesAndFonts, MetafileCanvasHasTheTruncatedSize)
 {
-    EXPECT_EQ(CreateMetafileCanvas(100.7, 50.2, true), nullptr);
+    const std::unique_ptr<platform::MetafileCanvas> recording = CreateMetafileCanvas(100.7, 50.2, true);
+    ASSERT_NE(recording, nullptr);
+    EXPECT_EQ(recording->Size(), QSize(100, 50));
 }
 
 // --- Wrapping --------------------------------------------------------------------------

@@ -1,0 +1,144 @@
+#include "platform/device_independent_bitmap.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+void PutUInt32(char* p, std::uint32_t v)
+{
+    qToLittleEndian(v, p);
+}
+
+void PutUInt16(char* p, std::uint16_t v)
+{
+    qToLittleEndian(v, p);
+}
+
+}  // namespace
+
+DibParts DibFromImage(const QImage& image)
+{
+    DibParts dib;
+    if (image.isNull())
+        return dib;
+    QImage rgb;
+    if (image.hasAlphaChannel()) {
+        rgb = QImage(image.size(), QImage::Format_RGB32);
+        rgb.fill(Qt::white);
+        QPainter p(&rgb);
+        p.drawImage(0, 0, image);
+    } else {
+        rgb = image.convertToFormat(QImage::Format_RGB32);
+    }
+    const int w = rgb.width();
+    const int h = rgb.height();
+    const int stride = (w * 3 + 3) & ~3;
+
+    dib.info = QByteArray(40, '\0');
+    char* info = dib.info.data();
+    PutUInt32(info, 40);
+    PutUInt32(info + 4, std::uint32_t(w));
+    PutUInt32(info + 8, std::uint32_t(h));  // positive: bottom-up
+    PutUInt16(info + 12, 1);
+    PutUInt16(info + 14, 24);
+    PutUInt32(info + 16, 0);  // BI_RGB
+    PutUInt32(info + 20, std::uint32_t(stride) * std::uint32_t(h));
+    PutUInt32(info + 24, 3780);  // 96 dpi in pixels per metre
+    PutUInt32(info + 28, 3780);
+
+    dib.bits = QByteArray(qsizetype(stride) * h, '\0');
+    for (int y = 0; y < h; ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        auto* dst = reinterpret_cast<unsigned char*>(dib.bits.data()) + qsizetype(h - 1 - y) * stride;
+        for (int x = 0; x < w; ++x) {
+            dst[3 * x] = static_cast<unsigned char>(qBlue(src[x]));
+            dst[3 * x + 1] = static_cast<unsigned char>(qGreen(src[x]));
+            dst[3 * x + 2] = static_cast<unsigned char>(qRed(src[x]));
+        }
+    }
+    return dib;
+}
+
+int DibStoredHeight(const QByteArray& info)
+{
+    if (info.size() < 12)
+        return 0;
+    const auto* p = reinterpret_cast<const uchar*>(info.constData());
+    const std::uint32_t headerSize = qFromLittleEndian<std::uint32_t>(p);
+    if (headerSize == 12)
+        return qFromLittleEndian<std::int16_t>(p + 6);
+    if (headerSize < 40 || info.size() < 40)
+        return 0;
+    return qFromLittleEndian<std::int32_t>(p + 8);
+}
+
+QImage ImageFromDib(const QByteArray& info, const QByteArray& bits)
+{
+    if (DibStoredHeight(info) == 0 || bits.isEmpty())
+        return QImage();
+    // The BMP reader takes a file: put the 14-byte file header in front so
+    // that every bit depth, colour table and compression it knows is read.
+    QByteArray file(14, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    const qint64 total = 14 + qint64(info.size()) + bits.size();
+    if (total > 0x7FFFFFFF)
+        return QImage();
+    PutUInt32(file.data() + 2, std::uint32_t(total));
+    PutUInt32(file.data() + 10, std::uint32_t(14 + info.size()));
+    file.append(info);
+    file.append(bits);
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    QImage image;
+    if (!reader.read(&image))
+        return QImage();
+    return image;
+}
+
+qsizetype PackedDibInfoSize(const uchar* data, qsizetype size)
+{
+    if (size < 12)
+        return -1;
+    const std::uint32_t headerSize = qFromLittleEndian<std::uint32_t>(data);
+    qint64 total = 0;
+    if (headerSize == 12) {
+        const int bitCount = qFromLittleEndian<std::uint16_t>(data + 10);
+        total = 12 + (bitCount <= 8 ? (qint64(1) << bitCount) * 3 : 0);
+    } else {
+        if (headerSize < 40 || headerSize > std::uint32_t(size))
+            return -1;
+        const int bitCount = qFromLittleEndian<std::uint16_t>(data + 14);
+        const std::uint32_t compression = qFromLittleEndian<std::uint32_t>(data + 16);
+        const std::uint32_t used = qFromLittleEndian<std::uint32_t>(data + 32);
+        qint64 colours = used;
+        if (colours == 0 && bitCount <= 8)
+            colours = qint64(1) << bitCount;
+        if (colours > 65536)
+            return -1;
+        total = qint64(headerSize) + colours * 4;
+        // Bit-field masks follow a plain 40-byte header.
+        if (headerSize == 40 && (compression == 3 || compression == 6))
+            total += compression == 3 ? 12 : 16;
+    }
+    return total <= size ? qsizetype(total) : -1;
+}
+
+QImage ImageFromPackedDib(const uchar* data, qsizetype size)
+{
+    const qsizetype infoSize = PackedDibInfoSize(data, size);
+    if (infoSize < 0)
+        return QImage();
+    return ImageFromDib(QByteArray(reinterpret_cast<const char*>(data), infoSize),
+                        QByteArray(reinterpret_cast<const char*>(data) + infoSize, size - infoSize));
+}
+
+}  // namespace platform

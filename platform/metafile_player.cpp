@@ -1,0 +1,1544 @@
+#include "platform/metafile_player.h"
+
+#include <QPolygon>
+#include <QRegion>
+#include <QTransform>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/device_independent_bitmap.h"
+#include "platform/metafile.h"
+#include "platform/metafile_records.h"
+#include "platform/text_codec.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr std::uint32_t kMaxObjects = 65536;
+// Wider pens than this come from damaged records.
+constexpr int kMaxPenWidth = 1 << 20;
+
+// A colour reference: palette flags in the top byte are dropped, so a
+// metafile colour never reads as one of our system colours.
+TColor Colour(std::uint32_t colorRef)
+{
+    return colorRef & 0x00FFFFFF;
+}
+
+PenStyle PenStyleOf(std::uint32_t style)
+{
+    const std::uint32_t s = style & gdi::PsStyleMask;
+    if (s <= 6)
+        return PenStyle(s);
+    if (s == gdi::PsUserStyle)
+        return PenStyle::Dash;
+    if (s == gdi::PsAlternate)
+        return PenStyle::Dot;
+    return PenStyle::Solid;
+}
+
+Brush BrushOf(std::uint32_t style, std::uint32_t colour, std::uint32_t hatch)
+{
+    Brush b;
+    b.color = Colour(colour);
+    if (style == gdi::BsNull)
+        b.style = BrushStyle::Clear;
+    else if (style == gdi::BsHatched && hatch <= 5)
+        b.style = BrushStyle(int(hatch) + 2);
+    else
+        b.style = BrushStyle::Solid;
+    return b;
+}
+
+Brush StockBrush(std::uint32_t index)
+{
+    switch (index) {
+    case gdi::LtGrayBrush:
+        return Brush{RGBColour(192, 192, 192), BrushStyle::Solid, {}};
+    case gdi::GrayBrush:
+        return Brush{RGBColour(128, 128, 128), BrushStyle::Solid, {}};
+    case gdi::DkGrayBrush:
+        return Brush{RGBColour(64, 64, 64), BrushStyle::Solid, {}};
+    case gdi::BlackBrush:
+        return Brush{kBlack, BrushStyle::Solid, {}};
+    case gdi::NullBrush:
+        return Brush{kWhite, BrushStyle::Clear, {}};
+    default:
+        return Brush{kWhite, BrushStyle::Solid, {}};
+    }
+}
+
+double MillimetresPerUnit(int mode)
+{
+    switch (mode) {
+    case gdi::MmLoMetric:
+        return 0.1;
+    case gdi::MmHiMetric:
+        return 0.01;
+    case gdi::MmLoEnglish:
+        return 0.254;
+    case gdi::MmHiEnglish:
+        return 0.0254;
+    case gdi::MmTwips:
+        return 25.4 / 1440.0;
+    default:
+        return 0.0;
+    }
+}
+
+// Box with left < right and top < bottom from two corners.
+QRect NormalRect(int l, int t, int r, int b)
+{
+    return QRect(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r) - 1, std::max(t, b) - 1));
+}
+
+// Lead bytes of code page 936 start a two-byte character.
+bool IsLeadByte(uchar c)
+{
+    return c >= 0x81 && c <= 0xFE;
+}
+
+struct Object {
+    enum class Kind { None, Pen, Brush, Font, Other };
+    Kind kind = Kind::None;
+    Pen pen;
+    Brush brush;
+    Font font;
+};
+
+// The picture's own page mapping (mapping mode, window and viewport) and
+// world transform.
+struct Mapping {
+    int mode = gdi::MmText;
+    QPointF windowOrg;
+    QPointF viewportOrg;
+    QSizeF windowExt{1, 1};
+    QSizeF viewportExt{1, 1};
+    QTransform world;
+};
+
+class Player {
+public:
+    Player(Canvas& canvas, const Metafile& metafile, const QTransform& toDest)
+        : c_(canvas), m_(metafile), wmf_(metafile.Kind() == MetafileKind::Placeable), toDest_(toDest)
+    {
+    }
+
+    void Run();
+
+private:
+    // Mapping.
+    std::optional<QTransform> PageTransform() const;
+    void ApplyMapping();
+    void SetMapMode(int mode);
+    void SetWindowExt(double x, double y);
+    void SetViewportExt(double x, double y);
+
+    // State.
+    void Save();
+    void Restore(int relative);
+    void SetRop2(int rop);
+    void SelectStock(std::uint32_t index);
+    void Select(std::uint32_t index);
+    Object* Slot(std::uint32_t index, bool grow);
+    int FreeSlot();
+
+    // Clipping.
+    QRegion DeviceRegion(const QRect& logical) const;
+    void IntersectClip(const QRect& logical);
+    void ExcludeClip(const QRect& logical);
+    void SelectClip(const std::vector<QRect>& pictureRects, std::uint32_t mode);
+
+    // Drawing.
+    void DrawText(QPoint ref, const QString& text, const std::vector<int>& dx, std::uint32_t options,
+                  const std::optional<QRect>& rect);
+    bool KeepsNaturalSpacing(const QString& text, const std::vector<int>& dx);
+    void DrawTextRun(QPoint ref, const QString& text, const std::vector<int>& dx);
+    void NarrowText(QPoint ref, const QByteArray& bytes, const std::vector<int>& byteDx, std::uint32_t options,
+                    const std::optional<QRect>& rect);
+    void PatternBlt(int x, int y, int w, int h, std::uint32_t rop);
+    void DrawBitmap(int x, int y, int w, int h, const QImage& image, QRect source, bool bottomUpSource,
+                    std::uint32_t rop);
+
+    void Enhanced(const MetafileRecord& record);
+    void Placeable(const MetafileRecord& record);
+
+    Canvas& c_;
+    const Metafile& m_;
+    bool wmf_;
+    QTransform toDest_;   // picture units -> canvas logical units
+    QTransform world0_;   // the canvas's own world transform
+    QTransform device0_;  // picture units -> canvas device
+    std::optional<QRegion> baseClip_;
+    Mapping map_;
+    std::vector<Mapping> savedMaps_;
+    std::vector<int> savedLevels_;
+    bool drawable_ = true;
+    std::vector<Object> objects_;
+    bool ended_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Mapping
+
+std::optional<QTransform> Player::PageTransform() const
+{
+    double sx = 1.0;
+    double sy = 1.0;
+    const double mm = MillimetresPerUnit(map_.mode);
+    if (mm > 0) {
+        sx = m_.UnitsPerMm().width() * mm;
+        sy = -m_.UnitsPerMm().height() * mm;
+    } else if (map_.mode == gdi::MmIsotropic || map_.mode == gdi::MmAnisotropic) {
+        if (map_.windowExt.width() == 0 || map_.windowExt.height() == 0)
+            return std::nullopt;
+        sx = map_.viewportExt.width() / map_.windowExt.width();
+        sy = map_.viewportExt.height() / map_.windowExt.height();
+        if (map_.mode == gdi::MmIsotropic) {
+            if (std::abs(sx) > std::abs(sy))
+                sx = std::copysign(std::abs(sy), sx);
+            else
+                sy = std::copysign(std::abs(sx), sy);
+        }
+    }
+    return QTransform(sx, 0, 0, sy, map_.viewportOrg.x() - map_.windowOrg.x() * sx,
+                      map_.viewportOrg.y() - map_.windowOrg.y() * sy);
+}
+
+void Player::ApplyMapping()
+{
+    const std::optional<QTransform> page = PageTransform();
+    if (!page) {
+        drawable_ = false;
+        return;
+    }
+    const QTransform t = map_.world * *page * toDest_ * world0_;
+    // Damaged transform records must not reach the painter.
+    bool finite = true;
+    for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()})
+        finite = finite && std::isfinite(v) && std::abs(v) < 1e9;
+    drawable_ = finite && c_.SetWorldTransform(t);
+}
+
+void Player::SetMapMode(int mode)
+{
+    if (mode < gdi::MmText || mode > gdi::MmAnisotropic)
+        return;
+    const double mm = MillimetresPerUnit(mode);
+    if (mode == gdi::MmText) {
+        map_.windowExt = map_.viewportExt = QSizeF(1, 1);
+    } else if (mm > 0) {
+        // The fixed modes' extents are what a later isotropic or
+        // anisotropic mode starts from.
+        map_.windowExt = QSizeF(1, 1);
+        map_.viewportExt = QSizeF(m_.UnitsPerMm().width() * mm, -m_.UnitsPerMm().height() * mm);
+    }
+    map_.mode = mode;
+    ApplyMapping();
+}
+
+void Player::SetWindowExt(double x, double y)
+{
+    if ((map_.mode != gdi::MmIsotropic && map_.mode != gdi::MmAnisotropic) || x == 0 || y == 0)
+        return;
+    map_.windowExt = QSizeF(x, y);
+    ApplyMapping();
+}
+
+void Player::SetViewportExt(double x, double y)
+{
+    if ((map_.mode != gdi::MmIsotropic && map_.mode != gdi::MmAnisotropic) || x == 0 || y == 0)
+        return;
+    map_.viewportExt = QSizeF(x, y);
+    ApplyMapping();
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+void Player::Save()
+{
+    savedLevels_.push_back(c_.SaveDC());
+    savedMaps_.push_back(map_);
+}
+
+void Player::Restore(int relative)
+{
+    const int count = int(savedLevels_.size());
+    const int index = relative < 0 ? count + relative : relative - 1;
+    if (relative == 0 || index < 0 || index >= count)
+        return;
+    c_.RestoreDC(savedLevels_[std::size_t(index)]);
+    map_ = savedMaps_[std::size_t(index)];
+    savedLevels_.resize(std::size_t(index));
+    savedMaps_.resize(std::size_t(index));
+    ApplyMapping();
+}
+
+void Player::SetRop2(int rop)
+{
+    PenMode mode = PenMode::Copy;
+    if (rop == gdi::R2Not)
+        mode = PenMode::Not;
+    else if (rop == gdi::R2XorPen)
+        mode = PenMode::Xor;
+    else if (rop == gdi::R2NotXorPen)
+        mode = PenMode::NotXor;
+    c_.SetPenMode(mode);
+}
+
+void Player::SelectStock(std::uint32_t index)
+{
+    switch (index) {
+    case gdi::WhiteBrush:
+    case gdi::LtGrayBrush:
+    case gdi::GrayBrush:
+    case gdi::DkGrayBrush:
+    case gdi::BlackBrush:
+    case gdi::NullBrush:
+    case gdi::DcBrush:
+        c_.SetBrush(StockBrush(index));
+        break;
+    case gdi::WhitePen:
+    case gdi::BlackPen:
+    case gdi::NullPen:
+    case gdi::DcPen: {
+        Pen p;
+        p.mode = c_.GetPen().mode;
+        if (index == gdi::WhitePen)
+            p.color = kWhite;
+        else if (index == gdi::NullPen)
+            p.style = PenStyle::Clear;
+        c_.SetPen(p);
+        break;
+    }
+    default:
+        if (index >= gdi::OemFixedFont && index <= gdi::DefaultGuiFont && index != 15) {
+            Font f;
+            f.color = c_.GetFont().color;
+            c_.SetFont(f);
+        }
+        break;
+    }
+}
+
+Object* Player::Slot(std::uint32_t index, bool grow)
+{
+    if (index >= kMaxObjects)
+        return nullptr;
+    if (index >= objects_.size()) {
+        if (!grow)
+            return nullptr;
+        objects_.resize(std::size_t(index) + 1);
+    }
+    return &objects_[index];
+}
+
+int Player::FreeSlot()
+{
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i].kind == Object::Kind::None)
+            return int(i);
+    if (objects_.size() >= kMaxObjects)
+        return -1;
+    objects_.emplace_back();
+    return int(objects_.size() - 1);
+}
+
+void Player::Select(std::uint32_t index)
+{
+    if (!wmf_ && (index & emf::StockFlag)) {
+        SelectStock(index & ~emf::StockFlag);
+        return;
+    }
+    const Object* o = Slot(index, false);
+    if (!o)
+        return;
+    switch (o->kind) {
+    case Object::Kind::Pen: {
+        Pen p = o->pen;
+        p.mode = c_.GetPen().mode;
+        c_.SetPen(p);
+        break;
+    }
+    case Object::Kind::Brush:
+        c_.SetBrush(o->brush);
+        break;
+    case Object::Kind::Font: {
+        Font f = o->font;
+        f.color = c_.GetFont().color;
+        c_.SetFont(f);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clipping
+
+QRegion Player::DeviceRegion(const QRect& logical) const
+{
+    const QTransform t = c_.LogicalToDevice();
+    const QRectF r(logical);
+    if (t.type() <= QTransform::TxScale) {
+        const QRectF d = t.mapRect(r);
+        const QPoint tl(int(std::lround(d.left())), int(std::lround(d.top())));
+        const QPoint br(int(std::lround(d.right())), int(std::lround(d.bottom())));
+        return QRegion(QRect(tl, br - QPoint(1, 1)));
+    }
+    return QRegion(t.map(r).toPolygon(), Qt::OddEvenFill);
+}
+
+void Player::IntersectClip(const QRect& logical)
+{
+    if (!drawable_)
+        return;
+    const QRegion r = DeviceRegion(logical);
+    const std::optional<QRegion> clip = c_.ClipRegion();
+    c_.SetClipRegion(clip ? *clip & r : r);
+}
+
+void Player::ExcludeClip(const QRect& logical)
+{
+    if (!drawable_)
+        return;
+    const QRegion r = DeviceRegion(logical);
+    std::optional<QRegion> clip = c_.ClipRegion();
+    if (!clip) {
+        const DeviceCaps caps = c_.Caps();
+        clip = QRegion(0, 0, caps.horzRes, caps.vertRes);
+    }
+    c_.SetClipRegion(*clip - r);
+}
+
+void Player::SelectClip(const std::vector<QRect>& pictureRects, std::uint32_t mode)
+{
+    if (mode == emf::RgnCopy && pictureRects.empty()) {
+        if (baseClip_)
+            c_.SetClipRegion(*baseClip_);
+        else
+            c_.ClearClip();
+        return;
+    }
+    QRegion region;
+    for (const QRect& r : pictureRects) {
+        if (device0_.type() <= QTransform::TxScale) {
+            const QRectF d = device0_.mapRect(QRectF(r));
+            region |= QRect(QPoint(int(std::lround(d.left())), int(std::lround(d.top()))),
+                            QPoint(int(std::lround(d.right())) - 1, int(std::lround(d.bottom())) - 1));
+        } else {
+            region |= QRegion(device0_.map(QRectF(r)).toPolygon(), Qt::OddEvenFill);
+        }
+    }
+    std::optional<QRegion> current = c_.ClipRegion();
+    if (!current) {
+        const DeviceCaps caps = c_.Caps();
+        current = QRegion(0, 0, caps.horzRes, caps.vertRes);
+    }
+    QRegion result;
+    switch (mode) {
+    case emf::RgnAnd:
+        result = *current & region;
+        break;
+    case 2:  // RGN_OR
+        result = *current | region;
+        break;
+    case 3:  // RGN_XOR
+        result = *current ^ region;
+        break;
+    case 4:  // RGN_DIFF
+        result = *current - region;
+        break;
+    default:
+        result = region;
+        break;
+    }
+    if (baseClip_)
+        result &= *baseClip_;
+    c_.SetClipRegion(result);
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+void Player::DrawText(QPoint ref, const QString& text, const std::vector<int>& dx, std::uint32_t options,
+                      const std::optional<QRect>& rect)
+{
+    if (!drawable_)
+        return;
+    // A damaged font size would ask for glyphs larger than any device.
+    const QTransform m = c_.LogicalToDevice();
+    const Font& font = c_.GetFont();
+    if (std::max(std::abs(double(font.height)), std::abs(double(font.width))) * std::hypot(m.m21(), m.m22()) > 16384)
+        return;
+    if (rect && (options & gdi::EtoOpaque))
+        c_.FillRect(*rect, Brush{c_.BkColor(), BrushStyle::Solid, {}});
+    if (text.isEmpty())
+        return;
+    const bool clipped = rect && (options & gdi::EtoClipped);
+    int level = 0;
+    if (clipped) {
+        level = c_.SaveDC();
+        IntersectClip(*rect);
+    }
+    if (dx.empty() || KeepsNaturalSpacing(text, dx))
+        c_.TextOut(ref.x(), ref.y(), text);
+    else
+        DrawTextRun(ref, text, dx);
+    if (clipped) {
+        const QPoint current = c_.CurrentPosition();
+        c_.RestoreDC(level);
+        c_.MoveTo(current.x(), current.y());
+    }
+}
+
+// True when the canvas's own layout of the text keeps every character
+// within about a unit of its stored place, so the text can go as one run.
+bool Player::KeepsNaturalSpacing(const QString& text, const std::vector<int>& dx)
+{
+    if (text.size() > 256)
+        return false;
+    qint64 stored = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype n = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            n = 2;
+        for (qsizetype k = i; k < i + n; ++k)
+            stored += k < qsizetype(dx.size()) ? dx[std::size_t(k)] : 0;
+        i += n;
+        const qint64 natural = c_.TextExtent(text.left(i)).width();
+        if (std::abs(natural - stored) > 1 + std::abs(stored) / 50)
+            return false;
+    }
+    return true;
+}
+
+// Characters placed one by one at the stored advances, along the baseline
+// the canvas turns the font to.
+void Player::DrawTextRun(QPoint ref, const QString& text, const std::vector<int>& dx)
+{
+    const int align = c_.TextAlignment();
+    const QPointF origin = (align & TextAlign::UpdateCP) ? QPointF(c_.CurrentPosition()) : QPointF(ref);
+    const double angle = c_.GetFont().escapement / 10.0 * kPi / 180.0;
+    const bool flipped = c_.LogicalToDevice().determinant() < 0;
+    const QPointF along(std::cos(angle), flipped ? std::sin(angle) : -std::sin(angle));
+
+    qint64 total = 0;
+    for (int v : dx)
+        total += v;
+    double offset = 0;
+    if ((align & TextAlign::Center) == TextAlign::Center)
+        offset = -total / 2.0;
+    else if (align & TextAlign::Right)
+        offset = double(-total);
+
+    c_.SetTextAlign(align & ~(TextAlign::Center | TextAlign::UpdateCP));
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype n = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            n = 2;
+        int advance = 0;
+        for (qsizetype k = i; k < i + n; ++k)
+            advance += k < qsizetype(dx.size()) ? dx[std::size_t(k)] : 0;
+        const QPointF p = origin + along * offset;
+        c_.TextOut(int(std::lround(p.x())), int(std::lround(p.y())), text.mid(i, n));
+        offset += advance;
+        i += n;
+    }
+    c_.SetTextAlign(align);
+    if ((align & TextAlign::UpdateCP) && (align & TextAlign::Center) != TextAlign::Center) {
+        const QPointF end = origin + along * double((align & TextAlign::Right) ? -total : total);
+        c_.MoveTo(int(std::lround(end.x())), int(std::lround(end.y())));
+    }
+}
+
+// Code page 936 text: a two-byte character advances by the sum of its
+// bytes' spacing values.
+void Player::NarrowText(QPoint ref, const QByteArray& bytes, const std::vector<int>& byteDx, std::uint32_t options,
+                        const std::optional<QRect>& rect)
+{
+    if (byteDx.empty()) {
+        DrawText(ref, FromCodePage936(bytes), {}, options, rect);
+        return;
+    }
+    QString text;
+    std::vector<int> dx;
+    for (qsizetype i = 0; i < bytes.size();) {
+        qsizetype n = IsLeadByte(uchar(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+        int advance = 0;
+        for (qsizetype k = i; k < i + n; ++k)
+            advance += k < qsizetype(byteDx.size()) ? byteDx[std::size_t(k)] : 0;
+        const QString piece = FromCodePage936(bytes.mid(i, n));
+        for (qsizetype k = 0; k < piece.size(); ++k)
+            dx.push_back(k == 0 ? advance : 0);
+        text += piece;
+        i += n;
+    }
+    DrawText(ref, text, dx, options, rect);
+}
+
+// ---------------------------------------------------------------------------
+// Bitmaps
+
+void Player::PatternBlt(int x, int y, int w, int h, std::uint32_t rop)
+{
+    if (!drawable_ || w == 0 || h == 0)
+        return;
+    const int l = std::min(x, x + w);
+    const int t = std::min(y, y + h);
+    const int r = std::max(x, x + w);
+    const int b = std::max(y, y + h);
+    const QRect box(l, t, r - l, b - t);
+    switch (rop) {
+    case gdi::PatCopy:
+        c_.FillRect(box);
+        break;
+    case gdi::Blackness:
+    case gdi::Whiteness:
+        c_.FillRect(box, Brush{rop == gdi::Blackness ? kBlack : kWhite, BrushStyle::Solid, {}});
+        break;
+    case gdi::PatInvert:
+    case gdi::DstInvert: {
+        // XOR with the brush (white for an inversion): a rectangle with
+        // no outline in the XOR pen mode.
+        const Pen pen = c_.GetPen();
+        const Brush brush = c_.GetBrush();
+        c_.SetPen(Pen{kBlack, PenStyle::Clear, 1, PenMode::Xor, false});
+        if (rop == gdi::DstInvert)
+            c_.SetBrush(Brush{kWhite, BrushStyle::Solid, {}});
+        c_.Rectangle(l, t, r, b);
+        c_.SetPen(pen);
+        c_.SetBrush(brush);
+        break;
+    }
+    default:
+        break;  // operations on the destination alone that leave it as it is
+    }
+}
+
+bool UsesSource(std::uint32_t rop)
+{
+    // A ternary operation uses the source when its result differs between
+    // the source bits 0 and 1 (bits 2, 3, 6, 7 against 0, 1, 4, 5).
+    const std::uint32_t code = (rop >> 16) & 0xFF;
+    return ((code >> 2) & 0x33) != (code & 0x33);
+}
+
+void Player::DrawBitmap(int x, int y, int w, int h, const QImage& image, QRect source, bool bottomUpSource,
+                        std::uint32_t rop)
+{
+    if (!drawable_ || w == 0 || h == 0)
+        return;
+    if (!UsesSource(rop)) {
+        PatternBlt(x, y, w, h, rop);
+        return;
+    }
+    if (image.isNull())
+        return;
+    if (bottomUpSource)
+        source.moveTop(image.height() - source.top() - source.height());
+    source = source.normalized() & image.rect();
+    if (source.isEmpty())
+        return;
+    // Other source operations are drawn as copies.
+    c_.StretchDraw(QRect(x, y, w, h), source == image.rect() ? image : image.copy(source));
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+void Player::Enhanced(const MetafileRecord& record)
+{
+    RecordReader r(m_.Parameters(record), record.paramSize);
+    // Offsets inside a record count from its first byte.
+    auto block = [&](std::uint32_t offset, std::uint32_t size) {
+        if (size == 0 || !r.Holds(qint64(offset) - 8, size))
+            return QByteArray();
+        return QByteArray(reinterpret_cast<const char*>(r.Data()) + offset - 8, size);
+    };
+    auto point = [&] {
+        const int x = r.I32();
+        const int y = r.I32();
+        return QPoint(x, y);
+    };
+    auto points = [&](bool small, qint64 count) {
+        QPolygon p;
+        p.reserve(count);
+        for (qint64 i = 0; i < count; ++i) {
+            if (small) {
+                const int x = r.I16();
+                const int y = r.I16();
+                p.append(QPoint(x, y));
+            } else {
+                p.append(point());
+            }
+        }
+        return p;
+    };
+
+    const std::uint32_t type = record.type;
+    switch (type) {
+    case emf::Eof:
+        ended_ = true;
+        break;
+    case emf::PolyBezier:
+    case emf::Polygon:
+    case emf::Polyline:
+    case emf::PolyBezierTo:
+    case emf::PolylineTo:
+    case emf::PolyBezier16:
+    case emf::Polygon16:
+    case emf::Polyline16:
+    case emf::PolyBezierTo16:
+    case emf::PolylineTo16: {
+        const bool small = type >= emf::PolyBezier16;
+        const std::uint32_t base = small ? type - emf::PolyBezier16 + emf::PolyBezier : type;
+        r.Skip(16);
+        const qint64 count = r.Count(r.U32(), small ? 4 : 8);
+        QPolygon p = points(small, count);
+        if (base == emf::PolyBezierTo || base == emf::PolylineTo) {
+            if (p.isEmpty())
+                break;
+            p.prepend(c_.CurrentPosition());
+            const QPoint last = p.last();
+            if (drawable_) {
+                if (base == emf::PolylineTo)
+                    c_.Polyline(p);
+                else
+                    c_.PolyBezier(p);
+            }
+            c_.MoveTo(last.x(), last.y());
+            break;
+        }
+        if (!drawable_)
+            break;
+        if (base == emf::Polygon)
+            c_.Polygon(p);
+        else if (base == emf::Polyline)
+            c_.Polyline(p);
+        else
+            c_.PolyBezier(p);
+        break;
+    }
+    case emf::PolyPolyline:
+    case emf::PolyPolygon:
+    case emf::PolyPolyline16:
+    case emf::PolyPolygon16: {
+        const bool small = type == emf::PolyPolyline16 || type == emf::PolyPolygon16;
+        r.Skip(16);
+        const qint64 polys = r.U32();
+        r.U32();
+        r.Count(polys, 4);
+        std::vector<qint64> counts(static_cast<std::size_t>(polys));
+        for (qint64& n : counts)
+            n = r.U32();
+        std::vector<QPolygon> list;
+        list.reserve(counts.size());
+        for (qint64 n : counts)
+            list.push_back(points(small, r.Count(n, small ? 4 : 8)));
+        if (!drawable_)
+            break;
+        if (type == emf::PolyPolygon || type == emf::PolyPolygon16) {
+            c_.PolyPolygon(list);
+        } else {
+            for (const QPolygon& p : list)
+                c_.Polyline(p);
+        }
+        break;
+    }
+    case emf::SetWindowExtEx: {
+        const int x = r.I32();
+        SetWindowExt(x, r.I32());
+        break;
+    }
+    case emf::SetViewportExtEx: {
+        const int x = r.I32();
+        SetViewportExt(x, r.I32());
+        break;
+    }
+    case emf::SetWindowOrgEx:
+        map_.windowOrg = point();
+        ApplyMapping();
+        break;
+    case emf::SetViewportOrgEx:
+        map_.viewportOrg = point();
+        ApplyMapping();
+        break;
+    case emf::ScaleWindowExtEx:
+    case emf::ScaleViewportExtEx: {
+        const int xNum = r.I32();
+        const int xDenom = r.I32();
+        const int yNum = r.I32();
+        const int yDenom = r.I32();
+        if (xDenom == 0 || yDenom == 0)
+            break;
+        const QSizeF& ext = type == emf::ScaleWindowExtEx ? map_.windowExt : map_.viewportExt;
+        const double x = ext.width() * xNum / xDenom;
+        const double y = ext.height() * yNum / yDenom;
+        if (type == emf::ScaleWindowExtEx)
+            SetWindowExt(x, y);
+        else
+            SetViewportExt(x, y);
+        break;
+    }
+    case emf::SetPixelV: {
+        const QPoint p = point();
+        const std::uint32_t colour = r.U32();
+        if (drawable_)
+            c_.SetPixel(p.x(), p.y(), Colour(colour));
+        break;
+    }
+    case emf::SetMapMode:
+        SetMapMode(int(r.U32()));
+        break;
+    case emf::SetBkMode: {
+        const std::uint32_t mode = r.U32();
+        c_.SetBkMode(mode == 1 ? BackgroundMode::Transparent : BackgroundMode::Opaque);
+        break;
+    }
+    case emf::SetPolyFillMode:
+        c_.SetPolyFillMode(r.U32() == 2 ? PolyFillMode::Winding : PolyFillMode::Alternate);
+        break;
+    case emf::SetRop2:
+        SetRop2(int(r.U32()));
+        break;
+    case emf::SetTextAlign:
+        c_.SetTextAlign(int(r.U32() & 0x1F));
+        break;
+    case emf::SetTextColor:
+        c_.SetFontColor(Colour(r.U32()));
+        break;
+    case emf::SetBkColor:
+        c_.SetBkColor(Colour(r.U32()));
+        break;
+    case emf::SetArcDirection:
+        c_.SetArcDirection(r.U32() == 2 ? ArcDirection::Clockwise : ArcDirection::CounterClockwise);
+        break;
+    case emf::MoveToEx: {
+        const QPoint p = point();
+        c_.MoveTo(p.x(), p.y());
+        break;
+    }
+    case emf::LineTo: {
+        const QPoint p = point();
+        if (drawable_)
+            c_.LineTo(p.x(), p.y());
+        else
+            c_.MoveTo(p.x(), p.y());
+        break;
+    }
+    case emf::IntersectClipRect: {
+        const QPoint tl = point();
+        const QPoint br = point();
+        IntersectClip(NormalRect(tl.x(), tl.y(), br.x(), br.y()));
+        break;
+    }
+    case emf::ExtSelectClipRgn: {
+        const qint64 bytes = r.U32();
+        const std::uint32_t mode = r.U32();
+        std::vector<QRect> rects;
+        if (bytes >= 32) {
+            r.Skip(8);
+            const qint64 n = r.U32();
+            r.Skip(20);
+            r.Count(n, 16);
+            for (qint64 i = 0; i < n; ++i) {
+                const QPoint tl = point();
+                const QPoint br = point();
+                rects.push_back(NormalRect(tl.x(), tl.y(), br.x(), br.y()));
+            }
+        }
+        SelectClip(rects, mode);
+        break;
+    }
+    case emf::SaveDC:
+        Save();
+        break;
+    case emf::RestoreDC:
+        Restore(r.I32());
+        break;
+    case emf::SetWorldTransform:
+    case emf::ModifyWorldTransform: {
+        const float m11 = r.F32();
+        const float m12 = r.F32();
+        const float m21 = r.F32();
+        const float m22 = r.F32();
+        const float dx = r.F32();
+        const float dy = r.F32();
+        const QTransform x(m11, m12, m21, m22, dx, dy);
+        const std::uint32_t mode = type == emf::SetWorldTransform ? emf::MwtSet : r.U32();
+        if (mode == emf::MwtIdentity)
+            map_.world = QTransform();
+        else if (mode == emf::MwtLeftMultiply)
+            map_.world = x * map_.world;
+        else if (mode == emf::MwtRightMultiply)
+            map_.world = map_.world * x;
+        else if (mode == emf::MwtSet)
+            map_.world = x;
+        ApplyMapping();
+        break;
+    }
+    case emf::SelectObject:
+        Select(r.U32());
+        break;
+    case emf::DeleteObject:
+        if (Object* o = Slot(r.U32(), false))
+            *o = Object();
+        break;
+    case emf::CreatePen: {
+        Object* o = Slot(r.U32(), true);
+        const std::uint32_t style = r.U32();
+        const int width = r.I32();
+        r.I32();
+        const std::uint32_t colour = r.U32();
+        if (!o)
+            break;
+        *o = Object();
+        o->kind = Object::Kind::Pen;
+        o->pen = Pen{Colour(colour), PenStyleOf(style), std::clamp(width, 0, kMaxPenWidth), PenMode::Copy, false};
+        break;
+    }
+    case emf::ExtCreatePen: {
+        Object* o = Slot(r.U32(), true);
+        r.Skip(16);
+        const std::uint32_t style = r.U32();
+        const int width = int(r.U32());
+        const std::uint32_t brushStyle = r.U32();
+        const std::uint32_t colour = r.U32();
+        if (!o)
+            break;
+        *o = Object();
+        o->kind = Object::Kind::Pen;
+        const bool geometric = (style & gdi::PsTypeMask) == gdi::PsGeometric;
+        o->pen = Pen{Colour(colour), PenStyleOf(style), std::clamp(width, geometric ? 1 : 0, kMaxPenWidth), PenMode::Copy,
+                     geometric};
+        if (brushStyle == gdi::BsNull)
+            o->pen.style = PenStyle::Clear;
+        break;
+    }
+    case emf::CreateBrushIndirect: {
+        Object* o = Slot(r.U32(), true);
+        const std::uint32_t style = r.U32();
+        const std::uint32_t colour = r.U32();
+        const std::uint32_t hatch = r.U32();
+        if (!o)
+            break;
+        *o = Object();
+        o->kind = Object::Kind::Brush;
+        o->brush = BrushOf(style, colour, hatch);
+        break;
+    }
+    case emf::CreateDIBPatternBrushPt: {
+        Object* o = Slot(r.U32(), true);
+        const std::uint32_t usage = r.U32();
+        const std::uint32_t offBmi = r.U32();
+        const std::uint32_t cbBmi = r.U32();
+        const std::uint32_t offBits = r.U32();
+        const std::uint32_t cbBits = r.U32();
+        if (!o)
+            break;
+        *o = Object();
+        o->kind = Object::Kind::Brush;
+        o->brush = Brush{kBlack, BrushStyle::Solid, {}};
+        if (usage == 0)
+            o->brush.texture = ImageFromDib(block(offBmi, cbBmi), block(offBits, cbBits));
+        break;
+    }
+    case emf::ExtCreateFontIndirectW: {
+        Object* o = Slot(r.U32(), true);
+        Font f;
+        f.height = r.I32();
+        f.width = r.I32();
+        f.escapement = r.I32();
+        f.orientation = r.I32();
+        f.weight = r.I32();
+        f.italic = r.U8() != 0;
+        f.underline = r.U8() != 0;
+        f.strikeOut = r.U8() != 0;
+        f.charSet = r.U8();
+        f.outPrecision = r.U8();
+        f.clipPrecision = r.U8();
+        f.quality = r.U8();
+        f.pitchAndFamily = r.U8();
+        QString face;
+        for (int i = 0; i < gdi::LfFaceSize; ++i) {
+            const char16_t ch = r.U16();
+            if (ch == 0)
+                break;
+            face += QChar(ch);
+        }
+        f.faceName = face;
+        if (!o)
+            break;
+        *o = Object();
+        o->kind = Object::Kind::Font;
+        o->font = f;
+        break;
+    }
+    case emf::Rectangle:
+    case emf::Ellipse: {
+        const QPoint tl = point();
+        const QPoint br = point();
+        if (!drawable_)
+            break;
+        if (type == emf::Rectangle)
+            c_.Rectangle(tl.x(), tl.y(), br.x(), br.y());
+        else
+            c_.Ellipse(tl.x(), tl.y(), br.x(), br.y());
+        break;
+    }
+    case emf::RoundRect: {
+        const QPoint tl = point();
+        const QPoint br = point();
+        const QPoint corner = point();
+        if (drawable_)
+            c_.RoundRect(tl.x(), tl.y(), br.x(), br.y(), corner.x(), corner.y());
+        break;
+    }
+    case emf::Arc:
+    case emf::Chord:
+    case emf::Pie: {
+        const QPoint tl = point();
+        const QPoint br = point();
+        const QPoint s = point();
+        const QPoint e = point();
+        if (!drawable_)
+            break;
+        if (type == emf::Arc)
+            c_.Arc(tl.x(), tl.y(), br.x(), br.y(), s.x(), s.y(), e.x(), e.y());
+        else if (type == emf::Chord)
+            c_.Chord(tl.x(), tl.y(), br.x(), br.y(), s.x(), s.y(), e.x(), e.y());
+        else
+            c_.Pie(tl.x(), tl.y(), br.x(), br.y(), s.x(), s.y(), e.x(), e.y());
+        break;
+    }
+    case emf::ExtTextOutA:
+    case emf::ExtTextOutW: {
+        r.Skip(16 + 12);
+        const QPoint ref = point();
+        const qint64 chars = r.U32();
+        const std::uint32_t offString = r.U32();
+        const std::uint32_t options = r.U32();
+        std::optional<QRect> rect;
+        if (!(options & gdi::EtoNoRect)) {
+            const QPoint tl = point();
+            const QPoint br = point();
+            if (br.x() > tl.x() && br.y() > tl.y())
+                rect = NormalRect(tl.x(), tl.y(), br.x(), br.y());
+        }
+        const std::uint32_t offDx = r.U32();
+        if (options & gdi::EtoGlyphIndex)
+            break;  // glyph numbers of a font we do not have
+        const bool wide = type == emf::ExtTextOutW;
+        const QByteArray text = block(offString, std::uint32_t(chars * (wide ? 2 : 1)));
+        std::vector<int> dx;
+        if (offDx != 0) {
+            const int stride = (options & gdi::EtoPdy) ? 2 : 1;
+            if (r.Holds(qint64(offDx) - 8, chars * 4 * stride)) {
+                RecordReader d(r.Data() + offDx - 8, chars * 4 * stride);
+                for (qint64 i = 0; i < chars; ++i) {
+                    dx.push_back(d.I32());
+                    if (stride == 2)
+                        d.I32();
+                }
+            }
+        }
+        if (wide) {
+            QString s(qsizetype(chars), Qt::Uninitialized);
+            for (qint64 i = 0; i < chars; ++i)
+                s[qsizetype(i)] = QChar(qFromLittleEndian<char16_t>(text.constData() + 2 * i));
+            DrawText(ref, s, dx, options, rect);
+        } else {
+            NarrowText(ref, text, dx, options, rect);
+        }
+        break;
+    }
+    case emf::BitBlt:
+    case emf::StretchBlt: {
+        r.Skip(16);
+        const int x = r.I32();
+        const int y = r.I32();
+        const int w = r.I32();
+        const int h = r.I32();
+        const std::uint32_t rop = r.U32();
+        const int xSrc = r.I32();
+        const int ySrc = r.I32();
+        r.Skip(24 + 4);
+        const std::uint32_t usage = r.U32();
+        const std::uint32_t offBmi = r.U32();
+        const std::uint32_t cbBmi = r.U32();
+        const std::uint32_t offBits = r.U32();
+        const std::uint32_t cbBits = r.U32();
+        int wSrc = w;
+        int hSrc = h;
+        if (type == emf::StretchBlt) {
+            wSrc = r.I32();
+            hSrc = r.I32();
+        }
+        if (cbBmi == 0) {
+            if (drawable_)
+                PatternBlt(x, y, w, h, rop);
+            break;
+        }
+        const QImage image = usage == 0 ? ImageFromDib(block(offBmi, cbBmi), block(offBits, cbBits)) : QImage();
+        DrawBitmap(x, y, w, h, image, QRect(xSrc, ySrc, wSrc, hSrc), false, rop);
+        break;
+    }
+    case emf::StretchDIBits: {
+        r.Skip(16);
+        const int x = r.I32();
+        const int y = r.I32();
+        const int xSrc = r.I32();
+        const int ySrc = r.I32();
+        const int wSrc = r.I32();
+        const int hSrc = r.I32();
+        const std::uint32_t offBmi = r.U32();
+        const std::uint32_t cbBmi = r.U32();
+        const std::uint32_t offBits = r.U32();
+        const std::uint32_t cbBits = r.U32();
+        const std::uint32_t usage = r.U32();
+        const std::uint32_t rop = r.U32();
+        const int w = r.I32();
+        const int h = r.I32();
+        const QByteArray info = block(offBmi, cbBmi);
+        const QImage image = usage == 0 ? ImageFromDib(info, block(offBits, cbBits)) : QImage();
+        DrawBitmap(x, y, w, h, image, QRect(xSrc, ySrc, wSrc, hSrc), DibStoredHeight(info) > 0, rop);
+        break;
+    }
+    default:
+        break;  // not a drawing record we play
+    }
+}
+
+void Player::Placeable(const MetafileRecord& record)
+{
+    RecordReader r(m_.Parameters(record), record.paramSize);
+    // Points are stored y first.
+    auto point = [&] {
+        const int y = r.I16();
+        const int x = r.I16();
+        return QPoint(x, y);
+    };
+    auto xyPoints = [&](qint64 count) {
+        QPolygon p;
+        p.reserve(count);
+        for (qint64 i = 0; i < count; ++i) {
+            const int x = r.I16();
+            const int y = r.I16();
+            p.append(QPoint(x, y));
+        }
+        return p;
+    };
+    // Rectangles are stored bottom, right, top, left.
+    auto box = [&] {
+        const int b = r.I16();
+        const int rt = r.I16();
+        const int t = r.I16();
+        const int l = r.I16();
+        return std::array<int, 4>{l, t, rt, b};
+    };
+    auto create = [&](Object::Kind kind) -> Object* {
+        const int slot = FreeSlot();
+        if (slot < 0)
+            return nullptr;
+        objects_[std::size_t(slot)] = Object();
+        objects_[std::size_t(slot)].kind = kind;
+        return &objects_[std::size_t(slot)];
+    };
+
+    const std::uint32_t function = record.type;
+    switch (function) {
+    case wmf::Eof:
+        ended_ = true;
+        break;
+    case wmf::SaveDC:
+        Save();
+        break;
+    case wmf::RestoreDC:
+        Restore(r.I16());
+        break;
+    case wmf::SetBkMode:
+        c_.SetBkMode(r.U16() == 1 ? BackgroundMode::Transparent : BackgroundMode::Opaque);
+        break;
+    case wmf::SetMapMode:
+        SetMapMode(r.U16());
+        break;
+    case wmf::SetRop2:
+        SetRop2(r.U16());
+        break;
+    case wmf::SetPolyFillMode:
+        c_.SetPolyFillMode(r.U16() == 2 ? PolyFillMode::Winding : PolyFillMode::Alternate);
+        break;
+    case wmf::SetTextAlign:
+        c_.SetTextAlign(r.U16() & 0x1F);
+        break;
+    case wmf::SetBkColor:
+        c_.SetBkColor(Colour(r.U32()));
+        break;
+    case wmf::SetTextColor:
+        c_.SetFontColor(Colour(r.U32()));
+        break;
+    case wmf::SetWindowOrg:
+        map_.windowOrg = point();
+        ApplyMapping();
+        break;
+    case wmf::SetViewportOrg:
+        map_.viewportOrg = point();
+        ApplyMapping();
+        break;
+    case wmf::OffsetWindowOrg:
+        map_.windowOrg += point();
+        ApplyMapping();
+        break;
+    case wmf::OffsetViewportOrg:
+        map_.viewportOrg += point();
+        ApplyMapping();
+        break;
+    case wmf::SetWindowExt: {
+        const QPoint p = point();
+        SetWindowExt(p.x(), p.y());
+        break;
+    }
+    case wmf::SetViewportExt: {
+        const QPoint p = point();
+        SetViewportExt(p.x(), p.y());
+        break;
+    }
+    case wmf::ScaleWindowExt:
+    case wmf::ScaleViewportExt: {
+        const int yDenom = r.I16();
+        const int yNum = r.I16();
+        const int xDenom = r.I16();
+        const int xNum = r.I16();
+        if (xDenom == 0 || yDenom == 0)
+            break;
+        const QSizeF& ext = function == wmf::ScaleWindowExt ? map_.windowExt : map_.viewportExt;
+        const double x = ext.width() * xNum / xDenom;
+        const double y = ext.height() * yNum / yDenom;
+        if (function == wmf::ScaleWindowExt)
+            SetWindowExt(x, y);
+        else
+            SetViewportExt(x, y);
+        break;
+    }
+    case wmf::MoveTo: {
+        const QPoint p = point();
+        c_.MoveTo(p.x(), p.y());
+        break;
+    }
+    case wmf::LineTo: {
+        const QPoint p = point();
+        if (drawable_)
+            c_.LineTo(p.x(), p.y());
+        else
+            c_.MoveTo(p.x(), p.y());
+        break;
+    }
+    case wmf::SetPixel: {
+        const std::uint32_t colour = r.U32();
+        const QPoint p = point();
+        if (drawable_)
+            c_.SetPixel(p.x(), p.y(), Colour(colour));
+        break;
+    }
+    case wmf::Polygon:
+    case wmf::Polyline: {
+        const qint64 n = r.Count(r.I16(), 4);
+        const QPolygon p = xyPoints(n);
+        if (!drawable_)
+            break;
+        if (function == wmf::Polygon)
+            c_.Polygon(p);
+        else
+            c_.Polyline(p);
+        break;
+    }
+    case wmf::PolyPolygon: {
+        const qint64 polys = r.Count(r.U16(), 2);
+        std::vector<qint64> counts(static_cast<std::size_t>(polys));
+        for (qint64& n : counts)
+            n = r.U16();
+        std::vector<QPolygon> list;
+        for (qint64 n : counts)
+            list.push_back(xyPoints(r.Count(n, 4)));
+        if (drawable_)
+            c_.PolyPolygon(list);
+        break;
+    }
+    case wmf::IntersectClipRect:
+    case wmf::ExcludeClipRect: {
+        const auto [l, t, rt, b] = box();
+        const QRect rect = NormalRect(l, t, rt, b);
+        if (function == wmf::IntersectClipRect)
+            IntersectClip(rect);
+        else
+            ExcludeClip(rect);
+        break;
+    }
+    case wmf::Rectangle:
+    case wmf::Ellipse: {
+        const auto [l, t, rt, b] = box();
+        if (!drawable_)
+            break;
+        if (function == wmf::Rectangle)
+            c_.Rectangle(l, t, rt, b);
+        else
+            c_.Ellipse(l, t, rt, b);
+        break;
+    }
+    case wmf::RoundRect: {
+        const int h = r.I16();
+        const int w = r.I16();
+        const auto [l, t, rt, b] = box();
+        if (drawable_)
+            c_.RoundRect(l, t, rt, b, w, h);
+        break;
+    }
+    case wmf::Arc:
+    case wmf::Pie:
+    case wmf::Chord: {
+        const QPoint e = point();
+        const QPoint s = point();
+        const auto [l, t, rt, b] = box();
+        if (!drawable_)
+            break;
+        if (function == wmf::Arc)
+            c_.Arc(l, t, rt, b, s.x(), s.y(), e.x(), e.y());
+        else if (function == wmf::Chord)
+            c_.Chord(l, t, rt, b, s.x(), s.y(), e.x(), e.y());
+        else
+            c_.Pie(l, t, rt, b, s.x(), s.y(), e.x(), e.y());
+        break;
+    }
+    case wmf::TextOut: {
+        const qint64 n = r.Count(r.I16(), 1);
+        const QByteArray bytes(reinterpret_cast<const char*>(r.Data() + r.Position()), n);
+        r.Skip(n + (n & 1));
+        const QPoint p = point();
+        NarrowText(p, bytes, {}, 0, std::nullopt);
+        break;
+    }
+    case wmf::ExtTextOut: {
+        const QPoint p = point();
+        const qint64 n = r.I16();
+        const std::uint16_t options = r.U16();
+        std::optional<QRect> rect;
+        if (options & (gdi::EtoOpaque | gdi::EtoClipped)) {
+            const int l = r.I16();
+            const int t = r.I16();
+            const int rt = r.I16();
+            const int b = r.I16();
+            if (rt > l && b > t)
+                rect = NormalRect(l, t, rt, b);
+        }
+        r.Count(n, 1);
+        const QByteArray bytes(reinterpret_cast<const char*>(r.Data() + r.Position()), n);
+        r.Skip(n);
+        if (n & 1 && r.Remaining() > 0)
+            r.Skip(1);
+        std::vector<int> dx;
+        if (r.Remaining() >= n * 2)
+            for (qint64 i = 0; i < n; ++i)
+                dx.push_back(r.I16());
+        NarrowText(p, bytes, dx, options, rect);
+        break;
+    }
+    case wmf::PatBlt: {
+        const std::uint32_t rop = r.U32();
+        const int h = r.I16();
+        const int w = r.I16();
+        const QPoint p = point();
+        PatternBlt(p.x(), p.y(), w, h, rop);
+        break;
+    }
+    case wmf::DibBitBlt:
+    case wmf::DibStretchBlt: {
+        const bool stretch = function == wmf::DibStretchBlt;
+        // The form without a bitmap is one word longer than its fixed part.
+        const bool withBitmap = record.size / 2 != (function >> 8) + 3;
+        const std::uint32_t rop = r.U32();
+        int hSrc = 0;
+        int wSrc = 0;
+        if (stretch) {
+            hSrc = r.I16();
+            wSrc = r.I16();
+        }
+        const QPoint src = point();
+        if (!withBitmap)
+            r.Skip(2);
+        const int h = r.I16();
+        const int w = r.I16();
+        const QPoint dest = point();
+        if (!stretch) {
+            hSrc = h;
+            wSrc = w;
+        }
+        if (!withBitmap) {
+            PatternBlt(dest.x(), dest.y(), w, h, rop);
+            break;
+        }
+        const QImage image = ImageFromPackedDib(r.Data() + r.Position(), r.Remaining());
+        DrawBitmap(dest.x(), dest.y(), w, h, image, QRect(src.x(), src.y(), wSrc, hSrc), false, rop);
+        break;
+    }
+    case wmf::StretchDib: {
+        const std::uint32_t rop = r.U32();
+        const std::uint16_t usage = r.U16();
+        const int hSrc = r.I16();
+        const int wSrc = r.I16();
+        const QPoint src = point();
+        const int h = r.I16();
+        const int w = r.I16();
+        const QPoint dest = point();
+        const uchar* dib = r.Data() + r.Position();
+        const qint64 size = r.Remaining();
+        const qsizetype infoSize = PackedDibInfoSize(dib, size);
+        const QImage image = usage == 0 ? ImageFromPackedDib(dib, size) : QImage();
+        const bool bottomUp =
+            infoSize > 0 && DibStoredHeight(QByteArray(reinterpret_cast<const char*>(dib), infoSize)) > 0;
+        DrawBitmap(dest.x(), dest.y(), w, h, image, QRect(src.x(), src.y(), wSrc, hSrc), bottomUp, rop);
+        break;
+    }
+    case wmf::SelectObject:
+        Select(r.U16());
+        break;
+    case wmf::DeleteObject:
+        if (Object* o = Slot(r.U16(), false))
+            *o = Object();
+        break;
+    case wmf::CreatePenIndirect: {
+        const std::uint16_t style = r.U16();
+        const int width = r.I16();
+        r.I16();
+        const std::uint32_t colour = r.U32();
+        if (Object* o = create(Object::Kind::Pen))
+            o->pen = Pen{Colour(colour), PenStyleOf(style), std::max(width, 0), PenMode::Copy, false};
+        break;
+    }
+    case wmf::CreateBrushIndirect: {
+        const std::uint16_t style = r.U16();
+        const std::uint32_t colour = r.U32();
+        const std::uint16_t hatch = r.U16();
+        if (Object* o = create(Object::Kind::Brush))
+            o->brush = BrushOf(style, colour, hatch);
+        break;
+    }
+    case wmf::DibCreatePatternBrush: {
+        const std::uint16_t style = r.U16();
+        const std::uint16_t usage = r.U16();
+        Object* o = create(Object::Kind::Brush);
+        if (!o)
+            break;
+        o->brush = Brush{kBlack, BrushStyle::Solid, {}};
+        if (style != gdi::BsPattern && usage == 0)
+            o->brush.texture = ImageFromPackedDib(r.Data() + r.Position(), r.Remaining());
+        break;
+    }
+    case wmf::CreateFontIndirect: {
+        Font f;
+        f.height = r.I16();
+        f.width = r.I16();
+        f.escapement = r.I16();
+        f.orientation = r.I16();
+        f.weight = r.I16();
+        f.italic = r.U8() != 0;
+        f.underline = r.U8() != 0;
+        f.strikeOut = r.U8() != 0;
+        f.charSet = r.U8();
+        f.outPrecision = r.U8();
+        f.clipPrecision = r.U8();
+        f.quality = r.U8();
+        f.pitchAndFamily = r.U8();
+        QByteArray face;
+        while (r.Remaining() > 0 && face.size() < gdi::LfFaceSize) {
+            const char ch = char(r.U8());
+            if (ch == 0)
+                break;
+            face += ch;
+        }
+        f.faceName = FromCodePage936(face);
+        if (Object* o = create(Object::Kind::Font))
+            o->font = f;
+        break;
+    }
+    case wmf::CreatePalette:
+    case wmf::CreatePatternBrush:
+    case wmf::CreateRegion:
+        // Not played, but they take their place in the object table.
+        create(Object::Kind::Other);
+        break;
+    default:
+        break;
+    }
+}
+
+void Player::Run()
+{
+    const int baseLevel = c_.SaveDC();
+    world0_ = c_.GetGraphicsMode() == GraphicsMode::Advanced ? c_.WorldTransform() : QTransform();
+    device0_ = toDest_ * c_.LogicalToDevice();
+    baseClip_ = c_.ClipRegion();
+
+    // A fresh device context for the picture.
+    c_.SetGraphicsMode(GraphicsMode::Advanced);
+    c_.SetPen(Pen{});
+    c_.SetBrush(Brush{});
+    c_.SetFont(Font{});
+    c_.SetBkColor(kWhite);
+    c_.SetBkMode(BackgroundMode::Opaque);
+    c_.SetTextAlign(TextAlign::Left | TextAlign::Top);
+    c_.SetPolyFillMode(PolyFillMode::Alternate);
+    c_.SetArcDirection(ArcDirection::CounterClockwise);
+    c_.MoveTo(0, 0);
+
+    if (wmf_) {
+        // Placeable pictures start with their bounding box as the window
+        // and the viewport.
+        const QRectF picture = m_.PictureRect();
+        map_.mode = gdi::MmAnisotropic;
+        map_.windowOrg = map_.viewportOrg = picture.topLeft();
+        map_.windowExt = map_.viewportExt = picture.size();
+    }
+    objects_.resize(std::size_t(std::clamp(m_.ObjectCount(), 1, int(kMaxObjects))));
+    ApplyMapping();
+
+    for (const MetafileRecord& record : m_.Records()) {
+        if (ended_)
+            break;
+        try {
+            if (wmf_)
+                Placeable(record);
+            else if (record.type != emf::Header)
+                Enhanced(record);
+        } catch (const ReadError&) {
+            // A damaged record is skipped; the rest still draws.
+        }
+    }
+    c_.RestoreDC(baseLevel);
+}
+
+}  // namespace
+
+void PlayMetafile(Canvas& canvas, const Metafile& metafile, const QRectF& dest)
+{
+    if (metafile.IsEmpty())
+        return;
+    const QRectF picture = metafile.PictureRect();
+    if (picture.width() <= 0 || picture.height() <= 0 || dest.width() == 0 || dest.height() == 0)
+        return;
+    const double sx = dest.width() / picture.width();
+    const double sy = dest.height() / picture.height();
+    const QTransform toDest(sx, 0, 0, sy, dest.left() - picture.left() * sx, dest.top() - picture.top() * sy);
+    Player(canvas, metafile, toDest).Run();
+}
+
+}  // namespace platform
