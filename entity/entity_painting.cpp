@@ -22,15 +22,6 @@ double ScaledPenWidth(std::int32_t penWidth, const TDrawMode& mode)
     return penWidth * (mode.penScaleX + mode.penScaleY) / 2.0;
 }
 
-// Hook for pattern fills: the texture brush of the custom brush's tile.
-// The tile cannot be rendered yet, so there is no texture and the caller
-// falls back to the entity's brush style. Replace this one function once
-// TKvCusBrush can render its tile.
-std::optional<platform::GdiBrush> CustomBrushTexture(const TKvCusBrush& brush, const TDrawMode& mode)
-{
-    return std::nullopt;
-}
-
 }  // namespace
 
 void CEntity::ApplyPenBrush(const TDrawMode& mode) const
@@ -95,9 +86,10 @@ std::optional<platform::GdiBrush> CEntity::MakeGdiPlusPenBrush(platform::GdiPen&
         return platform::GdiBrush::Solid(kOpaqueWhite);
     }
     if (customBrush) {
+        // The pattern replaces the fill style; a pattern without area fills
+        // nothing.
         customBrush->foreground = brushColor;
-        if (std::optional<platform::GdiBrush> texture = CustomBrushTexture(*customBrush, mode))
-            return texture;
+        return customBrush->CreateTextureBrush(mode);
     }
     if (brushStyle == 0)
         return platform::GdiBrush::Solid(platform::ToArgb(brushColor));

@@ -116,8 +116,7 @@ void CPolygon::FillInterior(const TDrawMode& mode) const
         return;
     platform::Path path(platform::FillMode::Alternate);
     AddToPath(mode, path);
-    // The brush carries the custom pattern when there is one (its tile is
-    // rendered by MakeGdiPlusPenBrush's texture hook).
+    // The brush is the custom pattern's tile when there is one.
     platform::GdiPen pen;
     const std::optional<platform::GdiBrush> brush = MakeGdiPlusPenBrush(pen, mode);
     if (!brush)

@@ -156,8 +156,8 @@ TEST(EntityPainting, GdiPlusBrushFollowsTheFillStyleAndTheDrawKind)
         {"outline kind", DrawOutline, 0, false, std::nullopt, 0},
         {"highlight kind", DrawXorHighlight, 6, false, std::nullopt, 0},
         {"dashed preview keeps the fill", DrawDashed, 0, false, GdiBrush::Kind::Solid, 0},
-        {"custom brush without a texture falls back to solid", DrawNormal, 0, true, GdiBrush::Kind::Solid, 0},
-        {"custom brush without a texture falls back to clear", DrawNormal, 1, true, std::nullopt, 0},
+        {"custom brush without a texture fills nothing over solid", DrawNormal, 0, true, std::nullopt, 0},
+        {"custom brush without a texture fills nothing over clear", DrawNormal, 1, true, std::nullopt, 0},
         {"custom brush in the outline kind", DrawOutline, 0, true, std::nullopt, 0},
     };
     for (const BrushCase& c : cases) {
