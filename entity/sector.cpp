@@ -92,17 +92,6 @@ void CPie::SetDefaults()
     name = PieCaption();
 }
 
-void CPie::Draw(TDrawMode mode) const
-{
-    if (!mode.GetCanvas())
-        return;
-    if (mode.drawKind == DrawXorHighlight) {
-        DrawPathAsBezier(mode);
-        return;
-    }
-    DrawPathGdiPlus(mode, false);
-}
-
 void CPie::AddToPath(const TDrawMode& mode, platform::Path& path) const
 {
     // Added straight to the caller's path: the radii continue the arc's

@@ -33,7 +33,6 @@ public:
 
     std::unique_ptr<CEntity> Clone() const override;
     void SetDefaults() override;
-    void Draw(TDrawMode mode) const override;
     // The arc, then end -> centre -> start, continuing one figure.
     void AddToPath(const TDrawMode& mode, platform::Path& path) const override;
     // The radius from the start, the radius from the end, then the arc. The

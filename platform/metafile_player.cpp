@@ -140,6 +140,9 @@ private:
     void SetMapMode(int mode);
     void SetWindowExt(double x, double y);
     void SetViewportExt(double x, double y);
+    // Scales the window or viewport extent by two fractions; a zero
+    // denominator leaves it alone.
+    void ScaleExt(bool window, int xNum, int xDenom, int yNum, int yDenom);
 
     // State.
     void Save();
@@ -258,6 +261,19 @@ void Player::SetViewportExt(double x, double y)
         return;
     map_.viewportExt = QSizeF(x, y);
     ApplyMapping();
+}
+
+void Player::ScaleExt(bool window, int xNum, int xDenom, int yNum, int yDenom)
+{
+    if (xDenom == 0 || yDenom == 0)
+        return;
+    const QSizeF& ext = window ? map_.windowExt : map_.viewportExt;
+    const double x = ext.width() * xNum / xDenom;
+    const double y = ext.height() * yNum / yDenom;
+    if (window)
+        SetWindowExt(x, y);
+    else
+        SetViewportExt(x, y);
 }
 
 // ---------------------------------------------------------------------------
@@ -779,15 +795,7 @@ void Player::Enhanced(const MetafileRecord& record)
         const int xDenom = r.I32();
         const int yNum = r.I32();
         const int yDenom = r.I32();
-        if (xDenom == 0 || yDenom == 0)
-            break;
-        const QSizeF& ext = type == emf::ScaleWindowExtEx ? map_.windowExt : map_.viewportExt;
-        const double x = ext.width() * xNum / xDenom;
-        const double y = ext.height() * yNum / yDenom;
-        if (type == emf::ScaleWindowExtEx)
-            SetWindowExt(x, y);
-        else
-            SetViewportExt(x, y);
+        ScaleExt(type == emf::ScaleWindowExtEx, xNum, xDenom, yNum, yDenom);
         break;
     }
     case emf::SetPixelV: {
@@ -1219,15 +1227,7 @@ void Player::Placeable(const MetafileRecord& record)
         const int yNum = r.I16();
         const int xDenom = r.I16();
         const int xNum = r.I16();
-        if (xDenom == 0 || yDenom == 0)
-            break;
-        const QSizeF& ext = function == wmf::ScaleWindowExt ? map_.windowExt : map_.viewportExt;
-        const double x = ext.width() * xNum / xDenom;
-        const double y = ext.height() * yNum / yDenom;
-        if (function == wmf::ScaleWindowExt)
-            SetWindowExt(x, y);
-        else
-            SetViewportExt(x, y);
+        ScaleExt(function == wmf::ScaleWindowExt, xNum, xDenom, yNum, yDenom);
         break;
     }
     case wmf::MoveTo: {
