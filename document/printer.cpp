@@ -1,0 +1,295 @@
+#include "document/printer.h"
+
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "platform/user_messages.h"
+
+namespace {
+
+// Paper names live in fixed 64-unit slots with their terminator.
+constexpr int kPaperNameUnits = 63;
+
+struct FallbackPaper {
+    const char* name;
+    double width;
+    double height;
+};
+
+constexpr FallbackPaper kFallbackPapers[] = {
+    {"A0", 841, 1189}, {"A1", 594, 841}, {"A2", 420, 594},
+    {"A3", 297, 420},  {"A4", 210, 297}, {"A5", 148, 210},
+    {"A6", 105, 148},  {"B4", 250, 354}, {"B5", 182, 257},
+};
+
+// Trims blanks and control characters on both ends, nothing else.
+QString TrimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= ' ')
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// The papers a printer offers, in its own order. A PDF printer can take any
+// standard size; only those with a Windows paper number are listed.
+QList<QPageSize> PrinterPapers(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        QList<QPageSize> sizes;
+        for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+            const auto sizeId = QPageSize::PageSizeId(id);
+            if (sizeId != QPageSize::Custom && QPageSize::windowsId(sizeId) > 0)
+                sizes.append(QPageSize(sizeId));
+        }
+        return sizes;
+    }
+    return QPrinterInfo(printer).supportedPageSizes();
+}
+
+int PaperIdOf(const QPageSize& size)
+{
+    const int id = size.windowsId();
+    return id > 0 ? id : -1;
+}
+
+}  // namespace
+
+TKvPrinter::TKvPrinter(QPrinter* printer) : printer_(printer) {}
+
+TKvPrinter::~TKvPrinter() = default;
+
+void TKvPrinter::GetPrinter()
+{
+    printer_ = &SharedPrinter();
+}
+
+bool TKvPrinter::Answers() const
+{
+    if (!printer_ || !printer_->isValid())
+        return false;
+    switch (printer_->outputFormat()) {
+    case QPrinter::NativeFormat:
+        return !printer_->printerName().isEmpty();
+    case QPrinter::PdfFormat:
+        // The default PDF printer of a machine without printers has no file
+        // to go to; only a chosen file makes it a printer.
+        return !printer_->outputFileName().isEmpty();
+    }
+    return false;
+}
+
+bool TKvPrinter::GetPrinterCaps(int& dpiX, int& dpiY, int& offsetX, int& offsetY) const
+{
+    if (!Answers())
+        return false;
+    const int x = printer_->logicalDpiX();
+    const int y = printer_->logicalDpiY();
+    if (x <= 0 || y <= 0)
+        return false;
+    const QRectF page = printer_->pageRect(QPrinter::DevicePixel);
+    dpiX = x;
+    dpiY = y;
+    offsetX = int(page.left());
+    offsetY = int(page.top());
+    return true;
+}
+
+QStringList TKvPrinter::InstalledPrinters() const
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+bool TKvPrinter::Fail(Failure failure, const QString& text)
+{
+    failure_ = failure;
+    error_ = text;
+    return false;
+}
+
+void TKvPrinter::ClearFailure()
+{
+    failure_ = Failure::None;
+    error_.clear();
+}
+
+bool TKvPrinter::HasPrinter()
+{
+    if (InstalledPrinters().isEmpty()) {
+        platform::ShowWarning(QStringLiteral("未安装打印机！"));
+        return Fail(Failure::NoPrinterInstalled, QStringLiteral("no printer is installed"));
+    }
+    int dpiX, dpiY, offsetX, offsetY;
+    if (!GetPrinterCaps(dpiX, dpiY, offsetX, offsetY))
+        return Fail(Failure::PrinterNotAnswering, QStringLiteral("the printer does not answer"));
+    return true;
+}
+
+bool TKvPrinter::PreparePrinter(KvPrintDevMode& mode)
+{
+    ClearFailure();
+    if (!HasPrinter())
+        return false;
+    // Printing on whatever paper the printer last had is not a success.
+    return ApplyDevMode(mode);
+}
+
+bool TKvPrinter::ChoosePrinter(KvPrintDevMode& mode, bool showSetup)
+{
+    if (PreparePrinter(mode)) {
+        if (!showSetup)
+            return true;
+        if (RunDialog(Dialog::PageSetup) != DialogResult::Accepted)
+            return false;
+        ReadDevMode(mode);
+        return true;
+    }
+    switch (RunDialog(Dialog::Print)) {
+    case DialogResult::Accepted:
+        ReadDevMode(mode);
+        ClearFailure();
+        return true;
+    case DialogResult::Cancelled:
+        return false;
+    case DialogResult::Failed:
+        break;
+    }
+    platform::ShowWarning(QStringLiteral("请重新选择或设置打印机！"));
+    return false;
+}
+
+void TKvPrinter::ReadDevMode(KvPrintDevMode& mode) const
+{
+    if (!printer_)
+        return;
+    const QPageLayout layout = printer_->pageLayout();
+    mode.orientation = layout.orientation() == QPageLayout::Landscape ? 1 : 0;
+    mode.paperId = PaperIdOf(layout.pageSize());
+    mode.paperName = layout.pageSize().name();
+}
+
+bool TKvPrinter::ApplyDevMode(KvPrintDevMode& mode)
+{
+    ClearFailure();
+    if (!printer_)
+        return Fail(Failure::PrinterNotAnswering, QStringLiteral("no printer is bound"));
+    if (mode.orientation == 0 || mode.orientation == 1) {
+        const auto orientation =
+            mode.orientation == 0 ? QPageLayout::Portrait : QPageLayout::Landscape;
+        if (!printer_->setPageOrientation(orientation))
+            return Fail(Failure::OrientationRejected,
+                        QStringLiteral("the printer refused the orientation"));
+    }
+    if (mode.paperId == -1)
+        return Fail(Failure::NoPaper,
+                    QStringLiteral("the printer has no paper \"%1\"").arg(mode.paperName));
+    const QPageSize::PageSizeId sizeId = QPageSize::id(mode.paperId);
+    if (sizeId == QPageSize::Custom)
+        return Fail(Failure::UnknownPaper,
+                    QStringLiteral("paper id %1 (\"%2\") is not a known paper")
+                        .arg(mode.paperId)
+                        .arg(mode.paperName));
+    if (!printer_->setPageSize(QPageSize(sizeId)))
+        return Fail(Failure::PaperRejected,
+                    QStringLiteral("the printer refused paper \"%1\"").arg(mode.paperName));
+    return true;
+}
+
+void TKvPrinter::GetPaperSizeMm(KvPrintDevMode mode, double& width, double& height) const
+{
+    int dpiX, dpiY, offsetX, offsetY;
+    if (GetPrinterCaps(dpiX, dpiY, offsetX, offsetY)) {
+        // The printer's orientation is already in its page size.
+        width = printer_->width() / double(dpiX) * 25.4;
+        height = printer_->height() / double(dpiY) * 25.4;
+        return;
+    }
+    paperSizeFallback(mode.paperName, width, height);
+    if (mode.orientation == 1)
+        std::swap(width, height);
+}
+
+int TKvPrinter::GetPaperCount() const
+{
+    return int(GetPaperNames().size());
+}
+
+QStringList TKvPrinter::GetPaperNames() const
+{
+    QStringList names;
+    if (!Answers())
+        return names;
+    for (const QPageSize& size : PrinterPapers(*printer_))
+        names.append(size.name().left(kPaperNameUnits));
+    return names;
+}
+
+std::vector<int> TKvPrinter::GetPaperIds() const
+{
+    std::vector<int> ids;
+    if (!Answers())
+        return ids;
+    for (const QPageSize& size : PrinterPapers(*printer_))
+        ids.push_back(PaperIdOf(size));
+    return ids;
+}
+
+int TKvPrinter::FindPaperId(const QString& name) const
+{
+    const QStringList names = GetPaperNames();
+    const std::vector<int> ids = GetPaperIds();
+    const QString wanted = TrimBlanks(name);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (TrimBlanks(names.at(i)) == wanted)
+            return i < qsizetype(ids.size()) ? ids[size_t(i)] : -1;
+    }
+    return -1;
+}
+
+TKvPrinter::DialogResult TKvPrinter::RunDialog(Dialog dialog, QWidget* parent)
+{
+    if (!printer_)
+        return DialogResult::Failed;
+    int result;
+    if (dialog == Dialog::Print) {
+        QPrintDialog box(printer_, parent);
+        result = box.exec();
+    } else {
+        QPageSetupDialog box(printer_, parent);
+        result = box.exec();
+    }
+    return result == QDialog::Accepted ? DialogResult::Accepted : DialogResult::Cancelled;
+}
+
+void paperSizeFallback(const QString& paperName, double& width, double& height)
+{
+    for (const FallbackPaper& paper : kFallbackPapers) {
+        if (paperName == QLatin1String(paper.name)) {
+            width = paper.width;
+            height = paper.height;
+            return;
+        }
+    }
+    width = 210;
+    height = 297;
+}
+
+QPrinter& SharedPrinter()
+{
+    // Never destroyed: it must not outlive the application object's teardown.
+    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+    return *printer;
+}
+
+TKvPrinter& KvPrinter()
+{
+    static TKvPrinter printer(&SharedPrinter());
+    return printer;
+}

@@ -1,0 +1,93 @@
+// Thin wrapper of the application's printer: moves a drawing's page settings
+// into and out of the printer, lists its papers and tells the page size.
+//
+// Paper ids are Windows paper numbers (9 A4, 8 A3, ...), translated through
+// QPageSize. A printer "answers" when it is a real print queue or a PDF
+// printer writing to a chosen file; the default PDF printer of a machine
+// without printers does not, and sizes then come from a fixed table.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "document/page_settings.h"
+
+class QPrinter;
+class QWidget;
+
+class TKvPrinter {
+public:
+    enum class Dialog { Print, PageSetup };
+    enum class DialogResult { Accepted, Cancelled, Failed };
+    // Why the last PreparePrinter or ApplyDevMode call failed.
+    enum class Failure {
+        None,
+        NoPrinterInstalled,
+        PrinterNotAnswering,
+        OrientationRejected,
+        NoPaper,
+        UnknownPaper,
+        PaperRejected,
+    };
+
+    explicit TKvPrinter(QPrinter* printer = nullptr);
+    virtual ~TKvPrinter();
+    TKvPrinter(const TKvPrinter&) = delete;
+    TKvPrinter& operator=(const TKvPrinter&) = delete;
+
+    // Binds the wrapper to the application's shared printer.
+    void GetPrinter();
+    QPrinter* Printer() const { return printer_; }
+
+    // Pixels per inch and the printable area's offset from the paper edge,
+    // in printer pixels. False when the printer does not answer.
+    bool GetPrinterCaps(int& dpiX, int& dpiY, int& offsetX, int& offsetY) const;
+    // Warns "未安装打印机！" when no printer is installed.
+    bool HasPrinter();
+    // HasPrinter and ApplyDevMode; false when either fails, with the reason
+    // in LastFailure()/LastError().
+    bool PreparePrinter(KvPrintDevMode& mode);
+    bool ChoosePrinter(KvPrintDevMode& mode, bool showSetup);
+    void ReadDevMode(KvPrintDevMode& mode) const;
+    // Orientation first, then the paper; an orientation outside 0/1 leaves
+    // the printer's. A paper id of -1 or one the platform does not know
+    // leaves the printer's paper and fails.
+    bool ApplyDevMode(KvPrintDevMode& mode);
+    void GetPaperSizeMm(KvPrintDevMode mode, double& width, double& height) const;
+
+    int GetPaperCount() const;
+    QStringList GetPaperNames() const;
+    std::vector<int> GetPaperIds() const;
+    // Trimmed, case-sensitive compare; -1 when not found.
+    int FindPaperId(const QString& name) const;
+
+    Failure LastFailure() const { return failure_; }
+    const QString& LastError() const { return error_; }
+
+    // Runs the platform's print or page-setup dialog on the printer.
+    virtual DialogResult RunDialog(Dialog dialog, QWidget* parent = nullptr);
+
+protected:
+    // Names of the installed print queues.
+    virtual QStringList InstalledPrinters() const;
+
+private:
+    bool Answers() const;
+    bool Fail(Failure failure, const QString& text);
+    void ClearFailure();
+
+    QPrinter* printer_ = nullptr;
+    Failure failure_ = Failure::None;
+    QString error_;
+};
+
+// Size of a paper by name when no printer answers, portrait, in millimetres;
+// names outside the table give A4.
+void paperSizeFallback(const QString& paperName, double& width, double& height);
+
+// The application's one printer, created on first use (a QApplication must
+// exist), and the wrapper bound to it.
+QPrinter& SharedPrinter();
+TKvPrinter& KvPrinter();

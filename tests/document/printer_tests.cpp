@@ -1,0 +1,542 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include <functional>
+
+#include "document/page_setup_dialog.h"
+#include "document/printer.h"
+#include "platform/user_messages.h"
+
+using platform::MessageIcon;
+using platform::MessageRecorder;
+
+// Readable failures.
+static void PrintTo(const KvPrintDevMode& mode, std::ostream* os)
+{
+    *os << "{" << mode.paperId << ", " << mode.orientation << ", \"" << mode.paperName.toStdString()
+        << "\"}";
+}
+
+namespace {
+
+// The platform's own name of the Letter paper.
+const QString kLetter = QPageSize::name(QPageSize::Letter);
+
+KvPrintDevMode Mode(int paperId, int orientation, const QString& name)
+{
+    KvPrintDevMode mode;
+    mode.Set(paperId, orientation, name);
+    return mode;
+}
+
+// A wrapper whose installed-printer list and dialogs are scripted.
+class ScriptedPrinter : public TKvPrinter {
+public:
+    using Answer = std::function<DialogResult(QPrinter*, Dialog)>;
+
+    explicit ScriptedPrinter(QPrinter* printer, QStringList installed = {})
+        : TKvPrinter(printer), installed_(std::move(installed))
+    {
+    }
+
+    DialogResult RunDialog(Dialog dialog, QWidget*) override
+    {
+        dialogs.push_back(dialog);
+        return answer ? answer(Printer(), dialog) : DialogResult::Cancelled;
+    }
+
+    std::vector<Dialog> dialogs;
+    Answer answer;
+
+protected:
+    QStringList InstalledPrinters() const override { return installed_; }
+
+private:
+    QStringList installed_;
+};
+
+// A PDF printer writing to a file: a printer that answers on any machine.
+class FilePrinterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        printer_.setOutputFormat(QPrinter::PdfFormat);
+        printer_.setOutputFileName(dir_.filePath(QStringLiteral("out.pdf")));
+        printer_.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        printer_.setPageSize(QPageSize(QPageSize::A4));
+        printer_.setPageOrientation(QPageLayout::Portrait);
+    }
+
+    QPageSize::PageSizeId PaperOnPrinter() const { return printer_.pageLayout().pageSize().id(); }
+    QPageLayout::Orientation OrientationOnPrinter() const { return printer_.pageLayout().orientation(); }
+
+    QTemporaryDir dir_;
+    QPrinter printer_{QPrinter::HighResolution};
+    MessageRecorder messages_;
+};
+
+}  // namespace
+
+// ---- no printer -----------------------------------------------------------
+
+TEST(PrinterWithoutPrinter, PaperSizesComeFromTheTable)
+{
+    struct Case {
+        const char* name;
+        int orientation;
+        double width;
+        double height;
+    };
+    const Case cases[] = {
+        {"A3", 1, 420, 297},  {"A3", 0, 297, 420},  {"A0", 1, 1189, 841}, {"A6", 0, 105, 148},
+        {"B4", 0, 250, 354},  {"B5", 1, 257, 182},  {"Letter", 0, 210, 297},
+        {"a4", 1, 297, 210},  {" A3", 0, 210, 297},  // exact compare only
+        {"A5", 7, 148, 210},  // only 1 swaps
+    };
+    QPrinter defaultPrinter;  // a PDF printer with nowhere to go
+    TKvPrinter bound(&defaultPrinter);
+    TKvPrinter unbound;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.orientation));
+        for (const TKvPrinter* printer : {&bound, &unbound}) {
+            double w = -1, h = -1;
+            printer->GetPaperSizeMm(Mode(9, c.orientation, QString::fromLatin1(c.name)), w, h);
+            EXPECT_EQ(w, c.width);
+            EXPECT_EQ(h, c.height);
+        }
+    }
+}
+
+TEST(PrinterWithoutPrinter, DefaultPrinterDoesNotAnswer)
+{
+    QPrinter defaultPrinter;
+    TKvPrinter printer(&defaultPrinter);
+    int dx = -5, dy = -5, ox = -5, oy = -5;
+    EXPECT_FALSE(printer.GetPrinterCaps(dx, dy, ox, oy));
+    EXPECT_EQ(dx, -5);
+    EXPECT_EQ(printer.GetPaperCount(), 0);
+    EXPECT_TRUE(printer.GetPaperNames().isEmpty());
+    EXPECT_TRUE(printer.GetPaperIds().empty());
+    EXPECT_EQ(printer.FindPaperId(QStringLiteral("A4")), -1);
+}
+
+TEST(PrinterWithoutPrinter, HasPrinterWarnsAndPrepareFails)
+{
+    QPrinter defaultPrinter;
+    ScriptedPrinter printer(&defaultPrinter);
+    MessageRecorder messages;
+    KvPrintDevMode mode;
+    EXPECT_FALSE(printer.PreparePrinter(mode));
+    EXPECT_EQ(printer.LastFailure(), TKvPrinter::Failure::NoPrinterInstalled);
+    EXPECT_FALSE(printer.LastError().isEmpty());
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, QStringLiteral("未安装打印机！"));
+    EXPECT_EQ(messages.Messages()[0].caption, QStringLiteral("警告"));
+    EXPECT_EQ(messages.Messages()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(mode, KvPrintDevMode());
+}
+
+TEST(PrinterWithoutPrinter, TheMachineItselfHasNoPrinter)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has printers";
+    MessageRecorder messages;
+    TKvPrinter& global = KvPrinter();
+    EXPECT_EQ(global.Printer(), &SharedPrinter());
+    EXPECT_FALSE(global.HasPrinter());
+    EXPECT_EQ(messages.Messages().size(), 1u);
+    double w = 0, h = 0;
+    global.GetPaperSizeMm(Mode(8, 1, QStringLiteral("A3")), w, h);
+    EXPECT_EQ(w, 420);
+    EXPECT_EQ(h, 297);
+
+    TKvPrinter second;
+    second.GetPrinter();
+    EXPECT_EQ(second.Printer(), &SharedPrinter());
+}
+
+TEST(PrinterWithoutPrinter, InstalledQueueThatDoesNotAnswerFails)
+{
+    QPrinter defaultPrinter;
+    ScriptedPrinter printer(&defaultPrinter, {QStringLiteral("queue")});
+    MessageRecorder messages;
+    KvPrintDevMode mode;
+    EXPECT_FALSE(printer.PreparePrinter(mode));
+    EXPECT_EQ(printer.LastFailure(), TKvPrinter::Failure::PrinterNotAnswering);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// ---- a printer that answers -----------------------------------------------
+
+TEST_F(FilePrinterTest, CapsAndSizeFollowThePrinterNotTheName)
+{
+    TKvPrinter printer(&printer_);
+    int dx = 0, dy = 0, ox = -1, oy = -1;
+    ASSERT_TRUE(printer.GetPrinterCaps(dx, dy, ox, oy));
+    EXPECT_EQ(dx, 1200);
+    EXPECT_EQ(dy, 1200);
+    EXPECT_EQ(ox, 0);
+    EXPECT_EQ(oy, 0);
+
+    printer_.setPageSize(QPageSize(QPageSize::A3));
+    printer_.setPageOrientation(QPageLayout::Landscape);
+    double w = 0, h = 0;
+    // Neither the name nor the orientation of the settings plays a part.
+    printer.GetPaperSizeMm(Mode(11, 0, QStringLiteral("A5")), w, h);
+    // PDF pages are whole points, so allow half a millimetre.
+    EXPECT_NEAR(w, 420, 0.5);
+    EXPECT_NEAR(h, 297, 0.5);
+
+    // Margins shrink the printable area.
+    printer_.setPageMargins(QMarginsF(10, 20, 10, 20), QPageLayout::Millimeter);
+    ASSERT_TRUE(printer.GetPrinterCaps(dx, dy, ox, oy));
+    EXPECT_NEAR(ox, 10 / 25.4 * 1200, 1200 / 72);
+    EXPECT_NEAR(oy, 20 / 25.4 * 1200, 1200 / 72);
+    printer.GetPaperSizeMm(Mode(11, 0, QStringLiteral("A5")), w, h);
+    EXPECT_NEAR(w, 400, 0.5);
+    EXPECT_NEAR(h, 257, 0.5);
+}
+
+TEST_F(FilePrinterTest, PaperListsAndFindPaperId)
+{
+    TKvPrinter printer(&printer_);
+    const QStringList names = printer.GetPaperNames();
+    const std::vector<int> ids = printer.GetPaperIds();
+    ASSERT_GT(names.size(), 0);
+    EXPECT_EQ(qsizetype(ids.size()), names.size());
+    EXPECT_EQ(printer.GetPaperCount(), names.size());
+
+    struct Case {
+        QString name;
+        int id;
+    };
+    const Case cases[] = {
+        {QStringLiteral("A4"), 9},  {QStringLiteral(" A4 "), 9}, {QStringLiteral("a4"), -1},
+        {QStringLiteral("A3"), 8},  {QStringLiteral("A5"), 11},  {kLetter, 1}, {QStringLiteral("Letter"), -1},
+        {QStringLiteral("Legal"), 5}, {QString(), -1},           {QStringLiteral("不存在"), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(printer.FindPaperId(c.name), c.id);
+    }
+}
+
+TEST_F(FilePrinterTest, ApplyDevModeMovesOrientationAndPaper)
+{
+    struct Case {
+        const char* what;
+        KvPrintDevMode mode;
+        bool ok;
+        TKvPrinter::Failure failure;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+    };
+    using F = TKvPrinter::Failure;
+    const Case cases[] = {
+        {"A3 landscape", Mode(8, 1, "A3"), true, F::None, QPageSize::A3, QPageLayout::Landscape},
+        {"A5 portrait", Mode(11, 0, "A5"), true, F::None, QPageSize::A5, QPageLayout::Portrait},
+        {"B4 is the JIS size", Mode(12, 0, "B4"), true, F::None, QPageSize::JisB4, QPageLayout::Portrait},
+        {"other orientation kept", Mode(8, 2, "A3"), true, F::None, QPageSize::A3, QPageLayout::Portrait},
+        // The paper stays, but the orientation is already applied.
+        {"no paper", Mode(-1, 1, "Foo"), false, F::NoPaper, QPageSize::A4, QPageLayout::Landscape},
+        {"unknown id", Mode(30000, 0, "Odd"), false, F::UnknownPaper, QPageSize::A4, QPageLayout::Portrait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        TKvPrinter printer(&printer_);
+        KvPrintDevMode mode = c.mode;
+        EXPECT_EQ(printer.ApplyDevMode(mode), c.ok);
+        EXPECT_EQ(printer.LastFailure(), c.failure);
+        EXPECT_EQ(printer.LastError().isEmpty(), c.ok);
+        EXPECT_EQ(PaperOnPrinter(), c.paper);
+        EXPECT_EQ(OrientationOnPrinter(), c.orientation);
+        EXPECT_EQ(mode, c.mode);
+    }
+}
+
+TEST_F(FilePrinterTest, ReadDevModeTakesThePrintersSettings)
+{
+    TKvPrinter printer(&printer_);
+    printer_.setPageSize(QPageSize(QPageSize::A5));
+    printer_.setPageOrientation(QPageLayout::Landscape);
+    KvPrintDevMode mode;
+    printer.ReadDevMode(mode);
+    EXPECT_EQ(mode, Mode(11, 1, QStringLiteral("A5")));
+
+    // What is applied reads back the same.
+    KvPrintDevMode letter = Mode(1, 0, kLetter);
+    ASSERT_TRUE(printer.ApplyDevMode(letter));
+    printer.ReadDevMode(mode);
+    EXPECT_EQ(mode, letter);
+
+    // Without a printer nothing changes.
+    TKvPrinter unbound;
+    KvPrintDevMode kept = Mode(8, 0, QStringLiteral("A3"));
+    unbound.ReadDevMode(kept);
+    EXPECT_EQ(kept, Mode(8, 0, QStringLiteral("A3")));
+}
+
+TEST_F(FilePrinterTest, PreparePrinterReportsAPaperThePrinterDoesNotKnow)
+{
+    ScriptedPrinter printer(&printer_, {QStringLiteral("queue")});
+    KvPrintDevMode unknown = Mode(-1, 1, QStringLiteral("Foo"));
+    EXPECT_FALSE(printer.PreparePrinter(unknown));
+    EXPECT_EQ(printer.LastFailure(), TKvPrinter::Failure::NoPaper);
+    EXPECT_TRUE(printer.LastError().contains(QStringLiteral("Foo")));
+    EXPECT_EQ(PaperOnPrinter(), QPageSize::A4);
+    EXPECT_TRUE(messages_.Messages().empty());
+
+    KvPrintDevMode a3 = Mode(8, 1, QStringLiteral("A3"));
+    EXPECT_TRUE(printer.PreparePrinter(a3));
+    EXPECT_EQ(printer.LastFailure(), TKvPrinter::Failure::None);
+    EXPECT_TRUE(printer.LastError().isEmpty());
+    EXPECT_EQ(PaperOnPrinter(), QPageSize::A3);
+    EXPECT_EQ(OrientationOnPrinter(), QPageLayout::Landscape);
+}
+
+TEST_F(FilePrinterTest, ChoosePrinter)
+{
+    using D = TKvPrinter::Dialog;
+    using R = TKvPrinter::DialogResult;
+    const QStringList installed{QStringLiteral("queue")};
+    struct Case {
+        const char* what;
+        QStringList installed;
+        KvPrintDevMode mode;
+        bool showSetup;
+        R answer;
+        bool result;
+        std::vector<D> dialogs;
+        KvPrintDevMode after;  // the dialog leaves the printer on B5 portrait
+        QStringList messages;
+    };
+    const KvPrintDevMode a3 = Mode(8, 1, QStringLiteral("A3"));
+    const KvPrintDevMode b5 = Mode(13, 0, QStringLiteral("B5 (JIS)"));
+    const QString noPrinter = QStringLiteral("未安装打印机！");
+    const QString again = QStringLiteral("请重新选择或设置打印机！");
+    const Case cases[] = {
+        {"ready, no setup", installed, a3, false, R::Accepted, true, {}, a3, {}},
+        {"setup confirmed", installed, a3, true, R::Accepted, true, {D::PageSetup}, b5, {}},
+        {"setup cancelled", installed, a3, true, R::Cancelled, false, {D::PageSetup}, a3, {}},
+        {"unknown paper asks", installed, Mode(-1, 1, "Foo"), false, R::Accepted, true, {D::Print}, b5, {}},
+        {"no printer, confirmed", {}, a3, true, R::Accepted, true, {D::Print}, b5, {noPrinter}},
+        {"no printer, cancelled", {}, a3, false, R::Cancelled, false, {D::Print}, a3, {noPrinter}},
+        {"dialog fails", {}, a3, false, R::Failed, false, {D::Print}, a3, {noPrinter, again}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        messages_.Clear();
+        ScriptedPrinter printer(&printer_, c.installed);
+        printer.answer = [&](QPrinter* p, D) {
+            p->setPageSize(QPageSize(QPageSize::JisB5));
+            p->setPageOrientation(QPageLayout::Portrait);
+            return c.answer;
+        };
+        KvPrintDevMode mode = c.mode;
+        EXPECT_EQ(printer.ChoosePrinter(mode, c.showSetup), c.result);
+        EXPECT_EQ(printer.dialogs, c.dialogs);
+        if (c.result && !c.dialogs.empty())
+            EXPECT_EQ(mode.paperId, 13);
+        else
+            EXPECT_EQ(mode, c.mode);
+        QStringList texts;
+        for (const auto& m : messages_.Messages())
+            texts << m.text;
+        EXPECT_EQ(texts, c.messages);
+    }
+}
+
+// ---- page-setup dialog ----------------------------------------------------
+
+namespace {
+
+struct DialogParts {
+    QComboBox* combo;
+    QRadioButton* portrait;
+    QRadioButton* landscape;
+    QPushButton* other;
+    QToolButton* choose;
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+
+void PressKey(QObject* target, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+DialogParts PartsOf(TfmPrtdevSet& dialog)
+{
+    DialogParts parts{};
+    parts.combo = dialog.findChild<QComboBox*>(QStringLiteral("cbbPageSize"));
+    auto* group = dialog.findChild<QGroupBox*>(QStringLiteral("rgPagefx"));
+    if (group) {
+        const auto buttons = group->findChildren<QRadioButton*>();
+        for (QRadioButton* b : buttons) {
+            if (b->text() == QStringLiteral("纵向"))
+                parts.portrait = b;
+            if (b->text() == QStringLiteral("横向"))
+                parts.landscape = b;
+        }
+    }
+    parts.other = dialog.findChild<QPushButton*>(QStringLiteral("btnPrtSet"));
+    parts.choose = dialog.findChild<QToolButton*>(QStringLiteral("btnPrtSel"));
+    parts.ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOk"));
+    parts.cancel = dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"));
+    return parts;
+}
+
+}  // namespace
+
+TEST(PageSetupDialog, ControlsCaptionsAndShownValues)
+{
+    TKvPrinter printer;
+    TfmPrtdevSet dialog(nullptr, 11, 1, QStringLiteral("A5"), &printer);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("打印设置"));
+    const DialogParts p = PartsOf(dialog);
+    ASSERT_TRUE(p.combo && p.portrait && p.landscape && p.other && p.choose && p.ok && p.cancel);
+    EXPECT_EQ(dialog.findChild<QGroupBox*>(QStringLiteral("rgPagefx"))->title(),
+              QStringLiteral("纸张方向："));
+    EXPECT_EQ(p.other->text(), QStringLiteral("其它纸张"));
+    EXPECT_EQ(p.choose->text(), QStringLiteral("选择打印机"));
+    EXPECT_FALSE(p.choose->icon().isNull());
+    EXPECT_EQ(p.ok->text(), QStringLiteral("确定"));
+    EXPECT_EQ(p.cancel->text(), QStringLiteral("取消"));
+    QStringList items;
+    for (int i = 0; i < p.combo->count(); ++i)
+        items << p.combo->itemText(i);
+    EXPECT_EQ(items, QStringList({"A0", "A1", "A2", "A3", "A4", "A5", "A6", "B4", "B5"}));
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    dialog.show();
+    EXPECT_EQ(p.combo->currentText(), QStringLiteral("A5"));
+    EXPECT_TRUE(p.landscape->isChecked());
+    EXPECT_FALSE(p.portrait->isChecked());
+}
+
+TEST(PageSetupDialog, TypingIntoThePaperBoxIsDiscarded)
+{
+    TKvPrinter printer;
+    TfmPrtdevSet dialog(nullptr, 9, 0, QStringLiteral("A4"), &printer);
+    dialog.show();
+    const DialogParts p = PartsOf(dialog);
+    PressKey(p.combo, Qt::Key_X, QStringLiteral("X"));
+    PressKey(p.combo, Qt::Key_Down);
+    PressKey(p.combo->lineEdit(), Qt::Key_Y, QStringLiteral("Y"));
+    PressKey(p.combo->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(p.combo->currentText(), QStringLiteral("A4"));
+}
+
+TEST(PageSetupDialog, OkWritesBackWithThePrintersId)
+{
+    QTemporaryDir dir;
+    QPrinter filePrinter(QPrinter::HighResolution);
+    filePrinter.setOutputFormat(QPrinter::PdfFormat);
+    filePrinter.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    TKvPrinter withPrinter(&filePrinter);
+    TKvPrinter withoutPrinter;
+    struct Case {
+        const char* what;
+        TKvPrinter* printer;
+        int id;
+    };
+    const Case cases[] = {
+        {"printer", &withPrinter, 8}, {"no printer", &withoutPrinter, -1}, {"no wrapper", nullptr, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfmPrtdevSet dialog(nullptr, 9, 1, QStringLiteral("A4"), c.printer);
+        dialog.show();
+        const DialogParts p = PartsOf(dialog);
+        p.combo->setCurrentIndex(p.combo->findText(QStringLiteral("A3")));
+        p.portrait->click();
+        p.ok->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.Settings(), Mode(c.id, 0, QStringLiteral("A3")));
+    }
+}
+
+TEST(PageSetupDialog, CancelKeepsTheValues)
+{
+    TKvPrinter printer;
+    TfmPrtdevSet dialog(nullptr, 11, 1, QStringLiteral("A5"), &printer);
+    dialog.show();
+    const DialogParts p = PartsOf(dialog);
+    p.combo->setCurrentIndex(p.combo->findText(QStringLiteral("A0")));
+    p.portrait->click();
+    p.cancel->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.Settings(), Mode(11, 1, QStringLiteral("A5")));
+}
+
+TEST_F(FilePrinterTest, OtherPaperTakesAnyPaperOfThePrinter)
+{
+    using D = TKvPrinter::Dialog;
+    ScriptedPrinter printer(&printer_);
+    QPageLayout::Orientation seen = QPageLayout::Landscape;
+    printer.answer = [&](QPrinter* p, D) {
+        seen = p->pageLayout().orientation();
+        p->setPageSize(QPageSize(QPageSize::Letter));
+        p->setPageOrientation(QPageLayout::Landscape);
+        return TKvPrinter::DialogResult::Accepted;
+    };
+    printer_.setPageOrientation(QPageLayout::Landscape);
+    TfmPrtdevSet dialog(nullptr, 9, 0, QStringLiteral("A4"), &printer);
+    dialog.show();
+    const DialogParts p = PartsOf(dialog);
+    p.other->click();
+    EXPECT_EQ(printer.dialogs, std::vector<D>{D::PageSetup});
+    // The radio group's portrait went to the printer before its dialog ran.
+    EXPECT_EQ(seen, QPageLayout::Portrait);
+    EXPECT_EQ(p.combo->currentText(), kLetter);
+    EXPECT_TRUE(p.landscape->isChecked());
+    EXPECT_EQ(dialog.Settings(), Mode(1, 1, kLetter));
+
+    // A cancelled set-up changes nothing.
+    printer.answer = [](QPrinter*, D) { return TKvPrinter::DialogResult::Cancelled; };
+    p.portrait->click();
+    p.other->click();
+    EXPECT_EQ(p.combo->currentText(), kLetter);
+    EXPECT_EQ(dialog.Settings(), Mode(1, 1, kLetter));
+
+    p.ok->click();
+    EXPECT_EQ(dialog.Settings(), Mode(1, 0, kLetter));
+}
+
+TEST_F(FilePrinterTest, ChoosingThePrinterLeavesTheValues)
+{
+    using D = TKvPrinter::Dialog;
+    ScriptedPrinter printer(&printer_);
+    printer.answer = [](QPrinter* p, D) {
+        p->setPageSize(QPageSize(QPageSize::A0));
+        return TKvPrinter::DialogResult::Failed;
+    };
+    TfmPrtdevSet dialog(nullptr, 11, 1, QStringLiteral("A5"), &printer);
+    dialog.show();
+    const DialogParts p = PartsOf(dialog);
+    p.choose->click();
+    EXPECT_EQ(printer.dialogs, std::vector<D>{D::Print});
+    EXPECT_EQ(p.combo->currentText(), QStringLiteral("A5"));
+    EXPECT_EQ(dialog.Settings(), Mode(11, 1, QStringLiteral("A5")));
+    EXPECT_TRUE(messages_.Messages().empty());
+}
