@@ -1,0 +1,190 @@
+// The drawing: sheet, layers, the two frame tables, page settings, the
+// settings block and the entity list with its selection.
+//
+// Ownership: the drawing owns its entities; the selection and the hot entity
+// only point into the list. The selection never holds an entity twice (a
+// hash set beside it keeps appends O(1)), so moves and copies apply once.
+// Entities on hidden or display-only layers are never picked by hit tests,
+// hover or window selection.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "document/page_settings.h"
+#include "document/table_entity.h"
+#include "entity/entity_list.h"
+#include "geometry/box.h"
+#include "geometry/draw_mode.h"
+#include "geometry/position.h"
+#include "platform/colour.h"
+
+class CEntity;
+class CLine;
+class CZuhe;
+class TKvCusBrush;
+
+// The sheet settings block, held verbatim by the drawing's file.
+struct TDrawingSettings {
+    std::int32_t paperCode = 9;
+    std::int32_t orientation = 1;  // 0 portrait, 1 landscape
+    std::array<std::uint8_t, 8> reserved1{};
+    // Drawing units per paper millimetre (the "1:" value).
+    double drawingScale = 1.0;
+    double reservedValue = 100.0;
+    std::uint8_t gridShown = 1;
+    double gridX = 10.0;  // paper mm
+    double gridY = 10.0;
+    std::int32_t gridColor = 0xC0C0C0;
+    std::int32_t gridPenStyle = 2;  // pen style in the low byte
+    std::uint8_t frameShown = 1;
+    std::int32_t frameWidth = 5;  // screen pixels
+    std::int32_t marginTop = 10;  // paper mm from the sheet edge
+    std::int32_t marginLeft = 20;
+    std::int32_t marginBottom = 10;
+    std::int32_t marginRight = 10;
+    std::int32_t frameColor = 0;
+    std::array<std::uint8_t, 4> reserved2{};
+
+    // Ranges that keep the view and output usable: a zero grid spacing would
+    // never finish drawing, a zero scale divides by zero.
+    static constexpr double kMinGrid = 0.1;
+    static constexpr double kMaxGrid = 10000.0;
+    static constexpr std::int32_t kMaxMargin = 10000;
+    static constexpr std::int32_t kMaxFrameWidth = 100;
+
+    // Repairs out-of-range values in place and leaves valid ones untouched:
+    // a scale that is not a positive finite number becomes 1; grid spacing
+    // (non-finite: 10), margins and frame width are clamped. True when
+    // anything changed.
+    bool Sanitize();
+
+    bool operator==(const TDrawingSettings&) const = default;
+};
+
+enum LayerState : int {
+    LayerEditable = 0,
+    LayerDisplayOnly = 1,
+    LayerHidden = 2,
+};
+
+// One layer record; the number matches CEntity::layer.
+struct Tgralayer {
+    QString state;
+    std::int32_t number = 0;
+
+    static QString StateText(int code);
+
+    void SetState(const QString& text) { state = text; }
+    // Exact compare with the three state texts; anything else is editable.
+    int GetStateCode() const;
+    QString GetStateText() const { return StateText(GetStateCode()); }
+
+    bool operator==(const Tgralayer&) const = default;
+};
+
+// What the hover step wants the screen cursor to show; the window maps it.
+enum class THoverCursor { Arrow, SizeAll, Cross };
+
+class Tpmtgra {
+public:
+    double pageWidth = 297.0;   // paper mm
+    double pageHeight = 210.0;  // paper mm
+    platform::TColor pageColor = 0xFFFFFF;
+    QString unitText;
+    std::vector<Tgralayer> layers;
+    TPmtGrid titleBlock;
+    TPmtGrid countersignTable;
+    KvPrintDevMode printDevMode;
+    QString filePath;
+    bool hasFile = false;
+    bool modified = false;
+    TDrawingSettings settings;
+
+    Tpmtgra();
+    ~Tpmtgra();
+    // Copies go through Clone / CopyFrom, which leave the per-window state.
+    Tpmtgra(const Tpmtgra&) = delete;
+    Tpmtgra& operator=(const Tpmtgra&) = delete;
+
+    void ResetDefaults();
+    void ResetPrintDevMode();
+    void SetModified(bool value) { modified = value; }
+    void SetUnitText(const QString& text) { unitText = text; }
+    QString GetUnitText() const { return unitText; }
+    KvPrintDevMode GetPrintDevMode() const { return printDevMode; }
+    // Also keeps paper code and orientation of the settings block in step.
+    void SetPrintDevMode(const KvPrintDevMode& mode);
+
+    // Entity list, in drawing order (first drawn first).
+    const TOwnedEntityList& Entities() const { return entities_; }
+    // Takes ownership; null is ignored.
+    void AddEntity(std::unique_ptr<CEntity> entity);
+    // Destroys an entity of the list and drops it from the selection and
+    // hot pointer; a pointer not in the list is left alone.
+    void DeleteEntity(CEntity* entity);
+    void BringToFront(CEntity* entity);
+    void SendToBack(CEntity* entity);
+    bool IsEmpty() const { return entities_.empty(); }
+    int GetCount() const { return int(entities_.size()); }
+
+    // Selection, in selection order.
+    const TEntityList& Selection() const { return selection_; }
+    TEntityList GetSelection() const { return selection_; }
+    int GetSelectedCount() const { return int(selection_.size()); }
+    void ClearSelection();
+    bool IsSelected(const CEntity* entity) const;
+    // Appends unless null or already selected; true when appended.
+    bool AddToSelection(CEntity* entity);
+    CEntity* HotEntity() const { return hotEntity_; }
+    THoverCursor HoverCursor() const { return hoverCursor_; }
+
+    // First editable, visible entity hit within the pick aperture.
+    CEntity* FindEntityAt(const TDrawMode& mode, const TPosition2D& point) const;
+    // Hover step of the select tool; may move point onto a grip of a
+    // selected entity.
+    void UpdateHoverCursor(const TDrawMode& mode, TPosition2D& point);
+    // Click selection; modifier 2 (Ctrl) adds to the selection.
+    bool SelectHotEntity(int modifier);
+    // Appends every editable entity strictly inside the box.
+    bool SelectInsideRect(TBox2D box);
+    // Asks first; 1 when entities were deleted.
+    int DeleteSelected();
+
+    // Layers. The first record with a number decides; no record: editable.
+    bool IsLayerVisible(int number) const;
+    int GetLayerState(int number) const;
+    int GetEntityLayerState(const CEntity* entity) const;
+    void AddMissingLayers();
+
+    // Groups and patterns.
+    static std::unique_ptr<CZuhe> MakeGroup(TEntitySpan list);
+    CZuhe* GroupSelection();
+    void Ungroup(const CZuhe* group);
+    int ExtractBrushPattern(const TKvCusBrush* brush);
+
+    // Snapping support.
+    void IntersectAllWithLine(const CLine& line, std::vector<TPosition2D>& out) const;
+    bool SnapIntersection(const CEntity* entity, const TPosition2D& point, const TDrawMode& mode,
+                          TPosition2D& out) const;
+
+    // Deep copy for undo: every entity cloned once; path, selection and hot
+    // entity are not copied.
+    std::unique_ptr<Tpmtgra> Clone() const;
+    void CopyFrom(const Tpmtgra& src);
+
+private:
+    void AppendOwned(std::unique_ptr<CEntity> entity);
+    void RemoveFromSelection(const CEntity* entity);
+
+    TOwnedEntityList entities_;
+    TEntityList selection_;
+    std::unordered_set<const CEntity*> selectedSet_;
+    CEntity* hotEntity_ = nullptr;
+    THoverCursor hoverCursor_ = THoverCursor::Arrow;
+};
