@@ -85,6 +85,10 @@ struct Tgralayer {
     int GetStateCode() const;
     QString GetStateText() const { return StateText(GetStateCode()); }
 
+    // int32 number, then the state as a code page 936 narrow text.
+    void Save(platform::BinaryWriter& out) const;
+    void Load(platform::BinaryReader& in);
+
     bool operator==(const Tgralayer&) const = default;
 };
 
@@ -120,6 +124,20 @@ public:
     KvPrintDevMode GetPrintDevMode() const { return printDevMode; }
     // Also keeps paper code and orientation of the settings block in step.
     void SetPrintDevMode(const KvPrintDevMode& mode);
+
+    // Writes the version 3.0 file through a temporary beside the target, so
+    // a failed save leaves the previous file intact. Marks the drawing saved
+    // (path, hasFile, not modified) only on success.
+    bool SaveToFile(const QString& path);
+    // 0 when no file exists at path (only filePath changes), 1 when read.
+    // A damaged or unreadable file throws platform::ReadError and leaves the
+    // drawing as it was.
+    int LoadFromFile(const QString& path);
+    // The whole file record, without touching the marks.
+    void WriteFileRecord(platform::BinaryWriter& out) const;
+    // Reads a file record of any version into this drawing, which must be
+    // freshly constructed.
+    void ReadFileRecord(platform::BinaryReader& in);
 
     // Entity list, in drawing order (first drawn first).
     const TOwnedEntityList& Entities() const { return entities_; }
@@ -181,6 +199,8 @@ public:
 private:
     void AppendOwned(std::unique_ptr<CEntity> entity);
     void RemoveFromSelection(const CEntity* entity);
+    // Takes over everything a file holds from src; the selection is dropped.
+    void TakeFileContents(Tpmtgra& src);
 
     TOwnedEntityList entities_;
     TEntityList selection_;

@@ -1,0 +1,234 @@
+// The drawing file: writer of the current layout, reader of every layout.
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+#include <utility>
+
+#include "document/drawing.h"
+#include "entity/entity.h"
+#include "entity/entity_factory.h"
+#include "platform/binary_file.h"
+#include "platform/read_error.h"
+#include "platform/text_codec.h"
+#include "support/string_records.h"
+
+using support::ReadAnsiString;
+using support::ReadUString;
+using support::WriteAnsiString;
+using support::WriteUString;
+
+namespace {
+
+constexpr double kFileVersion = 3.0;
+constexpr std::int32_t kFileSubVersion = 0;
+constexpr qint64 kSettingsBlockSize = 96;
+// A layer record is at least its number and an empty state text.
+constexpr qint64 kMinLayerBytes = 8;
+constexpr qint64 kMaxLayerCount = 1 << 20;
+
+void WriteZeros(platform::BinaryWriter& out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out.WriteByte(0);
+}
+
+void WriteSettings(platform::BinaryWriter& out, const TDrawingSettings& s)
+{
+    const qint64 start = out.Position();
+    out.WriteInt32(s.paperCode);
+    out.WriteInt32(s.orientation);
+    out.WriteBytes(s.reserved1.data(), qint64(s.reserved1.size()));
+    out.WriteDouble(s.drawingScale);
+    out.WriteDouble(s.reservedValue);
+    out.WriteByte(s.gridShown);
+    WriteZeros(out, 7);
+    out.WriteDouble(s.gridX);
+    out.WriteDouble(s.gridY);
+    out.WriteInt32(s.gridColor);
+    out.WriteInt32(s.gridPenStyle);
+    out.WriteByte(s.frameShown);
+    WriteZeros(out, 3);
+    out.WriteInt32(s.frameWidth);
+    out.WriteInt32(s.marginTop);
+    out.WriteInt32(s.marginLeft);
+    out.WriteInt32(s.marginBottom);
+    out.WriteInt32(s.marginRight);
+    out.WriteInt32(s.frameColor);
+    out.WriteBytes(s.reserved2.data(), qint64(s.reserved2.size()));
+    Q_ASSERT(out.Position() - start == kSettingsBlockSize);
+}
+
+// Padding is ignored; out-of-range values are repaired so the view stays
+// usable, valid ones are kept as they are.
+TDrawingSettings ReadSettings(platform::BinaryReader& in)
+{
+    if (in.Remaining() < kSettingsBlockSize)
+        in.Fail("short read: settings block");
+    TDrawingSettings s;
+    s.paperCode = in.ReadInt32();
+    s.orientation = in.ReadInt32();
+    in.ReadInto(s.reserved1.data(), qint64(s.reserved1.size()));
+    s.drawingScale = in.ReadDouble();
+    s.reservedValue = in.ReadDouble();
+    s.gridShown = in.ReadByte();
+    in.Skip(7);
+    s.gridX = in.ReadDouble();
+    s.gridY = in.ReadDouble();
+    s.gridColor = in.ReadInt32();
+    s.gridPenStyle = in.ReadInt32();
+    s.frameShown = in.ReadByte();
+    in.Skip(3);
+    s.frameWidth = in.ReadInt32();
+    s.marginTop = in.ReadInt32();
+    s.marginLeft = in.ReadInt32();
+    s.marginBottom = in.ReadInt32();
+    s.marginRight = in.ReadInt32();
+    s.frameColor = in.ReadInt32();
+    in.ReadInto(s.reserved2.data(), qint64(s.reserved2.size()));
+    s.Sanitize();
+    return s;
+}
+
+}  // namespace
+
+void Tgralayer::Save(platform::BinaryWriter& out) const
+{
+    out.WriteInt32(number);
+    WriteAnsiString(out, platform::ToCodePage936(state));
+}
+
+void Tgralayer::Load(platform::BinaryReader& in)
+{
+    number = in.ReadInt32();
+    state = platform::FromCodePage936(ReadAnsiString(in));
+}
+
+void Tpmtgra::WriteFileRecord(platform::BinaryWriter& out) const
+{
+    out.WriteDouble(kFileVersion);
+    out.WriteInt32(kFileSubVersion);
+    out.WriteDouble(pageWidth);
+    out.WriteDouble(pageHeight);
+    out.WriteInt32(std::int32_t(pageColor));
+    WriteUString(out, unitText);
+    WriteSettings(out, settings);
+    out.WriteInt32(std::int32_t(layers.size()));
+    for (const Tgralayer& layer : layers)
+        layer.Save(out);
+    out.WriteInt32(std::int32_t(entities_.size()));
+    for (const auto& entity : entities_)
+        WriteEntityWithType(out, *entity);
+    titleBlock.Save(out);
+    countersignTable.Save(out);
+    SavePrintDevMode(printDevMode, out);
+}
+
+void Tpmtgra::ReadFileRecord(platform::BinaryReader& in)
+{
+    const double version = in.ReadDouble();
+    if (!std::isfinite(version))
+        in.Fail("drawing file version");
+    const bool current = std::trunc(version) >= 3.0;
+
+    auto readLayers = [&] {
+        const qint64 count = in.CheckCount(in.ReadInt32(), kMinLayerBytes, kMaxLayerCount, "layer count");
+        layers.reserve(std::size_t(count));
+        for (qint64 i = 0; i < count; ++i) {
+            Tgralayer layer;
+            layer.Load(in);
+            layers.push_back(std::move(layer));
+        }
+    };
+    auto readEntities = [&] {
+        const qint64 count = CheckEntityCount(in, in.ReadInt32(), "entity count");
+        entities_.reserve(std::size_t(count));
+        for (qint64 i = 0; i < count; ++i)
+            entities_.push_back(ReadEntityWithType(in));
+    };
+
+    if (current) {
+        if (in.ReadInt32() < 0)
+            in.Fail("drawing file sub-version");
+        pageWidth = in.ReadDouble();
+        pageHeight = in.ReadDouble();
+        pageColor = platform::TColor(in.ReadInt32());
+        unitText = ReadUString(in);
+        settings = ReadSettings(in);
+        readLayers();
+        readEntities();
+        titleBlock.Load(in);
+        countersignTable.Load(in);
+        LoadPrintDevMode(printDevMode, in);
+        return;
+    }
+
+    pageWidth = in.ReadDouble();
+    pageHeight = in.ReadDouble();
+    pageColor = platform::TColor(in.ReadInt32());
+    unitText = platform::FromCodePage936(ReadAnsiString(in));
+    settings = ReadSettings(in);
+    // Older files have no page settings record: the block decides.
+    printDevMode.Set(settings.paperCode, settings.orientation, QString());
+    if (version >= 1.2)
+        readLayers();
+    readEntities();
+    if (version > 1.9) {
+        titleBlock.Load(in);
+        countersignTable.Load(in);
+    }
+}
+
+bool Tpmtgra::SaveToFile(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    {
+        platform::BinaryWriter out(&file);
+        WriteFileRecord(out);
+        if (!out.Flush()) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.commit())
+        return false;
+    filePath = path;
+    hasFile = true;
+    modified = false;
+    return true;
+}
+
+int Tpmtgra::LoadFromFile(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        filePath = path;
+        return 0;
+    }
+    platform::BinaryReader in = platform::BinaryReader::FromFile(path);
+    Tpmtgra fresh;
+    fresh.ReadFileRecord(in);
+    TakeFileContents(fresh);
+    filePath = path;
+    hasFile = true;
+    modified = false;
+    return 1;
+}
+
+void Tpmtgra::TakeFileContents(Tpmtgra& src)
+{
+    ClearSelection();
+    hotEntity_ = nullptr;
+    hoverCursor_ = THoverCursor::Arrow;
+    pageWidth = src.pageWidth;
+    pageHeight = src.pageHeight;
+    pageColor = src.pageColor;
+    unitText = std::move(src.unitText);
+    settings = src.settings;
+    layers = std::move(src.layers);
+    entities_ = std::move(src.entities_);
+    titleBlock = std::move(src.titleBlock);
+    countersignTable = std::move(src.countersignTable);
+    printDevMode = std::move(src.printDevMode);
+}

@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "document/drawing.h"
+#include "entity/entity_factory.h"
+#include "entity/rectangle.h"
+#include "platform/binary_file.h"
+#include "platform/read_error.h"
+#include "platform/text_codec.h"
+#include "support/string_records.h"
+#include "test_support.h"
+
+namespace {
+
+using testsupport::BytesFromHex;
+using testsupport::HexBytes;
+
+// The default settings block, field by field.
+const char* const kDefaultSettingsHex =
+    "09 00 00 00  01 00 00 00  00 00 00 00 00 00 00 00"
+    "00 00 00 00 00 00 f0 3f  00 00 00 00 00 00 59 40"
+    "01 00 00 00 00 00 00 00"
+    "00 00 00 00 00 00 24 40  00 00 00 00 00 00 24 40"
+    "c0 c0 c0 00  02 00 00 00  01 00 00 00  05 00 00 00"
+    "0a 00 00 00  14 00 00 00  0a 00 00 00  0a 00 00 00"
+    "00 00 00 00  00 00 00 00";
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray RecordOf(const Tpmtgra& drawing)
+{
+    platform::BinaryWriter out;
+    drawing.WriteFileRecord(out);
+    return out.Buffer();
+}
+
+CEntity* AddRect(Tpmtgra& drawing, double x1, double y1, double x2, double y2, int layer)
+{
+    auto rect = std::make_unique<CRectangle>(TPosition2D(x1, y1), TPosition2D(x2, y2));
+    rect->layer = layer;
+    CEntity* raw = rect.get();
+    drawing.AddEntity(std::move(rect));
+    return raw;
+}
+
+// A drawing that differs from the defaults everywhere the file reaches.
+void FillDrawing(Tpmtgra& d)
+{
+    d.pageWidth = 420.0;
+    d.pageHeight = 297.0;
+    d.pageColor = 0x00102030;
+    d.unitText = QStringLiteral("某单位");
+    d.settings.drawingScale = 2.5;
+    d.settings.gridShown = 0;
+    d.settings.gridX = 5.0;
+    d.settings.gridColor = 0x00123456;
+    d.settings.marginLeft = 25;
+    d.settings.frameColor = 0x000000FF;
+    d.settings.reserved1[3] = 7;
+    d.layers.push_back({QStringLiteral("隐藏"), 3});
+    d.layers.push_back({QStringLiteral("whatever"), 1});
+    d.layers.push_back({QStringLiteral("可编辑"), 0});
+    AddRect(d, 0, 0, 10, 10, 0);
+    AddRect(d, 5, 5, 50, 40, 3);
+    AddRect(d, -1, -2, 3, 4, 1);
+    d.titleBlock.AddRow(7.5);
+    d.countersignTable.AddCol(33.0);
+    d.SetPrintDevMode(KvPrintDevMode{8, 0, QStringLiteral("A3")});
+}
+
+// Hand-built older layout: version, sheet, narrow unit text, settings,
+// layers from 1.2, entities, tables above 1.9.
+QByteArray OldFile(double version, const Tpmtgra& content)
+{
+    platform::BinaryWriter out;
+    out.WriteDouble(version);
+    out.WriteDouble(content.pageWidth);
+    out.WriteDouble(content.pageHeight);
+    out.WriteInt32(std::int32_t(content.pageColor));
+    support::WriteAnsiString(out, platform::ToCodePage936(content.unitText));
+    out.WriteBytes(BytesFromHex(kDefaultSettingsHex));
+    if (version >= 1.2) {
+        out.WriteInt32(std::int32_t(content.layers.size()));
+        for (const Tgralayer& layer : content.layers)
+            layer.Save(out);
+    }
+    out.WriteInt32(content.GetCount());
+    for (const auto& e : content.Entities())
+        WriteEntityWithType(out, *e);
+    if (version > 1.9) {
+        content.titleBlock.Save(out);
+        content.countersignTable.Save(out);
+    }
+    return out.Buffer();
+}
+
+class DrawingFile : public ::testing::Test {
+protected:
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(DrawingFile, NewDrawingSavedAtOnceGivesTheExactBytes)
+{
+    Tpmtgra drawing;
+    drawing.modified = true;
+    const QString path = Path("new.pmt");
+    ASSERT_TRUE(drawing.SaveToFile(path));
+    EXPECT_EQ(drawing.filePath, path);
+    EXPECT_TRUE(drawing.hasFile);
+    EXPECT_FALSE(drawing.modified);
+
+    // The tables come from their own writer; everything else by hand.
+    Tpmtgra defaults;
+    platform::BinaryWriter tables;
+    defaults.titleBlock.Save(tables);
+    defaults.countersignTable.Save(tables);
+
+    QByteArray expected = BytesFromHex(
+        "00 00 00 00 00 00 08 40  00 00 00 00"
+        "00 00 00 00 00 90 72 40  00 00 00 00 00 40 6a 40"
+        "ff ff ff 00  00 00 00 00");
+    expected += BytesFromHex(kDefaultSettingsHex);
+    expected += BytesFromHex("00 00 00 00  00 00 00 00");
+    expected += tables.Buffer();
+    expected += BytesFromHex("00 00 00 00  09 00 00 00  01 00 00 00  02 00 00 00 41 00 34 00 00 00");
+    EXPECT_EQ(HexBytes(ReadAll(path)), HexBytes(expected));
+}
+
+TEST_F(DrawingFile, SaveThenLoadKeepsEveryByte)
+{
+    Tpmtgra original;
+    FillDrawing(original);
+    const QString first = Path("first.pmt");
+    ASSERT_TRUE(original.SaveToFile(first));
+
+    Tpmtgra loaded;
+    AddRect(loaded, 1, 1, 2, 2, 9);  // replaced by the file
+    loaded.modified = true;
+    ASSERT_EQ(loaded.LoadFromFile(first), 1);
+    EXPECT_EQ(loaded.filePath, first);
+    EXPECT_TRUE(loaded.hasFile);
+    EXPECT_FALSE(loaded.modified);
+    EXPECT_EQ(loaded.layers, original.layers);
+    EXPECT_EQ(loaded.layers[1].GetStateCode(), LayerEditable);
+    EXPECT_EQ(loaded.settings, original.settings);
+    EXPECT_EQ(loaded.printDevMode, original.printDevMode);
+    EXPECT_EQ(loaded.unitText, original.unitText);
+    ASSERT_EQ(loaded.GetCount(), 3);
+    EXPECT_EQ(loaded.Entities()[1]->layer, 3);
+
+    const QString second = Path("second.pmt");
+    ASSERT_TRUE(loaded.SaveToFile(second));
+    EXPECT_EQ(HexBytes(ReadAll(second)), HexBytes(ReadAll(first)));
+}
+
+TEST_F(DrawingFile, SaveReplacesAnExistingFile)
+{
+    const QString path = Path("x.pmt");
+    WriteAll(path, QByteArray(5000, 'z'));
+    Tpmtgra drawing;
+    ASSERT_TRUE(drawing.SaveToFile(path));
+    EXPECT_EQ(ReadAll(path), RecordOf(drawing));
+}
+
+TEST_F(DrawingFile, OlderVersionsReadFromHandBuiltBytes)
+{
+    Tpmtgra content;
+    content.pageWidth = 100.0;
+    content.pageHeight = 50.0;
+    content.pageColor = 0x00ABCDEF;
+    content.unitText = QStringLiteral("单位");
+    content.layers.push_back({QStringLiteral("只显示"), 2});
+    AddRect(content, 0, 0, 4, 4, 2);
+    AddRect(content, 1, 1, 8, 8, 0);
+    content.titleBlock.AddRow(9.0);
+    const Tpmtgra defaults;
+
+    struct Case {
+        double version;
+        bool layers;
+        bool tables;
+    };
+    for (const Case c : {Case{1.0, false, false}, Case{1.2, true, false}, Case{1.5, true, false},
+                         Case{1.9, true, false}, Case{2.0, true, true}, Case{2.9, true, true}}) {
+        SCOPED_TRACE(c.version);
+        const QString path = Path("old.pmt");
+        WriteAll(path, OldFile(c.version, content));
+        Tpmtgra d;
+        ASSERT_EQ(d.LoadFromFile(path), 1);
+        EXPECT_EQ(d.pageWidth, 100.0);
+        EXPECT_EQ(d.pageHeight, 50.0);
+        EXPECT_EQ(d.pageColor, 0x00ABCDEFu);
+        EXPECT_EQ(d.unitText, content.unitText);
+        EXPECT_EQ(d.settings, TDrawingSettings{});
+        EXPECT_EQ(d.layers, c.layers ? content.layers : std::vector<Tgralayer>{});
+        ASSERT_EQ(d.GetCount(), 2);
+        EXPECT_EQ(d.Entities()[0]->layer, 2);
+        EXPECT_EQ(d.printDevMode, (KvPrintDevMode{9, 1, QString()}));
+        const TPmtGrid& expectedTitle = c.tables ? content.titleBlock : defaults.titleBlock;
+        platform::BinaryWriter a, b;
+        d.titleBlock.Save(a);
+        expectedTitle.Save(b);
+        EXPECT_EQ(a.Buffer(), b.Buffer());
+    }
+}
+
+TEST_F(DrawingFile, LaterVersionNumbersUseTheCurrentLayout)
+{
+    Tpmtgra original;
+    FillDrawing(original);
+    for (double version : {3.7, 4.0}) {
+        SCOPED_TRACE(version);
+        QByteArray bytes = RecordOf(original);
+        std::memcpy(bytes.data(), &version, 8);
+        const QString path = Path("later.pmt");
+        WriteAll(path, bytes);
+        Tpmtgra d;
+        ASSERT_EQ(d.LoadFromFile(path), 1);
+        QByteArray again = RecordOf(d);
+        std::memcpy(again.data(), &version, 8);
+        EXPECT_EQ(again, bytes);
+    }
+}
+
+TEST_F(DrawingFile, InvalidSettingsAreRepairedOnLoad)
+{
+    Tpmtgra original;
+    original.settings.drawingScale = 0.0;
+    original.settings.gridX = std::numeric_limits<double>::quiet_NaN();
+    original.settings.frameWidth = 100000;
+    const QString path = Path("bad_settings.pmt");
+    ASSERT_TRUE(original.SaveToFile(path));
+    Tpmtgra d;
+    ASSERT_EQ(d.LoadFromFile(path), 1);
+    TDrawingSettings expected = original.settings;
+    expected.Sanitize();
+    EXPECT_EQ(d.settings.drawingScale, 1.0);
+    EXPECT_EQ(d.settings.gridX, 10.0);
+    EXPECT_EQ(d.settings.frameWidth, TDrawingSettings::kMaxFrameWidth);
+    EXPECT_EQ(d.settings, expected);
+}
+
+TEST_F(DrawingFile, MissingFileGivesZeroAndOnlySetsThePath)
+{
+    Tpmtgra d;
+    FillDrawing(d);
+    d.modified = true;
+    const QByteArray before = RecordOf(d);
+    const QString path = Path("absent.pmt");
+    EXPECT_EQ(d.LoadFromFile(path), 0);
+    EXPECT_EQ(d.filePath, path);
+    EXPECT_TRUE(d.modified);
+    EXPECT_EQ(RecordOf(d), before);
+}
+
+TEST_F(DrawingFile, ReadOnlyFileOpens)
+{
+    Tpmtgra original;
+    FillDrawing(original);
+    const QString path = Path("ro.pmt");
+    ASSERT_TRUE(original.SaveToFile(path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    Tpmtgra d;
+    EXPECT_EQ(d.LoadFromFile(path), 1);
+    EXPECT_EQ(d.GetCount(), 3);
+}
+
+// Patches four bytes at an offset of a valid file.
+QByteArray WithInt32At(QByteArray bytes, qint64 offset, std::int32_t value)
+{
+    std::memcpy(bytes.data() + offset, &value, 4);
+    return bytes;
+}
+
+TEST_F(DrawingFile, DamagedFilesAreRefusedAndLeaveTheDrawingUntouched)
+{
+    Tpmtgra source;
+    FillDrawing(source);
+    const QByteArray valid = RecordOf(source);
+    // Offsets in the file of FillDrawing: header 32 bytes, unit text
+    // 4 + 3 * 2 + 2, settings 96.
+    const qint64 layerCountAt = 32 + 12 + 96;
+    qint64 entityCountAt = layerCountAt + 4;
+    for (const Tgralayer& layer : source.layers)
+        entityCountAt += 8 + platform::ToCodePage936(layer.state).size();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QByteArray nanVersion = valid;
+    std::memcpy(nanVersion.data(), &nan, 8);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", QByteArray()},
+        {"negative sub-version", WithInt32At(valid, 8, -1)},
+        {"negative layer count", WithInt32At(valid, layerCountAt, -1)},
+        {"huge layer count", WithInt32At(valid, layerCountAt, 0x7fffffff)},
+        {"negative entity count", WithInt32At(valid, entityCountAt, -1)},
+        {"huge entity count", WithInt32At(valid, entityCountAt, 1000000)},
+        {"unknown entity type", WithInt32At(valid, entityCountAt + 4, 26)},
+        {"entity type zero", WithInt32At(valid, entityCountAt + 4, 0)},
+        {"NaN version", nanVersion},
+    };
+    // Every truncation of a valid file is a short read somewhere.
+    for (qint64 n = 1; n < valid.size(); n += (n < 200 ? 1 : 7))
+        cases.push_back({"truncated", valid.left(n)});
+
+    Tpmtgra open;
+    AddRect(open, 0, 0, 1, 1, 0);
+    open.layers.push_back({QStringLiteral("隐藏"), 4});
+    const QString openPath = Path("open.pmt");
+    ASSERT_TRUE(open.SaveToFile(openPath));
+    open.modified = true;
+    open.AddToSelection(open.Entities()[0].get());
+    const QByteArray before = RecordOf(open);
+
+    const QString path = Path("damaged.pmt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bytes.size()));
+        WriteAll(path, c.bytes);
+        ASSERT_THROW(open.LoadFromFile(path), platform::ReadError);
+        EXPECT_EQ(RecordOf(open), before);
+        EXPECT_EQ(open.filePath, openPath);
+        EXPECT_TRUE(open.modified);
+        EXPECT_EQ(open.GetSelectedCount(), 1);
+    }
+}
+
+TEST_F(DrawingFile, FailedSaveReportsAndKeepsTheMarks)
+{
+    // A folder in the way of the target stands in for a file that cannot be
+    // replaced; it must survive the attempt.
+    const QString folder = Path("in_the_way.pmt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteAll(folder + QStringLiteral("/inside"), QByteArray("keep"));
+
+    for (const QString& path : {Path("no/such/folder/x.pmt"), folder}) {
+        SCOPED_TRACE(path.toStdString());
+        Tpmtgra d;
+        d.modified = true;
+        EXPECT_FALSE(d.SaveToFile(path));
+        EXPECT_TRUE(d.modified);
+        EXPECT_FALSE(d.hasFile);
+        EXPECT_TRUE(d.filePath.isEmpty());
+    }
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("/inside")), QByteArray("keep"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("inside")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+}
+
+TEST_F(DrawingFile, FailedSaveIntoReadOnlyFolderKeepsTheOldFile)
+{
+    const QString folder = Path("locked");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/old.pmt");
+    Tpmtgra previous;
+    FillDrawing(previous);
+    ASSERT_TRUE(previous.SaveToFile(path));
+    const QByteArray old = ReadAll(path);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    // Root ignores folder permissions: nothing to check then.
+    QFile probe(folder + QStringLiteral("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.close();
+        probe.remove();
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "folder permissions are not enforced for this user";
+    }
+    Tpmtgra d;
+    d.modified = true;
+    EXPECT_FALSE(d.SaveToFile(path));
+    EXPECT_TRUE(d.modified);
+    EXPECT_FALSE(d.hasFile);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(ReadAll(path), old);
+}
+
+}  // namespace
