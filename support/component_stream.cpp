@@ -477,7 +477,7 @@ ComponentObject ReadComponentStream(const QByteArray& stream)
     return StreamParser(stream).ReadRoot();
 }
 
-FontValue ReadEditFont(const QByteArray& stream)
+FontValue ParseEditFont(const QByteArray& stream)
 {
     const ComponentObject edit = StreamParser(stream, &IsFontProperty).ReadRoot();
     FontValue font;
@@ -537,7 +537,7 @@ FontValue ReadEditFont(const QByteArray& stream)
     return font;
 }
 
-QByteArray WriteEditFont(const FontValue& font)
+QByteArray BuildEditFontStream(const FontValue& font)
 {
     BinaryWriter out;
     out.WriteBytes(kSignature, 4);
@@ -603,6 +603,57 @@ std::optional<int> CharsetFromIdent(const QString& ident)
 QString IdentFromCharset(int charset)
 {
     return QLatin1String(NameOf(kCharsets, std::uint32_t(charset)));
+}
+
+namespace {
+
+// A drawing holds thousands of texts in a handful of fonts: the last few
+// streams and fonts are remembered, so each is parsed or built once. Both
+// conversions are pure, so the answers are the same with or without it;
+// a stream that fails to parse is never remembered.
+template <typename Key, typename Value>
+class RecentConversions {
+public:
+    const Value* Find(const Key& key)
+    {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].first == key) {
+                if (i != 0)
+                    std::swap(entries_[i], entries_[0]);
+                return &entries_[0].second;
+            }
+        }
+        return nullptr;
+    }
+    const Value& Remember(const Key& key, Value value)
+    {
+        if (entries_.size() == kSize)
+            entries_.pop_back();
+        entries_.insert(entries_.begin(), {key, std::move(value)});
+        return entries_.front().second;
+    }
+
+private:
+    static constexpr std::size_t kSize = 16;
+    std::vector<std::pair<Key, Value>> entries_;
+};
+
+}  // namespace
+
+FontValue ReadEditFont(const QByteArray& stream)
+{
+    thread_local RecentConversions<QByteArray, FontValue> recent;
+    if (const FontValue* known = recent.Find(stream))
+        return *known;
+    return recent.Remember(stream, ParseEditFont(stream));
+}
+
+QByteArray WriteEditFont(const FontValue& font)
+{
+    thread_local RecentConversions<FontValue, QByteArray> recent;
+    if (const QByteArray* known = recent.Find(font))
+        return *known;
+    return recent.Remember(font, BuildEditFontStream(font));
 }
 
 }  // namespace support

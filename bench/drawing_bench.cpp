@@ -1,0 +1,144 @@
+// A drawing of 100,000 mixed entities: file record save and load, the undo
+// deep copy, and the memory a loaded drawing takes per entity.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "document/drawing.h"
+#include "entity/arc.h"
+#include "entity/entity_factory.h"
+#include "entity/line.h"
+#include "entity/multiline_text.h"
+#include "entity/polyline.h"
+#include "entity/rectangle.h"
+#include "platform/binary_file.h"
+#include "platform/font_value.h"
+
+namespace {
+
+constexpr int kEntityCount = 100000;
+
+const Tpmtgra& MixedDrawing()
+{
+    static const auto drawing = [] {
+        auto d = std::make_unique<Tpmtgra>();
+        std::mt19937 random(2026);
+        std::uniform_real_distribution<double> x(-140.0, 140.0), y(-100.0, 100.0), s(1.0, 8.0);
+        platform::FontValue font;
+        for (int i = 0; i < kEntityCount; ++i) {
+            const TPosition2D a(x(random), y(random));
+            const TPosition2D b(a.x + s(random), a.y + s(random));
+            switch (i % 5) {
+            case 0: d->AddEntity(std::make_unique<CLine>(a, b)); break;
+            case 1:
+                d->AddEntity(std::make_unique<CBreakLine>(
+                    std::vector<TPosition2D>{a, b, TPosition2D(b.x + s(random), a.y)}));
+                break;
+            case 2: d->AddEntity(std::make_unique<CArc>(a, b, TPosition2D(a.x, b.y + 1.0))); break;
+            case 3:
+                d->AddEntity(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("塔吊基础")}, font));
+                break;
+            default: d->AddEntity(std::make_unique<CRectangle>(a, b)); break;
+            }
+        }
+        return d;
+    }();
+    return *drawing;
+}
+
+QByteArray SavedBytes(const Tpmtgra& drawing)
+{
+    platform::BinaryWriter out;
+    drawing.WriteFileRecord(out);
+    return out.TakeBuffer();
+}
+
+void BM_Drawing100k_SaveThenLoad(benchmark::State& state)
+{
+    const Tpmtgra& drawing = MixedDrawing();
+    for (auto _ : state) {
+        platform::BinaryReader in(SavedBytes(drawing));
+        Tpmtgra loaded;
+        loaded.ReadFileRecord(in);
+        benchmark::DoNotOptimize(loaded.GetCount());
+    }
+}
+BENCHMARK(BM_Drawing100k_SaveThenLoad)->Unit(benchmark::kMillisecond);
+
+// The same bytes, one plain heap block per entity record written and read
+// with memcpy.
+void BM_Drawing100k_PlainRecordBaseline(benchmark::State& state)
+{
+    std::vector<QByteArray> records;
+    for (const auto& e : MixedDrawing().Entities()) {
+        platform::BinaryWriter one;
+        WriteEntityWithType(one, *e);
+        records.push_back(one.TakeBuffer());
+    }
+    qint64 total = 0;
+    for (const QByteArray& r : records)
+        total += r.size();
+    for (auto _ : state) {
+        std::vector<char> bytes(static_cast<size_t>(total));
+        char* w = bytes.data();
+        for (const QByteArray& r : records) {
+            std::memcpy(w, r.constData(), size_t(r.size()));
+            w += r.size();
+        }
+        std::vector<std::unique_ptr<char[]>> read;
+        read.reserve(records.size());
+        const char* p = bytes.data();
+        for (const QByteArray& r : records) {
+            auto block = std::make_unique<char[]>(size_t(r.size()));
+            std::memcpy(block.get(), p, size_t(r.size()));
+            p += r.size();
+            read.push_back(std::move(block));
+        }
+        benchmark::DoNotOptimize(read.data());
+    }
+}
+BENCHMARK(BM_Drawing100k_PlainRecordBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_Drawing100k_DeepCopy(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::unique_ptr<Tpmtgra> copy = MixedDrawing().Clone();
+        benchmark::DoNotOptimize(copy.get());
+    }
+}
+BENCHMARK(BM_Drawing100k_DeepCopy)->Unit(benchmark::kMillisecond);
+
+void BM_Drawing100k_SaveToMemory(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SavedBytes(MixedDrawing()).size());
+}
+BENCHMARK(BM_Drawing100k_SaveToMemory)->Unit(benchmark::kMillisecond);
+
+// Heap bytes a loaded drawing holds, per entity (reported as a counter).
+void BM_Drawing100k_HeapPerEntity(benchmark::State& state)
+{
+    const QByteArray bytes = SavedBytes(MixedDrawing());
+    double perEntity = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        {
+            platform::BinaryReader in(bytes);
+            auto loaded = std::make_unique<Tpmtgra>();
+            loaded->ReadFileRecord(in);
+            const size_t after = mallinfo2().uordblks;
+            // The reader's copy of the file bytes is shared, not counted.
+            perEntity = double(after - before) / kEntityCount;
+        }
+    }
+    state.counters["heap_bytes_per_entity"] = perEntity;
+}
+BENCHMARK(BM_Drawing100k_HeapPerEntity)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
