@@ -10,8 +10,12 @@
 
 #include <QString>
 
+#include <QImage>
+
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -91,6 +95,18 @@ struct Tgralayer {
 
     bool operator==(const Tgralayer&) const = default;
 };
+
+// Legends list the drawing's library groups and blocks; the drawing hands
+// them the current list right before they draw. The list does not own.
+class CLegendItemsHolder {
+public:
+    virtual ~CLegendItemsHolder() = default;
+    virtual void SetLegendItems(std::vector<CEntity*> items) = 0;
+};
+
+// Outcome of a picture export; every failure has been reported through the
+// message service.
+enum class TExportResult { Written, UnknownFormat, SizeRefused, WriteFailed };
 
 // What the hover step wants the screen cursor to show; the window maps it.
 enum class THoverCursor { Arrow, SizeAll, Cross };
@@ -191,6 +207,48 @@ public:
     bool SnapIntersection(const CEntity* entity, const TPosition2D& point, const TDrawMode& mode,
                           TPosition2D& out) const;
 
+    // Rendering (drawing_rendering.cpp). Entities are culled against the
+    // canvas clip box; an entity that throws while drawn loses only its own
+    // picture.
+    //
+    // The document window's view: entities on visible layers, box frames
+    // when asked, then the selection's grips (the view keeps draw kind 1).
+    void Draw(TDrawMode& view, bool withBoxFrames) const;
+    void DrawEntity(CEntity* entity, TDrawMode& mode) const;
+    // Grips of selected entities (draw kind not 0) or their plain redraw.
+    void DrawSelection(TDrawMode mode) const;
+    // Sheet fill and edges clipped to the canvas clip box, then the grid.
+    void DrawPage(TDrawMode& mode) const;
+    void DrawGrid(TDrawMode& mode) const;
+    void DrawFrameAndTables(TDrawMode& mode) const;
+    void FillPageWhite(TDrawMode& mode, double width, double height) const;
+    // Entities for print and export; multiplies the context's scale by the
+    // drawing scale.
+    void DrawForOutput(TDrawMode& mode) const;
+    void DrawVisibleEntities(TDrawMode& mode) const;
+    // The print preview's page image of a paper of the given size; a null
+    // image (after the warning) when no bitmap of that size can be made.
+    QImage RenderPreviewBitmap(double widthMm, double heightMm) const;
+
+    // Picture output (picture_export.cpp). The lower-cased extension picks
+    // .wmf, .emf, .bmp (24-bit) or .jpg (quality 100).
+    TExportResult ExportPicture(const QString& path) const;
+    // The selected entities at paper size on white, to the system
+    // clipboard. False (after the message) for an empty selection or a
+    // bitmap too large to make.
+    bool CopyPictureToClipboard() const;
+    // The bitmap CopyPictureToClipboard places; null when it cannot be made.
+    QImage SelectionBitmap() const;
+    // Replaces the application clipboard's entities with clones of the
+    // selection; an empty selection leaves the clipboard alone.
+    void CopySelection(std::deque<std::unique_ptr<CEntity>>& clipboard) const;
+
+    // Legend support: groups (code 21) by groupId and library blocks (code
+    // 18) by blockId, one entry per name, groups first on equal keys.
+    std::vector<CEntity*> CollectGroups() const;
+    std::vector<CEntity*> CollectLibraryBlocks() const;
+    std::vector<CEntity*> CollectLegendItems() const;
+
     // Deep copy for undo: every entity cloned once; path, selection and hot
     // entity are not copied.
     std::unique_ptr<Tpmtgra> Clone() const;
@@ -201,10 +259,18 @@ private:
     void RemoveFromSelection(const CEntity* entity);
     // Takes over everything a file holds from src; the selection is dropped.
     void TakeFileContents(Tpmtgra& src);
+    // Text extents depend on the drawing scale they are shown at; culling
+    // needs them current before the first draw.
+    void NoteDrawingScale(double drawingScale) const;
+    // Draws the entities of visible layers, each guarded; culls against the
+    // clip box when asked.
+    void DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames) const;
 
     TOwnedEntityList entities_;
     TEntityList selection_;
     std::unordered_set<const CEntity*> selectedSet_;
     CEntity* hotEntity_ = nullptr;
     THoverCursor hoverCursor_ = THoverCursor::Arrow;
+    // The drawing scale last handed to every entity; NaN: none yet.
+    mutable double notedDrawingScale_ = std::numeric_limits<double>::quiet_NaN();
 };

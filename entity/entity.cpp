@@ -234,6 +234,8 @@ std::vector<std::unique_ptr<CEntity>> CEntity::Fillet(const TDrawMode&, const TP
 
 void CEntity::EmptyHook() {}
 
+void CEntity::NoteExtentDrawingScale(double) const {}
+
 bool CEntity::MatchKeyPoint(TPosition2D&) const
 {
     return false;

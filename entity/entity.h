@@ -192,4 +192,7 @@ public:
     virtual void Load(platform::BinaryReader& in);
     // The outline as polyline vertices, quantised to the mode's pixels.
     virtual void ToPathPoints(CBreakLine& out, const TDrawMode& mode) const;
+    // Extents that depend on the drawing scale they are shown at (texts of
+    // a fixed paper size) take it from here until the next draw notes it.
+    virtual void NoteExtentDrawingScale(double drawingScale) const;
 };

@@ -315,6 +315,13 @@ void CZuhe::GetExtent(TBox2D& box) const
     UnionExtent(members, box);
 }
 
+void CZuhe::NoteExtentDrawingScale(double drawingScale) const
+{
+    for (const std::unique_ptr<CEntity>& member : members)
+        if (member)
+            member->NoteExtentDrawingScale(drawingScale);
+}
+
 void CZuhe::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind)
 {
     if (kind < 2) {

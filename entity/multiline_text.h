@@ -146,6 +146,7 @@ protected:
     // drawing scale of the last draw (scale 1).
     TDrawMode ScreenMode() const;
     void NoteDrawingScale(const TDrawMode& mode) const;
+    void NoteExtentDrawingScale(double drawingScale) const override;
 
 private:
     // Calls visit(i, text, box) for every laid-out text; the layout of

@@ -50,8 +50,13 @@ double CMText::ViewDivisor(const TDrawMode& mode) const
 
 void CMText::NoteDrawingScale(const TDrawMode& mode) const
 {
-    if (std::isfinite(mode.drawingScale) && mode.drawingScale > 0.0)
-        extentDrawingScale_ = mode.drawingScale;
+    NoteExtentDrawingScale(mode.drawingScale);
+}
+
+void CMText::NoteExtentDrawingScale(double drawingScale) const
+{
+    if (std::isfinite(drawingScale) && drawingScale > 0.0)
+        extentDrawingScale_ = drawingScale;
 }
 
 double CMText::MeasureTextWidth(const TDrawMode& mode, const QString& text) const

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -138,6 +139,18 @@ qint64 BinaryReader::CheckCount(qint64 count, qint64 minBytesEach, qint64 maxCou
 void BinaryReader::Fail(const char* what) const
 {
     throw ReadError(std::string(what) + " at byte " + std::to_string(pos_));
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 }  // namespace platform

@@ -146,4 +146,8 @@ private:
     qint64 pos_ = 0;
 };
 
+// Writes the bytes through a temporary file beside the target and a rename,
+// so a failed write leaves any previous file intact. False on any failure.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
 }  // namespace platform

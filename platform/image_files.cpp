@@ -5,7 +5,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
+#include "platform/binary_file.h"
 #include <QtEndian>
 
 #include <algorithm>
@@ -268,16 +268,7 @@ PictureFile PictureFile::FromImage(const QImage& image, PictureKind kind)
 
 bool PictureFile::SaveToFile(const QString& path) const
 {
-    if (bytes_.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes_) != bytes_.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !bytes_.isEmpty() && WriteFileAtomically(path, bytes_);
 }
 
 }  // namespace platform

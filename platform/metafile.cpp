@@ -1,7 +1,7 @@
 #include "platform/metafile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "platform/binary_file.h"
 
 #include <cmath>
 
@@ -364,12 +364,7 @@ bool Metafile::Load(const QByteArray& bytes)
 
 bool Metafile::SaveToFile(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes_) != bytes_.size())
-        return false;
-    return file.commit();
+    return WriteFileAtomically(path, bytes_);
 }
 
 QSize Metafile::LogicalSize() const

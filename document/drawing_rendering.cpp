@@ -1,0 +1,401 @@
+// The drawing turned into pixels: the view, the output for print and
+// export, the preview's page image, and the legend's item list.
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <numbers>
+#include <unordered_map>
+
+#include "document/drawing.h"
+#include "document/rendering_support.h"
+#include "entity/entity.h"
+#include "entity/entity_factory.h"
+#include "entity/graphic_block.h"
+#include "entity/group.h"
+#include "platform/canvas.h"
+#include "platform/user_messages.h"
+#include "support/canvas_text.h"
+
+namespace {
+
+constexpr int kLegendTypeId = 19;
+constexpr int kGroupTypeId = 21;
+constexpr int kLibraryBlockTypeId = 18;
+
+const QString kBitmapSizeMessage = QStringLiteral("请检查场地、纸张大小及比例尺设置!");
+
+// First record per layer number; numbers without a record are editable.
+class TLayerStates {
+public:
+    explicit TLayerStates(const std::vector<Tgralayer>& layers)
+    {
+        states_.reserve(layers.size());
+        for (const Tgralayer& layer : layers)
+            states_.try_emplace(layer.number, layer.GetStateCode());
+    }
+    int StateOf(const CEntity& entity) const
+    {
+        const auto it = states_.find(entity.layer);
+        return it == states_.end() ? LayerEditable : it->second;
+    }
+    bool Visible(const CEntity& entity) const { return StateOf(entity) != LayerHidden; }
+
+private:
+    std::unordered_map<std::int32_t, int> states_;
+};
+
+// Whether the device box of an extent ((min x, max y) to the top-left
+// corner, (max x, min y) to the bottom-right, fractions dropped) meets the
+// clip box, edges included. The box is widened by the pen so that culling
+// never changes a pixel of a wide outline.
+bool BoxMeetsClip(const TDeviceMapping& map, const TBox2D& box, double penWidth, const QRect& clip)
+{
+    const QPoint topLeft = map(TPosition2D(box.minX, box.maxY));
+    const QPoint bottomRight = map(TPosition2D(box.maxX, box.minY));
+    const qint64 margin = 2 + qint64(TruncateToDevice(std::abs(penWidth)));
+    const qint64 left = std::min(topLeft.x(), bottomRight.x()) - margin;
+    const qint64 right = std::max(topLeft.x(), bottomRight.x()) + margin;
+    const qint64 top = std::min(topLeft.y(), bottomRight.y()) - margin;
+    const qint64 bottom = std::max(topLeft.y(), bottomRight.y()) + margin;
+    const qint64 clipRight = qint64(clip.left()) + clip.width();
+    const qint64 clipBottom = qint64(clip.top()) + clip.height();
+    return left <= clipRight && right >= clip.left() && top <= clipBottom && bottom >= clip.top();
+}
+
+QPoint DeviceCorner(const TDrawMode& mode, double x, double y)
+{
+    mode.DocToDevice(x, y);
+    return QPoint(TruncateToDevice(x), TruncateToDevice(y));
+}
+
+platform::PenStyle GridPenStyle(std::int32_t style)
+{
+    const int low = style & 0xFF;
+    return low <= int(platform::PenStyle::InsideFrame) ? static_cast<platform::PenStyle>(low)
+                                                       : platform::PenStyle::Solid;
+}
+
+void Line(platform::Canvas& canvas, int x1, int y1, int x2, int y2)
+{
+    canvas.MoveTo(x1, y1);
+    canvas.LineTo(x2, y2);
+}
+
+// Ascending by the key, equal keys keeping their order.
+template <class Key>
+void SortByKeyStable(std::vector<CEntity*>& list, Key&& key)
+{
+    std::stable_sort(list.begin(), list.end(), [&](const CEntity* a, const CEntity* b) { return key(a) < key(b); });
+}
+
+int LegendKey(const CEntity* entity)
+{
+    if (entity->typeId == kGroupTypeId)
+        if (const auto* group = dynamic_cast<const CZuhe*>(entity))
+            return group->groupId;
+    if (entity->typeId == kLibraryBlockTypeId)
+        if (const auto* block = dynamic_cast<const CGraphic*>(entity))
+            return block->blockId;
+    return -1;
+}
+
+}  // namespace
+
+QImage NewOutputBitmap(double width, double height)
+{
+    constexpr double kMaxSide = 32767.0;
+    constexpr double kMaxPixels = 128.0 * 1024 * 1024;
+    QImage bitmap;
+    if (std::isfinite(width) && std::isfinite(height) && width >= 1.0 && height >= 1.0 && width <= kMaxSide &&
+        height <= kMaxSide && width * height <= kMaxPixels)
+        bitmap = QImage(int(width), int(height), QImage::Format_RGB32);
+    if (bitmap.isNull()) {
+        WarnOutputBitmapSize();
+        return {};
+    }
+    bitmap.fill(Qt::white);
+    return bitmap;
+}
+
+void WarnOutputBitmapSize()
+{
+    platform::ShowWarning(kBitmapSizeMessage);
+}
+
+// ---------------------------------------------------------------------------
+// Entities
+
+void Tpmtgra::NoteDrawingScale(double drawingScale) const
+{
+    if (!std::isfinite(drawingScale) || drawingScale <= 0.0 || drawingScale == notedDrawingScale_)
+        return;
+    for (const auto& e : entities_)
+        e->NoteExtentDrawingScale(drawingScale);
+    notedDrawingScale_ = drawingScale;
+}
+
+void Tpmtgra::DrawEntity(CEntity* entity, TDrawMode& mode) const
+{
+    if (!entity)
+        return;
+    if (entity->typeId == kLegendTypeId)
+        if (auto* legend = dynamic_cast<CLegendItemsHolder*>(entity))
+            legend->SetLegendItems(CollectLegendItems());
+    mode.SetUnitText(unitText);
+    entity->Draw(mode);
+}
+
+void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames) const
+{
+    const TLayerStates layerStates(layers);
+    bool logged = false;
+    QRect clip;
+    if (cull && mode.canvas)
+        clip = mode.canvas->ClipBox();
+    cull = cull && mode.canvas;
+    NoteDrawingScale(mode.drawingScale);
+    const TDeviceMapping map(mode);
+    // Wide pens ink beyond the extent; the margin keeps culling from
+    // changing a single pixel.
+    const double penScale = std::max(std::abs(mode.penScaleX), std::abs(mode.penScaleY));
+    for (const auto& owned : entities_) {
+        CEntity* e = owned.get();
+        if (!layerStates.Visible(*e))
+            continue;
+        DrawGuarded(e, logged, [&] {
+            if (cull) {
+                TBox2D extent{std::nan(""), 0.0, 0.0, 0.0};
+                e->GetExtent(extent);
+                // No extent to go by: drawn.
+                if (!std::isnan(extent.minX) && !BoxMeetsClip(map, extent, e->penWidth * penScale, clip))
+                    return;
+            }
+            DrawEntity(e, mode);
+            if (withBoxFrames)
+                e->DrawBoxFrame(mode);
+        });
+    }
+}
+
+void Tpmtgra::Draw(TDrawMode& view, bool withBoxFrames) const
+{
+    view.SetUnitText(unitText);
+    DrawEntities(view, true, withBoxFrames);
+    view.drawKind = DrawOutline;
+    DrawSelection(view);
+}
+
+void Tpmtgra::DrawSelection(TDrawMode mode) const
+{
+    const TLayerStates layerStates(layers);
+    bool logged = false;
+    for (CEntity* e : selection_) {
+        if (!layerStates.Visible(*e))
+            continue;
+        DrawGuarded(e, logged, [&] {
+            if (mode.drawKind != DrawNormal)
+                e->DrawGrips(mode);
+            else
+                DrawEntity(e, mode);
+        });
+    }
+}
+
+void Tpmtgra::DrawForOutput(TDrawMode& mode) const
+{
+    mode.SetScales(mode.scale * settings.drawingScale, settings.drawingScale);
+    mode.SetUnitText(unitText);
+    DrawEntities(mode, false, false);
+}
+
+void Tpmtgra::DrawVisibleEntities(TDrawMode& mode) const
+{
+    DrawEntities(mode, false, false);
+}
+
+// ---------------------------------------------------------------------------
+// Sheet, grid, frame and tables (paper millimetres about the sheet centre)
+
+void Tpmtgra::DrawPage(TDrawMode& mode) const
+{
+    TDrawMode page = mode;
+    platform::Canvas* canvas = page.canvas;
+    if (!canvas)
+        return;
+    const QPoint topLeft = DeviceCorner(page, -pageWidth / 2, pageHeight / 2);
+    const QPoint bottomRight = DeviceCorner(page, pageWidth / 2, -pageHeight / 2);
+    const int left = topLeft.x(), top = topLeft.y(), right = bottomRight.x(), bottom = bottomRight.y();
+
+    TPosition2D clipTopLeft, clipBottomRight;
+    page.GetClipRect(clipTopLeft, clipBottomRight);
+    const int fillLeft = std::max(left, int(clipTopLeft.x));
+    const int fillTop = std::max(top, int(clipTopLeft.y));
+    const int fillRight = std::min(right, int(clipBottomRight.x));
+    const int fillBottom = std::min(bottom, int(clipBottomRight.y));
+
+    platform::Pen pen;
+    pen.style = platform::PenStyle::Clear;
+    canvas->SetPen(pen);
+    platform::Brush brush;
+    brush.color = pageColor;
+    canvas->SetBrush(brush);
+    if (fillRight > fillLeft && fillBottom > fillTop)
+        canvas->FillRect(QRect(QPoint(fillLeft, fillTop), QPoint(fillRight - 1, fillBottom - 1)), brush);
+
+    pen.style = platform::PenStyle::Solid;
+    pen.color = platform::kBlack;
+    pen.width = 2;
+    canvas->SetPen(pen);
+    if (left >= fillLeft)
+        Line(*canvas, left, fillTop, left, fillBottom);
+    if (top >= fillTop)
+        Line(*canvas, fillLeft, top, fillRight, top);
+    if (right <= fillRight)
+        Line(*canvas, right, fillTop, right, fillBottom);
+    if (bottom <= fillBottom)
+        Line(*canvas, fillLeft, bottom, fillRight, bottom);
+
+    DrawGrid(page);
+}
+
+void Tpmtgra::DrawGrid(TDrawMode& mode) const
+{
+    platform::Canvas* canvas = mode.canvas;
+    if (!canvas || !settings.gridShown || !(settings.gridX > 0.0) || !(settings.gridY > 0.0))
+        return;
+    platform::Pen pen;
+    pen.color = platform::TColor(settings.gridColor);
+    pen.style = GridPenStyle(settings.gridPenStyle);
+    pen.width = 1;
+    canvas->SetPen(pen);
+    const double w = pageWidth, h = pageHeight;
+    // Counted steps, not accumulated sums, so no line is lost to rounding.
+    for (long k = 0;; ++k) {
+        const double x = double(k) * settings.gridX;
+        if (!(x < w))
+            break;
+        const QPoint a = DeviceCorner(mode, x - w / 2, h / 2);
+        const QPoint b = DeviceCorner(mode, x - w / 2, -h / 2);
+        Line(*canvas, a.x(), a.y(), b.x(), b.y());
+    }
+    for (long k = 0;; ++k) {
+        const double y = double(k) * settings.gridY;
+        if (!(y < h))
+            break;
+        const QPoint a = DeviceCorner(mode, -w / 2, h / 2 - y);
+        const QPoint b = DeviceCorner(mode, w / 2, h / 2 - y);
+        Line(*canvas, a.x(), a.y(), b.x(), b.y());
+    }
+}
+
+void Tpmtgra::DrawFrameAndTables(TDrawMode& mode) const
+{
+    if (!settings.frameShown || !mode.canvas)
+        return;
+    TDrawMode frame = mode;
+    frame.drawingScale = 1.0;
+    platform::Canvas* canvas = frame.canvas;
+    const double w = pageWidth, h = pageHeight;
+    const TPosition2D innerTopLeft(-w / 2 + settings.marginLeft, h / 2 - settings.marginTop);
+    const QPoint topLeft = DeviceCorner(frame, innerTopLeft.x, innerTopLeft.y);
+    const QPoint bottomRight = DeviceCorner(frame, w / 2 - settings.marginRight, -h / 2 + settings.marginBottom);
+
+    platform::Pen pen;
+    pen.color = platform::TColor(settings.frameColor);
+    pen.width = TruncateToDevice((frame.penScaleX + frame.penScaleY) / 2 * settings.frameWidth);
+    canvas->SetPen(pen);
+    platform::Brush brush;
+    brush.style = platform::BrushStyle::Clear;
+    canvas->SetBrush(brush);
+    canvas->Rectangle(topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y());
+
+    const double tableWidth = titleBlock.GetTotalWidth(frame);
+    const double tableHeight = titleBlock.GetTotalHeight(frame);
+    titleBlock.DrawAt(TPosition2D(w / 2 - settings.marginRight - tableWidth, -h / 2 + settings.marginBottom + tableHeight),
+                      0.0, frame);
+    countersignTable.DrawAt(innerTopLeft, -std::numbers::pi / 2, frame);
+}
+
+void Tpmtgra::FillPageWhite(TDrawMode& mode, double width, double height) const
+{
+    platform::Canvas* canvas = mode.canvas;
+    if (!canvas)
+        return;
+    const QPoint topLeft = DeviceCorner(mode, -width / 2, height / 2);
+    const QPoint bottomRight = DeviceCorner(mode, width / 2, -height / 2);
+    platform::Brush brush;
+    brush.color = platform::kWhite;
+    canvas->SetBrush(brush);
+    canvas->FillRect(QRect(topLeft, QPoint(bottomRight.x() - 1, bottomRight.y() - 1)), brush);
+}
+
+// ---------------------------------------------------------------------------
+// Preview page image
+
+QImage Tpmtgra::RenderPreviewBitmap(double widthMm, double heightMm) const
+{
+    const double width = std::trunc(widthMm / 25.4 * support::kScreenPixelsPerInch);
+    const double height = std::trunc(heightMm / 25.4 * support::kScreenPixelsPerInch);
+    QImage bitmap = NewOutputBitmap(width, height);
+    if (bitmap.isNull())
+        return {};
+    {
+        platform::PainterCanvas canvas(&bitmap, support::kScreenPixelsPerInch, support::kScreenPixelsPerInch);
+        TDrawMode mode;
+        mode.Init(&canvas, DrawNormal, 1.0, 1.0, bitmap.width() / 2, bitmap.height() / 2, 0.0, 0.0);
+        TDrawMode page = mode;
+        FillPageWhite(page, widthMm, heightMm);
+        mode.SetScales(settings.drawingScale, settings.drawingScale);
+        DrawVisibleEntities(mode);
+        DrawFrameAndTables(page);
+    }
+    return bitmap;
+}
+
+// ---------------------------------------------------------------------------
+// Legend items
+
+std::vector<CEntity*> Tpmtgra::CollectGroups() const
+{
+    std::vector<CEntity*> groups;
+    for (const auto& e : entities_) {
+        if (e->typeId != kGroupTypeId || !dynamic_cast<const CZuhe*>(e.get()))
+            continue;
+        const bool named = std::any_of(groups.begin(), groups.end(),
+                                       [&](const CEntity* taken) { return taken->name == e->name; });
+        if (!named)
+            groups.push_back(e.get());
+    }
+    SortByKeyStable(groups, LegendKey);
+    return groups;
+}
+
+std::vector<CEntity*> Tpmtgra::CollectLibraryBlocks() const
+{
+    std::vector<CEntity*> blocks;
+    for (const auto& e : entities_) {
+        if (e->typeId != kLibraryBlockTypeId || !dynamic_cast<const CGraphic*>(e.get()))
+            continue;
+        const bool named = std::any_of(blocks.begin(), blocks.end(),
+                                       [&](const CEntity* taken) { return taken->name == e->name; });
+        if (!named)
+            blocks.push_back(e.get());
+    }
+    SortByKeyStable(blocks, LegendKey);
+    return blocks;
+}
+
+std::vector<CEntity*> Tpmtgra::CollectLegendItems() const
+{
+    std::vector<CEntity*> items = CollectGroups();
+    for (CEntity* block : CollectLibraryBlocks()) {
+        // Moved forward past strictly larger keys only: groups stay first.
+        const int key = LegendKey(block);
+        auto at = items.end();
+        while (at != items.begin() && key < LegendKey(*(at - 1)))
+            --at;
+        items.insert(at, block);
+    }
+    return items;
+}

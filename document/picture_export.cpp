@@ -1,0 +1,165 @@
+// Picture files of the sheet, the selection as a bitmap, and the copy of
+// the selection into the application clipboard.
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "document/drawing.h"
+#include "document/rendering_support.h"
+#include "entity/entity.h"
+#include "entity/entity_list.h"
+#include "platform/binary_file.h"
+#include "platform/canvas.h"
+#include "platform/clipboard.h"
+#include "platform/jpeg_codec.h"
+#include "platform/image_files.h"
+#include "platform/metafile_canvas.h"
+#include "platform/metafile_writers.h"
+#include "platform/user_messages.h"
+#include "support/canvas_text.h"
+
+namespace {
+
+enum class TPictureFormat { Unknown, Wmf, Emf, Bmp, Jpg };
+
+TPictureFormat FormatOf(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("wmf"))
+        return TPictureFormat::Wmf;
+    if (ext == QLatin1String("emf"))
+        return TPictureFormat::Emf;
+    if (ext == QLatin1String("bmp"))
+        return TPictureFormat::Bmp;
+    if (ext == QLatin1String("jpg"))
+        return TPictureFormat::Jpg;
+    return TPictureFormat::Unknown;
+}
+
+// Sheet millimetres as whole pixels at the screen's resolution.
+double SheetPixels(double mm)
+{
+    return std::trunc(support::MmToScreenPixels(mm));
+}
+
+// Metafile coordinates are 16-bit in WMF: no side beyond that.
+bool MetafileSizeUsable(double width, double height)
+{
+    return std::isfinite(width) && std::isfinite(height) && width >= 1.0 && height >= 1.0 && width <= 32767.0 &&
+           height <= 32767.0;
+}
+
+}  // namespace
+
+TExportResult Tpmtgra::ExportPicture(const QString& path) const
+{
+    const TPictureFormat format = FormatOf(path);
+    if (format == TPictureFormat::Unknown) {
+        platform::ShowWarning(QStringLiteral("不支持的图片格式：%1").arg(QFileInfo(path).fileName()));
+        return TExportResult::UnknownFormat;
+    }
+
+    const double width = SheetPixels(pageWidth);
+    const double height = SheetPixels(pageHeight);
+    QByteArray bytes;
+    if (format == TPictureFormat::Wmf || format == TPictureFormat::Emf) {
+        if (!MetafileSizeUsable(width, height)) {
+            WarnOutputBitmapSize();
+            return TExportResult::SizeRefused;
+        }
+        platform::MetafileCanvas canvas{int(width), int(height)};
+        TDrawMode mode;
+        mode.Init(&canvas, DrawNormal, 1.0, 1.0, int(width) / 2, int(height) / 2, 0.0, 0.0);
+        TDrawMode page = mode;
+        FillPageWhite(page, pageWidth, pageHeight);
+        DrawForOutput(mode);
+        DrawFrameAndTables(page);
+        bytes = format == TPictureFormat::Wmf ? platform::WritePlaceableMetafile(canvas)
+                                              : platform::WriteEnhancedMetafile(canvas);
+    } else {
+        QImage bitmap = NewOutputBitmap(width, height);
+        if (bitmap.isNull())
+            return TExportResult::SizeRefused;
+        {
+            platform::PainterCanvas canvas(&bitmap, support::kScreenPixelsPerInch, support::kScreenPixelsPerInch);
+            TDrawMode mode;
+            mode.Init(&canvas, DrawNormal, 1.0, settings.drawingScale, bitmap.width() / 2, bitmap.height() / 2, 0.0,
+                      0.0);
+            TDrawMode page = mode;
+            FillPageWhite(page, pageWidth, pageHeight);
+            DrawForOutput(mode);
+            DrawFrameAndTables(page);
+        }
+        if (format == TPictureFormat::Bmp) {
+            bytes = platform::EncodeBmp24(bitmap);
+        } else {
+            QString error;
+            if (!platform::EncodeJpeg(bitmap, 100, &bytes, &error))
+                qWarning() << "JPEG encoding failed:" << error;
+        }
+    }
+
+    if (bytes.isEmpty() || !platform::WriteFileAtomically(path, bytes)) {
+        platform::ShowWarning(QStringLiteral("图片文件保存失败：%1").arg(path));
+        return TExportResult::WriteFailed;
+    }
+    return TExportResult::Written;
+}
+
+QImage Tpmtgra::SelectionBitmap() const
+{
+    if (selection_.empty()) {
+        platform::MessageRequest request;
+        request.caption = QStringLiteral("提示");
+        request.text = QStringLiteral("至少选择一个图元!");
+        request.icon = platform::MessageIcon::Warning;
+        platform::ShowMessage(request);
+        return {};
+    }
+
+    const double ds = settings.drawingScale;
+    NoteDrawingScale(ds);
+    TBox2D extent;
+    UnionExtent(TEntitySpan(selection_.data(), selection_.size()), extent);
+    const double margin = 1.0 * ds;
+    extent.minX -= margin;
+    extent.minY -= margin;
+    extent.maxX += margin;
+    extent.maxY += margin;
+
+    // Paper size of the grown extent at the bitmap's (screen) resolution.
+    const double width = std::trunc(support::MmToScreenPixels(std::abs(extent.maxX - extent.minX) / ds));
+    const double height = std::trunc(support::MmToScreenPixels(std::abs(extent.maxY - extent.minY) / ds));
+    QImage bitmap = NewOutputBitmap(width, height);
+    if (bitmap.isNull())
+        return {};
+    {
+        platform::PainterCanvas canvas(&bitmap, support::kScreenPixelsPerInch, support::kScreenPixelsPerInch);
+        TDrawMode mode;
+        mode.Init(&canvas, DrawNormal, ds, ds, 0.0, 0.0, 0.0, 0.0);
+        mode.SetTopLeft(extent.minX, extent.maxY);
+        bool logged = false;
+        for (CEntity* e : selection_)
+            if (IsLayerVisible(e->layer))
+                DrawGuarded(e, logged, [&] { DrawEntity(e, mode); });
+    }
+    return bitmap;
+}
+
+bool Tpmtgra::CopyPictureToClipboard() const
+{
+    const QImage bitmap = SelectionBitmap();
+    if (bitmap.isNull())
+        return false;
+    platform::SetClipboardImage(bitmap);
+    return true;
+}
+
+void Tpmtgra::CopySelection(std::deque<std::unique_ptr<CEntity>>& clipboard) const
+{
+    if (selection_.empty())
+        return;
+    clipboard.clear();
+    for (const CEntity* e : selection_)
+        clipboard.push_back(e->Clone());
+}
