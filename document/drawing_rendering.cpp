@@ -100,6 +100,24 @@ int LegendKey(const CEntity* entity)
     return -1;
 }
 
+// Entities of exactly the type code, in list order, one per name, then
+// ascending by legend key.
+template <class T>
+std::vector<CEntity*> CollectNamedOfType(const TOwnedEntityList& entities, int typeId)
+{
+    std::vector<CEntity*> found;
+    for (const auto& e : entities) {
+        if (e->typeId != typeId || !dynamic_cast<const T*>(e.get()))
+            continue;
+        const bool named = std::any_of(found.begin(), found.end(),
+                                       [&](const CEntity* taken) { return taken->name == e->name; });
+        if (!named)
+            found.push_back(e.get());
+    }
+    SortByKeyStable(found, LegendKey);
+    return found;
+}
+
 }  // namespace
 
 QImage NewOutputBitmap(double width, double height)
@@ -358,32 +376,12 @@ QImage Tpmtgra::RenderPreviewBitmap(double widthMm, double heightMm) const
 
 std::vector<CEntity*> Tpmtgra::CollectGroups() const
 {
-    std::vector<CEntity*> groups;
-    for (const auto& e : entities_) {
-        if (e->typeId != kGroupTypeId || !dynamic_cast<const CZuhe*>(e.get()))
-            continue;
-        const bool named = std::any_of(groups.begin(), groups.end(),
-                                       [&](const CEntity* taken) { return taken->name == e->name; });
-        if (!named)
-            groups.push_back(e.get());
-    }
-    SortByKeyStable(groups, LegendKey);
-    return groups;
+    return CollectNamedOfType<CZuhe>(entities_, kGroupTypeId);
 }
 
 std::vector<CEntity*> Tpmtgra::CollectLibraryBlocks() const
 {
-    std::vector<CEntity*> blocks;
-    for (const auto& e : entities_) {
-        if (e->typeId != kLibraryBlockTypeId || !dynamic_cast<const CGraphic*>(e.get()))
-            continue;
-        const bool named = std::any_of(blocks.begin(), blocks.end(),
-                                       [&](const CEntity* taken) { return taken->name == e->name; });
-        if (!named)
-            blocks.push_back(e.get());
-    }
-    SortByKeyStable(blocks, LegendKey);
-    return blocks;
+    return CollectNamedOfType<CGraphic>(entities_, kLibraryBlockTypeId);
 }
 
 std::vector<CEntity*> Tpmtgra::CollectLegendItems() const

@@ -108,6 +108,11 @@ int CountIn(const QImage& image, QRect area, const std::function<bool(QRgb)>& te
     return count;
 }
 
+int InkedPixels(const QImage& image)
+{
+    return CountIn(image, image.rect(), [](QRgb p) { return p != kWhitePixel; });
+}
+
 // A view where one drawing millimetre is one device pixel: a 300 x 215
 // image with the sheet centre at (150, 107).
 struct MillimetreView {
@@ -355,7 +360,7 @@ TEST(DrawingSheet, GridHiddenDrawsNothing)
     drawing.settings.gridShown = 0;
     MillimetreView view;
     drawing.DrawGrid(view.mode);
-    EXPECT_EQ(CountIn(view.canvas.Image(), view.canvas.Image().rect(), [](QRgb p) { return p != kWhitePixel; }), 0);
+    EXPECT_EQ(InkedPixels(view.canvas.Image()), 0);
 }
 
 TEST(DrawingSheet, PageFillsTheSheetAndInksItsEdges)
@@ -417,10 +422,10 @@ TEST(DrawingSheet, FrameHiddenLeavesViewPrintAndExportBare)
     drawing.settings.frameShown = 0;
     MillimetreView view;
     drawing.DrawFrameAndTables(view.mode);
-    EXPECT_EQ(CountIn(view.canvas.Image(), view.canvas.Image().rect(), [](QRgb p) { return p != kWhitePixel; }), 0);
+    EXPECT_EQ(InkedPixels(view.canvas.Image()), 0);
 
     const QImage preview = drawing.RenderPreviewBitmap(297, 210);
-    EXPECT_EQ(CountIn(preview, preview.rect(), [](QRgb p) { return p != kWhitePixel; }), 0);
+    EXPECT_EQ(InkedPixels(preview), 0);
 }
 
 // ---------------------------------------------------------------------------
