@@ -6,50 +6,14 @@
 
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "benchmark_drawings.h"
 #include "document/drawing.h"
-#include "entity/arc.h"
 #include "entity/entity_factory.h"
-#include "entity/line.h"
-#include "entity/multiline_text.h"
-#include "entity/polyline.h"
-#include "entity/rectangle.h"
 #include "platform/binary_file.h"
-#include "platform/font_value.h"
 
 namespace {
-
-constexpr int kEntityCount = 100000;
-
-const Tpmtgra& MixedDrawing()
-{
-    static const auto drawing = [] {
-        auto d = std::make_unique<Tpmtgra>();
-        std::mt19937 random(2026);
-        std::uniform_real_distribution<double> x(-140.0, 140.0), y(-100.0, 100.0), s(1.0, 8.0);
-        platform::FontValue font;
-        for (int i = 0; i < kEntityCount; ++i) {
-            const TPosition2D a(x(random), y(random));
-            const TPosition2D b(a.x + s(random), a.y + s(random));
-            switch (i % 5) {
-            case 0: d->AddEntity(std::make_unique<CLine>(a, b)); break;
-            case 1:
-                d->AddEntity(std::make_unique<CBreakLine>(
-                    std::vector<TPosition2D>{a, b, TPosition2D(b.x + s(random), a.y)}));
-                break;
-            case 2: d->AddEntity(std::make_unique<CArc>(a, b, TPosition2D(a.x, b.y + 1.0))); break;
-            case 3:
-                d->AddEntity(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("塔吊基础")}, font));
-                break;
-            default: d->AddEntity(std::make_unique<CRectangle>(a, b)); break;
-            }
-        }
-        return d;
-    }();
-    return *drawing;
-}
 
 QByteArray SavedBytes(const Tpmtgra& drawing)
 {

@@ -61,6 +61,11 @@ bool FixedDecimalEqual(double a, double b, int n)
     // print alike; this skips the formatting on the hot paths.
     if (std::isfinite(a) && std::isfinite(b)) {
         const double larger = std::fmax(std::fabs(a), std::fabs(b));
+        // The unit of the last kept digit is at most max(1, larger) x 10^-n:
+        // a bound without log10 and pow rejects most pairs first.
+        static constexpr double kTenToMinus[] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+        if (n >= 0 && n <= 10 && std::fabs(a - b) > 2.0 * kTenToMinus[n] * std::fmax(1.0, larger))
+            return false;
         const int exponent = larger > 0 ? int(std::floor(std::log10(larger))) : 0;
         const int lastDigit = std::max(-n, exponent - n);
         if (std::fabs(a - b) > 2.0 * std::pow(10.0, lastDigit))

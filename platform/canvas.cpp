@@ -197,6 +197,7 @@ struct Box {
 QFont ToQFont(const Font& font, const QTransform* logicalToDevice)
 {
     RegisterFontSubstitutions();
+    EnableLargeGlyphCache();
     const double sy = logicalToDevice ? ScaleY(*logicalToDevice) : 1.0;
     const double sx = logicalToDevice ? ScaleX(*logicalToDevice) : 1.0;
 
@@ -941,7 +942,10 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
     const int align = st.textAlign;
     const QPoint ref = (align & TextAlign::UpdateCP) ? st.current : QPoint(x, y);
     const QFontMetrics& fm = *d.font.metrics;
-    const int advance = fm.horizontalAdvance(text);
+    // Shaping the text for its width costs as much as drawing it: only
+    // centred, right-aligned and current-position text needs it.
+    const bool needsAdvance = (align & (TextAlign::Center | TextAlign::Right)) || (align & TextAlign::UpdateCP);
+    const int advance = needsAdvance ? fm.horizontalAdvance(text) : 0;
 
     int ox = 0;
     if ((align & TextAlign::Center) == TextAlign::Center)

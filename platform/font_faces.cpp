@@ -40,6 +40,16 @@ QStringList SubstitutesOf(const FaceSubstitution& s)
 
 }  // namespace
 
+void EnableLargeGlyphCache()
+{
+    static const bool enabled = [] {
+        if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
+            qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
+        return true;
+    }();
+    (void)enabled;
+}
+
 void RegisterFontSubstitutions()
 {
     // A function-local static runs the registration exactly once, thread-safe.
