@@ -183,6 +183,21 @@ void BM_Render100k_OnePercentView(benchmark::State& state)
 }
 BENCHMARK(BM_Render100k_OnePercentView)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A view far beside the drawing: nothing is drawn, so this is the cost of
+// culling alone (layer lookups and one extent per entity).
+void BM_Render100k_CullEverything(benchmark::State& state)
+{
+    const Tpmtgra& drawing = MixedDrawing();
+    platform::ImageCanvas canvas(kImageWidth, kImageHeight);
+    for (auto _ : state) {
+        TDrawMode view;
+        view.Init(&canvas, DrawNormal, 1.0, 1.0, -100000.0, kImageHeight / 2, 0.0, 0.0);
+        drawing.Draw(view, false);
+        benchmark::DoNotOptimize(canvas.Image().constBits());
+    }
+}
+BENCHMARK(BM_Render100k_CullEverything)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_Export100k(benchmark::State& state, const char* extension)
 {
     const Tpmtgra& drawing = MixedDrawing();

@@ -506,6 +506,17 @@ bool CArc::IsInsideRect(TBox2D box) const
 
 void CArc::GetExtent(TBox2D& box) const
 {
+    const TExactPoints3 inputs{{start.x, start.y, end.x, end.y, onArc.x, onArc.y}};
+    if (const std::optional<TBox2D>* known = extentMemo_.Find(inputs)) {
+        box = **known;
+        return;
+    }
+    ComputeExtent(box);
+    extentMemo_.Store(inputs, box);
+}
+
+void CArc::ComputeExtent(TBox2D& box) const
+{
     if (IsDegenerate()) {
         box.minX = std::min({start.x, end.x, onArc.x});
         box.minY = std::min({start.y, end.y, onArc.y});

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "entity/entity.h"
+#include "entity/extent_memo.h"
 
 class CArc : public CEntity {
 public:
@@ -94,6 +95,10 @@ public:
     void EmptyHook() override;
     void Save(platform::BinaryWriter& out) const override;
     void Load(platform::BinaryReader& in) override;
+
+private:
+    void ComputeExtent(TBox2D& box) const;
+    TExtentMemo<TExactPoints3> extentMemo_;
 };
 
 // Signed sweep in radians: positive clockwise, negative counter-clockwise

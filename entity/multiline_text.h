@@ -31,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+#include "entity/extent_memo.h"
 #include "entity/rectangle.h"
 #include "platform/font_value.h"
 
@@ -132,6 +133,7 @@ public:
     // The corners are mirrored; a text that would then read backwards has
     // its ends exchanged (left and right alignment swap), one that would
     // stand upside down is flipped instead.
+    void NoteExtentDrawingScale(double drawingScale) const override;
     void Mirror(const TPosition2D& axis1, const TPosition2D& axis2) override;
     // Corners, and the font size by the smaller factor's magnitude, rounded,
     // at least 1 point.
@@ -146,7 +148,6 @@ protected:
     // drawing scale of the last draw (scale 1).
     TDrawMode ScreenMode() const;
     void NoteDrawingScale(const TDrawMode& mode) const;
-    void NoteExtentDrawingScale(double drawingScale) const override;
 
 private:
     // Calls visit(i, text, box) for every laid-out text; the layout of
@@ -156,4 +157,18 @@ private:
 
     // Set by every draw on a canvas; GetExtent has no draw context.
     mutable double extentDrawingScale_ = 1.0;
+
+    // Everything the layout of the extent reads.
+    struct TExtentInputs {
+        QStringList lines;
+        platform::FontValue font;
+        double corners[8] = {};
+        std::int32_t textFlags = 0;
+        bool singleLine = false;
+        std::int32_t verticalMode = 0;
+        bool scaleWithDrawing = false;
+        double drawingScale = 1.0;
+        bool operator==(const TExtentInputs&) const = default;
+    };
+    TExtentMemo<TExtentInputs> extentMemo_;
 };

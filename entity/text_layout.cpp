@@ -258,18 +258,27 @@ bool CMText::HitTest(const TDrawMode& mode, const TPosition2D& point, double ape
 
 void CMText::GetExtent(TBox2D& box) const
 {
-    bool first = true;
+    TExtentInputs inputs{lines,       *font,        {p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y},
+                         textFlags,   singleLine,   verticalMode,
+                         scaleWithDrawing, extentDrawingScale_};
+    if (const std::optional<TBox2D>* known = extentMemo_.Find(inputs)) {
+        if (*known)
+            box = **known;
+        return;
+    }
+    std::optional<TBox2D> extent;
     ForEachLine(ScreenMode(), [&](const QString&, const TTextLineBox& line) {
         if (line.blank)
             return false;
-        if (first) {
-            box = TBox2D{line.p1.x, line.p1.y, line.p1.x, line.p1.y};
-            first = false;
-        }
+        if (!extent)
+            extent = TBox2D{line.p1.x, line.p1.y, line.p1.x, line.p1.y};
         for (const TPosition2D& p : {line.p1, line.p2, line.p3, line.p4})
-            BoxGrow(box, p);
+            BoxGrow(*extent, p);
         return false;
     });
+    extentMemo_.Store(std::move(inputs), extent);
+    if (extent)
+        box = *extent;
 }
 
 bool CMText::IsInsideRect(TBox2D box) const
