@@ -167,6 +167,7 @@ void Tpmtgra::DrawEntity(CEntity* entity, TDrawMode& mode) const
 void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames) const
 {
     const TLayerStates layerStates(layers);
+    TCanvasCheckpoint checkpoint(mode.canvas);
     bool logged = false;
     QRect clip;
     if (cull && mode.canvas)
@@ -181,7 +182,7 @@ void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames) const
         CEntity* e = owned.get();
         if (!layerStates.Visible(*e))
             continue;
-        DrawGuarded(e, logged, [&] {
+        DrawGuarded(e, checkpoint, logged, [&] {
             if (cull) {
                 TBox2D extent{std::nan(""), 0.0, 0.0, 0.0};
                 e->GetExtent(extent);
@@ -207,11 +208,12 @@ void Tpmtgra::Draw(TDrawMode& view, bool withBoxFrames) const
 void Tpmtgra::DrawSelection(TDrawMode mode) const
 {
     const TLayerStates layerStates(layers);
+    TCanvasCheckpoint checkpoint(mode.canvas);
     bool logged = false;
     for (CEntity* e : selection_) {
         if (!layerStates.Visible(*e))
             continue;
-        DrawGuarded(e, logged, [&] {
+        DrawGuarded(e, checkpoint, logged, [&] {
             if (mode.drawKind != DrawNormal)
                 e->DrawGrips(mode);
             else

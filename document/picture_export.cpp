@@ -138,10 +138,11 @@ QImage Tpmtgra::SelectionBitmap() const
         TDrawMode mode;
         mode.Init(&canvas, DrawNormal, ds, ds, 0.0, 0.0, 0.0, 0.0);
         mode.SetTopLeft(extent.minX, extent.maxY);
+        TCanvasCheckpoint checkpoint(&canvas);
         bool logged = false;
         for (CEntity* e : selection_)
             if (IsLayerVisible(e->layer))
-                DrawGuarded(e, logged, [&] { DrawEntity(e, mode); });
+                DrawGuarded(e, checkpoint, logged, [&] { DrawEntity(e, mode); });
     }
     return bitmap;
 }

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "entity/entity.h"
+#include "platform/canvas.h"
 
 // A white RGB32 bitmap of width x height pixels for an output picture. A
 // side below one pixel, beyond 32767 or a bitmap beyond 128 million pixels
@@ -16,20 +17,49 @@
 QImage NewOutputBitmap(double width, double height);
 void WarnOutputBitmapSize();
 
+// The canvas state at the start of a render. An entity that fails half-way
+// may leave a turned transform, a clip or a saved state behind; going back
+// here keeps that from the entities after it. The state is restored when
+// the render ends.
+class TCanvasCheckpoint {
+public:
+    explicit TCanvasCheckpoint(platform::Canvas* canvas) : canvas_(canvas), level_(canvas ? canvas->SaveDC() : 0) {}
+    ~TCanvasCheckpoint()
+    {
+        if (canvas_)
+            canvas_->RestoreDC(level_);
+    }
+    TCanvasCheckpoint(const TCanvasCheckpoint&) = delete;
+    TCanvasCheckpoint& operator=(const TCanvasCheckpoint&) = delete;
+    void Recover()
+    {
+        if (!canvas_)
+            return;
+        canvas_->RestoreDC(level_);
+        level_ = canvas_->SaveDC();
+    }
+
+private:
+    platform::Canvas* canvas_;
+    int level_;
+};
+
 // Runs one entity's draw step. An exception from it costs that entity's
-// picture only; the first one of a render is logged.
+// picture only: the canvas goes back to the checkpoint, and the first
+// failure of a render is logged.
 template <class Step>
-void DrawGuarded(const CEntity* entity, bool& logged, Step&& step)
+void DrawGuarded(const CEntity* entity, TCanvasCheckpoint& checkpoint, bool& logged, Step&& step)
 {
     try {
         step();
+        return;
     } catch (const std::exception& error) {
         if (!logged)
             qWarning() << "entity of type" << entity->typeId << "not drawn:" << error.what();
-        logged = true;
     } catch (...) {
         if (!logged)
             qWarning() << "entity of type" << entity->typeId << "not drawn";
-        logged = true;
     }
+    logged = true;
+    checkpoint.Recover();
 }

@@ -55,8 +55,12 @@ public:
     void Draw(TDrawMode mode) const override
     {
         ++log_->draws;
-        if (throws_)
+        if (throws_) {
+            // Fails half-way, leaving a clip that would hide everything after.
+            mode.canvas->SaveDC();
+            mode.canvas->SetClipRect(QRect(0, 0, 1, 1));
             throw std::runtime_error("broken entity");
+        }
         CRectangle::Draw(mode);
     }
     void DrawGrips(TDrawMode mode) const override
