@@ -12,6 +12,7 @@
 #include "document/drawing.h"
 #include "entity/entity_factory.h"
 #include "platform/binary_file.h"
+#include "platform/canvas.h"
 
 namespace {
 
@@ -84,10 +85,12 @@ void BM_Drawing100k_SaveToMemory(benchmark::State& state)
 }
 BENCHMARK(BM_Drawing100k_SaveToMemory)->Unit(benchmark::kMillisecond);
 
-// Heap bytes a loaded drawing holds, per entity (reported as a counter).
-void BM_Drawing100k_HeapPerEntity(benchmark::State& state)
+// Heap bytes a loaded drawing holds, per entity; with `rendered` after one
+// full view, which adds the remembered extents of arcs and texts.
+void HeapPerEntity(benchmark::State& state, bool rendered)
 {
     const QByteArray bytes = SavedBytes(MixedDrawing());
+    platform::ImageCanvas canvas(1920, 1080);
     double perEntity = 0;
     for (auto _ : state) {
         malloc_trim(0);
@@ -96,6 +99,11 @@ void BM_Drawing100k_HeapPerEntity(benchmark::State& state)
             platform::BinaryReader in(bytes);
             auto loaded = std::make_unique<Tpmtgra>();
             loaded->ReadFileRecord(in);
+            if (rendered) {
+                TDrawMode view;
+                view.Init(&canvas, DrawNormal, 1.0, 1.0, 960, 540, 0.0, 0.0);
+                loaded->Draw(view, false);
+            }
             const size_t after = mallinfo2().uordblks;
             // The reader's copy of the file bytes is shared, not counted.
             perEntity = double(after - before) / kEntityCount;
@@ -103,6 +111,17 @@ void BM_Drawing100k_HeapPerEntity(benchmark::State& state)
     }
     state.counters["heap_bytes_per_entity"] = perEntity;
 }
+
+void BM_Drawing100k_HeapPerEntity(benchmark::State& state)
+{
+    HeapPerEntity(state, false);
+}
 BENCHMARK(BM_Drawing100k_HeapPerEntity)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Drawing100k_HeapPerEntityAfterRender(benchmark::State& state)
+{
+    HeapPerEntity(state, true);
+}
+BENCHMARK(BM_Drawing100k_HeapPerEntityAfterRender)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
