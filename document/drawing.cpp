@@ -142,9 +142,6 @@ void Tpmtgra::SetPrintDevMode(const KvPrintDevMode& mode)
 
 void Tpmtgra::AppendOwned(std::unique_ptr<CEntity> entity)
 {
-    // Keeps a text's extent in step with the scale the others were shown at.
-    if (std::isfinite(notedDrawingScale_))
-        entity->NoteExtentDrawingScale(notedDrawingScale_);
     entities_.push_back(std::move(entity));
 }
 
@@ -458,8 +455,6 @@ void Tpmtgra::CopyFrom(const Tpmtgra& src)
     entities_.reserve(src.entities_.size());
     for (const auto& e : src.entities_)
         entities_.push_back(e->Clone());
-    // Clones keep the extent scale of their originals.
-    notedDrawingScale_ = src.notedDrawingScale_;
 
     titleBlock = src.titleBlock;
     countersignTable = src.countersignTable;

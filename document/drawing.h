@@ -15,7 +15,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -259,9 +258,6 @@ private:
     void RemoveFromSelection(const CEntity* entity);
     // Takes over everything a file holds from src; the selection is dropped.
     void TakeFileContents(Tpmtgra& src);
-    // Text extents depend on the drawing scale they are shown at; culling
-    // needs them current before the first draw.
-    void NoteDrawingScale(double drawingScale) const;
     // Draws the entities of visible layers, each guarded; culls against the
     // clip box when asked.
     void DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames) const;
@@ -271,6 +267,4 @@ private:
     std::unordered_set<const CEntity*> selectedSet_;
     CEntity* hotEntity_ = nullptr;
     THoverCursor hoverCursor_ = THoverCursor::Arrow;
-    // The drawing scale last handed to every entity; NaN: none yet.
-    mutable double notedDrawingScale_ = std::numeric_limits<double>::quiet_NaN();
 };

@@ -228,7 +228,6 @@ void Tpmtgra::TakeFileContents(Tpmtgra& src)
     settings = src.settings;
     layers = std::move(src.layers);
     entities_ = std::move(src.entities_);
-    notedDrawingScale_ = std::numeric_limits<double>::quiet_NaN();
     titleBlock = std::move(src.titleBlock);
     countersignTable = std::move(src.countersignTable);
     printDevMode = std::move(src.printDevMode);

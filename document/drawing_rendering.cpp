@@ -144,15 +144,6 @@ void WarnOutputBitmapSize()
 // ---------------------------------------------------------------------------
 // Entities
 
-void Tpmtgra::NoteDrawingScale(double drawingScale) const
-{
-    if (!std::isfinite(drawingScale) || drawingScale <= 0.0 || drawingScale == notedDrawingScale_)
-        return;
-    for (const auto& e : entities_)
-        e->NoteExtentDrawingScale(drawingScale);
-    notedDrawingScale_ = drawingScale;
-}
-
 void Tpmtgra::DrawEntity(CEntity* entity, TDrawMode& mode) const
 {
     if (!entity)
@@ -173,7 +164,6 @@ void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames) const
     if (cull && mode.canvas)
         clip = mode.canvas->ClipBox();
     cull = cull && mode.canvas;
-    NoteDrawingScale(mode.drawingScale);
     const TDeviceMapping map(mode);
     // Wide pens ink beyond the extent; the margin keeps culling from
     // changing a single pixel.
@@ -184,6 +174,10 @@ void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames) const
             continue;
         DrawGuarded(e, checkpoint, logged, [&] {
             if (cull) {
+                // Text extents depend on the scale they are shown at: a text
+                // not drawn since loading, or last drawn elsewhere, must not
+                // be culled by a stale one.
+                e->NoteExtentDrawingScale(mode.drawingScale);
                 TBox2D extent{std::nan(""), 0.0, 0.0, 0.0};
                 e->GetExtent(extent);
                 // No extent to go by: drawn.

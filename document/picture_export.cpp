@@ -118,7 +118,8 @@ QImage Tpmtgra::SelectionBitmap() const
     }
 
     const double ds = settings.drawingScale;
-    NoteDrawingScale(ds);
+    for (const CEntity* e : selection_)
+        e->NoteExtentDrawingScale(ds);
     TBox2D extent;
     UnionExtent(TEntitySpan(selection_.data(), selection_.size()), extent);
     const double margin = 1.0 * ds;
