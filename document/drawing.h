@@ -27,6 +27,10 @@
 #include "geometry/position.h"
 #include "platform/colour.h"
 
+namespace platform {
+class Canvas;
+}
+
 class CEntity;
 class CLine;
 class CZuhe;
@@ -261,6 +265,9 @@ private:
     // Draws the entities of visible layers, each guarded; culls against the
     // clip box when asked.
     void DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames) const;
+    // White sheet, entities and frame of an exported picture of width x
+    // height pixels, the sheet centre in its middle.
+    void DrawExportPage(platform::Canvas& canvas, double drawingScale, int width, int height) const;
 
     TOwnedEntityList entities_;
     TEntityList selection_;

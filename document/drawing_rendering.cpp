@@ -141,6 +141,11 @@ void WarnOutputBitmapSize()
     platform::ShowWarning(kBitmapSizeMessage);
 }
 
+double WholeScreenPixels(double mm)
+{
+    return std::trunc(support::MmToScreenPixels(mm));
+}
+
 // ---------------------------------------------------------------------------
 // Entities
 
@@ -349,8 +354,8 @@ void Tpmtgra::FillPageWhite(TDrawMode& mode, double width, double height) const
 
 QImage Tpmtgra::RenderPreviewBitmap(double widthMm, double heightMm) const
 {
-    const double width = std::trunc(widthMm / 25.4 * support::kScreenPixelsPerInch);
-    const double height = std::trunc(heightMm / 25.4 * support::kScreenPixelsPerInch);
+    const double width = WholeScreenPixels(widthMm);
+    const double height = WholeScreenPixels(heightMm);
     QImage bitmap = NewOutputBitmap(width, height);
     if (bitmap.isNull())
         return {};

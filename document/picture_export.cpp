@@ -36,12 +36,6 @@ TPictureFormat FormatOf(const QString& path)
     return TPictureFormat::Unknown;
 }
 
-// Sheet millimetres as whole pixels at the screen's resolution.
-double SheetPixels(double mm)
-{
-    return std::trunc(support::MmToScreenPixels(mm));
-}
-
 // Metafile coordinates are 16-bit in WMF: no side beyond that.
 bool MetafileSizeUsable(double width, double height)
 {
@@ -51,6 +45,16 @@ bool MetafileSizeUsable(double width, double height)
 
 }  // namespace
 
+void Tpmtgra::DrawExportPage(platform::Canvas& canvas, double drawingScale, int width, int height) const
+{
+    TDrawMode mode;
+    mode.Init(&canvas, DrawNormal, 1.0, drawingScale, width / 2, height / 2, 0.0, 0.0);
+    TDrawMode page = mode;
+    FillPageWhite(page, pageWidth, pageHeight);
+    DrawForOutput(mode);
+    DrawFrameAndTables(page);
+}
+
 TExportResult Tpmtgra::ExportPicture(const QString& path) const
 {
     const TPictureFormat format = FormatOf(path);
@@ -59,8 +63,8 @@ TExportResult Tpmtgra::ExportPicture(const QString& path) const
         return TExportResult::UnknownFormat;
     }
 
-    const double width = SheetPixels(pageWidth);
-    const double height = SheetPixels(pageHeight);
+    const double width = WholeScreenPixels(pageWidth);
+    const double height = WholeScreenPixels(pageHeight);
     QByteArray bytes;
     if (format == TPictureFormat::Wmf || format == TPictureFormat::Emf) {
         if (!MetafileSizeUsable(width, height)) {
@@ -68,12 +72,7 @@ TExportResult Tpmtgra::ExportPicture(const QString& path) const
             return TExportResult::SizeRefused;
         }
         platform::MetafileCanvas canvas{int(width), int(height)};
-        TDrawMode mode;
-        mode.Init(&canvas, DrawNormal, 1.0, 1.0, int(width) / 2, int(height) / 2, 0.0, 0.0);
-        TDrawMode page = mode;
-        FillPageWhite(page, pageWidth, pageHeight);
-        DrawForOutput(mode);
-        DrawFrameAndTables(page);
+        DrawExportPage(canvas, 1.0, int(width), int(height));
         bytes = format == TPictureFormat::Wmf ? platform::WritePlaceableMetafile(canvas)
                                               : platform::WriteEnhancedMetafile(canvas);
     } else {
@@ -82,13 +81,7 @@ TExportResult Tpmtgra::ExportPicture(const QString& path) const
             return TExportResult::SizeRefused;
         {
             platform::PainterCanvas canvas(&bitmap, support::kScreenPixelsPerInch, support::kScreenPixelsPerInch);
-            TDrawMode mode;
-            mode.Init(&canvas, DrawNormal, 1.0, settings.drawingScale, bitmap.width() / 2, bitmap.height() / 2, 0.0,
-                      0.0);
-            TDrawMode page = mode;
-            FillPageWhite(page, pageWidth, pageHeight);
-            DrawForOutput(mode);
-            DrawFrameAndTables(page);
+            DrawExportPage(canvas, settings.drawingScale, bitmap.width(), bitmap.height());
         }
         if (format == TPictureFormat::Bmp) {
             bytes = platform::EncodeBmp24(bitmap);
@@ -129,8 +122,8 @@ QImage Tpmtgra::SelectionBitmap() const
     extent.maxY += margin;
 
     // Paper size of the grown extent at the bitmap's (screen) resolution.
-    const double width = std::trunc(support::MmToScreenPixels(std::abs(extent.maxX - extent.minX) / ds));
-    const double height = std::trunc(support::MmToScreenPixels(std::abs(extent.maxY - extent.minY) / ds));
+    const double width = WholeScreenPixels(std::abs(extent.maxX - extent.minX) / ds);
+    const double height = WholeScreenPixels(std::abs(extent.maxY - extent.minY) / ds);
     QImage bitmap = NewOutputBitmap(width, height);
     if (bitmap.isNull())
         return {};

@@ -16,6 +16,9 @@
 // 设置!", as is one the memory cannot hold: the answer is then a null image.
 QImage NewOutputBitmap(double width, double height);
 void WarnOutputBitmapSize();
+// Paper millimetres as whole pixels at the screen's resolution (fractions
+// dropped), the size unit of every output bitmap and metafile.
+double WholeScreenPixels(double mm);
 
 // The canvas state at the start of a render. An entity that fails half-way
 // may leave a turned transform, a clip or a saved state behind; going back
