@@ -214,6 +214,17 @@ bool Tpmtgra::AddToSelection(CEntity* entity)
     return true;
 }
 
+TEntityList Tpmtgra::EntitiesNear(const TBox2D&) const
+{
+    TEntityList out;
+    out.reserve(entities_.size());
+    for (const auto& e : entities_)
+        out.push_back(e.get());
+    return out;
+}
+
+void Tpmtgra::RefreshIndex() {}
+
 CEntity* Tpmtgra::FindEntityAt(const TDrawMode& mode, const TPosition2D& point) const
 {
     for (const auto& e : entities_) {

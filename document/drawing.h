@@ -181,6 +181,14 @@ public:
     CEntity* HotEntity() const { return hotEntity_; }
     THoverCursor HoverCursor() const { return hoverCursor_; }
 
+    // Spatial queries. Every entity whose query box (everywhere it can be
+    // hit, snapped or inked) meets the box, in list order; callers still run
+    // each entity's own test, so answers equal a scan of the whole list.
+    TEntityList EntitiesNear(const TBox2D& box) const;
+    // Takes in changes made to entities in place since the last refresh;
+    // the window calls it where it re-renders after a finished change.
+    void RefreshIndex();
+
     // First editable, visible entity hit within the pick aperture.
     CEntity* FindEntityAt(const TDrawMode& mode, const TPosition2D& point) const;
     // Hover step of the select tool; may move point onto a grip of a
