@@ -1,0 +1,50 @@
+// What a tool may ask of the application shell. Tools never touch widgets:
+// the main window implements this host, tests install a recorder. Message
+// boxes go through platform::ShowMessage and the screen cursor through
+// platform::SetScreenCursor, the services every layer shares.
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include "entity/entity_list.h"
+#include "geometry/position.h"
+
+class TToolHost {
+public:
+    virtual ~TToolHost() = default;
+
+    // The hint panel (paneltishi with its edit lbtishi).
+    virtual void SetHintText(const QString& text) = 0;
+    virtual void SetHintVisible(bool visible) = 0;
+    // Panel 0 of the status bar.
+    virtual void SetStatusText(const QString& text) = 0;
+    // The pointer on the screen, in screen pixels, and the screen's size.
+    virtual QPoint CursorPos() const = 0;
+    virtual void SetCursorPos(const QPoint& pos) = 0;
+    virtual QSize ScreenSize() const = 0;
+    // Presses the select tool's palette button (movebut).
+    virtual void PressSelectButton() = 0;
+
+    // The property dialog for the given entities (shared, not copied); true
+    // when it closed with OK and wrote its values into them.
+    virtual bool ShowEntityProperties(TEntityList& entities) = 0;
+
+    // Transform dialogs: true on OK with the caller's values written.
+    // Linear array: offset and copy count (0 to 100); the caption is the
+    // dialog's own unless given.
+    virtual bool AskMoveOffset(TPosition2D& offset, int& count, const QString& caption) = 0;
+    // Polar array: angle in radians (counter-clockwise) and copy count.
+    virtual bool AskRotation(double& angle, int& count) = 0;
+    // Scale factors in x and y.
+    virtual bool AskScale(double& xFactor, double& yFactor) = 0;
+
+    // A file to open, or an empty text when the user cancels.
+    virtual QString AskOpenFileName(const QString& caption, const QString& filter) = 0;
+};
+
+// The one host of the running program (null until the shell installs one).
+TToolHost* ToolHost();
+// Installs the host and returns the previous one.
+TToolHost* SetToolHost(TToolHost* host);
