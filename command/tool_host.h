@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include "command/key_input_panel.h"
 #include "entity/entity_list.h"
 #include "geometry/position.h"
 
@@ -39,6 +40,10 @@ public:
     virtual bool AskRotation(double& angle, int& count) = 0;
     // Scale factors in x and y.
     virtual bool AskScale(double& xFactor, double& yFactor) = 0;
+
+    // The typed-input panel of the polyline tools: shown, moved, refilled
+    // or hidden to match the state (a panel that is not visible is hidden).
+    virtual void UpdateKeyInput(const TKeyInputPanel& panel) = 0;
 
     // A file to open, or an empty text when the user cancels.
     virtual QString AskOpenFileName(const QString& caption, const QString& filter) = 0;
