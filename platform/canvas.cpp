@@ -683,7 +683,11 @@ void PainterCanvas::LineTo(int x, int y)
         const int dx = x - from.x();
         const int dy = y - from.y();
         const bool xMajor = std::abs(dx) >= std::abs(dy);
-        if (d.pixelExact && GetPen().width <= 1 && (xMajor ? dx < 0 : dy < 0)) {
+        if (d.pixelExact && GetPen().width <= 1 && dx == 0 && dy == 0) {
+            // A thin line that ends where it starts has no pixel left once
+            // its end is left out; Qt would ink one, which a second XOR
+            // pass of a zero-length rubber band must not find.
+        } else if (d.pixelExact && GetPen().width <= 1 && (xMajor ? dx < 0 : dy < 0)) {
             // Qt's 1-pixel lines leave out the end with the larger major
             // coordinate, GDI the end point. Slide a backward line one pixel
             // along its major axis so that the open end swaps; the minor
