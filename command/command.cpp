@@ -85,13 +85,25 @@ void CCommand::DrawSnapMarks(bool reset, TDrawMode& view)
         snapMarkDrawn = false;
         guideDrawn = false;
     }
-    if (snapMarkWanted != snapMarkDrawn) {
-        snapPoint.DrawCrossMark(view);
-        snapMarkDrawn = snapMarkWanted;
+    if (snapMarkDrawn && (!snapMarkWanted || snapMarkDrawnAt_.x != snapPoint.x || snapMarkDrawnAt_.y != snapPoint.y)) {
+        snapMarkDrawnAt_.DrawCrossMark(view);
+        snapMarkDrawn = false;
     }
-    if (guideWanted != guideDrawn) {
+    if (snapMarkWanted && !snapMarkDrawn) {
+        snapPoint.DrawCrossMark(view);
+        snapMarkDrawnAt_ = snapPoint;
+        snapMarkDrawn = true;
+    }
+    const bool guideMoved = guideDrawnAs_.start.x != guideLine.start.x || guideDrawnAs_.start.y != guideLine.start.y ||
+                            guideDrawnAs_.end.x != guideLine.end.x || guideDrawnAs_.end.y != guideLine.end.y;
+    if (guideDrawn && (!guideWanted || guideMoved)) {
+        guideDrawnAs_.DrawGuideRay(view);
+        guideDrawn = false;
+    }
+    if (guideWanted && !guideDrawn) {
         guideLine.DrawGuideRay(view);
-        guideDrawn = guideWanted;
+        guideDrawnAs_ = guideLine;
+        guideDrawn = true;
     }
 }
 

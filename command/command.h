@@ -132,12 +132,18 @@ public:
     // SnapToKeyPoint over the given entities with a rubber line from `from`,
     // so that a perpendicular foot from it can be caught.
     bool SnapNear(TPosition2D from, TPosition2D& point, TDrawMode& view, TEntitySpan entities);
-    // Keeps the snap cross and the guide ray on screen exactly while wanted;
-    // reset says a repaint has wiped both.
+    // Keeps the snap cross and the guide ray on screen exactly while wanted,
+    // at their current places; reset says a repaint has wiped both.
     void DrawSnapMarks(bool reset, TDrawMode& view);
     // The property dialog for the entities through the host; false with no
     // host or on Cancel.
     static bool ShowEntityProperties(TEntityList& entities);
+
+private:
+    // Where the marks on screen were drawn: snapPoint and guideLine may
+    // change while a mark stays wanted, and the erase must hit the old place.
+    TPosition2D snapMarkDrawnAt_;
+    CLine guideDrawnAs_;
 };
 
 // The entities of the drawing that can answer a snap or hit test within the

@@ -150,6 +150,24 @@ TEST(CommandBase, DrawSnapMarksDrawsEachMarkOnceAndErasesItOnce)
     EXPECT_TRUE(SameImage(h.FrontImage(), drawn));
 }
 
+TEST(CommandBase, DrawSnapMarksFollowAMarkThatMovesWhileWanted)
+{
+    ToolHarness h;
+    ProbeTool tool;
+    TDrawMode view = h.View();
+    const QImage clean = h.FrontImage().copy();
+    tool.snapMarkWanted = tool.guideWanted = true;
+    tool.snapPoint = TPosition2D(5.0, 5.0);
+    tool.guideLine = CLine(TPosition2D(0.0, 0.0), TPosition2D(10.0, 3.0));
+    tool.DrawSnapMarks(false, view);
+    tool.snapPoint = TPosition2D(-20.0, 12.0);
+    tool.guideLine = CLine(TPosition2D(0.0, 0.0), TPosition2D(-4.0, 10.0));
+    tool.DrawSnapMarks(false, view);
+    tool.snapMarkWanted = tool.guideWanted = false;
+    tool.DrawSnapMarks(false, view);
+    EXPECT_TRUE(SameImage(h.FrontImage(), clean));
+}
+
 TEST(CommandBase, ShowEntityPropertiesGoesThroughTheHost)
 {
     CLine line(TPosition2D(0.0, 0.0), TPosition2D(1.0, 1.0));
