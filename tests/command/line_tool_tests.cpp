@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "command/create_cursor.h"
 #include "command/create_line.h"
 #include "command/shell_globals.h"
 #include "entity/line.h"
@@ -182,6 +183,39 @@ TEST(LineTool, RubberLineLeavesNoTraceAfterAnyMove)
         EXPECT_TRUE(SameImage(FrontWithRubberErased(h, *tool), h.BackBuffer()))
             << move.point.x << ", " << move.point.y;
     }
+}
+
+TEST(LineTool, CrosshairAndRubberLineTogetherLeaveNoTrace)
+{
+    ToolHarness h;
+    h.withCrosshair = true;
+    ASSERT_TRUE(BigCursorOption);
+    h.SetTool(std::make_unique<CCreateLine>());
+    const TVisibleRect visible{0.0, 0.0, 400.0, 300.0};
+    auto erased = [&] {
+        TDrawMode view = h.View();
+        auto* tool = h.ToolAs<CCreateLine>();
+        h.Crosshair().DrawCrosshair(view, visible, h.Crosshair().lastX, h.Crosshair().lastY);
+        QImage image = tool->clickCount == 1 ? FrontWithRubberErased(h, *tool) : h.FrontImage().copy();
+        h.Crosshair().DrawCrosshair(view, visible, h.Crosshair().lastX, h.Crosshair().lastY);
+        return image;
+    };
+    h.Play(Move({-10.0, 4.0}));
+    EXPECT_TRUE(SameImage(erased(), h.BackBuffer()));
+    h.Play({Press({-10.0, 4.0}), Release({-10.0, 4.0})});
+    for (const TPosition2D p : {TPosition2D(12.0, 30.0), TPosition2D(13.0, 31.5), TPosition2D(-40.0, -2.0)}) {
+        h.Play(Move(p));
+        EXPECT_TRUE(SameImage(erased(), h.BackBuffer()));
+    }
+    h.Repaint();
+    h.Play(Move({5.0, 5.0}));
+    EXPECT_TRUE(SameImage(erased(), h.BackBuffer()));
+    const TPosition2D pixel = h.DeviceOf({5.0, 5.0});
+    EXPECT_EQ(h.Crosshair().lastX, int(pixel.x));
+    BigCursorOption = false;
+    h.Play(Move({25.0, 5.0}));
+    BigCursorOption = true;
+    EXPECT_EQ(h.Crosshair().lastX, int(pixel.x));
 }
 
 TEST(LineTool, MoveAfterARepaintDrawsWithoutErasing)

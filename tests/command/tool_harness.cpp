@@ -119,6 +119,7 @@ void ToolHarness::Render()
 void ToolHarness::Repaint()
 {
     RepaintFrontBuffer(front_, back_.Image());
+    crosshair_.Wiped();
 }
 
 void ToolHarness::Play(const std::vector<ToolEvent>& events)
@@ -139,6 +140,8 @@ void ToolHarness::Play(const ToolEvent& event)
         TDrawMode view = View();
         if (pressMarksModified)
             drawing_.SetModified(true);
+        if (withCrosshair)
+            crosshair_.LButtonDown(view, &drawing_, 0, point);
         tool_->LButtonDown(view, &drawing_, event.modifier, point);
         break;
     }
@@ -146,16 +149,24 @@ void ToolHarness::Play(const ToolEvent& event)
         TDrawMode view = View();
         if (pressMarksModified)
             drawing_.SetModified(true);
+        if (withCrosshair)
+            crosshair_.LButtonDown(view, &drawing_, 0, point);
         tool_->RButtonDown(view, &drawing_, 0, point);
         break;
     }
     case EventKind::Move: {
         TDrawMode view = View();
         tool_->MouseMove(view, &drawing_, event.modifier, point);
+        if (withCrosshair && BigCursorOption) {
+            const TPosition2D pixel = view.DocToDevice(event.point);
+            crosshair_.Track(view, TVisibleRect{0.0, 0.0, double(width_), double(height_)}, pixel.x, pixel.y);
+        }
         break;
     }
     case EventKind::LeftUp: {
         TDrawMode view = View();
+        if (withCrosshair)
+            crosshair_.LButtonUp(view, &drawing_, 1, point);
         tool_->LButtonUp(view, &drawing_, event.modifier, point);
         if (tool_->finished) {
             ++finishedCount_;

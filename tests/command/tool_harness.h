@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "command/command.h"
+#include "command/create_cursor.h"
 #include "command/tool_host.h"
 #include "document/drawing.h"
 #include "platform/canvas.h"
@@ -141,6 +142,10 @@ public:
     // A press marks the drawing modified before the tool sees it, as the
     // window does; tests of the tools' own marking turn it off.
     bool pressMarksModified = true;
+    // The window's crosshair: off here unless asked, so that pictures hold
+    // only what the tool drew; when on it follows BigCursorOption.
+    bool withCrosshair = false;
+    CCreatecursor& Crosshair() { return crosshair_; }
 
     void Play(const ToolEvent& event);
     void Play(const std::vector<ToolEvent>& events);
@@ -159,7 +164,7 @@ public:
     TPosition2D DeviceOf(const TPosition2D& point);
 
     // The window's steps: re-render the back buffer from the drawing, copy
-    // it to the front buffer (PaintCount + 1).
+    // it to the front buffer (PaintCount + 1; the crosshair is wiped).
     void Render();
     void Repaint();
     const QImage& BackBuffer() const { return back_.Image(); }
@@ -188,6 +193,7 @@ private:
     platform::ImageCanvas back_;
     platform::FrontBuffer front_;
     std::unique_ptr<CCommand> tool_;
+    CCreatecursor crosshair_;
     std::function<std::unique_ptr<CCommand>()> replacement_;
     bool finishedSeen_ = false;
     int finishedCount_ = 0;
