@@ -115,20 +115,25 @@ int CCreateLine::MouseMove(TDrawMode& view, Tpmtgra* drawing, int modifier, TPos
     return 0;
 }
 
-int CCreateLine::RButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point)
+int CCreateLine::RButtonDown(TDrawMode& view, Tpmtgra*, int, TPosition2D&)
 {
-    Cancel(view);
+    Abandon(view);
     HideHintPanel();
     return 0;
 }
 
 int CCreateLine::Cancel(TDrawMode& view)
 {
+    Abandon(view);
+    return 0;
+}
+
+void CCreateLine::Abandon(const TDrawMode& view)
+{
     if (clickCount == 1)
         DrawRubberLine(view, endPoint);
     clickCount = 0;
     finished = true;
-    return 0;
 }
 
 int CCreateLine::LButtonUp(TDrawMode&, Tpmtgra*, int, TPosition2D&)

@@ -33,6 +33,8 @@ protected:
     // Without a modifier the end goes onto a 45-degree direction from
     // startPoint; a key point near the pointer wins over it.
     void ConstrainEnd(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& end, TPosition2D pointer);
+    // Erases the rubber line, if out, and finishes without building.
+    void Abandon(const TDrawMode& view);
 };
 
 // "长度：L U，与水平线夹角：A" of a rubber line from start to end.

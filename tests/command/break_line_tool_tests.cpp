@@ -129,16 +129,19 @@ TEST(PolylineTool, ConstraintTable)
         TPosition2D expected;
         int cursor;
         bool guide;
+        int answer;
     };
     const Case cases[] = {
-        {"45-degree direction", {{0.0, 0.0}}, {20.0, 20.0 * t3}, 0, {20.0, 0.0}, 0, false},
-        {"Shift keeps the pointer", {{0.0, 0.0}}, {20.0, 20.0 * t3}, 1, {20.0, 20.0 * t3}, 0, false},
-        {"own first vertex", {{0.0, 0.0}, {30.0, 0.0}, {30.0, 25.0}}, {0.4, -0.3}, 1, {0.0, 0.0}, 6, false},
-        {"own segment midpoint", {{0.0, 0.0}, {30.0, 0.0}, {30.0, 25.0}}, {15.3, 0.4}, 1, {15.0, 0.0}, 6, false},
+        {"45-degree direction", {{0.0, 0.0}}, {20.0, 20.0 * t3}, 0, {20.0, 0.0}, 0, false, 1},
+        {"Shift keeps the pointer", {{0.0, 0.0}}, {20.0, 20.0 * t3}, 1, {20.0, 20.0 * t3}, 0, false, -1},
+        {"own first vertex", {{0.0, 0.0}, {30.0, 0.0}, {30.0, 25.0}}, {0.4, -0.3}, 1, {0.0, 0.0}, 6, false, 0},
+        {"own segment midpoint", {{0.0, 0.0}, {30.0, 0.0}, {30.0, 25.0}}, {15.3, 0.4}, 1, {15.0, 0.0}, 6, false, 0},
         {"x and y of earlier vertices", {{0.0, 0.0}, {40.0, 0.0}, {40.0, 30.0}, {20.0, 30.0}},
-         {0.5, 29.6}, 1, {0.0, 30.0}, 0, false},
-        {"perpendicular of the previous segment", {{0.0, 0.0}, {30.0, 0.0}}, {30.5, 20.0}, 0, {30.0, 20.0}, 5, true},
-        {"no guide with Shift", {{0.0, 0.0}, {30.0, 0.0}}, {30.5, 20.0}, 1, {30.5, 20.0}, 0, false},
+         {0.5, 29.6}, 1, {0.0, 30.0}, 0, false, 0},
+        {"only x of an earlier vertex", {{0.0, 0.0}, {40.0, 0.0}, {40.0, 30.0}, {20.0, 30.0}},
+         {0.5, 12.0}, 1, {0.0, 12.0}, 0, false, -1},
+        {"perpendicular of the previous segment", {{0.0, 0.0}, {30.0, 0.0}}, {30.5, 20.0}, 0, {30.0, 20.0}, 5, true, 1},
+        {"no guide with Shift", {{0.0, 0.0}, {30.0, 0.0}}, {30.5, 20.0}, 1, {30.5, 20.0}, 0, false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,6 +155,11 @@ TEST(PolylineTool, ConstraintTable)
         ExpectPoint(tool->cursorPoint, c.expected);
         EXPECT_EQ(h.Cursor(), c.cursor);
         EXPECT_EQ(tool->guideWanted, c.guide);
+        // The same through the family operation, with its answer.
+        TDrawMode view = h.View();
+        TPosition2D p = c.pointer;
+        EXPECT_EQ(tool->ConstrainVertex(view, TEntityList{}, c.modifier, p), c.answer);
+        ExpectPoint(p, c.expected);
     }
 }
 
