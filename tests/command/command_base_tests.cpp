@@ -200,49 +200,60 @@ TEST(PaintWatch, ReportsARepaintOnceAndNothingOnTheFirstCall)
 // on a random drawing of mixed entities and random pointers.
 TEST(CommandBase, KeyPointSnapThroughTheQueryEqualsTheWholeList)
 {
-    ToolHarness h;
-    QRandomGenerator random(1234);
-    auto coord = [&](double range) { return (random.generateDouble() * 2 - 1) * range; };
-    for (int i = 0; i < 300; ++i) {
-        const TPosition2D a(coord(50), coord(40));
-        const TPosition2D b = a + TPosition2D(coord(8), coord(8));
-        switch (i % 4) {
-        case 0:
-            h.Drawing().AddEntity(std::make_unique<CLine>(a, b));
-            break;
-        case 1:
-            h.Drawing().AddEntity(std::make_unique<CRectangle>(a, b));
-            break;
-        case 2:
-            h.Drawing().AddEntity(std::make_unique<CBreakLine>(std::vector<TPosition2D>{a, b, b + TPosition2D(3, -2)}));
-            break;
-        default:
-            h.Drawing().AddEntity(std::make_unique<CArc>(a, b, a + TPosition2D(coord(3), 4.0)));
-            break;
+    // Zoom and drawing scale both widen the aperture in drawing units.
+    const struct {
+        double zoom;
+        double drawingScale;
+    } views[] = {{1.0, 1.0}, {0.25, 1.0}, {2.0, 50.0}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.drawingScale);
+        ToolHarness h(400, 300, v.zoom);
+        h.Drawing().settings.drawingScale = v.drawingScale;
+        const double k = v.drawingScale;
+        QRandomGenerator random(1234);
+        auto coord = [&](double range) { return (random.generateDouble() * 2 - 1) * range * k; };
+        for (int i = 0; i < 300; ++i) {
+            const TPosition2D a(coord(50), coord(40));
+            const TPosition2D b = a + TPosition2D(coord(8), coord(8));
+            switch (i % 4) {
+            case 0:
+                h.Drawing().AddEntity(std::make_unique<CLine>(a, b));
+                break;
+            case 1:
+                h.Drawing().AddEntity(std::make_unique<CRectangle>(a, b));
+                break;
+            case 2:
+                h.Drawing().AddEntity(
+                    std::make_unique<CBreakLine>(std::vector<TPosition2D>{a, b, b + TPosition2D(3 * k, -2 * k)}));
+                break;
+            default:
+                h.Drawing().AddEntity(std::make_unique<CArc>(a, b, a + TPosition2D(coord(3), 4.0 * k)));
+                break;
+            }
         }
-    }
-    h.Drawing().RefreshIndex();
-    ProbeTool tool;
-    TDrawMode view = h.View();
-    int snapped = 0;
-    for (int i = 0; i < 2000; ++i) {
-        const TPosition2D pointer(coord(55), coord(45));
-        TPosition2D viaQuery = pointer;
-        platform::SetScreenCursor(platform::CursorArrow);
-        const bool a = tool.SnapToKeyPoint(view, &h.Drawing(), viaQuery);
-        const int cursorA = h.Cursor();
-        TPosition2D viaList;
-        platform::SetScreenCursor(platform::CursorArrow);
-        const bool b = SnapToEntities(h.Drawing().Entities(), view, CLine(pointer, pointer), viaList);
-        ASSERT_EQ(a, b) << i;
-        if (a) {
-            ++snapped;
-            EXPECT_EQ(viaQuery.x, viaList.x);
-            EXPECT_EQ(viaQuery.y, viaList.y);
-            EXPECT_EQ(cursorA, h.Cursor());
+        h.Drawing().RefreshIndex();
+        ProbeTool tool;
+        TDrawMode view = h.View();
+        int snapped = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const TPosition2D pointer(coord(55), coord(45));
+            TPosition2D viaQuery = pointer;
+            platform::SetScreenCursor(platform::CursorArrow);
+            const bool a = tool.SnapToKeyPoint(view, &h.Drawing(), viaQuery);
+            const int cursorA = h.Cursor();
+            TPosition2D viaList;
+            platform::SetScreenCursor(platform::CursorArrow);
+            const bool b = SnapToEntities(h.Drawing().Entities(), view, CLine(pointer, pointer), viaList);
+            ASSERT_EQ(a, b) << i;
+            if (a) {
+                ++snapped;
+                EXPECT_EQ(viaQuery.x, viaList.x);
+                EXPECT_EQ(viaQuery.y, viaList.y);
+                EXPECT_EQ(cursorA, h.Cursor());
+            }
         }
+        EXPECT_GT(snapped, 100);
     }
-    EXPECT_GT(snapped, 100);
 }
 
 TEST(Crosshair, TrackKeepsOneCrosshairAndAPaintForgetsIt)
