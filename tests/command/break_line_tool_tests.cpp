@@ -178,6 +178,24 @@ TEST(PolylineTool, SnapsToTheFootOnADrawingSegmentUnderThePointer)
     EXPECT_EQ(h.HintText(), QStringLiteral("长度：30.00，与水平线夹角：90.00"));
 }
 
+TEST(PolylineTool, FirstSegmentFollowsThePerpendicularOfTheEntityUnderTheStart)
+{
+    ToolHarness h;
+    h.Drawing().AddEntity(std::make_unique<CBreakLine>(std::vector<TPosition2D>{{-50.0, 0.0}, {50.0, 0.0}}));
+    h.SetTool(NewTool());
+    h.Play(Vertex({10.0, 0.2}));
+    auto* tool = h.ToolAs<CCreateBreakLine>();
+    ASSERT_EQ(tool->vertices.size(), 1u);
+    ExpectPoint(tool->vertices[0], {10.0, 0.0}, 1e-5);
+    // The pointer is far from every entity; the guide comes from the one
+    // under the start.
+    h.Play(Move({10.6, 35.0}));
+    ExpectPoint(tool->cursorPoint, {10.0, 35.0}, 1e-5);
+    EXPECT_TRUE(tool->guideWanted);
+    EXPECT_TRUE(tool->guideDrawn);
+    EXPECT_EQ(h.Cursor(), platform::CursorSnapNearest);
+}
+
 TEST(PolylineTool, TypedLengthAndAngleTable)
 {
     struct Case {
