@@ -185,6 +185,23 @@ bool IsIntegerText(const QString& text)
     return ok;
 }
 
+bool IsCompleteNumberEntry(const QString& text, NumberEntryKind kind, bool noMinus)
+{
+    const QByteArray narrow = UStringToStdString(text);
+    return kind == NumberEntryKind::Decimal ? IsDecimalString(narrow, noMinus)
+                                            : IsIntegerString(narrow, noMinus);
+}
+
+bool IsNumberEntryWhileTyping(const QString& text, NumberEntryKind kind, bool noMinus)
+{
+    if (text.isEmpty())
+        return true;
+    const QByteArray narrow = UStringToStdString(text);
+    if (kind == NumberEntryKind::Decimal)
+        return IsDecimalString(narrow, noMinus) || IsPartialDecimalString(narrow, noMinus);
+    return IsIntegerString(narrow, noMinus) || IsPartialIntegerString(narrow, noMinus);
+}
+
 QString IntToUString(int value)
 {
     return QString::number(value);

@@ -44,6 +44,16 @@ int TextToInt(const QString& text, bool* ok = nullptr);
 // True exactly when TextToInt accepts the text.
 bool IsIntegerText(const QString& text);
 
+// The two kinds of numeric edit field.
+enum class NumberEntryKind { Decimal, Integer };
+
+// A finished number of the kind: IsDecimalString or IsIntegerString of the
+// narrow text.
+bool IsCompleteNumberEntry(const QString& text, NumberEntryKind kind, bool noMinus);
+// What may stand in a field while the user is still typing: the empty text,
+// a finished number or the beginning of one (IsPartial...String).
+bool IsNumberEntryWhileTyping(const QString& text, NumberEntryKind kind, bool noMinus);
+
 // Decimal form, '-' for negatives, no padding.
 QString IntToUString(int value);
 

@@ -215,4 +215,33 @@ TEST(NumberText, KeyHelpers)
     }
 }
 
+TEST(NumberText, NumberEntryTexts)
+{
+    using support::NumberEntryKind;
+    const NumberEntryKind D = NumberEntryKind::Decimal;
+    const NumberEntryKind I = NumberEntryKind::Integer;
+    struct Case {
+        const char* text;
+        NumberEntryKind kind;
+        bool noMinus;
+        bool complete;
+        bool whileTyping;
+    };
+    const Case cases[] = {
+        {"", D, false, false, true},     {"-", D, false, false, true},
+        {"-", D, true, false, false},    {".", D, true, false, true},
+        {"-.", D, false, false, true},   {"-.5", D, false, true, true},
+        {"1.5", D, true, true, true},    {"1.5", I, false, false, false},
+        {"-", I, false, false, true},    {"-", I, true, false, false},
+        {".", I, false, false, false},   {"-12", I, false, true, true},
+        {"-12", I, true, false, false},  {"1a", D, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(support::IsCompleteNumberEntry(text, c.kind, c.noMinus), c.complete);
+        EXPECT_EQ(support::IsNumberEntryWhileTyping(text, c.kind, c.noMinus), c.whileTyping);
+    }
+}
+
 }  // namespace
