@@ -1,6 +1,5 @@
 // The drawing file: writer of the current layout, reader of every layout.
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <utility>
@@ -181,18 +180,7 @@ void Tpmtgra::ReadFileRecord(platform::BinaryReader& in)
 
 bool Tpmtgra::SaveToFile(const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    {
-        platform::BinaryWriter out(&file);
-        WriteFileRecord(out);
-        if (!out.Flush()) {
-            file.cancelWriting();
-            return false;
-        }
-    }
-    if (!file.commit())
+    if (!platform::WriteFileAtomically(path, [this](platform::BinaryWriter& out) { WriteFileRecord(out); }))
         return false;
     filePath = path;
     hasFile = true;

@@ -281,9 +281,15 @@ TEST_F(DrawingFile, ReadOnlyFileOpens)
     const QString path = Path("ro.pmt");
     ASSERT_TRUE(original.SaveToFile(path));
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    // Root opens the file whatever its permissions: the recorded mode shows
+    // that loading never asks for more than reading.
+    platform::ScopedFileOpenRecorder opens;
     Tpmtgra d;
     EXPECT_EQ(d.LoadFromFile(path), 1);
     EXPECT_EQ(d.GetCount(), 3);
+    ASSERT_EQ(opens.Opens().size(), 1u);
+    EXPECT_EQ(opens.Opens()[0].first, path);
+    EXPECT_EQ(opens.Opens()[0].second, QIODevice::ReadOnly);
 }
 
 // Patches four bytes at an offset of a valid file.
@@ -370,8 +376,11 @@ TEST_F(DrawingFile, FailedSaveReportsAndKeepsTheMarks)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
 }
 
-TEST_F(DrawingFile, FailedSaveIntoReadOnlyFolderKeepsTheOldFile)
+TEST_F(DrawingFile, FailedSaveKeepsTheOldFile)
 {
+    // Each step of the save fails in turn, as a read-only folder, a full
+    // disk or a refused rename would make it; the failure is injected, so
+    // it happens for root too.
     const QString folder = Path("locked");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/old.pmt");
@@ -379,22 +388,30 @@ TEST_F(DrawingFile, FailedSaveIntoReadOnlyFolderKeepsTheOldFile)
     FillDrawing(previous);
     ASSERT_TRUE(previous.SaveToFile(path));
     const QByteArray old = ReadAll(path);
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    // Root ignores folder permissions: nothing to check then.
-    QFile probe(folder + QStringLiteral("/probe"));
-    if (probe.open(QIODevice::WriteOnly)) {
-        probe.close();
-        probe.remove();
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "folder permissions are not enforced for this user";
+
+    for (const platform::AtomicWriteStep step :
+         {platform::AtomicWriteStep::Open, platform::AtomicWriteStep::Write, platform::AtomicWriteStep::Commit}) {
+        SCOPED_TRACE(int(step));
+        Tpmtgra d;
+        AddRect(d, 0, 0, 5, 5, 0);
+        d.modified = true;
+        {
+            const platform::ScopedAtomicWriteFailure failure(step);
+            EXPECT_FALSE(d.SaveToFile(path));
+            EXPECT_EQ(failure.Failures(), 1);
+        }
+        EXPECT_TRUE(d.modified);
+        EXPECT_FALSE(d.hasFile);
+        EXPECT_TRUE(d.filePath.isEmpty());
+        EXPECT_EQ(ReadAll(path), old);
+        // No temporary file is left behind.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.pmt")});
     }
+    // Once the failure is gone the same save goes through.
     Tpmtgra d;
-    d.modified = true;
-    EXPECT_FALSE(d.SaveToFile(path));
-    EXPECT_TRUE(d.modified);
-    EXPECT_FALSE(d.hasFile);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(ReadAll(path), old);
+    AddRect(d, 0, 0, 5, 5, 0);
+    ASSERT_TRUE(d.SaveToFile(path));
+    EXPECT_EQ(ReadAll(path), RecordOf(d));
 }
 
 }  // namespace
