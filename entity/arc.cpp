@@ -172,6 +172,11 @@ QString FormatRadiusLimit(double value)
 
 static const EntityRegistrar registrar(EtArc, &MakeDefaultEntity<CArc>);
 
+int CArc::ClassTypeCode() const
+{
+    return EtArc;
+}
+
 // ---------------------------------------------------------------------------
 // Free functions
 

@@ -108,6 +108,11 @@ CLine MakeHandleLine()
 
 static const EntityRegistrar registrar(EtBezierLine, &MakeDefaultEntity<CBezierLine>);
 
+int CBezierLine::ClassTypeCode() const
+{
+    return EtBezierLine;
+}
+
 CBezierLine::CBezierLine()
 {
     CBezierLine::SetDefaults();

@@ -25,6 +25,11 @@ bool HasDirection(const CLine& line)
 
 static const EntityRegistrar registrar(EtChord, &MakeDefaultEntity<CChord>);
 
+int CChord::ClassTypeCode() const
+{
+    return EtChord;
+}
+
 CChord::CChord()
 {
     CChord::SetDefaults();

@@ -44,6 +44,11 @@ bool HasGdiPlusFill(const CEntity& entity, int kind)
 
 static const EntityRegistrar registrar(EtCircle, &MakeDefaultEntity<CCircle>);
 
+int CCircle::ClassTypeCode() const
+{
+    return EtCircle;
+}
+
 CCircle::CCircle()
 {
     CCircle::SetDefaults();

@@ -89,6 +89,11 @@ bool IsFinite(const TPosition2D& p)
 
 static const EntityRegistrar registrar(EtEllipse, &MakeDefaultEntity<CEllipse>);
 
+int CEllipse::ClassTypeCode() const
+{
+    return EtEllipse;
+}
+
 CEllipse::CEllipse()
 {
     CEllipse::SetDefaults();

@@ -28,6 +28,11 @@ const QString& GraphicCaption()
 
 static const EntityRegistrar registrar(EtGraphic, &MakeDefaultEntity<CGraphic>);
 
+int CGraphic::ClassTypeCode() const
+{
+    return EtGraphic;
+}
+
 // --- TBlockPicture -------------------------------------------------------------
 
 TBlockPicture::TBlockPicture(platform::Metafile metafile)

@@ -111,6 +111,7 @@ public:
     void CopyFrom(const CGraphic& source);
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     // The rectangle's comparison and the same picture bytes; blockId is not
     // compared.
     bool IsEqual(const CEntity& other) const override;

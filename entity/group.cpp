@@ -66,6 +66,11 @@ bool IsUsableFactor(double f)
 
 static const EntityRegistrar registrar(EtZuhe, &MakeDefaultEntity<CZuhe>);
 
+int CZuhe::ClassTypeCode() const
+{
+    return EtZuhe;
+}
+
 void EntityFrameRectangle(const CEntity& entity, CRectangle& out, const TDrawMode& mode)
 {
     CRectangle frame = FrameRectangle(FrameOf(entity, mode));

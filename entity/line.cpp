@@ -45,6 +45,11 @@ const QString& LineCaption()
 
 static const EntityRegistrar registrar(EtLine, &MakeDefaultEntity<CLine>);
 
+int CLine::ClassTypeCode() const
+{
+    return EtLine;
+}
+
 CLine::CLine()
 {
     CLine::SetDefaults();

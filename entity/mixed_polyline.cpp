@@ -76,6 +76,11 @@ void JoinMemberPathsOf(Span list, const TDrawMode& mode, platform::Path& path)
 
 static const EntityRegistrar registrar(EtAllEntity, &MakeDefaultEntity<CAllEntity>);
 
+int CAllEntity::ClassTypeCode() const
+{
+    return EtAllEntity;
+}
+
 void JoinMemberPaths(TEntitySpan list, const TDrawMode& mode, platform::Path& path)
 {
     JoinMemberPathsOf(list, mode, path);

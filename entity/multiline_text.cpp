@@ -44,6 +44,11 @@ QStringList ReadNarrowLines(platform::BinaryReader& in)
 
 static const EntityRegistrar registrar(EtMText, &MakeDefaultEntity<CMText>);
 
+int CMText::ClassTypeCode() const
+{
+    return EtMText;
+}
+
 CMText::CMText() : font(std::make_unique<platform::FontValue>())
 {
     CMText::SetDefaults();

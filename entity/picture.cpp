@@ -21,6 +21,11 @@ const QString& PictureCaption()
 
 static const EntityRegistrar registrar(EtPicture, &MakeDefaultEntity<CPicture>);
 
+int CPicture::ClassTypeCode() const
+{
+    return EtPicture;
+}
+
 CPicture::CPicture()
 {
     CPicture::SetDefaults();

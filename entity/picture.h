@@ -43,6 +43,7 @@ public:
     platform::PictureKind StoredKind() const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     // typeId 20, caption, blockId -1; nothing else.
     void SetDefaults() override;
     // The outline only in the XOR highlight kind, else the block's drawing.

@@ -48,6 +48,11 @@ const QPolygon& RingDevicePoints(const std::vector<TPosition2D>& vertices, const
 
 static const EntityRegistrar registrar(EtPolygon, &MakeDefaultEntity<CPolygon>);
 
+int CPolygon::ClassTypeCode() const
+{
+    return EtPolygon;
+}
+
 CPolygon::CPolygon(std::vector<TPosition2D> points) : CBreakLine(std::move(points))
 {
     CPolygon::SetDefaults();

@@ -103,6 +103,11 @@ const TPosition2D* FindAlignedVertex(const TDrawMode& mode, const std::vector<TP
 
 static const EntityRegistrar registrar(EtBreakLine, &MakeDefaultEntity<CBreakLine>);
 
+int CBreakLine::ClassTypeCode() const
+{
+    return EtBreakLine;
+}
+
 CBreakLine::CBreakLine()
 {
     CBreakLine::SetDefaults();

@@ -92,6 +92,11 @@ private:
 
 static const EntityRegistrar registrar(EtRectangle, &MakeDefaultEntity<CRectangle>);
 
+int CRectangle::ClassTypeCode() const
+{
+    return EtRectangle;
+}
+
 CRectangle::CRectangle()
 {
     CRectangle::SetDefaults();

@@ -62,6 +62,11 @@ QRegion FigureRegion(const platform::Canvas& canvas, QPoint a, QPoint b, std::in
 
 static const EntityRegistrar registrar(EtRoudRect, &MakeDefaultEntity<CRoudRect>);
 
+int CRoudRect::ClassTypeCode() const
+{
+    return EtRoudRect;
+}
+
 CRoudRect::CRoudRect()
 {
     CRoudRect::SetDefaults();

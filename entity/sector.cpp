@@ -58,6 +58,11 @@ TPosition2D DrawnApex(const CPie& pie, const TPosition2D& centre, const TDrawMod
 
 static const EntityRegistrar registrar(EtPie, &MakeDefaultEntity<CPie>);
 
+int CPie::ClassTypeCode() const
+{
+    return EtPie;
+}
+
 CPie::CPie()
 {
     CPie::SetDefaults();

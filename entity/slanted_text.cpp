@@ -27,6 +27,11 @@ const QString& Blank()
 
 static const EntityRegistrar registrar(EtRText, &MakeDefaultEntity<CRText>);
 
+int CRText::ClassTypeCode() const
+{
+    return EtRText;
+}
+
 CRText::CRText()
 {
     CRText::SetDefaults();

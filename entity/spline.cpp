@@ -51,6 +51,11 @@ bool CurveBoxMayContain(const std::vector<TPosition2D>& vertices, const TDrawMod
 
 static const EntityRegistrar registrar(EtCurveline, &MakeDefaultEntity<CCurveline>);
 
+int CCurveline::ClassTypeCode() const
+{
+    return EtCurveline;
+}
+
 CCurveline::CCurveline()
 {
     CCurveline::SetDefaults();

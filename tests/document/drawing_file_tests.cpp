@@ -174,6 +174,36 @@ TEST_F(DrawingFile, SaveThenLoadKeepsEveryByte)
     EXPECT_EQ(HexBytes(ReadAll(second)), HexBytes(ReadAll(first)));
 }
 
+TEST_F(DrawingFile, RecordWithAnotherStoredTypeIdSavesReadably)
+{
+    // The first rectangle's record says it is a group; the list code in front
+    // of it still says rectangle.
+    Tpmtgra source;
+    FillDrawing(source);
+    const QByteArray valid = RecordOf(source);
+    const CEntity& first = *source.Entities()[0];
+    platform::BinaryWriter normal;
+    first.Save(normal);
+    std::unique_ptr<CEntity> relabelled = first.Clone();
+    relabelled->SetTypeId(EtZuhe);
+    platform::BinaryWriter damaged;
+    relabelled->Save(damaged);
+    ASSERT_EQ(valid.count(normal.Buffer()), 1);
+    const QByteArray file = QByteArray(valid).replace(normal.Buffer(), damaged.Buffer());
+    const QString path = Path("relabelled.pmt");
+    WriteAll(path, file);
+
+    Tpmtgra loaded;
+    ASSERT_EQ(loaded.LoadFromFile(path), 1);
+    ASSERT_TRUE(loaded.SaveToFile(path));
+    EXPECT_EQ(HexBytes(ReadAll(path)), HexBytes(file));
+    Tpmtgra again;
+    ASSERT_EQ(again.LoadFromFile(path), 1);
+    ASSERT_EQ(again.GetCount(), 3);
+    EXPECT_NE(dynamic_cast<const CRectangle*>(again.Entities()[0].get()), nullptr);
+    EXPECT_EQ(again.Entities()[0]->GetTypeId(), EtZuhe);
+}
+
 TEST_F(DrawingFile, SaveReplacesAnExistingFile)
 {
     const QString path = Path("x.pmt");
