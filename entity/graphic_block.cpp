@@ -3,6 +3,7 @@
 #include <QPolygon>
 
 #include <limits>
+#include <utility>
 
 #include "entity/entity_factory.h"
 #include "geometry/numeric_compare.h"
@@ -85,9 +86,15 @@ TBlockPicture TBlockPicture::FromRasterBytes(const QByteArray& bytes, platform::
     return TBlockPicture(std::move(raster));
 }
 
+TBlockPicture TBlockPicture::Undecoded(QByteArray bytes)
+{
+    TBlockPicture picture;
+    picture.undecoded_ = std::move(bytes);
+    return picture;
+}
+
 const QByteArray& TBlockPicture::Bytes() const
 {
-    static const QByteArray none;
     switch (kind_) {
     case Kind::Metafile:
         return metafile_.Bytes();
@@ -96,7 +103,7 @@ const QByteArray& TBlockPicture::Bytes() const
     case Kind::Empty:
         break;
     }
-    return none;
+    return undecoded_;
 }
 
 QSize TBlockPicture::Size() const
@@ -308,9 +315,13 @@ void CGraphic::Load(platform::BinaryReader& in)
         in.Seek(in.Position() - 4);
     }
     CRectangle::Load(in);
-    // Bytes that do not decode leave an empty picture; the count has kept
-    // the record in step.
-    picture = TBlockPicture::FromBytes(ReadPictureBytes(in));
+    // Bytes that do not decode stay with the block, to be saved unchanged;
+    // the count has kept the record in step.
+    QByteArray bytes = ReadPictureBytes(in);
+    bool decoded = false;
+    picture = TBlockPicture::FromBytes(bytes, &decoded);
+    if (!decoded)
+        picture = TBlockPicture::Undecoded(std::move(bytes));
     blockId = in.ReadInt32();
 }
 
