@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 #include <limits>
 #include <memory>
 
@@ -252,6 +256,60 @@ TEST_F(DrawingFile, OlderVersionsReadFromHandBuiltBytes)
         d.titleBlock.Save(a);
         expectedTitle.Save(b);
         EXPECT_EQ(a.Buffer(), b.Buffer());
+    }
+}
+
+// Patches a double at an offset of a valid file.
+QByteArray WithDoubleAt(QByteArray bytes, qint64 offset, double value)
+{
+    std::memcpy(bytes.data() + offset, &value, 8);
+    return bytes;
+}
+
+TEST_F(DrawingFile, PageSidesAreBoundedOnLoadAndValidOnesKeptExactly)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double max = Tpmtgra::kMaxPageSide;
+    struct Case {
+        double stored, width, height;
+    };
+    const Case cases[] = {
+        // Valid sides, the extremes included, keep every bit.
+        {420.125, 420.125, 420.125},
+        {max, max, max},
+        {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::denorm_min(),
+         std::numeric_limits<double>::denorm_min()},
+        // A damaged height of 3.3e11 mm once hung the sheet and grid loops.
+        {3.3e11, max, max},
+        {std::nextafter(max, inf), max, max},
+        {inf, 297.0, 210.0},
+        {-inf, 297.0, 210.0},
+        {nan, 297.0, 210.0},
+        {0.0, 297.0, 210.0},
+        {-0.0, 297.0, 210.0},
+        {-5.0, 297.0, 210.0},
+    };
+    Tpmtgra source;
+    FillDrawing(source);
+    const QByteArray valid = RecordOf(source);
+    Tpmtgra content;
+    AddRect(content, 0, 0, 4, 4, 0);
+    const QString path = Path("page.pmt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        // The current layout (sides at 12 and 20) and an older one (8, 16).
+        for (const auto& [file, widthAt] : {std::pair{valid, 12}, std::pair{OldFile(2.0, content), 8}}) {
+            const QByteArray bytes = WithDoubleAt(WithDoubleAt(file, widthAt, c.stored), widthAt + 8, c.stored);
+            WriteAll(path, bytes);
+            Tpmtgra d;
+            ASSERT_EQ(d.LoadFromFile(path), 1);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(d.pageWidth), std::bit_cast<std::uint64_t>(c.width));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(d.pageHeight), std::bit_cast<std::uint64_t>(c.height));
+            if (widthAt == 12 && c.width == c.stored) {
+                EXPECT_EQ(RecordOf(d), bytes);
+            }
+        }
     }
 }
 
