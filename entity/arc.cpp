@@ -341,6 +341,7 @@ std::unique_ptr<CEntity> CArc::Clone() const
 {
     auto copy = std::make_unique<CArc>();
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -201,6 +201,7 @@ std::unique_ptr<CEntity> CBezierLine::Clone() const
 {
     auto copy = std::make_unique<CBezierLine>(vertices);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

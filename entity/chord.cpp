@@ -54,6 +54,7 @@ std::unique_ptr<CEntity> CChord::Clone() const
 {
     auto copy = std::make_unique<CChord>();
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

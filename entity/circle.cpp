@@ -115,6 +115,7 @@ std::unique_ptr<CEntity> CCircle::Clone() const
 {
     auto copy = std::make_unique<CCircle>(centre, radius);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -132,6 +132,7 @@ std::unique_ptr<CEntity> CEllipse::Clone() const
 {
     auto copy = std::make_unique<CEllipse>(p1, p2);
     copy->CRectangle::CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -112,6 +112,8 @@ public:
     // pixels (PickAperture unless the caller has another); points are
     // drawing millimetres; out points are written only on success.
     virtual ~CEntity();
+    // An exact copy, typeId included: a record read from a file may carry
+    // another code than its class's, and its copy must save the same bytes.
     virtual std::unique_ptr<CEntity> Clone() const = 0;
     virtual bool IsEqual(const CEntity& other) const;
     virtual void SetDefaults();

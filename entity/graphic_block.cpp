@@ -205,6 +205,7 @@ std::unique_ptr<CEntity> CGraphic::Clone() const
 {
     auto copy = std::make_unique<CGraphic>(p1, p2, picture);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

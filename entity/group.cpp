@@ -199,6 +199,7 @@ std::unique_ptr<CEntity> CZuhe::Clone() const
 {
     auto copy = std::make_unique<CZuhe>();
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

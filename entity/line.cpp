@@ -222,6 +222,7 @@ std::unique_ptr<CEntity> CLine::Clone() const
 {
     auto copy = std::make_unique<CLine>(start, end);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -128,6 +128,7 @@ std::unique_ptr<CEntity> CAllEntity::Clone() const
 {
     auto copy = std::make_unique<CAllEntity>();
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -113,6 +113,7 @@ std::unique_ptr<CEntity> CMText::Clone() const
     auto copy = std::make_unique<CMText>(CRectangle(p1, p2, p3, p4), lines, *font);
     // Puts back the corners a degenerate box was widened from.
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -92,6 +92,7 @@ std::unique_ptr<CEntity> CPicture::Clone() const
     auto copy = std::make_unique<CPicture>(p1, p2, picture, fileExt);
     // Restores the exact corners the fitting constructor recomputed.
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -76,6 +76,7 @@ std::unique_ptr<CEntity> CPolygon::Clone() const
 {
     auto copy = std::make_unique<CPolygon>(vertices);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

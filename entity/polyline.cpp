@@ -203,6 +203,7 @@ std::unique_ptr<CEntity> CBreakLine::Clone() const
 {
     auto copy = std::make_unique<CBreakLine>(vertices);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

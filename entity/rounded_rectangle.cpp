@@ -121,6 +121,7 @@ std::unique_ptr<CEntity> CRoudRect::Clone() const
 {
     auto copy = std::make_unique<CRoudRect>(p1, p2, cornerWidth, cornerHeight);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -87,6 +87,7 @@ std::unique_ptr<CEntity> CPie::Clone() const
 {
     auto copy = std::make_unique<CPie>();
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -108,6 +108,7 @@ std::unique_ptr<CEntity> CRText::Clone() const
 {
     auto copy = std::make_unique<CRText>(p1, p2, p3, p4, GetText(), *font);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

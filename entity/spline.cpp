@@ -120,6 +120,7 @@ std::unique_ptr<CEntity> CCurveline::Clone() const
 {
     auto copy = std::make_unique<CCurveline>(vertices);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

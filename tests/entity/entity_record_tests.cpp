@@ -246,6 +246,10 @@ TEST(EntityFactory, EveryClassIsWrittenUnderItsOwnCode)
             platform::BinaryWriter again;
             WriteEntityWithType(again, *read);
             EXPECT_EQ(HexBytes(again.Buffer()), HexBytes(record.Buffer()));
+            // A copy is the same record.
+            platform::BinaryWriter copied;
+            WriteEntityWithType(copied, *read->Clone());
+            EXPECT_EQ(HexBytes(copied.Buffer()), HexBytes(record.Buffer()));
         }
     }
     EXPECT_GE(classes, 18);
