@@ -172,6 +172,11 @@ QString FormatRadiusLimit(double value)
 
 static const EntityRegistrar registrar(EtArc, &MakeDefaultEntity<CArc>);
 
+int CArc::ClassTypeCode() const
+{
+    return EtArc;
+}
+
 // ---------------------------------------------------------------------------
 // Free functions
 
@@ -336,6 +341,7 @@ std::unique_ptr<CEntity> CArc::Clone() const
 {
     auto copy = std::make_unique<CArc>();
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -44,6 +44,11 @@ bool HasGdiPlusFill(const CEntity& entity, int kind)
 
 static const EntityRegistrar registrar(EtCircle, &MakeDefaultEntity<CCircle>);
 
+int CCircle::ClassTypeCode() const
+{
+    return EtCircle;
+}
+
 CCircle::CCircle()
 {
     CCircle::SetDefaults();
@@ -110,6 +115,7 @@ std::unique_ptr<CEntity> CCircle::Clone() const
 {
     auto copy = std::make_unique<CCircle>(centre, radius);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

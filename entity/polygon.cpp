@@ -48,6 +48,11 @@ const QPolygon& RingDevicePoints(const std::vector<TPosition2D>& vertices, const
 
 static const EntityRegistrar registrar(EtPolygon, &MakeDefaultEntity<CPolygon>);
 
+int CPolygon::ClassTypeCode() const
+{
+    return EtPolygon;
+}
+
 CPolygon::CPolygon(std::vector<TPosition2D> points) : CBreakLine(std::move(points))
 {
     CPolygon::SetDefaults();
@@ -71,6 +76,7 @@ std::unique_ptr<CEntity> CPolygon::Clone() const
 {
     auto copy = std::make_unique<CPolygon>(vertices);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

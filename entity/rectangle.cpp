@@ -92,6 +92,11 @@ private:
 
 static const EntityRegistrar registrar(EtRectangle, &MakeDefaultEntity<CRectangle>);
 
+int CRectangle::ClassTypeCode() const
+{
+    return EtRectangle;
+}
+
 CRectangle::CRectangle()
 {
     CRectangle::SetDefaults();
@@ -245,6 +250,7 @@ std::unique_ptr<CEntity> CRectangle::Clone() const
 {
     auto copy = std::make_unique<CRectangle>(p1, p2, p3, p4);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -58,6 +58,11 @@ TPosition2D DrawnApex(const CPie& pie, const TPosition2D& centre, const TDrawMod
 
 static const EntityRegistrar registrar(EtPie, &MakeDefaultEntity<CPie>);
 
+int CPie::ClassTypeCode() const
+{
+    return EtPie;
+}
+
 CPie::CPie()
 {
     CPie::SetDefaults();
@@ -82,6 +87,7 @@ std::unique_ptr<CEntity> CPie::Clone() const
 {
     auto copy = std::make_unique<CPie>();
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 
