@@ -20,7 +20,6 @@
 #include "entity/rounded_rectangle.h"
 #include "picture_fixtures.h"
 #include "platform/canvas.h"
-#include "platform/device_range.h"
 
 using namespace picture_fixtures;
 
