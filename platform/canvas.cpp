@@ -880,7 +880,8 @@ void PainterCanvas::DrawFocusRect(const QRect& rect)
     if (!d.active || !rect.isValid())
         return;
     d.Sync();
-    const QRectF logical(QPointF(rect.left(), rect.top()), QPointF(double(rect.right()) + 1, double(rect.bottom()) + 1));
+    const QRectF logical(QPointF(rect.left(), rect.top()),
+                         QPointF(double(rect.right()) + 1, double(rect.bottom()) + 1));
     const QRect r = d.pixelExact ? AlignedRect(logical.translated(std::trunc(d.xform.dx()), std::trunc(d.xform.dy())))
                                  : AlignedRect(d.xform.mapRect(logical));
     if (r.isEmpty())
@@ -1033,7 +1034,8 @@ void PainterCanvas::SetPixel(int x, int y, TColor colour)
         return;
     }
     const QPointF p = d.xform.map(QPointF(x, y));
-    d.InDevice([&] { painter_->fillRect(QRect(int(std::floor(p.x())), int(std::floor(p.y())), 1, 1), c); });
+    const QRect pixel(ClampToDevice(std::floor(p.x())), ClampToDevice(std::floor(p.y())), 1, 1);
+    d.InDevice([&] { painter_->fillRect(pixel, c); });
 }
 
 TColor PainterCanvas::GetPixel(int x, int y) const
@@ -1043,7 +1045,7 @@ TColor PainterCanvas::GetPixel(int x, int y) const
     const QImage* image = static_cast<const QImage*>(device_);
     const QTransform m = impl_->generation == Generation() ? impl_->xform : LogicalToDevice();
     const QPointF p = m.map(QPointF(x, y));
-    const QPoint device(int(std::floor(Snap(p.x()))), int(std::floor(Snap(p.y()))));
+    const QPoint device(ClampToDevice(std::floor(Snap(p.x()))), ClampToDevice(std::floor(Snap(p.y()))));
     if (!image->valid(device))
         return kInvalidColour;
     return FromQColor(QColor::fromRgb(image->pixel(device)));

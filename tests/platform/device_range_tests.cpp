@@ -261,11 +261,13 @@ TEST(DeviceRange, FocusRectangleFarBeyondTheDeviceInvertsOnlyItsBorderOnTheDevic
     ImageCanvas big(30, 20);
     // Twice the same frame restores the image; a frame larger than the
     // device leaves its inside alone.
-    small.DrawFocusRect(QRect(QPoint(-kDeviceLimit, 5), QPoint(kDeviceLimit, 12)));
+    // Two billion border dots were once collected for this one.
+    const QRect huge(QPoint(-(1 << 30), 5), QPoint(1 << 30, 12));
+    small.DrawFocusRect(huge);
     big.DrawFocusRect(QRect(QPoint(-5, 5), QPoint(40, 12)));
     EXPECT_EQ(small.Image(), big.Image());
     EXPECT_NE(Count(small.Image(), qRgb(255, 255, 255)), 30 * 20);
-    small.DrawFocusRect(QRect(QPoint(-kDeviceLimit, 5), QPoint(kDeviceLimit, 12)));
+    small.DrawFocusRect(huge);
     EXPECT_EQ(Count(small.Image(), qRgb(255, 255, 255)), 30 * 20);
 }
 
