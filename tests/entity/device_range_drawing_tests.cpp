@@ -143,27 +143,43 @@ TEST(DeviceRangeDrawing, HugePolygonAndRectangleRegionsCoverTheDevice)
 }
 
 // Grips of a selected entity: a plain int() of the device point was
-// undefined for huge and not-a-number coordinates.
+// undefined for huge and not-a-number coordinates (in practice INT_MIN).
 TEST(DeviceRangeDrawing, GripsAtAnyCoordinateStayInTheDeviceRange)
 {
     platform::ImageCanvas canvas(kW, kH);
-    const std::vector<TPosition2D> points = {{kNaN, 0.0},   {0.0, kNaN}, {1e300, -1e300},
-                                             {-1e300, 1e300}, {1e12, 0.0}, {HUGE_VAL, 0.0}};
+    const auto clear = [&] {
+        canvas.FillRect(QRect(0, 0, kW, kH), platform::Brush{platform::kWhite, platform::BrushStyle::Solid, {}});
+    };
+    const auto inkedOutside = [&](const QRect& box) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                n += !box.contains(x, y) && canvas.Image().pixel(x, y) != qRgb(255, 255, 255);
+        return n;
+    };
     for (int kind : {DrawNormal, DrawXorHighlight}) {
-        for (const TPosition2D& p : points) {
+        SCOPED_TRACE(kind);
+        // Beyond the range on any side: kept to it, so off the device.
+        clear();
+        for (const TPosition2D& p : {TPosition2D(1e300, -1e300), TPosition2D(-1e300, 1e300), TPosition2D(1e12, 0.0),
+                                     TPosition2D(0.0, -HUGE_VAL), TPosition2D(-1e10, 1e10)}) {
             p.DrawSquareGrip(ZoomMode(&canvas, kind, 1.0));
             p.DrawCircleGrip(ZoomMode(&canvas, kind, 1.0));
             p.DrawCrossMark(ZoomMode(&canvas, kind, 1.0));
         }
-        const CCircle circle(TPosition2D(0.0, 0.0), 1e12);
-        circle.DrawGrips(ZoomMode(&canvas, kind, 1e7));
+        EXPECT_EQ(CountNot(canvas.Image(), qRgb(255, 255, 255)), 0);
+        // Not a number is 0 on its axis: the mark sits on the left edge.
+        clear();
+        TPosition2D(kNaN, 0.0).DrawSquareGrip(ZoomMode(&canvas, kind, 1.0));
+        EXPECT_GT(CountNot(canvas.Image(), qRgb(255, 255, 255)), 0);
+        EXPECT_EQ(inkedOutside(QRect(0, kH / 2 - 5, 6, 11)), 0);
+        // A circle larger than the range at zoom 1e7: only its centre grip
+        // is on the device.
+        clear();
+        CCircle(TPosition2D(0.0, 0.0), 1e12).DrawGrips(ZoomMode(&canvas, kind, 1e7));
+        EXPECT_GT(CountNot(canvas.Image(), qRgb(255, 255, 255)), 0);
+        EXPECT_EQ(inkedOutside(QRect(kW / 2 - 5, kH / 2 - 5, 11, 11)), 0);
     }
-    // Only the not-a-number points land on the device (at 0 on their axis).
-    EXPECT_GT(CountNot(canvas.Image(), qRgb(255, 255, 255)), 0);
-    canvas.FillRect(QRect(0, 0, kW, kH), platform::Brush{platform::kWhite, platform::BrushStyle::Solid, {}});
-    for (const TPosition2D& p : {TPosition2D(1e300, -1e300), TPosition2D(1e12, 0.0)})
-        p.DrawSquareGrip(ZoomMode(&canvas, DrawNormal, 1.0));
-    EXPECT_EQ(CountNot(canvas.Image(), qRgb(255, 255, 255)), 0);
 }
 
 // A picture block zoomed far in: corners beyond the device range are kept
