@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "entity/device_regions.h"
 #include "entity/entity_factory.h"
 #include "platform/canvas.h"
 #include "platform/gdiplus_paint.h"
@@ -258,7 +259,8 @@ QRegion CPolygon::CreateRegion(TDrawMode mode) const
 {
     if (vertices.empty())
         return QRegion();
-    return QRegion(RingDevicePoints(vertices, mode), Qt::WindingFill);
+    return entity_regions::PolygonRegion(RingDevicePoints(vertices, mode), Qt::WindingFill,
+                                         entity_regions::DeviceBounds(mode.canvas));
 }
 
 bool CPolygon::SnapHitSegmentMidPoint(const TDrawMode& mode, const TPosition2D& point, TPosition2D& out) const

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "entity/device_regions.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/polygon.h"
@@ -236,7 +237,7 @@ QRegion CRectangle::CreateRegion(TDrawMode mode) const
     const std::array<TPosition2D, 4> ring = Outline();
     for (int i = 0; i < 4; ++i)
         points[i] = toDevice(ring[static_cast<std::size_t>(i)]);
-    return QRegion(points, Qt::WindingFill);
+    return entity_regions::PolygonRegion(points, Qt::WindingFill, entity_regions::DeviceBounds(mode.canvas));
 }
 
 TDeviceBox CRectangle::DeviceBox(const TDrawMode& mode) const

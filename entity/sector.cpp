@@ -9,12 +9,13 @@
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/polyline.h"
+#include "platform/device_range.h"
 #include "platform/path.h"
 
 namespace {
 
-// Device coordinates kept well inside int, the arc's own limit for its circle.
-constexpr double kDeviceLimit = 1 << 30;
+// The device range, where device points are clamped.
+constexpr double kDeviceLimit = platform::kDeviceLimit;
 
 const QString& PieCaption()
 {
