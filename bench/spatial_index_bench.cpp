@@ -44,13 +44,43 @@ TDrawMode View(platform::Canvas& canvas, double scale)
     return view;
 }
 
-// Off everything: beyond the populated area. Dense: on a line amid the rest.
-TPosition2D Pointer(int count, bool dense)
+enum class Spot { Off, DenseHit, DenseMiss };
+
+// Off everything: beyond the populated area. Dense hit: on a line amid the
+// rest. Dense miss: amid the rest, with many entities near but none within
+// the aperture (a scan then tries every entity); at the zoom of the whole
+// drawing the outlines leave no such gap, so that view is zoomed in 20
+// times.
+double ZoomAt(Spot spot)
 {
-    if (!dense)
+    return spot == Spot::DenseMiss ? 0.05 : 1.0;
+}
+
+TPosition2D Pointer(int count, Spot spot, const TDrawMode& view)
+{
+    if (spot == Spot::Off)
         return TPosition2D(-2.0 * MixedDrawingHalfWidth(count), 0.0);
-    const CEntity& e = *Drawing(count).Entities()[(count / 12) * 6];
-    return e.GetStartPoint() + TPosition2D(0.3, 0.0);
+    Tpmtgra& d = Drawing(count);
+    if (spot == Spot::DenseHit)
+        return d.Entities()[(count / 12) * 6]->GetStartPoint() + TPosition2D(0.3, 0.0);
+    static std::map<int, TPosition2D> found;
+    if (auto it = found.find(count); it != found.end())
+        return it->second;
+    TPosition2D best(-2.0 * MixedDrawingHalfWidth(count), 0.0);
+    std::size_t most = 0;
+    for (double x = -10.0; x <= 10.0; x += 0.1) {
+        for (double y = -10.0; y <= 10.0; y += 0.1) {
+            const TPosition2D p(x, y);
+            const CLine rubber(p + TPosition2D(-40.0, 13.0), p);
+            TPosition2D out;
+            const TEntityList near = d.EntitiesNear(view, p, PickAperture);
+            if (near.size() > most && !d.FindEntityAt(view, p) && !SnapToEntities(near, view, rubber, out)) {
+                most = near.size();
+                best = p;
+            }
+        }
+    }
+    return found[count] = best;
 }
 
 void UseIndex(Tpmtgra& d, bool indexed, const TDrawMode& view)
@@ -60,12 +90,13 @@ void UseIndex(Tpmtgra& d, bool indexed, const TDrawMode& view)
     d.FindEntityAt(view, TPosition2D());
 }
 
-void Hover(benchmark::State& state, int count, bool indexed, bool dense)
+void Hover(benchmark::State& state, int count, bool indexed, Spot spot)
 {
     Tpmtgra& d = Drawing(count);
     platform::ImageCanvas canvas(kWidth, kHeight);
-    const TDrawMode view = View(canvas, 1.0);
-    const TPosition2D at = Pointer(count, dense);
+    const TDrawMode view = View(canvas, ZoomAt(spot));
+    UseIndex(d, true, view);
+    const TPosition2D at = Pointer(count, spot, view);
     UseIndex(d, false, view);
     TPosition2D scanned = at;
     d.UpdateHoverCursor(view, scanned);
@@ -79,15 +110,17 @@ void Hover(benchmark::State& state, int count, bool indexed, bool dense)
     if (d.HotEntity() != expected)
         state.SkipWithError("the index and the scan hover over different entities");
     state.counters["hit"] = d.HotEntity() ? 1 : 0;
+    state.counters["candidates"] = double(d.EntitiesNear(view, at, PickAperture).size());
     UseIndex(d, true, view);
 }
 
-void Snap(benchmark::State& state, int count, bool indexed, bool dense)
+void Snap(benchmark::State& state, int count, bool indexed, Spot spot)
 {
     Tpmtgra& d = Drawing(count);
     platform::ImageCanvas canvas(kWidth, kHeight);
-    const TDrawMode view = View(canvas, 1.0);
-    const TPosition2D at = Pointer(count, dense);
+    const TDrawMode view = View(canvas, ZoomAt(spot));
+    UseIndex(d, true, view);
+    const TPosition2D at = Pointer(count, spot, view);
     const CLine rubber(at + TPosition2D(-40.0, 13.0), at);
     TPosition2D expected(-1, -1);
     const bool expectedHit = SnapToEntities(d.Entities(), view, rubber, expected);
@@ -103,6 +136,7 @@ void Snap(benchmark::State& state, int count, bool indexed, bool dense)
     if (hit != expectedHit || !(out.x == expected.x && out.y == expected.y))
         state.SkipWithError("the index and the scan snap to different points");
     state.counters["hit"] = hit ? 1 : 0;
+    state.counters["candidates"] = double(d.EntitiesNear(view, at, PickAperture).size());
 }
 
 // One line moved back and forth in place, then the refresh the window calls.
@@ -208,16 +242,16 @@ void Register(int count)
     auto slow = [&](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->Iterations(huge ? 1 : 5)->Repetitions(huge ? 3 : 5)->ReportAggregatesOnly(true);
     };
-    for (const bool dense : {false, true}) {
-        const std::string where = dense ? "Dense" : "Off";
+    for (const Spot spot : {Spot::Off, Spot::DenseHit, Spot::DenseMiss}) {
+        const std::string where = spot == Spot::Off ? "Off" : spot == Spot::DenseHit ? "DenseHit" : "DenseMiss";
         fast(benchmark::RegisterBenchmark(("BM_IndexHover_" + n + "_" + where).c_str(),
-                                          [=](benchmark::State& s) { Hover(s, count, true, dense); }));
+                                          [=](benchmark::State& s) { Hover(s, count, true, spot); }));
         slow(benchmark::RegisterBenchmark(("BM_IndexHover_" + n + "_" + where + "_ScanBaseline").c_str(),
-                                          [=](benchmark::State& s) { Hover(s, count, false, dense); }));
+                                          [=](benchmark::State& s) { Hover(s, count, false, spot); }));
         fast(benchmark::RegisterBenchmark(("BM_IndexSnap_" + n + "_" + where).c_str(),
-                                          [=](benchmark::State& s) { Snap(s, count, true, dense); }));
+                                          [=](benchmark::State& s) { Snap(s, count, true, spot); }));
         slow(benchmark::RegisterBenchmark(("BM_IndexSnap_" + n + "_" + where + "_ScanBaseline").c_str(),
-                                          [=](benchmark::State& s) { Snap(s, count, false, dense); }));
+                                          [=](benchmark::State& s) { Snap(s, count, false, spot); }));
     }
     slow(benchmark::RegisterBenchmark(("BM_IndexRefreshOneChange_" + n).c_str(),
                                       [=](benchmark::State& s) { RefreshOne(s, count); }));

@@ -27,10 +27,10 @@ using Value = std::pair<BoostBox, Payload>;
 using Tree = bgi::rtree<Value, bgi::quadratic<16>>;
 
 // Bands by the pixels an entity reaches beyond its box: most entities (thin
-// pens) share the first, queried with its bound; the last keeps the widest
-// it has seen.
-constexpr int kBands = 3;
-constexpr double kBandPixels[kBands - 1] = {8.0, 64.0};
+// pens) share the first, each queried with its bound; the last keeps the
+// widest it has seen.
+constexpr int kBands = 4;
+constexpr double kBandPixels[kBands - 1] = {2.0, 8.0, 64.0};
 
 int BandOf(const TQueryExtent& q)
 {
