@@ -462,4 +462,36 @@ TEST(SpatialIndex, QueriesLookAtNearbyEntitiesOnly)
     EXPECT_EQ(all.size(), std::size_t(p.scanned->GetCount()));
 }
 
+// The curve of a spline swings past its vertices' box; a view that sees
+// only the swing must still draw it, as an unculled render does.
+TEST(SpatialIndex, ViewDrawsASplineSeenOnlyByItsSwing)
+{
+    Tpmtgra d;
+    // Cardinal tangents (10, 20) and (10, -20) lift the middle piece to
+    // y = 45, five millimetres above the highest vertex.
+    auto spline = std::make_unique<CCurveline>(
+        std::vector<TPosition2D>{TPosition2D(0.0, 0.0), TPosition2D(10.0, 40.0), TPosition2D(20.0, 40.0),
+                                 TPosition2D(30.0, 0.0)});
+    spline->penWidth = 1;
+    d.AddEntity(std::move(spline));
+    for (const bool indexed : {true, false}) {
+        d.SetSpatialIndexEnabled(indexed);
+        // The view's bottom edge at y = 42.5: ten pixels above the vertices.
+        platform::ImageCanvas culled(200, 100), whole(200, 100);
+        TDrawMode a, b;
+        a.Init(&culled, DrawNormal, 1.0, 1.0, 0, 0, -0.0, 0.0);
+        a.SetTopLeft(0.0, 42.5 + 100 * a.ApertureToDrawing(1.0));
+        b = a;
+        b.canvas = &whole;
+        d.Draw(a, false);
+        d.DrawVisibleEntities(b);
+        int inked = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                inked += whole.Image().pixel(x, y) != 0xFFFFFFFF;
+        ASSERT_GT(inked, 10) << indexed;
+        EXPECT_TRUE(culled.Image() == whole.Image()) << indexed;
+    }
+}
+
 }  // namespace
