@@ -158,6 +158,22 @@ void Tpmtgra::AddEntity(std::unique_ptr<CEntity> entity)
     modified = true;
 }
 
+void Tpmtgra::InsertEntity(int position, std::unique_ptr<CEntity> entity)
+{
+    if (!entity)
+        return;
+    if (position < 0)
+        position = 0;
+    if (std::size_t(position) >= entities_.size()) {
+        AddEntity(std::move(entity));
+        return;
+    }
+    CEntity* raw = entity.get();
+    entities_.insert(entities_.begin() + position, std::move(entity));
+    index_->InsertAt(std::size_t(position), raw);
+    modified = true;
+}
+
 void Tpmtgra::RemoveFromSelection(const CEntity* entity)
 {
     if (selectedSet_.erase(entity) == 0)

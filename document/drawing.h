@@ -168,6 +168,9 @@ public:
     const TOwnedEntityList& Entities() const { return entities_; }
     // Takes ownership; null is ignored.
     void AddEntity(std::unique_ptr<CEntity> entity);
+    // Takes ownership and puts the entity before the one at position (at the
+    // end when position is the count or beyond); null is ignored.
+    void InsertEntity(int position, std::unique_ptr<CEntity> entity);
     // Destroys an entity of the list and drops it from the selection and
     // hot pointer; a pointer not in the list is left alone.
     void DeleteEntity(CEntity* entity);
@@ -310,6 +313,8 @@ private:
     // height pixels, the sheet centre in its middle.
     void DrawExportPage(platform::Canvas& canvas, double drawingScale, int width, int height) const;
 
+    // Every change of the list goes through the members above, which keep
+    // the spatial index in step.
     TOwnedEntityList entities_;
     TEntityList selection_;
     // Selected entities with their place in the selection order.

@@ -29,6 +29,10 @@ using Tree = bgi::rtree<Value, bgi::quadratic<16>>;
 // Bands by the pixels an entity reaches beyond its box: most entities (thin
 // pens) share the first, each queried with its bound; the last keeps the
 // widest it has seen.
+// Keys are spaced so that an entity inserted between two others gets a key
+// between theirs without renumbering the rest.
+constexpr std::int64_t kKeyStep = std::int64_t(1) << 20;
+
 constexpr int kBands = 4;
 constexpr double kBandPixels[kBands - 1] = {2.0, 8.0, 64.0};
 
@@ -170,14 +174,15 @@ void TSpatialIndex::Build(TOwnedEntitySpan list, double drawingScale)
     for (const auto& owned : list) {
         Impl::Entry e;
         e.entity = owned.get();
-        e.key = key++;
+        e.key = key;
+        key += kKeyStep;
         if (e.entity)
             e.extent = Measure(*e.entity, drawingScale);
         e.band = BandOf(e.extent);
         d.entries.push_back(e);
     }
     d.frontKey = 0;
-    d.backKey = key - 1;
+    d.backKey = key - kKeyStep;
     d.FileAll();
     d.built = true;
 }
@@ -226,12 +231,43 @@ void TSpatialIndex::Append(CEntity* entity)
         return;
     Impl::Entry e;
     e.entity = entity;
-    e.key = ++d.backKey;
+    e.key = d.backKey += kKeyStep;
     if (entity)
         e.extent = Measure(*entity, d.drawingScale);
     e.band = BandOf(e.extent);
     d.Place(e);
     d.entries.push_back(e);
+}
+
+void TSpatialIndex::InsertAt(std::size_t position, CEntity* entity)
+{
+    Impl& d = *impl_;
+    if (!d.built)
+        return;
+    if (position >= d.entries.size()) {
+        if (position == d.entries.size())
+            Append(entity);
+        else
+            Invalidate();
+        return;
+    }
+    const std::int64_t after = d.entries[position].key;
+    const std::int64_t before = position > 0 ? d.entries[position - 1].key : after - 2 * kKeyStep;
+    // No key left between the neighbours: the next use builds anew.
+    if (after - before < 2) {
+        Invalidate();
+        return;
+    }
+    Impl::Entry e;
+    e.entity = entity;
+    e.key = before + (after - before) / 2;
+    if (position == 0)
+        d.frontKey = e.key;
+    if (entity)
+        e.extent = Measure(*entity, d.drawingScale);
+    e.band = BandOf(e.extent);
+    d.Place(e);
+    d.entries.insert(d.entries.begin() + std::ptrdiff_t(position), e);
 }
 
 void TSpatialIndex::EraseAt(std::size_t position)
@@ -285,7 +321,7 @@ void TSpatialIndex::MoveToBack(std::size_t position)
     }
     Impl::Entry& e = d.entries[position];
     d.Unplace(e);
-    e.key = ++d.backKey;
+    e.key = d.backKey += kKeyStep;
     d.Place(e);
     const auto it = d.entries.begin() + std::ptrdiff_t(position);
     std::rotate(it, it + 1, d.entries.end());
@@ -302,7 +338,7 @@ void TSpatialIndex::MoveToFront(std::size_t position)
     }
     Impl::Entry& e = d.entries[position];
     d.Unplace(e);
-    e.key = --d.frontKey;
+    e.key = d.frontKey -= kKeyStep;
     d.Place(e);
     const auto it = d.entries.begin() + std::ptrdiff_t(position);
     std::rotate(d.entries.begin(), it, it + 1);

@@ -48,6 +48,8 @@ public:
 
     // Keeping a built index in step with the list (nothing when not built).
     void Append(CEntity* entity);
+    // Before the entry at position (at the end when position is the size).
+    void InsertAt(std::size_t position, CEntity* entity);
     void EraseAt(std::size_t position);
     // Drops the entries at the flagged positions (erase-if of the list).
     void EraseFlagged(const std::vector<bool>& flagged);

@@ -389,6 +389,11 @@ TEST(SpatialIndex, AnswersFollowListChanges)
             d.DeleteEntity(d.Entities()[(i * 17) % d.GetCount()].get());
         d.AddEntity(std::make_unique<CLine>(TPosition2D(-300, -300), TPosition2D(300, 300)));
         d.SendToBack(d.Entities().back().get());
+        // Inserted among the others: ahead of the entities after it.
+        for (int i = 0; i < 40; ++i)
+            d.InsertEntity((i * 37) % d.GetCount(),
+                           std::make_unique<CLine>(TPosition2D(i - 100.0, -100.0), TPosition2D(100.0 - i, 100.0)));
+        d.InsertEntity(0, std::make_unique<CCircle>(TPosition2D(0.0, 0.0), 50.0));
     });
     ExpectSameAnswers(p, mode, 5, "deleted and added");
 
@@ -436,7 +441,12 @@ TEST(SpatialIndex, FirstInListOrderWinsAfterReordering)
     EXPECT_EQ(d.FindEntityAt(mode, on), second);
     d.SendToBack(first);
     EXPECT_EQ(d.FindEntityAt(mode, on), first);
+    auto* inserted = new CLine(TPosition2D(0, 0), TPosition2D(100, 0));
+    d.InsertEntity(1, std::unique_ptr<CEntity>(inserted));
+    EXPECT_EQ(d.FindEntityAt(mode, on), first);
     d.DeleteEntity(first);
+    EXPECT_EQ(d.FindEntityAt(mode, on), inserted);
+    d.DeleteEntity(inserted);
     EXPECT_EQ(d.FindEntityAt(mode, on), second);
     // Moved away in place: found where it went once the index is refreshed.
     second->MoveGrip(mode, TPosition2D(), TPosition2D(0, 500), 2);
