@@ -177,8 +177,8 @@ void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames, TView
 
     // Only the entities filed near the clip box are looked at. Text extents
     // depend on the drawing scale they are shown at, so the index files
-    // them at the view's.
-    TEntityList candidates;
+    // them at the view's; the boxes it files are the ones culled by.
+    std::vector<std::size_t> candidates;
     bool indexed = false;
     const double pixelSize = mode.PixelSize();
     if (cull && indexEnabled_ && !std::isnan(pixelSize)) {
@@ -194,19 +194,24 @@ void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames, TView
                              1e-7 * (std::abs(box.minX) + std::abs(box.minY) + std::abs(box.maxX) + std::abs(box.maxY));
         // Two pixels of margin, one for the truncation of each corner, one spare.
         const double pixelScale = std::max(1.0, penScale);
-        index_->Query(box, pixelSize, 4.0, pixelScale, std::isnan(slack) ? 0.0 : slack, candidates);
+        index_->QueryPositions(box, pixelSize, 4.0, pixelScale, std::isnan(slack) ? 0.0 : slack, candidates);
         indexed = true;
     }
 
-    auto drawOne = [&](CEntity* e) {
+    auto drawOne = [&](CEntity* e, const TQueryExtent* filed) {
         if (!layerStates.Visible(*e))
             return;
         DrawGuarded(e, checkpoint, logged, [&] {
             if (cull) {
-                // A text not drawn since loading, or last drawn elsewhere,
-                // must not be culled by a stale extent.
-                e->NoteExtentDrawingScale(mode.drawingScale);
-                const TQueryExtent reach = e->GetQueryExtent();
+                TQueryExtent reach;
+                if (filed) {
+                    reach = *filed;
+                } else {
+                    // A text not drawn since loading, or last drawn
+                    // elsewhere, must not be culled by a stale extent.
+                    e->NoteExtentDrawingScale(mode.drawingScale);
+                    reach = e->GetQueryExtent();
+                }
                 // No extent to go by: drawn.
                 if (reach.bounded && !BoxMeetsClip(map, reach.box, reach.pixels * penScale, clip))
                     return;
@@ -217,11 +222,14 @@ void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames, TView
         });
     };
     if (indexed) {
-        for (CEntity* e : candidates)
-            drawOne(e);
+        TQueryExtent filed;
+        for (const std::size_t i : candidates) {
+            index_->FiledExtent(i, filed);
+            drawOne(entities_[i].get(), &filed);
+        }
     } else {
         for (const auto& owned : entities_)
-            drawOne(owned.get());
+            drawOne(owned.get(), nullptr);
     }
 }
 

@@ -347,45 +347,75 @@ void TSpatialIndex::MoveToFront(std::size_t position)
 bool TSpatialIndex::FiledExtent(std::size_t position, TQueryExtent& out) const
 {
     const Impl& d = *impl_;
+    out = TQueryExtent{};
     if (!d.built || position >= d.entries.size())
         return false;
     out = d.entries[position].extent;
     return out.bounded;
 }
 
-void TSpatialIndex::Query(const TBox2D& box, double pixelSize, double extraPixels, double pixelScale, double slack,
-                          TEntityList& out) const
+void TSpatialIndex::QueryPositions(const TBox2D& box, double pixelSize, double extraPixels, double pixelScale,
+                                   double slack, std::vector<std::size_t>& out) const
 {
     const Impl& d = *impl_;
-    std::vector<Payload> hits;
+    out.clear();
     const bool usable = Finite(box) && std::isfinite(pixelSize) && std::isfinite(extraPixels) &&
                         std::isfinite(pixelScale) && std::isfinite(slack);
-    if (!usable) {
-        // No place to look at: every entity is a candidate.
-        for (const Impl::Entry& e : d.entries)
-            if (e.entity)
-                out.push_back(e.entity);
-        return;
-    }
     const TBox2D b{std::min(box.minX, box.maxX), std::min(box.minY, box.maxY), std::max(box.minX, box.maxX),
                    std::max(box.minY, box.maxY)};
+    std::array<BoostBox, kBands> queries;
+    // A box over everything (the whole drawing in view) takes every entry
+    // in list order, without a search.
+    bool everything = !usable;
+    if (usable) {
+        everything = true;
+        for (int band = 0; band < kBands; ++band) {
+            const double reach =
+                (std::fabs(extraPixels) + d.BandReach(band) * std::fabs(pixelScale)) * std::fabs(pixelSize) +
+                std::fabs(slack);
+            queries[band] =
+                BoostBox(BoostPoint(b.minX - reach, b.minY - reach), BoostPoint(b.maxX + reach, b.maxY + reach));
+            if (!d.trees[band].empty() && !bg::covered_by(d.trees[band].bounds(), queries[band]))
+                everything = false;
+        }
+    }
+    if (everything) {
+        out.resize(d.entries.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = i;
+        return;
+    }
+    std::vector<std::int64_t> keys;
     for (int band = 0; band < kBands; ++band) {
         const Tree& tree = d.trees[band];
         if (tree.empty())
             continue;
-        const double reach =
-            (std::fabs(extraPixels) + d.BandReach(band) * std::fabs(pixelScale)) * std::fabs(pixelSize) +
-            std::fabs(slack);
-        const BoostBox q(BoostPoint(b.minX - reach, b.minY - reach), BoostPoint(b.maxX + reach, b.maxY + reach));
-        tree.query(bgi::intersects(q), boost::make_function_output_iterator([&hits](const Value& v) {
-                       hits.push_back(v.second);
+        tree.query(bgi::intersects(queries[band]), boost::make_function_output_iterator([&keys](const Value& v) {
+                       keys.push_back(v.second.key);
                    }));
     }
-    for (const auto& [key, entity] : d.unbounded)
-        if (entity)
-            hits.push_back(Payload{key, entity});
-    std::sort(hits.begin(), hits.end(), [](const Payload& a, const Payload& b) { return a.key < b.key; });
-    out.reserve(out.size() + hits.size());
-    for (const Payload& p : hits)
-        out.push_back(p.entity);
+    for (const auto& entry : d.unbounded)
+        keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    // Keys grow with the list order, so each one's position is found by
+    // bisection.
+    out.reserve(keys.size());
+    auto from = d.entries.begin();
+    for (const std::int64_t key : keys) {
+        from = std::lower_bound(from, d.entries.end(), key,
+                                [](const Impl::Entry& e, std::int64_t k) { return e.key < k; });
+        if (from != d.entries.end() && from->key == key)
+            out.push_back(std::size_t(from - d.entries.begin()));
+    }
+}
+
+void TSpatialIndex::Query(const TBox2D& box, double pixelSize, double extraPixels, double pixelScale, double slack,
+                          TEntityList& out) const
+{
+    std::vector<std::size_t> positions;
+    QueryPositions(box, pixelSize, extraPixels, pixelScale, slack, positions);
+    out.reserve(out.size() + positions.size());
+    for (const std::size_t i : positions)
+        if (CEntity* e = impl_->entries[i].entity)
+            out.push_back(e);
 }

@@ -56,7 +56,8 @@ public:
     void MoveToBack(std::size_t position);
     void MoveToFront(std::size_t position);
 
-    // The entity's box as last filed; false when not filed or unbounded.
+    // The entity's box as last filed; false (and unbounded) when not filed
+    // or unbounded.
     bool FiledExtent(std::size_t position, TQueryExtent& out) const;
 
     // Every entity whose box, grown by (extraPixels + its pixels x
@@ -64,6 +65,9 @@ public:
     // list order. Appends to out.
     void Query(const TBox2D& box, double pixelSize, double extraPixels, double pixelScale, double slack,
                TEntityList& out) const;
+    // The same as list positions, ascending (replaces out).
+    void QueryPositions(const TBox2D& box, double pixelSize, double extraPixels, double pixelScale, double slack,
+                        std::vector<std::size_t>& out) const;
 
 private:
     struct Impl;
