@@ -347,6 +347,87 @@ TEST_F(MoveTest, GripDragTable)
     }
 }
 
+TEST_F(MoveTest, PolylineEndDragTable)
+{
+    // Polyline a ends along y = -10 (its extension is also a 45-degree
+    // direction); polyline b's end segment slants at 26.57 degrees, off
+    // every 45-degree direction. Both turn at (-30, -10).
+    const std::vector<TPosition2D> a = {{-40.0, -20.0}, {-30.0, -10.0}, {-20.0, -10.0}};
+    const std::vector<TPosition2D> b = {{-40.0, -20.0}, {-30.0, -10.0}, {-20.0, -5.0}};
+    struct Case {
+        const char* what;
+        const std::vector<TPosition2D>* polyline;
+        TPosition2D grip, to;
+        int modifier;
+        TPosition2D expected;
+        int vertex;
+    } cases[] = {
+        {"end snaps onto its slanted segment's extension", &b, {-20.0, -5.0}, {0.0, 5.5}, kNone, {0.2, 5.1}, 2},
+        {"Shift switches the extension off", &b, {-20.0, -5.0}, {0.0, 5.5}, kShift, {0.0, 5.5}, 2},
+        {"Ctrl switches it off too", &b, {-20.0, -5.0}, {0.0, 5.5}, kCtrl, {0.0, 5.5}, 2},
+        {"end onto the horizontal extension", &a, {-20.0, -10.0}, {-5.0, -10.6}, kNone, {-5.0, -10.0}, 2},
+        {"end bends onto 45 degrees from its neighbour", &a, {-20.0, -10.0}, {-10.0, 9.5}, kNone, {-10.25, 9.75}, 2},
+        {"end catches a key point", &a, {-20.0, -10.0}, {-39.7, -19.8}, kNone, {-40.0, -20.0}, 2},
+        {"alignment in one axis only marks", &a, {-20.0, -10.0}, {-40.4, 15.0}, kShift, {-40.4, 15.0}, 2},
+        {"start keeps its segment's extension", &a, {-40.0, -20.0}, {-50.3, -30.0}, kNone, {-50.15, -30.15}, 0},
+        {"inner vertex moves freely", &a, {-30.0, -10.0}, {-29.0, 3.6}, kNone, {-29.0, 3.6}, 1},
+    };
+    for (const Case& c : cases) {
+        ToolHarness g(400, 300);
+        g.pressMarksModified = false;
+        g.SetReplacement([] { return std::make_unique<CMove>(); });
+        g.SetTool(std::make_unique<CMove>());
+        Tpmtgra& d = g.Drawing();
+        CBreakLine* polyline = AddPolyline(d, *c.polyline);
+        d.AddToSelection(polyline);
+        g.Render();
+        g.Repaint();
+
+        g.Play({Move(c.grip), Press(c.grip, c.modifier), Move((c.grip + c.to) * 0.5, c.modifier),
+                Move(c.to, c.modifier)});
+        auto* tool = g.ToolAs<CMove>();
+        ASSERT_NE(tool, nullptr);
+        EXPECT_TRUE(tool->gripDrag) << c.what;
+        // Preview, guide ray and marks all come off again.
+        tool->Paint(g.View());
+        EXPECT_TRUE(SameImage(g.FrontImage(), g.BackBuffer())) << c.what;
+        g.Play(Release(c.to));
+
+        const TPosition2D got = polyline->vertices[size_t(c.vertex)];
+        EXPECT_NEAR(got.x, c.expected.x, 1e-6) << c.what;
+        EXPECT_NEAR(got.y, c.expected.y, 1e-6) << c.what;
+        EXPECT_EQ(polyline->VertexCount(), 3) << c.what;
+    }
+}
+
+TEST_F(MoveTest, PolylineEndDragMarksLeaveNoTrace)
+{
+    // On the extension (guide ray), aligned in x (cross mark), free after
+    // a repaint, on the extension again, on a key point after a repaint,
+    // back at the press. Each prefix is played afresh and then erased through Paint,
+    // so every step's erasing of the step before is checked.
+    const TPosition2D path[] = {{0.0, 5.5}, {-40.4, 15.0}, {-12.0, 20.0}, {-10.0, -0.3}, {-39.8, -19.9}, {-20.1, -5.1}};
+    for (int n = 1; n <= int(std::size(path)); ++n) {
+        ToolHarness g(400, 300);
+        g.SetReplacement([] { return std::make_unique<CMove>(); });
+        g.SetTool(std::make_unique<CMove>());
+        Tpmtgra& d = g.Drawing();
+        d.AddToSelection(AddPolyline(d, {{-40.0, -20.0}, {-30.0, -10.0}, {-20.0, -5.0}}));
+        g.Render();
+        g.Repaint();
+        g.Play({Move({-20.0, -5.0}), Press({-20.0, -5.0})});
+        for (int i = 0; i < n; ++i) {
+            if (i == 2 || i == 4)
+                g.Repaint();
+            g.Play(Move(path[i]));
+        }
+        auto* tool = g.ToolAs<CMove>();
+        ASSERT_NE(tool, nullptr);
+        tool->Paint(g.View());
+        EXPECT_TRUE(SameImage(g.FrontImage(), g.BackBuffer())) << "after " << n << " moves";
+    }
+}
+
 TEST_F(MoveTest, SharedGripDragsEverySelectedEntityThatHasIt)
 {
     Tpmtgra& d = h.Drawing();
