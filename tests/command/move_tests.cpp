@@ -488,6 +488,45 @@ TEST_F(MoveTest, WholeDragTable)
     }
 }
 
+TEST_F(MoveTest, WhatADragMovesDependsOnThePress)
+{
+    // a (-20, 0)-(0, 0) is selected, b (-20, 10)-(0, 10) is not; each drag
+    // runs 15 mm straight down from its press.
+    struct Case {
+        const char* what;
+        TPosition2D press;
+        int modifier;
+        bool aMoves, bMoves;
+        std::vector<int> selection;  // 0 a, 1 b
+    } cases[] = {
+        {"on the selection: it moves", {-10.0, 0.0}, kNone, true, false, {0}},
+        {"on an unselected entity: it alone is selected and moves", {-10.0, 10.0}, kNone, false, true, {1}},
+        {"Ctrl on an unselected entity: both move", {-10.0, 10.0}, kCtrl, true, true, {0, 1}},
+        {"Ctrl on empty paper: the selection moves", {20.0, 20.0}, kCtrl, true, false, {0}},
+        {"empty paper: a window selects nothing", {20.0, 20.0}, kNone, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        ToolHarness g(400, 300);
+        g.pressMarksModified = false;
+        g.SetReplacement([] { return std::make_unique<CMove>(); });
+        g.SetTool(std::make_unique<CMove>());
+        Tpmtgra& d = g.Drawing();
+        CLine* lines[] = {AddLine(d, {-20.0, 0.0}, {0.0, 0.0}), AddLine(d, {-20.0, 10.0}, {0.0, 10.0})};
+        d.AddToSelection(lines[0]);
+        d.SetModified(false);
+        const TPosition2D to = c.press + TPosition2D(0.0, -15.0);
+        g.Play({Move(c.press, c.modifier), Press(c.press, c.modifier), Move(to, c.modifier), Release(to, c.modifier)});
+
+        EXPECT_DOUBLE_EQ(lines[0]->start.y, c.aMoves ? -15.0 : 0.0) << c.what;
+        EXPECT_DOUBLE_EQ(lines[1]->start.y, c.bMoves ? -5.0 : 10.0) << c.what;
+        TEntityList expected;
+        for (int i : c.selection)
+            expected.push_back(lines[i]);
+        EXPECT_EQ(d.GetSelection(), expected) << c.what;
+        EXPECT_EQ(d.modified, c.aMoves || c.bMoves) << c.what;
+    }
+}
+
 TEST_F(MoveTest, DragHintAndStatus)
 {
     Tpmtgra& d = h.Drawing();
