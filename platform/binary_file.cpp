@@ -41,6 +41,19 @@ void BinaryWriter::MakeRoom(qint64 needed)
     capacity_ = capacity;
 }
 
+void BinaryWriter::Reserve(qint64 bytes)
+{
+    // A device writer never holds more than its flush size.
+    if (device_ || bytes <= 0 || size_ + bytes <= capacity_)
+        return;
+    QByteArray grown(size_ + bytes, Qt::Uninitialized);
+    if (size_ > 0)
+        std::memcpy(grown.data(), data_, size_t(size_));
+    buffer_.swap(grown);
+    data_ = buffer_.data();
+    capacity_ = size_ + bytes;
+}
+
 void BinaryWriter::WriteBytes(const void* data, qint64 size)
 {
     if (size <= 0)
@@ -104,6 +117,15 @@ QByteArray BinaryReader::ReadBytes(qint64 size)
     QByteArray out = data_.mid(pos_, size);
     pos_ += size;
     return out;
+}
+
+QByteArrayView BinaryReader::ReadView(qint64 size)
+{
+    if (size < 0 || Remaining() < size)
+        Fail("short read");
+    const QByteArrayView view(data_.constData() + pos_, size);
+    pos_ += size;
+    return view;
 }
 
 void BinaryReader::ReadInto(void* dest, qint64 size)

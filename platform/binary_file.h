@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODeviceBase>
 #include <QString>
 #include <QtEndian>
@@ -63,6 +64,9 @@ public:
     QByteArray Buffer() const { return QByteArray(data_, size_); }
     // Hands over the buffered bytes without copying them.
     QByteArray TakeBuffer();
+    // Room for this many more bytes in one block, so that a record of a
+    // known size is never copied into a grown buffer.
+    void Reserve(qint64 bytes);
 
 private:
     // One branch and a memcpy per field: records of 100,000 entities go
@@ -117,6 +121,8 @@ public:
     // Any non-zero byte is true, as the stored bool was written by a cast.
     bool ReadBool() { return Get<std::uint8_t>() != 0; }
     QByteArray ReadBytes(qint64 size);
+    // The next size bytes without a copy; valid while the reader lives.
+    QByteArrayView ReadView(qint64 size);
     void ReadInto(void* dest, qint64 size);
     void Skip(qint64 size);
 
