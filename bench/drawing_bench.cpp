@@ -1,12 +1,13 @@
 // A drawing of 100,000 mixed entities: the file record saved and loaded
 // (texts in 1, 17 and 50 fonts) beside a plain-struct reader and writer of
-// the same bytes; the first save after a load beside a repeated save; the
+// the same bytes and, as a floor, one memcpy'd heap block per record; the first save after a load beside a repeated save; the
 // undo deep copy with its release beside a save to memory; and the memory a
 // loaded drawing takes per entity.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -56,6 +57,16 @@ struct PlainPoint {
     double x, y;
 };
 
+struct PlainText {
+    std::vector<std::u16string> lines;
+    std::int32_t fontColour = 0;
+    std::string fontName;
+    std::int32_t streamMarker = 0;
+    std::string stream;
+    std::int32_t flags = 0;
+    std::uint8_t options[3] = {};
+};
+
 struct PlainEntity {
     std::int32_t code = 0;
     std::int32_t marker = 0;
@@ -65,14 +76,7 @@ struct PlainEntity {
     std::int32_t fields[7] = {};
     std::int32_t brush = 0;
     std::vector<PlainPoint> points;
-    // Texts.
-    std::vector<std::u16string> lines;
-    std::int32_t fontColour = 0;
-    std::string fontName;
-    std::int32_t streamMarker = 0;
-    std::string stream;
-    std::int32_t flags = 0;
-    std::uint8_t options[3] = {};
+    std::unique_ptr<PlainText> text;
 };
 
 struct PlainDrawing {
@@ -136,8 +140,11 @@ private:
     const char* end_;
 };
 
+// Appends with memcpy into one block reserved up front (the size of the
+// last write), as the record writer does.
 class PlainWriter {
 public:
+    explicit PlainWriter(std::size_t reserve) : out(reserve) {}
     template <typename T>
     void Put(T v)
     {
@@ -145,8 +152,10 @@ public:
     }
     void Bytes(const void* data, std::size_t n)
     {
-        const char* c = static_cast<const char*>(data);
-        out.insert(out.end(), c, c + n);
+        if (size + n > out.size())
+            out.resize(std::max(2 * out.size(), size + n));
+        std::memcpy(out.data() + size, data, n);
+        size += n;
     }
     void Text(const std::u16string& s)
     {
@@ -157,6 +166,7 @@ public:
         Put(std::uint16_t(0));
     }
     std::vector<char> out;
+    std::size_t size = 0;
 };
 
 void ReadPlainBase(PlainReader& in, PlainEntity& e)
@@ -197,18 +207,20 @@ std::unique_ptr<PlainEntity> ReadPlainEntity(PlainReader& in)
     }
     if (e->code != EtMText)
         return e;
+    e->text = std::make_unique<PlainText>();
+    PlainText& t = *e->text;
     const std::uint32_t lines = in.Get<std::uint32_t>();
     if (lines > 1000)
         throw std::runtime_error("line count");
-    e->lines.reserve(lines);
+    t.lines.reserve(lines);
     for (std::uint32_t i = 0; i < lines; ++i)
-        e->lines.push_back(in.Text());
-    e->fontColour = in.Get<std::int32_t>();
-    e->fontName = in.Bytes(in.Get<std::int32_t>());
-    e->streamMarker = in.Get<std::int32_t>();
-    e->stream = in.Bytes(in.Get<std::int32_t>());
-    e->flags = in.Get<std::int32_t>();
-    for (std::uint8_t& o : e->options)
+        t.lines.push_back(in.Text());
+    t.fontColour = in.Get<std::int32_t>();
+    t.fontName = in.Bytes(in.Get<std::int32_t>());
+    t.streamMarker = in.Get<std::int32_t>();
+    t.stream = in.Bytes(in.Get<std::int32_t>());
+    t.flags = in.Get<std::int32_t>();
+    for (std::uint8_t& o : t.options)
         o = in.Get<std::uint8_t>();
     return e;
 }
@@ -225,17 +237,18 @@ void WritePlainEntity(PlainWriter& out, const PlainEntity& e)
     out.Bytes(e.points.data(), 16 * e.points.size());
     if (e.code != EtMText)
         return;
-    out.Put(std::uint32_t(e.lines.size()));
-    for (const std::u16string& line : e.lines)
+    const PlainText& t = *e.text;
+    out.Put(std::uint32_t(t.lines.size()));
+    for (const std::u16string& line : t.lines)
         out.Text(line);
-    out.Put(e.fontColour);
-    out.Put(std::int32_t(e.fontName.size()));
-    out.Bytes(e.fontName.data(), e.fontName.size());
-    out.Put(e.streamMarker);
-    out.Put(std::int32_t(e.stream.size()));
-    out.Bytes(e.stream.data(), e.stream.size());
-    out.Put(e.flags);
-    out.Bytes(e.options, 3);
+    out.Put(t.fontColour);
+    out.Put(std::int32_t(t.fontName.size()));
+    out.Bytes(t.fontName.data(), t.fontName.size());
+    out.Put(t.streamMarker);
+    out.Put(std::int32_t(t.stream.size()));
+    out.Bytes(t.stream.data(), t.stream.size());
+    out.Put(t.flags);
+    out.Bytes(t.options, 3);
 }
 
 // The entity count sits after the head: version 8, sub-version 4, sheet 16,
@@ -263,14 +276,15 @@ std::unique_ptr<PlainDrawing> ReadPlain(const QByteArray& bytes)
     return d;
 }
 
-std::vector<char> WritePlain(const PlainDrawing& d)
+std::vector<char> WritePlain(const PlainDrawing& d, std::size_t reserve)
 {
-    PlainWriter out;
+    PlainWriter out(reserve);
     out.Bytes(d.head.data(), d.head.size());
     out.Put(std::int32_t(d.entities.size()));
     for (const auto& e : d.entities)
         WritePlainEntity(out, *e);
     out.Bytes(d.tail.data(), d.tail.size());
+    out.out.resize(out.size);
     return std::move(out.out);
 }
 
@@ -295,18 +309,53 @@ void BM_Drawing100k_SaveThenLoad_PlainStructBaseline(benchmark::State& state)
     const QByteArray& bytes = FileBytes(int(state.range(0)));
     const std::unique_ptr<PlainDrawing> plain = ReadPlain(bytes);
     {
-        const std::vector<char> again = WritePlain(*plain);
+        const std::vector<char> again = WritePlain(*plain, std::size_t(bytes.size()));
         if (QByteArray(again.data(), qsizetype(again.size())) != bytes)
             state.SkipWithError("the plain writer does not give the bytes back");
     }
     for (auto _ : state) {
-        const std::vector<char> written = WritePlain(*plain);
+        const std::vector<char> written = WritePlain(*plain, std::size_t(bytes.size()));
         const std::unique_ptr<PlainDrawing> read =
             ReadPlain(QByteArray::fromRawData(written.data(), qsizetype(written.size())));
         benchmark::DoNotOptimize(read->entities.size());
     }
 }
 BENCHMARK(BM_Drawing100k_SaveThenLoad_PlainStructBaseline)->Arg(1)->Arg(17)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// A floor under both: the same bytes as one plain heap block per entity
+// record, written and read with memcpy.
+void BM_Drawing100k_SaveThenLoad_PlainRecordBaseline(benchmark::State& state)
+{
+    const std::unique_ptr<Tpmtgra> drawing = Loaded(FileBytes(int(state.range(0))));
+    std::vector<QByteArray> records;
+    for (const auto& e : drawing->Entities()) {
+        platform::BinaryWriter one;
+        WriteEntityWithType(one, *e);
+        records.push_back(one.TakeBuffer());
+    }
+    qint64 total = 0;
+    for (const QByteArray& r : records)
+        total += r.size();
+    for (auto _ : state) {
+        std::vector<char> bytes(static_cast<size_t>(total));
+        char* w = bytes.data();
+        for (const QByteArray& r : records) {
+            std::memcpy(w, r.constData(), size_t(r.size()));
+            w += r.size();
+        }
+        std::vector<std::unique_ptr<char[]>> read;
+        read.reserve(records.size());
+        const char* p = bytes.data();
+        for (const QByteArray& r : records) {
+            auto block = std::make_unique<char[]>(size_t(r.size()));
+            std::memcpy(block.get(), p, size_t(r.size()));
+            p += r.size();
+            read.push_back(std::move(block));
+        }
+        benchmark::DoNotOptimize(read.data());
+    }
+}
+BENCHMARK(BM_Drawing100k_SaveThenLoad_PlainRecordBaseline)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The first save of a freshly loaded drawing (a new one for every run).
 void BM_Drawing100k_FirstSaveAfterLoad(benchmark::State& state)
@@ -354,9 +403,10 @@ void HeapPerEntity(benchmark::State& state, bool rendered)
     const QByteArray& bytes = FileBytes(kBenchFontCount);
     platform::ImageCanvas canvas(1920, 1080);
     double perEntity = 0;
+    const auto heapBytes = [] { return double(mallinfo2().uordblks); };
     for (auto _ : state) {
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        const double before = heapBytes();
         {
             std::unique_ptr<Tpmtgra> loaded = Loaded(bytes);
             if (rendered) {
@@ -364,9 +414,8 @@ void HeapPerEntity(benchmark::State& state, bool rendered)
                 view.Init(&canvas, DrawNormal, 1.0, 1.0, 960, 540, 0.0, 0.0);
                 loaded->Draw(view, false);
             }
-            const size_t after = mallinfo2().uordblks;
             // The reader's copy of the file bytes is shared, not counted.
-            perEntity = double(after - before) / kEntityCount;
+            perEntity = (heapBytes() - before) / kEntityCount;
         }
     }
     state.counters["heap_bytes_per_entity"] = perEntity;
