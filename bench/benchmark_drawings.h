@@ -9,3 +9,11 @@ inline constexpr int kEntityCount = 100000;
 // rectangles in turn, spread over about 300 x 210 mm around the origin.
 // Built once, on first use.
 const Tpmtgra& MixedDrawing();
+
+inline constexpr int kLargeEntityCount = 1000000;
+inline constexpr int kLargePictureCount = 20;
+
+// kLargeEntityCount entities of the same mix, with kLargePictureCount
+// pictures of 2 megapixels (1600 x 1250; BMP and JPEG in turn) spread
+// through the list. Built once, on first use.
+const Tpmtgra& LargeMixedDrawing();
