@@ -155,18 +155,21 @@ BENCHMARK(BM_Large_Redo)->Apply(Configure);
 void BM_Large_RingMemory(benchmark::State& state)
 {
     for (auto _ : state) {
-        const size_t start = HeapInUse();
         std::unique_ptr<Tpmtgra> drawing;
+        size_t start = 0;
+        size_t withDrawing = 0;
         {
+            // The file bytes are made before and freed after: not counted.
             const QByteArray bytes = SavedBytes(LargeMixedDrawing());
+            start = HeapInUse();
             drawing = std::make_unique<Tpmtgra>();
             platform::BinaryReader in(bytes);
             drawing->ReadFileRecord(in);
+            withDrawing = HeapInUse();
         }
-        const size_t withDrawing = HeapInUse();
 
+        const size_t beforeRing = HeapInUse();
         TUndoRing ring;
-        std::vector<QByteArray> states;
         ring.Push(*drawing);
         for (int i = 0; i < 10; ++i) {
             MoveOne(*drawing, i);
@@ -184,7 +187,7 @@ void BM_Large_RingMemory(benchmark::State& state)
             exact &= SavedBytes(*drawing) == ring.At(ring.Position()).FileBytes();
         }
         const double drawingMb = double(withDrawing - start) / (1 << 20);
-        const double ringMb = double(withRing - withDrawing) / (1 << 20);
+        const double ringMb = double(withRing - beforeRing) / (1 << 20);
         state.counters["drawing_MB"] = drawingMb;
         state.counters["ring_MB"] = ringMb;
         state.counters["ring_per_drawing"] = ringMb / drawingMb;

@@ -351,4 +351,27 @@ TEST(UndoRing, SnapshotWritesTheDrawingsFileWithoutTouchingIt)
     EXPECT_TRUE(drawing.filePath.isEmpty());
 }
 
+TEST(UndoRing, SnapshotThatCannotBeReadLeavesTheDrawing)
+{
+    auto drawing = std::make_unique<Tpmtgra>();
+    TUndoRing ring;
+    AddLine(*drawing, 0);
+    ring.Push(*drawing);
+    // A record whose type code has no class: written, but never read back.
+    auto orphan = std::make_unique<CLine>(TPosition2D(1.0, 1.0), TPosition2D(2.0, 2.0));
+    orphan->SetTypeId(1);
+    CEntity* raw = orphan.get();
+    drawing->AddEntity(std::move(orphan));
+    ASSERT_TRUE(ring.PushIfChanged(*drawing));
+    drawing->DeleteEntity(raw);
+    ASSERT_TRUE(ring.PushIfChanged(*drawing));
+
+    Tpmtgra* before = drawing.get();
+    const QByteArray bytes = RecordOf(*drawing);
+    EXPECT_FALSE(ring.Undo(drawing));
+    EXPECT_EQ(drawing.get(), before);
+    EXPECT_EQ(RecordOf(*drawing), bytes);
+    EXPECT_EQ(ring.Position(), 0);
+}
+
 }  // namespace
