@@ -102,6 +102,8 @@ TEST(UndoRing, PositionsThroughPushUndoAndRedo)
         {"the first of eleven is gone", "ppppppppppp" "uuuuuuuuu" "u",
          {true, true, true, true, true, true, true, true, true, false}, 10, 9, 2},
         {"undo twice then push", "ppppp" "uu" "p", {true, true}, 4, 0, 4},
+        // The dropped redo states make room: the oldest stays.
+        {"full ring, undo twice then push", "pppppppppp" "uu" "p", {true, true}, 9, 0, 9},
         {"redo after the push does nothing", "ppppp" "uu" "p" "r", {true, true, false}, 4, 0, 4},
         {"redo at the newest", "ppp" "r", {false}, 3, 0, 3},
         {"undo then redo", "ppp" "u" "r", {true, true}, 3, 0, 3},
