@@ -47,9 +47,9 @@ bool HaveSameTypeCode(const TEntityList& entities)
 {
     if (entities.empty() || !entities.front())
         return false;
-    const int code = entities.front()->GetTypeId();
+    const int code = entities.front()->ClassTypeCode();
     for (const CEntity* entity : entities)
-        if (!entity || entity->GetTypeId() != code)
+        if (!entity || entity->ClassTypeCode() != code)
             return false;
     return true;
 }

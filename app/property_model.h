@@ -42,7 +42,9 @@ QString CheckFieldText(const QString& text, TFieldRule rule);
 // The value of a text that passed CheckFieldText.
 double FieldValue(const QString& text);
 
-// Every entity has the first one's type code (one entity always has).
+// Every entity is of the first one's class (one entity always is). The
+// class's code, not the record's typeId field, which a damaged file may set
+// to another class's code: rows and tabs read the class's own members.
 bool HaveSameTypeCode(const TEntityList& entities);
 
 // Two decimals, six significant digits at most ("5.00", "1234.57").

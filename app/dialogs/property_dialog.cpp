@@ -247,7 +247,7 @@ void Tshuxingfm::ShowTypeProperties()
     if (!sameType_)
         return;
     const CEntity& first = *selectedEntities_.front();
-    const int code = first.GetTypeId();
+    const int code = first.ClassTypeCode();
     generalRows_ = app::FindGeneralRows(code);
     if (generalRows_) {
         const app::TGeometryValues values =

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "app/dialogs/dialog_parts.h"
 #include "app/dialogs/modal_runner.h"
@@ -112,8 +113,13 @@ Tsetstylefm::Tsetstylefm(QWidget* owner) : QDialog(owner)
     PageStyleSet_->addTab(tabbrushstyle_, QStringLiteral("填充样式"));
     brushScroll_ = new QScrollArea(tabbrushstyle_);
     brushScroll_->setObjectName(QStringLiteral("ScrollBox1"));
-    brushScroll_->setGeometry(2, 2, 327, 271);
     brushScroll_->setFrameShape(QFrame::NoFrame);
+    // The eight columns end at 315 pixels, so the vertical bar fits beside
+    // them without a horizontal one.
+    brushScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* brushLayout = new QVBoxLayout(tabbrushstyle_);
+    brushLayout->setContentsMargins(0, 0, 0, 0);
+    brushLayout->addWidget(brushScroll_);
     paintboxbrush_ = new THatchGrid;
     paintboxbrush_->setObjectName(QStringLiteral("paintboxbrush"));
     // Tall enough for every row of cells, so the last row scrolls into view

@@ -213,6 +213,21 @@ TEST(PropertyDialog, EachGeneralTypeShowsAndAppliesItsFields)
     }
 }
 
+TEST(PropertyDialog, RowsFollowTheClassNotADamagedTypeField)
+{
+    auto circle = MakeShaped(EtCircle);
+    circle->typeId = EtRectangle;
+    auto other = MakeShaped(EtCircle);
+    Tshuxingfm dialog({circle.get(), other.get()});
+    EXPECT_EQ(dialog.lblength()->text(), QStringLiteral("半径："));
+    EXPECT_TRUE(dialog.editwidth()->isHidden());
+    TypeInto(dialog.editlength(), QStringLiteral("3"));
+    dialog.okbut()->click();
+    EXPECT_EQ(static_cast<CCircle*>(circle.get())->radius, 3);
+    EXPECT_EQ(static_cast<CCircle*>(other.get())->radius, 3);
+    EXPECT_EQ(circle->typeId, EtRectangle);
+}
+
 TEST(PropertyDialog, TextTabShowsAndAppliesTheText)
 {
     auto text = MakeShaped(EtMText);
