@@ -283,6 +283,38 @@ TEST(PropertyDialog, TextTabShowsAndAppliesTheText)
     EXPECT_TRUE(rtext->singleLine);
 }
 
+TEST(PropertyDialog, ABlankMemoIsSelectedWholeOnEntry)
+{
+    for (const char* text : {" \n\t ", "x "}) {
+        auto entity = MakeShaped(EtMText);
+        Tshuxingfm dialog({entity.get()});
+        ShowActive(&dialog);
+        auto* memo = dialog.findChild<QPlainTextEdit*>(QStringLiteral("memomtext"));
+        memo->setPlainText(QString::fromLatin1(text));
+        memo->moveCursor(QTextCursor::End);
+        dialog.okbut()->setFocus();
+        memo->setFocus();
+        EXPECT_EQ(memo->textCursor().hasSelection(), QByteArray(text).trimmed().isEmpty()) << text;
+        dialog.close();
+    }
+}
+
+TEST(PropertyDialog, ColourDialogCancelKeepsTheSwatch)
+{
+    auto line = MakeShaped(EtLine);
+    line->penColor = 0x123456;
+    Tshuxingfm dialog({line.get()});
+    app::ScopedModalRunner runner([](QDialog& sub) {
+        EXPECT_EQ(sub.objectName(), QStringLiteral("Colordlg"));
+        EXPECT_EQ(static_cast<QColorDialog&>(sub).currentColor(), QColor(0x56, 0x34, 0x12));
+        static_cast<QColorDialog&>(sub).setCurrentColor(Qt::green);
+        return int(QDialog::Rejected);
+    });
+    dialog.btnLineColor()->click();
+    EXPECT_EQ(dialog.Shapepencolor()->BrushColor(), 0x123456u);
+    EXPECT_FALSE(dialog.IsEdited(dialog.Shapepencolor()));
+}
+
 TEST(PropertyDialog, RefusalsShowThePageFocusTheFieldAndWriteNothing)
 {
     struct Case {
