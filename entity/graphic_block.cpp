@@ -113,8 +113,10 @@ QImage TBlockPicture::ToImage() const
         return raster_.Image();
     if (kind_ != Kind::Metafile)
         return {};
+    // A frame of any size may be stored; only pictures a reader would take
+    // are rendered.
     const QSize size = Size();
-    if (size.width() <= 0 || size.height() <= 0)
+    if (!platform::PictureSizeAllowed(size.width(), size.height()))
         return {};
     platform::ImageCanvas canvas(size.width(), size.height(), platform::kWhite);
     platform::PlayMetafile(canvas, metafile_, QRectF(0, 0, size.width(), size.height()));

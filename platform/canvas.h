@@ -121,8 +121,14 @@ struct DeviceCaps {
     int vertRes = 0;
 };
 
+// Largest pixel size a font is realised at: beyond about 16,000 pixels Qt's
+// font metrics overflow (negative ascents) and at 65,536 it falls back to a
+// fixed small box font.
+inline constexpr int kMaxFontPixels = 1 << 13;
+
 // The QFont for a logical font at a given device resolution; faces go
-// through the substitution table registered at start.
+// through the substitution table registered at start. The pixel size is
+// kept within 1..kMaxFontPixels.
 QFont ToQFont(const Font& font, const QTransform* logicalToDevice = nullptr);
 
 class Canvas {
