@@ -77,12 +77,15 @@ QImage BoxShrink(const QImage& image, int kx, int ky)
         const int y1 = int(std::min<qint64>(sh, qint64(y0) + ky));
         for (int y = y0; y < y1; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(in.constScanLine(y));
-            for (int x = 0; x < sw; ++x) {
-                quint64* sum = &sums[std::size_t(x / kx) * 4];
-                sum[0] += qAlpha(line[x]);
-                sum[1] += qRed(line[x]);
-                sum[2] += qGreen(line[x]);
-                sum[3] += qBlue(line[x]);
+            for (int ox = 0; ox < w; ++ox) {
+                quint64* sum = &sums[std::size_t(ox) * 4];
+                const int x1 = int(std::min<qint64>(sw, qint64(ox + 1) * kx));
+                for (int x = ox * kx; x < x1; ++x) {
+                    sum[0] += qAlpha(line[x]);
+                    sum[1] += qRed(line[x]);
+                    sum[2] += qGreen(line[x]);
+                    sum[3] += qBlue(line[x]);
+                }
             }
         }
         auto* target = reinterpret_cast<QRgb*>(out.scanLine(oy));
@@ -118,7 +121,18 @@ QImage WithinShrinkLimit(const QImage& image, const QRectF& target, const QTrans
     const int ky = factor(image.height(), down);
     if (kx == 1 && ky == 1)
         return image;
-    return BoxShrink(image, kx, ky);
+    // A zoomed-out view draws the same picture at the same shrink on every
+    // paint: keep the last result.
+    struct Shrunk {
+        qint64 key = 0;
+        int kx = 0;
+        int ky = 0;
+        QImage image;
+    };
+    thread_local Shrunk last;
+    if (last.key != image.cacheKey() || last.kx != kx || last.ky != ky)
+        last = Shrunk{image.cacheKey(), kx, ky, BoxShrink(image, kx, ky)};
+    return last.image;
 }
 
 bool IsDashed(PenStyle s)
