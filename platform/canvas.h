@@ -225,6 +225,9 @@ public:
     virtual void FillRegion(const QRegion& region, const Brush& brush) = 0;
     virtual void FrameRegion(const QRegion& region, const Brush& brush, int w, int h) = 0;
     virtual void TextOut(int x, int y, const QString& text) = 0;
+    // A negative width or height mirrors the picture. The painter canvas
+    // averages a picture down first where the device would shrink it more
+    // than 1024:1, which Qt's raster engine does not survive.
     virtual void StretchDraw(const QRect& dest, const QImage& image) = 0;
     void Draw(int x, int y, const QImage& image) { StretchDraw(QRect(QPoint(x, y), image.size()), image); }
     virtual void SetPixel(int x, int y, TColor colour) = 0;

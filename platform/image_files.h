@@ -54,8 +54,8 @@ public:
 
     // Decodes bytes of the given kind with that kind's reader only (BMP and
     // ICO with Qt's readers, JPEG with DecodeJpeg; the first image of an
-    // icon). Anything that does not decode, or kind None, gives an empty
-    // picture with Failed() set.
+    // icon). Anything that does not decode, a picture beyond the size
+    // limits above or kind None gives an empty picture with Failed() set.
     static PictureFile FromBytes(const QByteArray& bytes, PictureKind kind);
     // Kind from the bytes themselves.
     static PictureFile FromBytes(const QByteArray& bytes);
