@@ -151,7 +151,8 @@ TEST(MetafileExtents, BitmapSourceWhoseEndPassesTheIntRangeIsCutAtTheImage)
     canvas.StretchDraw(QRect(0, 0, 96, 48), bitmap);
     QByteArray bytes = WriteEnhancedMetafile(canvas);
     qint64 at = -1;
-    for (const MetafileRecord& r : Metafile::FromBytes(bytes).Records())
+    const Metafile recorded = Metafile::FromBytes(bytes);
+    for (const MetafileRecord& r : recorded.Records())
         if (r.type == 81)  // StretchDIBits
             at = r.offset;
     ASSERT_GE(at, 0);

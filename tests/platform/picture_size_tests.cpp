@@ -72,6 +72,13 @@ std::pair<QByteArray, QByteArray> OneBitDib(int width, int height)
     return {info, QByteArray(stride * height, char(0x55))};
 }
 
+QImage Grey(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(128, 128, 128));
+    return image;
+}
+
 }  // namespace
 
 TEST(PictureLimits, SizesAreAllowedUpToTheSideAndAreaLimits)
@@ -90,7 +97,7 @@ TEST(PictureLimits, SizesAreAllowedUpToTheSideAndAreaLimits)
 TEST(PictureLimits, OversizedFilesAreUndecodableInEveryFormat)
 {
     QByteArray wideJpeg;
-    ASSERT_TRUE(EncodeJpeg(QImage(kMaxPictureSide + 1, 1, QImage::Format_RGB32), 50, &wideJpeg));
+    ASSERT_TRUE(EncodeJpeg(Grey(kMaxPictureSide + 1, 1), 50, &wideJpeg));
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -98,7 +105,7 @@ TEST(PictureLimits, OversizedFilesAreUndecodableInEveryFormat)
     };
     const Case cases[] = {
         {"bitmap of 1,048,578 x 1", RleBitmap(1048578, 1), PictureKind::Bmp},
-        {"bitmap one pixel wider than the limit", EncodeBmp24(QImage(kMaxPictureSide + 1, 1, QImage::Format_RGB32)),
+        {"bitmap one pixel wider than the limit", EncodeBmp24(Grey(kMaxPictureSide + 1, 1)),
          PictureKind::Bmp},
         {"bitmap one pixel taller than the limit", RleBitmap(1, kMaxPictureSide + 1), PictureKind::Bmp},
         {"JPEG one pixel wider than the limit", wideJpeg, PictureKind::Jpeg},
@@ -120,7 +127,7 @@ TEST(PictureLimits, OversizedFilesAreUndecodableInEveryFormat)
     EXPECT_FALSE(edge.Failed());
     EXPECT_EQ(edge.Size(), QSize(kMaxPictureSide, 1));
     QByteArray edgeJpeg;
-    ASSERT_TRUE(EncodeJpeg(QImage(kMaxPictureSide, 1, QImage::Format_RGB32), 50, &edgeJpeg));
+    ASSERT_TRUE(EncodeJpeg(Grey(kMaxPictureSide, 1), 50, &edgeJpeg));
     EXPECT_EQ(PictureFile::FromBytes(edgeJpeg).Size(), QSize(kMaxPictureSide, 1));
     EXPECT_EQ(PictureFile::FromBytes(PngIcon(300, 2), PictureKind::Ico).Size(), QSize(300, 2));
 }
