@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
@@ -55,6 +56,21 @@ double UnitsPerInch(MapMode mode)
 // Qt's raster engine reads outside the image when one drawImage call
 // shrinks it by more than about 20,000:1; larger shrinks are done before.
 constexpr double kMaxShrinkPerDraw = 1024;
+
+// Qt caches a glyph as a bitmap when its pixel size times the square root
+// of the transform's area scale is below the glyph cache size (256 here),
+// however unevenly the transform stretches it: a one-pixel font stretched
+// 30,000 times along one axis makes a bitmap Qt fails to allocate. True
+// for text the transform stretches along either axis beyond twice that
+// size while Qt would still cache it.
+bool UnevenGlyphs(int pixelSize, const QTransform& t)
+{
+    const double across = std::hypot(t.m11(), t.m12());
+    const double down = std::hypot(t.m21(), t.m22());
+    const double area = std::abs(t.m11() * t.m22() - t.m12() * t.m21());
+    const double p = pixelSize;
+    return p * std::max(across, down) > 512 && p * p * area < 256.0 * 256.0;
+}
 
 // The mean of every block of kx x ky pixels (partial blocks at the right
 // and bottom edges), in premultiplied ARGB so that alpha weighs right.
@@ -1070,7 +1086,22 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
         d.fontApplied = true;
     }
     painter_->setWorldTransform(frame);
-    painter_->drawText(QPointF(ox, oy), text);
+    if (UnevenGlyphs(d.font.qfont.pixelSize(), frame)) {
+        // Qt would take such glyphs into its cache and fail to allocate
+        // them: draw their outlines instead.
+        if (painter_->backgroundMode() == Qt::OpaqueMode)
+            painter_->fillRect(QRectF(ox, oy - fm.ascent(), fm.horizontalAdvance(text), fm.ascent() + fm.descent()),
+                               painter_->background());
+        QPainterPath outlines;
+        outlines.addText(QPointF(ox, oy), d.font.qfont, text);
+        const bool antialias = painter_->testRenderHint(QPainter::Antialiasing);
+        painter_->setRenderHint(QPainter::Antialiasing,
+                                d.font.qfont.styleStrategy() & QFont::NoAntialias ? false : true);
+        painter_->fillPath(outlines, painter_->pen().color());
+        painter_->setRenderHint(QPainter::Antialiasing, antialias);
+    } else {
+        painter_->drawText(QPointF(ox, oy), text);
+    }
     painter_->setWorldTransform(d.xform);
 
     if (align & TextAlign::UpdateCP) {

@@ -195,3 +195,42 @@ TEST(CanvasLimits, FontPixelSizesStayWhereQtMeasuresThemRight)
     EXPECT_GT(canvas.TextHeight(QStringLiteral("x")), 0);
     canvas.TextOut(0, 0, QStringLiteral("x"));
 }
+
+TEST(CanvasLimits, TextUnderAStronglyUnevenScaleIsDrawnAsOutlines)
+{
+    // Squeezed 30,000 times more in y than in x, a one-pixel font would
+    // be a glyph 30,000 pixels wide, which Qt's glyph cache still takes
+    // (it measures by the area) and then fails to allocate.
+    for (double squeeze : {3e4, 6e4, 1e3}) {
+        SCOPED_TRACE(squeeze);
+        ImageCanvas canvas(64, 48);
+        canvas.SetGraphicsMode(GraphicsMode::Advanced);
+        ASSERT_TRUE(canvas.SetWorldTransform(QTransform(1, 0, 0, 1 / squeeze, 0, 0)));
+        canvas.SetFont(FontOfHeight(-12));
+        canvas.TextOut(0, 0, QStringLiteral("AAAA"));
+        canvas.TextOut(-20000, 100000, QStringLiteral("W"));
+    }
+    // The outlines are drawn: a two-pixel "H" stretched 16,000 times,
+    // placed so that its left stem (about 3,000 pixels wide) crosses the
+    // picture.
+    {
+        ImageCanvas canvas(64, 48);
+        canvas.SetGraphicsMode(GraphicsMode::Advanced);
+        ASSERT_TRUE(canvas.SetWorldTransform(QTransform(1, 0, 0, 1 / 16000.0, 0, 0)));
+        canvas.SetBkMode(BackgroundMode::Transparent);
+        canvas.SetFont(FontOfHeight(-32000));
+        canvas.TextOut(-4000, 10 * 16000, QStringLiteral("H"));
+        int ink = 0;
+        for (int x = 0; x < 64; ++x)
+            for (int y = 0; y < 48; ++y)
+                ink += canvas.Image().pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(ink, 32);
+        EXPECT_EQ(canvas.Image().pixel(32, 40), qRgb(255, 255, 255));
+    }
+    // Turned as well.
+    ImageCanvas canvas(64, 48);
+    canvas.SetGraphicsMode(GraphicsMode::Advanced);
+    ASSERT_TRUE(canvas.SetWorldTransform(QTransform(0.7, 0.7, -0.7 / 3e4, 0.7 / 3e4, 10, 10)));
+    canvas.SetFont(FontOfHeight(-12));
+    canvas.TextOut(0, 0, QStringLiteral("AAAA"));
+}
