@@ -117,7 +117,17 @@ void Tpmtgra::WriteFileRecord(platform::BinaryWriter& out) const
 {
     const qint64 start = out.Position();
     if (recordSizeHint_ > 0)
-        out.Reserve(recordSizeHint_ + recordSizeHint_ / 8 + 4096);
+        out.Reserve(start + recordSizeHint_ + recordSizeHint_ / 8 + 4096);
+    WriteFileHead(out);
+    out.WriteInt32(std::int32_t(entities_.size()));
+    for (const auto& entity : entities_)
+        WriteEntityWithType(out, *entity);
+    WriteFileTail(out);
+    recordSizeHint_ = out.Position() - start;
+}
+
+void Tpmtgra::WriteFileHead(platform::BinaryWriter& out) const
+{
     out.WriteDouble(kFileVersion);
     out.WriteInt32(kFileSubVersion);
     out.WriteDouble(pageWidth);
@@ -128,13 +138,13 @@ void Tpmtgra::WriteFileRecord(platform::BinaryWriter& out) const
     out.WriteInt32(std::int32_t(layers.size()));
     for (const Tgralayer& layer : layers)
         layer.Save(out);
-    out.WriteInt32(std::int32_t(entities_.size()));
-    for (const auto& entity : entities_)
-        WriteEntityWithType(out, *entity);
+}
+
+void Tpmtgra::WriteFileTail(platform::BinaryWriter& out) const
+{
     titleBlock.Save(out);
     countersignTable.Save(out);
     SavePrintDevMode(printDevMode, out);
-    recordSizeHint_ = out.Position() - start;
 }
 
 void Tpmtgra::ReadFileRecord(platform::BinaryReader& in)
@@ -200,6 +210,18 @@ bool Tpmtgra::SaveToFile(const QString& path)
     hasFile = true;
     modified = false;
     return true;
+}
+
+int Tpmtgra::Save(const QString& path)
+{
+    if (!hasFile)
+        return 0;
+    return SaveToFile(path) ? 1 : -1;
+}
+
+bool Tpmtgra::SaveAs(const QString& path)
+{
+    return SaveToFile(path);
 }
 
 int Tpmtgra::LoadFromFile(const QString& path)

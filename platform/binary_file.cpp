@@ -41,17 +41,16 @@ void BinaryWriter::MakeRoom(qint64 needed)
     capacity_ = capacity;
 }
 
-void BinaryWriter::Reserve(qint64 bytes)
+void BinaryWriter::Reserve(qint64 total)
 {
-    // A device writer never holds more than its flush size.
-    if (device_ || bytes <= 0 || size_ + bytes <= capacity_)
+    if (device_ || total <= capacity_)
         return;
-    QByteArray grown(size_ + bytes, Qt::Uninitialized);
+    QByteArray grown(total, Qt::Uninitialized);
     if (size_ > 0)
         std::memcpy(grown.data(), data_, size_t(size_));
     buffer_.swap(grown);
     data_ = buffer_.data();
-    capacity_ = size_ + bytes;
+    capacity_ = total;
 }
 
 void BinaryWriter::WriteBytes(const void* data, qint64 size)

@@ -55,6 +55,10 @@ public:
     void WriteBytes(const void* data, qint64 size);
     void WriteBytes(const QByteArray& bytes) { WriteBytes(bytes.constData(), bytes.size()); }
 
+    // Memory mode: room for this many bytes in all, so a writer whose size
+    // is known roughly grows once instead of doubling through copies.
+    void Reserve(qint64 total);
+
     // Writes what is buffered to the device. False once any write failed.
     bool Flush();
     bool Ok() const { return ok_; }
@@ -64,9 +68,6 @@ public:
     QByteArray Buffer() const { return QByteArray(data_, size_); }
     // Hands over the buffered bytes without copying them.
     QByteArray TakeBuffer();
-    // Room for this many more bytes in one block, so that a record of a
-    // known size is never copied into a grown buffer.
-    void Reserve(qint64 bytes);
 
 private:
     // One branch and a memcpy per field: records of 100,000 entities go
