@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/document_window.h"
+#include "command/move.h"
 #include "document/drawing.h"
 #include "entity/arc.h"
 #include "entity/line.h"
@@ -56,9 +57,11 @@ std::unique_ptr<Tpmtgra> LargeMixedDrawing()
     return d;
 }
 
+// Holds a select tool: a window without a current tool ignores presses.
 class NoOwner : public TDocumentWindowOwner {
 public:
-    CCommand* CurrentTool() override { return nullptr; }
+    CMove tool;
+    CCommand* CurrentTool() override { return &tool; }
     void ChooseSelectTool() override {}
     void RenewCurrentTool() override {}
     void DropCurrentTool() override {}
