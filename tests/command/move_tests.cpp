@@ -709,6 +709,7 @@ TEST_F(MoveTest, TranslateCopyTable)
         {"count 3", true, 3, true, {0.0, 0.0, 10.0, 20.0, 30.0, 10.0, 20.0, 30.0}, true},
         {"cancelled", false, 3, true, {0.0, 0.0}, false},
         {"negative count", true, -1, true, {0.0, 0.0}, false},
+        {"count above 100 from a host that let it through", true, 101, true, {0.0, 0.0}, false},
         {"nothing selected", true, 3, false, {0.0, 0.0}, false},
     };
     for (const Case& c : cases) {
