@@ -240,8 +240,10 @@ void Tpmtgra::AdoptEntities(TOwnedEntityList entities)
 {
     ClearSelection();
     hotEntity_ = nullptr;
-    entities_ = std::move(entities);
+    // The index points at the entities it was built for; another list of
+    // the same length must not pass for them.
     index_->Invalidate();
+    entities_ = std::move(entities);
 }
 
 // ---------------------------------------------------------------------------
