@@ -79,7 +79,7 @@ public:
         calls->push_back({"LButtonUp", m, p, v.drawKind});
         return 0;
     }
-    void DblClick() override { calls->push_back({"DblClick"}); }
+    void DblClick() override { calls->push_back({"DblClick", 0, {}, 0, 0}); }
 };
 
 // The main window as the document window sees it.
