@@ -79,7 +79,7 @@ public:
         calls->push_back({"LButtonUp", m, p, v.drawKind});
         return 0;
     }
-    void DblClick() override { calls->push_back({"DblClick", 0, {}, 0, 0}); }
+    void DblClick() override { calls->push_back({"DblClick", -1, {}, -1, 0}); }
 };
 
 // The main window as the document window sees it.
@@ -300,8 +300,9 @@ TEST_F(DocumentWindowTest, EventsReachTheToolWithModifierViewKindAndPoint)
         EXPECT_EQ(owner.calls[i].modifier, expected[i].modifier);
         EXPECT_EQ(owner.calls[i].drawKind, expected[i].drawKind);
         EXPECT_EQ(owner.calls[i].key, expected[i].key);
-        if (owner.calls[i].drawKind == DrawXorHighlight)
+        if (owner.calls[i].drawKind == DrawXorHighlight) {
             EXPECT_TRUE(IsEqual(owner.calls[i].point, point)) << owner.calls[i].point.x << " " << point.x;
+        }
     }
 }
 
@@ -780,10 +781,12 @@ TEST_F(DocumentWindowTest, CloseQuestionAnswers)
         EXPECT_EQ(QFile::exists(existing), c.writtenPath == existing);
         EXPECT_EQ(QFile::exists(chosen), c.writtenPath == chosen);
         EXPECT_EQ(w->GetDrawing() == nullptr, c.closes);
-        if (c.writtenPath == chosen)
+        if (c.writtenPath == chosen) {
             EXPECT_EQ(w->DocumentPath(), chosen);
-        if (!c.closes)
+        }
+        if (!c.closes) {
             EXPECT_EQ(w->GetDrawing()->GetCount(), 0);
+        }
     }
 }
 
