@@ -324,7 +324,7 @@ const QImage& Tpmtfm::FrontImage() const
 
 double Tpmtfm::EffectiveScale() const
 {
-    return (drawing_ ? drawing_->settings.drawingScale : 1.0) * zoom_;
+    return (drawing_ ? drawing_->settings.ScaleInUse() : 1.0) * zoom_;
 }
 
 double Tpmtfm::LowestZoom() const
@@ -350,7 +350,7 @@ void Tpmtfm::SetZoom(double z)
 TDrawMode Tpmtfm::ViewMode(int drawKind)
 {
     TDrawMode mode;
-    const double drawingScale = drawing_ ? drawing_->settings.drawingScale : 1.0;
+    const double drawingScale = drawing_ ? drawing_->settings.ScaleInUse() : 1.0;
     mode.Init(&front_->GetCanvas(), drawKind, EffectiveScale(), drawingScale,
               double(canvasWidth_ / 2 - HorizontalPosition()), double(canvasHeight_ / 2 - VerticalPosition()),
               docOffsetX_, docOffsetY_);
@@ -400,7 +400,7 @@ void Tpmtfm::RenderBackBuffer(TViewRefresh refresh)
     pageMode.SetUnitText(drawing_->GetUnitText());
     TDrawMode mode = pageMode;
     drawing_->DrawPage(pageMode);
-    mode.SetScales(EffectiveScale(), drawing_->settings.drawingScale);
+    mode.SetScales(EffectiveScale(), drawing_->settings.ScaleInUse());
     drawing_->Draw(mode, TextPickOption, refresh);
     drawing_->DrawFrameAndTables(pageMode);
     ++renderCount_;
