@@ -14,7 +14,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -947,3 +950,19 @@ TEST_F(DocumentWindowTest, OwnerCommandsFromThePopupRunAndApplyTheContentRule)
 }
 
 }  // namespace
+
+// A stored drawing scale of 0, below 0 or not a number is viewed as 1 and
+// stays stored as it was.
+TEST_F(DocumentWindowTest, OddDrawingScalesAreViewedAsOne)
+{
+    const TDrawMode plain = window->ViewMode(DrawNormal);
+    for (const double odd : {0.0, -50.0, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(odd);
+        Drawing().settings.drawingScale = odd;
+        const TDrawMode mode = window->ViewMode(DrawNormal);
+        EXPECT_EQ(mode.scale, plain.scale);
+        EXPECT_EQ(mode.drawingScale, 1.0);
+        EXPECT_EQ(mode.DocToDevice(TPosition2D(10, 5)).x, plain.DocToDevice(TPosition2D(10, 5)).x);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Drawing().settings.drawingScale), std::bit_cast<std::uint64_t>(odd));
+    }
+}
