@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "entity/custom_brush.h"
 #include "entity/entity.h"
@@ -190,6 +191,20 @@ void Tpmtgra::SendToBack(CEntity* entity)
                                  [entity](const std::unique_ptr<CEntity>& e) { return e.get() == entity; });
     if (entity && it != entities_.end())
         std::rotate(entities_.begin(), it, it + 1);
+}
+
+TOwnedEntityList Tpmtgra::TakeEntities()
+{
+    ClearSelection();
+    hotEntity_ = nullptr;
+    return std::exchange(entities_, {});
+}
+
+void Tpmtgra::AdoptEntities(TOwnedEntityList entities)
+{
+    ClearSelection();
+    hotEntity_ = nullptr;
+    entities_ = std::move(entities);
 }
 
 // ---------------------------------------------------------------------------
