@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "document/drawing.h"
+#include "document/spatial_index.h"
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
 #include "platform/binary_file.h"
@@ -165,6 +166,7 @@ void Tpmtgra::ReadFileRecord(platform::BinaryReader& in)
             layers.push_back(std::move(layer));
         }
     };
+    index_->Invalidate();
     auto readEntities = [&] {
         const qint64 count = CheckEntityCount(in, in.ReadInt32(), "entity count");
         entities_.reserve(std::size_t(count));
@@ -251,6 +253,8 @@ void Tpmtgra::TakeFileContents(Tpmtgra& src)
     unitText = std::move(src.unitText);
     settings = src.settings;
     layers = std::move(src.layers);
+    index_->Invalidate();
+    src.index_->Invalidate();
     entities_ = std::move(src.entities_);
     titleBlock = std::move(src.titleBlock);
     countersignTable = std::move(src.countersignTable);
