@@ -1,6 +1,7 @@
 #include "app/command_table.h"
 
 #include <map>
+#include <tuple>
 
 #include "command/command.h"
 #include "command/create_break_line.h"
@@ -150,6 +151,12 @@ std::vector<TCommandEntry> BuildTable()
     tool("fillet", "filletbut", QStringLiteral("圆角"), QStringLiteral("修改"), QStringLiteral("圆角"), "filletmenu", 50, -1, 5, 0, TCommandBar::BottomBar, true, false);
     tool("breakpoint", "breakposbut", QStringLiteral("断开"), QStringLiteral("修改"), QStringLiteral("断开"), "breakpointmenu", 49, -1, 6, 0, TCommandBar::BottomBar, true, false);
     tool("link", "linkbut", QStringLiteral("连接"), QStringLiteral("修改"), QStringLiteral("连接"), "linkmenu", 52, -1, 7, 0, TCommandBar::BottomBar, true, false);
+    for (const auto& [key, button, hint] : {std::tuple{"penstyle", "btnpenstyle", "线条样式"}, std::tuple{"penwidth", "btnpenwidth", "线条宽度"},
+                                            std::tuple{"pencolor", "clpenbut", "线条颜色"}, std::tuple{"brushstyle", "brushstylebut", "填充样式"},
+                                            std::tuple{"brushcolor", "clbrushbut", "填充颜色"}, std::tuple{"font", "fontbut", "字体"}}) {
+        static int place = 0;
+        action(key, QString(), QString(), "", "", TCommandBar::StyleBar, place++, QString::fromUtf8(hint), false, false, button);
+    }
     return t;
 }
 
@@ -157,9 +164,9 @@ std::map<int, TToolFactory>& Factories()
 {
     static std::map<int, TToolFactory> factories = [] {
         std::map<int, TToolFactory> f;
-        f[CmdCreateLine] = [] { return std::unique_ptr<CCommand>(new CCreateLine); };
-        f[CmdCreateBreakLine] = [] { return std::unique_ptr<CCommand>(new CCreateBreakLine); };
-        f[CmdMove] = [] { return std::unique_ptr<CCommand>(new CMove); };
+        f[CmdCreateLine] = [](int) { return std::unique_ptr<CCommand>(new CCreateLine); };
+        f[CmdCreateBreakLine] = [](int) { return std::unique_ptr<CCommand>(new CCreateBreakLine); };
+        f[CmdMove] = [](int) { return std::unique_ptr<CCommand>(new CMove); };
         return f;
     }();
     return factories;
@@ -192,10 +199,10 @@ bool HasToolFactory(int toolId)
     return found != Factories().end() && found->second;
 }
 
-std::unique_ptr<CCommand> CreateTool(int toolId)
+std::unique_ptr<CCommand> CreateTool(int toolId, int shapeKind)
 {
     const auto found = Factories().find(toolId);
     if (found == Factories().end() || !found->second)
         return nullptr;
-    return found->second();
+    return found->second(shapeKind);
 }

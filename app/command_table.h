@@ -19,7 +19,8 @@ enum class TCommandBar {
     BottomBar,    // edit-tool bar pnlBotcmd, left to right
     FlowPalette,  // hidden flowchart palette pnlFlowChart
     ToolBar,      // ToolBar2, in order; a group starts after a separator
-    SettingsPanel // pnlSettool, 60 x 38 buttons
+    SettingsPanel, // pnlSettool, 60 x 38 buttons
+    StyleBar       // pnlBotset
 };
 
 enum class TCommandKind {
@@ -51,9 +52,10 @@ const std::vector<TCommandEntry>& CommandTable();
 const TCommandEntry* FindCommand(const QString& key);
 
 // Tool factories by command id. A later part of the program registers its
-// tool here before the main window is built.
-using TToolFactory = std::function<std::unique_ptr<CCommand>()>;
+// tool here before the main window is built. The shape kind is the entry's
+// (flowchart boxes), -1 for the others.
+using TToolFactory = std::function<std::unique_ptr<CCommand>(int shapeKind)>;
 void RegisterToolFactory(int toolId, TToolFactory factory);
 bool HasToolFactory(int toolId);
 // A fresh tool, or null when no factory is registered.
-std::unique_ptr<CCommand> CreateTool(int toolId);
+std::unique_ptr<CCommand> CreateTool(int toolId, int shapeKind = -1);

@@ -1,0 +1,38 @@
+// The editor's entry point.
+#include <QStringList>
+
+#include "app/branding.h"
+#include "app/main_window.h"
+#include "app/message_boxes.h"
+#include "app/printer_dialogs.h"
+#include "app/splash_form.h"
+#include "app/startup.h"
+#include "platform/font_faces.h"
+
+int main(int argc, char** argv)
+{
+    platform::EnableLargeGlyphCache();
+    TKvApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("siteplan-editor"));
+    platform::RegisterFontSubstitutions();
+    // SPE_LOG_MESSAGES: messages go to the log instead of boxes (scripted runs).
+    if (qEnvironmentVariableIsEmpty("SPE_LOG_MESSAGES"))
+        app::InstallMessageBoxes();
+    app::InstallPrinterDialogs();
+
+    const QString path = CommandLinePath(application.arguments());
+    TKvpmtStart start;
+    if (!start.Start(path))
+        return 0;
+    start.StartUpdateCheck();
+    application.setApplicationDisplayName(app::ProductTitle());
+    if (qEnvironmentVariableIsEmpty("SPE_NO_SPLASH")) {
+        auto* splash = new Tfengmianfm;
+        splash->exec();
+    }
+    Tmainfm main;
+    main.showMaximized();
+    start.Listen(main);
+    start.OpenCommandLineFile(main, path);
+    return application.exec();
+}
