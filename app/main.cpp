@@ -1,4 +1,6 @@
 // The editor's entry point.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 
 #include "app/branding.h"
@@ -31,6 +33,9 @@ int main(int argc, char** argv)
         splash->exec();
     }
     Tmainfm main;
+    // Without a window manager a maximise request does nothing: fill the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        main.resize(screen->availableGeometry().size());
     main.showMaximized();
     start.Listen(main);
     start.OpenCommandLineFile(main, path);
