@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -514,6 +516,47 @@ TEST_F(MainWindowTest, CommandLinePathsOpenWholeAndUnreadableOnesAreReported)
     EXPECT_EQ(Captions().last(), missing);
     EXPECT_EQ(main_->RecentFiles().Paths().size(), 1u);
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+void SendMouse(QWidget* box, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos)
+{
+    QMouseEvent event(type, QPointF(pos), box->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(box, &event);
+}
+
+TEST_F(MainWindowTest, APolylineDrawnThroughThePaletteIsSavedUndoneAndReopened)
+{
+    main_->RunCommand("filenew");
+    Tpmtfm* window = main_->ActiveDocument();
+    QWidget* box = window->PaintBox();
+    QTest::mouseClick(Button("Breaklinebut"), Qt::LeftButton);
+    ASSERT_EQ(main_->currentCommand()->GetId(), CmdCreateBreakLine);
+    const QPoint points[] = {{100, 100}, {200, 100}, {200, 180}};
+    for (QPoint p : points) {
+        SendMouse(box, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, p);
+        SendMouse(box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, p);
+        SendMouse(box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, p);
+    }
+    SendMouse(box, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, points[2]);
+    SendMouse(box, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, points[2]);
+    ASSERT_EQ(window->GetDrawing()->GetCount(), 1);
+    // The finished tool hands over to the select tool and its button.
+    EXPECT_EQ(main_->currentCommand()->GetId(), CmdMove);
+    EXPECT_TRUE(Button("movebut")->isChecked());
+
+    const QString path = files_.filePath("drawn.pmt");
+    answers_.push_back(path);
+    main_->RunCommand("filesave");
+    main_->RunCommand("undo");
+    EXPECT_EQ(main_->ActiveDocument()->GetDrawing()->GetCount(), 0);
+    main_->RunCommand("redo");
+    EXPECT_EQ(main_->ActiveDocument()->GetDrawing()->GetCount(), 1);
+
+    main_->OpenDrawingFile(path);
+    ASSERT_EQ(main_->Documents().size(), 2);
+    EXPECT_EQ(main_->ActiveDocument()->GetDrawing()->GetCount(), 1);
+    EXPECT_EQ(main_->ActiveDocument()->GetDrawing()->Entities().front()->ClassTypeCode(),
+              window->GetDrawing()->Entities().front()->ClassTypeCode());
 }
 
 TEST(Application, AnEscapedExceptionIsShownAndTheProgramGoesOn)
