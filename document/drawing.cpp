@@ -232,6 +232,7 @@ TOwnedEntityList Tpmtgra::TakeEntities()
 {
     ClearSelection();
     hotEntity_ = nullptr;
+    index_->Invalidate();
     return std::exchange(entities_, {});
 }
 
@@ -239,6 +240,9 @@ void Tpmtgra::AdoptEntities(TOwnedEntityList entities)
 {
     ClearSelection();
     hotEntity_ = nullptr;
+    // The index points at the entities it was built for; another list of
+    // the same length must not pass for them.
+    index_->Invalidate();
     entities_ = std::move(entities);
 }
 

@@ -50,7 +50,7 @@ bool SameBytes(const char* a, const QByteArray& b, qint64 size)
 // ---------------------------------------------------------------------------
 // TDrawingRecords
 
-TDrawingRecords TDrawingRecords::Of(const Tpmtgra& drawing)
+TDrawingRecords TDrawingRecords::Of(const Tpmtgra& drawing, qint64 sizeHint)
 {
     TDrawingRecords r;
     {
@@ -60,6 +60,10 @@ TDrawingRecords TDrawingRecords::Of(const Tpmtgra& drawing)
     }
     {
         platform::BinaryWriter out;
+        // A little room for growth: a drawing rarely shrinks or grows much
+        // between two checks.
+        if (sizeHint > 0)
+            out.Reserve(sizeHint + sizeHint / 16 + 4096);
         r.ends.reserve(drawing.Entities().size());
         for (const auto& e : drawing.Entities()) {
             WriteEntityWithType(out, *e);
@@ -211,7 +215,7 @@ std::unique_ptr<Tpmtgra> TDrawingSnapshot::Restore(Tpmtgra* reuse) const
     // Which pages the replaced drawing still holds, entity for entity.
     std::vector<qint64> reuseFirst(pages_.size(), -1);
     if (reuse && reuse->GetCount() > 0) {
-        const TDrawingRecords records = TDrawingRecords::Of(*reuse);
+        const TDrawingRecords records = TDrawingRecords::Of(*reuse, bodySize_);
         for (const TPiece& piece : TSnapshotChunker::Cut(records, this)) {
             if (piece.shared >= 0 && reuseFirst[std::size_t(piece.shared)] < 0)
                 reuseFirst[std::size_t(piece.shared)] = piece.first;
@@ -317,19 +321,20 @@ void TUndoRing::PushRecords(const TDrawingRecords& records)
 
 void TUndoRing::Push(const Tpmtgra& drawing)
 {
-    PushRecords(TDrawingRecords::Of(drawing));
+    const TDrawingSnapshot* current = Current();
+    PushRecords(TDrawingRecords::Of(drawing, current ? current->BodySize() : 0));
 }
 
 bool TUndoRing::HasChanged(const Tpmtgra& drawing) const
 {
     const TDrawingSnapshot* current = Current();
-    return !current || !current->Matches(TDrawingRecords::Of(drawing));
+    return !current || !current->Matches(TDrawingRecords::Of(drawing, current->BodySize()));
 }
 
 bool TUndoRing::PushIfChanged(Tpmtgra& drawing)
 {
-    const TDrawingRecords records = TDrawingRecords::Of(drawing);
     const TDrawingSnapshot* current = Current();
+    const TDrawingRecords records = TDrawingRecords::Of(drawing, current ? current->BodySize() : 0);
     if (current && current->Matches(records))
         return false;
     PushRecords(records);

@@ -44,7 +44,9 @@ struct TDrawingRecords {
     QByteArray tail;
     std::vector<qint64> ends;
 
-    static TDrawingRecords Of(const Tpmtgra& drawing);
+    // sizeHint: the body size expected (an earlier snapshot's), so the
+    // buffer is made once.
+    static TDrawingRecords Of(const Tpmtgra& drawing, qint64 sizeHint = 0);
 };
 
 class TDrawingSnapshot {

@@ -530,8 +530,9 @@ TEST_F(DrawingFile, SaveWritesOnlyADrawingThatHasAFile)
         EXPECT_EQ(d.modified, !c.written);
         EXPECT_EQ(d.hasFile, c.hasFile);
         EXPECT_EQ(QFileInfo(path).isFile(), c.written);
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(ReadAll(path), RecordOf(d));
+        }
     }
     EXPECT_TRUE(QFileInfo(blocked).isDir());
 }

@@ -102,6 +102,8 @@ TEST(UndoRing, PositionsThroughPushUndoAndRedo)
         {"the first of eleven is gone", "ppppppppppp" "uuuuuuuuu" "u",
          {true, true, true, true, true, true, true, true, true, false}, 10, 9, 2},
         {"undo twice then push", "ppppp" "uu" "p", {true, true}, 4, 0, 4},
+        // The dropped redo states make room: the oldest stays.
+        {"full ring, undo twice then push", "pppppppppp" "uu" "p", {true, true}, 9, 0, 9},
         {"redo after the push does nothing", "ppppp" "uu" "p" "r", {true, true, false}, 4, 0, 4},
         {"redo at the newest", "ppp" "r", {false}, 3, 0, 3},
         {"undo then redo", "ppp" "u" "r", {true, true}, 3, 0, 3},
@@ -351,4 +353,56 @@ TEST(UndoRing, SnapshotWritesTheDrawingsFileWithoutTouchingIt)
     EXPECT_TRUE(drawing.filePath.isEmpty());
 }
 
+TEST(UndoRing, SnapshotThatCannotBeReadLeavesTheDrawing)
+{
+    auto drawing = std::make_unique<Tpmtgra>();
+    TUndoRing ring;
+    AddLine(*drawing, 0);
+    ring.Push(*drawing);
+    // A record under a list code that has no class: written, but never read
+    // back.
+    struct COrphanLine : CLine {
+        using CLine::CLine;
+        int ClassTypeCode() const override { return 1; }
+    };
+    auto orphan = std::make_unique<COrphanLine>(TPosition2D(1.0, 1.0), TPosition2D(2.0, 2.0));
+    CEntity* raw = orphan.get();
+    drawing->AddEntity(std::move(orphan));
+    ASSERT_TRUE(ring.PushIfChanged(*drawing));
+    drawing->DeleteEntity(raw);
+    ASSERT_TRUE(ring.PushIfChanged(*drawing));
+
+    Tpmtgra* before = drawing.get();
+    const QByteArray bytes = RecordOf(*drawing);
+    EXPECT_FALSE(ring.Undo(drawing));
+    EXPECT_EQ(drawing.get(), before);
+    EXPECT_EQ(RecordOf(*drawing), bytes);
+    EXPECT_EQ(ring.Position(), 0);
+}
+
 }  // namespace
+
+TEST(UndoRing, PickingAfterAStepAnswersAsAScanOfTheRestoredList)
+{
+    auto drawing = std::make_unique<Tpmtgra>();
+    FillLarge(*drawing, 600);
+    TDrawMode view;
+    // Build the index over the first list before any step.
+    (void)drawing->FindEntityAt(view, TPosition2D(0.5, 1.0));
+    TUndoRing ring;
+    ring.Push(*drawing);
+    MoveEntity(*drawing, 10, 40.0);
+    ASSERT_TRUE(ring.PushIfChanged(*drawing));
+    ASSERT_TRUE(ring.Undo(drawing));
+
+    for (int i = 0; i < drawing->GetCount(); i += 7) {
+        TBox2D box;
+        drawing->Entities()[std::size_t(i)]->GetExtent(box);
+        const TPosition2D p(box.minX, box.minY);
+        CEntity* indexed = drawing->FindEntityAt(view, p);
+        drawing->SetSpatialIndexEnabled(false);
+        CEntity* scanned = drawing->FindEntityAt(view, p);
+        drawing->SetSpatialIndexEnabled(true);
+        EXPECT_EQ(indexed, scanned) << "entity " << i;
+    }
+}
