@@ -381,7 +381,7 @@ void Tpmtfm::SizeCanvasToPage()
     --quietScroll_;
 }
 
-void Tpmtfm::RenderBackBuffer()
+void Tpmtfm::RenderBackBuffer(TViewRefresh refresh)
 {
     if (!drawing_ || !backBuffer_)
         return;
@@ -401,8 +401,7 @@ void Tpmtfm::RenderBackBuffer()
     TDrawMode mode = pageMode;
     drawing_->DrawPage(pageMode);
     mode.SetScales(EffectiveScale(), drawing_->settings.drawingScale);
-    drawing_->RefreshIndex();
-    drawing_->Draw(mode, TextPickOption);
+    drawing_->Draw(mode, TextPickOption, refresh);
     drawing_->DrawFrameAndTables(pageMode);
     ++renderCount_;
 }
@@ -422,7 +421,7 @@ void Tpmtfm::Repaint()
         crosshair_.Wiped();
         RepaintFrontBuffer(*front_, backBuffer_->Image());
     } else {
-        RenderBackBuffer();
+        RenderBackBuffer(TViewRefresh::AsIndexed);
         RepaintFrontBuffer(*front_, backBuffer_->Image());
         // The crosshair was on screen before: keep it there, so that its
         // next erase finds it.
@@ -437,9 +436,9 @@ void Tpmtfm::Repaint()
     ShowFrontBuffer();
 }
 
-void Tpmtfm::RenderAndRepaint()
+void Tpmtfm::RenderAndRepaint(TViewRefresh refresh)
 {
-    RenderBackBuffer();
+    RenderBackBuffer(refresh);
     Repaint();
 }
 
@@ -511,7 +510,7 @@ void Tpmtfm::ZoomAbout(const TPosition2D& point, double numerator, double denomi
     const TPosition2D d1 = ViewMode(DrawNormal).DocToDevice(point);
     const QPoint p1(TruncateToDevice(d1.x), TruncateToDevice(d1.y));
     SetScrollPositions(TruncToInt(double(p1.x()) + hPos - p0.x()), TruncToInt(double(p1.y()) + vPos - p0.y()));
-    RenderAndRepaint();
+    RenderAndRepaint(TViewRefresh::AsIndexed);
 }
 
 void Tpmtfm::ShrinkViewAt(const TPosition2D& point)
@@ -536,7 +535,7 @@ void Tpmtfm::FitToWindow()
     const double zx = dpi * (drawing_->pageWidth / 25.4) / (scbox_->width() - kScrollBarBreadth);
     const double zy = dpi * (drawing_->pageHeight / 25.4) / (scbox_->height() - kScrollBarBreadth);
     SetZoom(zx > zy ? zx : zy);
-    RenderAndRepaint();
+    RenderAndRepaint(TViewRefresh::AsIndexed);
 }
 
 void Tpmtfm::RestorePreviousZoom()
@@ -547,7 +546,7 @@ void Tpmtfm::RestorePreviousZoom()
     const double old = zoom_;
     SetZoom(previousZoom_);
     previousZoom_ = old;
-    RenderAndRepaint();
+    RenderAndRepaint(TViewRefresh::AsIndexed);
 }
 
 // ---------------------------------------------------------------------------
@@ -593,7 +592,7 @@ void Tpmtfm::paintboxMouseDown(QMouseEvent& event)
     TPosition2D point = mode.DeviceToDoc(TPosition2D(pixel.x(), pixel.y()));
     if (event.buttons() & Qt::MiddleButton) {
         middleHeld_ = true;
-        RenderAndRepaint();
+        RenderAndRepaint(TViewRefresh::AsIndexed);
         panner_.BeginPan(mode, *scbox_, point);
         return;
     }
@@ -648,7 +647,7 @@ void Tpmtfm::paintboxMouseUp(QMouseEvent& event)
     if (event.button() == Qt::MiddleButton) {
         middleHeld_ = false;
         panner_.EndPan(mode, *scbox_, point);
-        RenderAndRepaint();
+        RenderAndRepaint(TViewRefresh::AsIndexed);
         return;
     }
     crosshair_.LButtonUp(mode, drawing_.get(), 1, point);
@@ -790,7 +789,6 @@ void Tpmtfm::AfterCommand()
 {
     if (!drawing_)
         return;
-    drawing_->RefreshIndex();
     if (CheckContent())
         owner_->RenewCurrentTool();
     RenderAndRepaint();

@@ -21,6 +21,7 @@
 
 #include "app/document_window_owner.h"
 #include "command/create_cursor.h"
+#include "document/drawing.h"
 #include "document/undo_ring.h"
 #include "geometry/draw_mode.h"
 #include "geometry/position.h"
@@ -31,7 +32,6 @@ class QKeyEvent;
 class QMenu;
 class QMouseEvent;
 class QWheelEvent;
-class Tpmtgra;
 
 namespace platform {
 class FrontBuffer;
@@ -88,7 +88,9 @@ public:
     double PreviousZoom() const { return previousZoom_; }
     double EffectiveScale() const;
     void SizeCanvasToPage();
-    void RenderBackBuffer();
+    // A render after a change takes in entities changed in place; a view
+    // step (zoom, scroll, pan, repaint) culls by what the index holds.
+    void RenderBackBuffer(TViewRefresh refresh = TViewRefresh::TakeInChanges);
     TVisibleRect VisibleRect() const;
     void FitToWindow();
     void ShrinkViewAt(const TPosition2D& point);
@@ -171,7 +173,7 @@ private:
     // another window.
     CCommand* ToolForEvent();
     void FinishedSteps(CCommand* tool);
-    void RenderAndRepaint();
+    void RenderAndRepaint(TViewRefresh refresh = TViewRefresh::TakeInChanges);
     // The content rule after a finished tool, a double click or a command.
     bool CheckContent();
     void Autosave();

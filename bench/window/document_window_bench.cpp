@@ -1,7 +1,7 @@
 // The document window's own roads on a drawing of 10^6 mixed entities: a
 // zoom step and the end of a pan, each a render of the visible part and a
-// repaint. The view shows 1% of the page; the baseline is the same step
-// with the whole page in view (every entity drawn).
+// repaint. The view shows 1% of the page (and so about 1% of the
+// entities); the baseline is the same step with the whole page in view.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,17 +11,11 @@
 
 #include <cmath>
 #include <memory>
-#include <random>
-#include <vector>
 
+#include "../benchmark_drawings.h"
 #include "app/document_window.h"
+#include "command/move.h"
 #include "document/drawing.h"
-#include "entity/arc.h"
-#include "entity/line.h"
-#include "entity/multiline_text.h"
-#include "entity/polyline.h"
-#include "entity/rectangle.h"
-#include "platform/font_value.h"
 
 namespace {
 
@@ -29,36 +23,22 @@ constexpr int kLargeCount = 1000000;
 constexpr int kViewW = 800;
 constexpr int kViewH = 600;
 
-// Lines, 3-point polylines, arcs, one-line texts and rectangles in turn,
-// spread evenly over the A4 page.
-std::unique_ptr<Tpmtgra> LargeMixedDrawing()
+// The shared mixed drawing of 10^6 entities on a page as large as the area
+// it covers.
+std::unique_ptr<Tpmtgra> LargeDrawingOnItsPage()
 {
-    auto d = std::make_unique<Tpmtgra>();
-    std::mt19937 random(2026);
-    std::uniform_real_distribution<double> x(-145.0, 145.0), y(-102.0, 102.0), s(0.2, 1.5);
-    platform::FontValue font;
-    for (int i = 0; i < kLargeCount; ++i) {
-        const TPosition2D a(x(random), y(random));
-        const TPosition2D b(a.x + s(random), a.y + s(random));
-        switch (i % 5) {
-        case 0: d->AddEntity(std::make_unique<CLine>(a, b)); break;
-        case 1:
-            d->AddEntity(
-                std::make_unique<CBreakLine>(std::vector<TPosition2D>{a, b, TPosition2D(b.x + s(random), a.y)}));
-            break;
-        case 2: d->AddEntity(std::make_unique<CArc>(a, b, TPosition2D(a.x, b.y + 0.3))); break;
-        case 3:
-            d->AddEntity(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("塔吊")}, font));
-            break;
-        default: d->AddEntity(std::make_unique<CRectangle>(a, b)); break;
-        }
-    }
+    std::unique_ptr<Tpmtgra> d = BuildMixedDrawing(kLargeCount);
+    const double halfWidth = MixedDrawingHalfWidth(kLargeCount);
+    d->pageWidth = 2.0 * halfWidth;
+    d->pageHeight = 2.0 * halfWidth * 100.0 / 140.0;
     return d;
 }
 
+// Holds a select tool: a window without a current tool ignores presses.
 class NoOwner : public TDocumentWindowOwner {
 public:
-    CCommand* CurrentTool() override { return nullptr; }
+    CMove tool;
+    CCommand* CurrentTool() override { return &tool; }
     void ChooseSelectTool() override {}
     void RenewCurrentTool() override {}
     void DropCurrentTool() override {}
@@ -83,7 +63,7 @@ NoOwner& Owner()
 Tpmtfm& Window()
 {
     static Tpmtfm* window = [] {
-        auto* w = new Tpmtfm(&Owner(), LargeMixedDrawing());
+        auto* w = new Tpmtfm(&Owner(), LargeDrawingOnItsPage());
         w->resize(kViewW + 16, kViewH + 16);
         w->show();
         QApplication::processEvents();
@@ -95,8 +75,9 @@ Tpmtfm& Window()
 // The zoom at which the view shows the given share of the page's area.
 double ZoomShowing(double share)
 {
-    const double pageW = 96.0 * 297.0 / 25.4;
-    const double pageH = 96.0 * 210.0 / 25.4;
+    const Tpmtgra& d = *Window().GetDrawing();
+    const double pageW = 96.0 * d.pageWidth / 25.4;
+    const double pageH = 96.0 * d.pageHeight / 25.4;
     return std::sqrt(share * pageW * pageH / (double(kViewW) * kViewH));
 }
 

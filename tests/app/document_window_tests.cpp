@@ -162,7 +162,12 @@ public:
             e->penColor = 0x0000FF;
         return true;
     }
-    bool AskMoveOffset(TPosition2D&, int&, const QString&) override { return false; }
+    bool AskMoveOffset(TPosition2D& offset, int& count, const QString&) override
+    {
+        offset = TPosition2D(20, 0);
+        count = 2;
+        return true;
+    }
     bool AskRotation(double&, int&) override { return false; }
     bool AskScale(double&, double&) override { return false; }
     void UpdateKeyInput(const TKeyInputPanel&) override {}
@@ -872,6 +877,25 @@ TEST_F(DocumentWindowTest, PopupEnablingFollowsSelectionAndAvailableCommands)
         EXPECT_FALSE(enabled(name)) << name;
     for (const char* name : {"popmCopybmpToClip", "N5", "EntityShuxingpopm"})
         EXPECT_TRUE(enabled(name)) << name;
+}
+
+TEST_F(DocumentWindowTest, TranslateCopyFromThePopupRunsOnATemporaryToolAndPushesOnce)
+{
+    EditingHost host;
+    TToolHost* previous = SetToolHost(&host);
+    owner.tool = std::make_unique<RecordingTool>(&owner.calls);
+    Drawing().AddToSelection(AddLine({0, 0}, {10, 0}));
+    window->AfterCommand();
+    const int count = window->UndoRing().Count();
+    const int renewals = owner.renewals;
+    window->PopupMenu()->findChild<QAction*>("N5")->trigger();
+    EXPECT_EQ(Drawing().GetCount(), 3);
+    EXPECT_EQ(window->UndoRing().Count(), count + 1);
+    EXPECT_EQ(window->FrontImage(), window->BackBuffer());
+    // The changed drawing gets the current tool a fresh object of its kind.
+    EXPECT_EQ(owner.renewals, renewals + 1);
+    EXPECT_EQ(owner.tool->GetId(), CmdCreateRect);
+    SetToolHost(previous);
 }
 
 TEST_F(DocumentWindowTest, OwnerCommandsFromThePopupRunAndApplyTheContentRule)
