@@ -33,6 +33,7 @@
 #include "app/about_box.h"
 #include "app/branding.h"
 #include "app/dialogs/key_input_form.h"
+#include "app/dialogs/property_dialog.h"
 #include "app/dialogs/transform_dialogs.h"
 #include "app/document_window.h"
 #include "app/icons.h"
@@ -657,8 +658,7 @@ void Tmainfm::PressSelectButton()
 
 bool Tmainfm::ShowEntityProperties(TEntityList& entities)
 {
-    // The property dialog comes with its own part of the program.
-    return false;
+    return app::RunPropertyDialog(entities, this);
 }
 
 bool Tmainfm::AskMoveOffset(TPosition2D& offset, int& count, const QString& caption)
