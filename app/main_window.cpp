@@ -85,12 +85,6 @@ Tmainfm::Tmainfm(QWidget* parent, std::unique_ptr<TKvPrinter> printer)
     BuildBottomBar();
     BuildStatusBar();
 
-    timeSave_ = new QTimer(this);
-    timeSave_->setObjectName(QStringLiteral("TimeSave"));
-    timeSave_->setInterval(static_cast<int>(TAutoSaveGate::kPeriodMs));
-    connect(timeSave_, &QTimer::timeout, this, [this] { autoSaveGate_.Open(); });
-    timeSave_->start();
-
     recentFiles_.LoadRecentFiles(RecentFilesPath(), fileMenu_, Action(QStringLiteral("fileexit")),
                                  [this](const QString& path) { OpenDrawingFile(path); });
 

@@ -180,13 +180,13 @@ private:
     QList<QLabel*> statusPanels_;
     QWidget* paneltishi_ = nullptr;
     QLineEdit* lbtishi_ = nullptr;
-    QTimer* timeSave_ = nullptr;
     TfmKeyInput* keyInput_ = nullptr;
 
     std::unique_ptr<TKvPrinter> printer_;
     TAddFilemenu recentFiles_;
     std::unique_ptr<CCommand> currentCommand_;
     QString currentKey_;
+    // The autosave period (the 120-second TimeSave) is kept by the gate's clock.
     TAutoSaveGate autoSaveGate_;
     TAutoSaver autoSaver_;
     int untitledCount_ = 0;

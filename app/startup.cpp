@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -65,11 +67,20 @@ bool TKvpmtStart::Start(const QString& path)
         QObject::connect(server_, &QLocalServer::newConnection, [this] { ServeRequests(); });
         return true;
     }
+    if (lock_->error() != QLockFile::LockFailedError) {
+        // The lock cannot be made at all (no runtime folder): run without
+        // the single-instance guard rather than refuse to start.
+        qWarning().noquote() << "single-instance lock unavailable:" << LockPath();
+        lock_.reset();
+        return true;
+    }
     lock_.reset();
     QLocalSocket socket;
     socket.connectToServer(InstanceKey());
     if (socket.waitForConnected(2000)) {
-        socket.write(path.toUtf8() + '\n');
+        // The first instance has another working folder.
+        const QString forwarded = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+        socket.write(forwarded.toUtf8() + '\n');
         socket.waitForBytesWritten(2000);
         socket.disconnectFromServer();
     }

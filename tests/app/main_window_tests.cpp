@@ -150,9 +150,10 @@ TEST_F(MainWindowTest, LayoutHasEveryBarPaletteAndPanel)
     for (const char* name : {"CoolBar1", "ToolBar2", "pnlSettool", "pnlMaingg", "pnlPmtTools", "pnltuku", "spltuku",
                              "pnlRighttop", "closetukubut", "scboxtuku", "pnltuku0", "scboxtuyuan", "pboxtuku",
                              "pnlRightbot", "pnlbottomtools", "pnlBotcmd", "pnlBotset", "pnlShowdata", "paneltishi",
-                             "lbtishi", "stabar", "StatusBar", "pnlFlowChart", "TimeSave"})
+                             "lbtishi", "stabar", "StatusBar", "pnlFlowChart"})
         EXPECT_NE(main_->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(main_->findChild<QWidget*>("pnlPmtTools")->width(), 52);
+    EXPECT_FALSE(main_->AutoSaveGate()->IsOpen());
     EXPECT_FALSE(main_->findChild<QWidget*>("pnlRightbot")->isVisible());
     EXPECT_FALSE(main_->findChild<QWidget*>("pnlFlowChart")->isVisible());
     EXPECT_FALSE(main_->paneltishi()->isVisible());

@@ -44,6 +44,7 @@ SecondStart RunSecondEditor(const QString& key, const QString& dataFolder, const
     env.insert("SPE_NO_SPLASH", "1");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dataFolder);
     process.start(QStringLiteral(SPE_EDITOR_PATH), arguments);
     SecondStart result;
     if (!process.waitForFinished(60000)) {
@@ -76,11 +77,15 @@ TEST(SingleInstance, ASecondStartIsRefusedHandsOverItsPathAndEndsWithZero)
     EXPECT_TRUE(second.log.contains(QStringLiteral("该程序已经运行!"))) << second.log.toStdString();
     EXPECT_TRUE(second.log.contains(QStringLiteral("警告")));
 
-    // The first instance hears the request once its loop runs.
+    // A relative path is made whole in the second start's own folder.
+    const SecondStart relative = RunSecondEditor(key.Key(), data.path(), {QStringLiteral("相对.pmt")});
+    EXPECT_EQ(relative.exitCode, 0);
+
+    // The first instance hears the requests once its loop runs.
     QDeadlineTimer deadline(30000);
-    while (requests.isEmpty() && !deadline.hasExpired())
+    while (requests.size() < 2 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(requests, QStringList({QStringLiteral("/a b/平面 图.pmt")}));
+    EXPECT_EQ(requests, QStringList({QStringLiteral("/a b/平面 图.pmt"), data.filePath(QStringLiteral("相对.pmt"))}));
 }
 #endif
 
