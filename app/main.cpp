@@ -38,6 +38,10 @@ int main(int argc, char** argv)
         main.resize(screen->availableGeometry().size());
     main.showMaximized();
     start.Listen(main);
-    start.OpenCommandLineFile(main, path);
+    // A start without a drawing shows an empty one, ready to draw on.
+    if (path.isEmpty())
+        main.FileNew1Execute();
+    else
+        start.OpenCommandLineFile(main, path);
     return application.exec();
 }
