@@ -753,7 +753,8 @@ bool Tpmtfm::UndoStep()
     CheckContent();
     const bool moved = undoRing_.Undo(drawing_);
     if (moved) {
-        owner_->RenewCurrentTool();
+        if (owner_)
+            owner_->RenewCurrentTool();
         modifiedAtCheck_ = drawing_->modified;
     }
     backBufferFresh_ = false;
@@ -768,7 +769,8 @@ bool Tpmtfm::RedoStep()
     CheckContent();
     const bool moved = undoRing_.Redo(drawing_);
     if (moved) {
-        owner_->RenewCurrentTool();
+        if (owner_)
+            owner_->RenewCurrentTool();
         modifiedAtCheck_ = drawing_->modified;
     }
     backBufferFresh_ = false;
@@ -789,7 +791,7 @@ void Tpmtfm::AfterCommand()
 {
     if (!drawing_)
         return;
-    if (CheckContent())
+    if (CheckContent() && owner_)
         owner_->RenewCurrentTool();
     RenderAndRepaint();
 }

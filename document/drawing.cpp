@@ -244,7 +244,6 @@ void Tpmtgra::AdoptEntities(TOwnedEntityList entities)
     // the same length must not pass for them.
     index_->Invalidate();
     entities_ = std::move(entities);
-    index_->Invalidate();
 }
 
 // ---------------------------------------------------------------------------

@@ -457,6 +457,16 @@ TEST_F(DocumentWindowTest, AScrollRendersTheNewlyVisiblePart)
     EXPECT_EQ(window->FrontImage(), window->BackBuffer());
 }
 
+TEST_F(DocumentWindowTest, AResizeRendersAtTheNewSize)
+{
+    const int renders = window->RenderCount();
+    window->resize(316, 216);
+    QApplication::processEvents();
+    EXPECT_EQ(window->BackBuffer().size(), QSize(300, 200));
+    EXPECT_GT(window->RenderCount(), renders);
+    EXPECT_EQ(window->FrontImage(), window->BackBuffer());
+}
+
 TEST_F(DocumentWindowTest, CrosshairFollowsThePointerAndAFreshCopyWipesIt)
 {
     owner.tool = std::make_unique<CMove>();
@@ -667,6 +677,27 @@ TEST_F(DocumentWindowTest, CommandsPushOnlyWhenTheContentChanged)
     window->AfterCommand();
     EXPECT_FALSE(Drawing().modified);
     EXPECT_EQ(window->UndoRing().Count(), 3);
+}
+
+TEST_F(DocumentWindowTest, PropertyEditByDoubleClickPushesOne)
+{
+    EditingHost host;
+    TToolHost* previous = SetToolHost(&host);
+    host.active = &Drawing();
+    AddLine({-40, 0}, {40, 0});
+    window->AfterCommand();
+    const int count = window->UndoRing().Count();
+    owner.tool = std::make_unique<CMove>();
+    const QPoint on = PixelOf({0, 0});
+    MoveTo(on);
+    Click(on);
+    ASSERT_EQ(Drawing().GetSelectedCount(), 1);
+    Mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, on);
+    Release(on);
+    EXPECT_EQ(host.propertyDialogs, 1);
+    EXPECT_EQ(window->UndoRing().Count(), count + 1);
+    EXPECT_TRUE(Drawing().modified);
+    SetToolHost(previous);
 }
 
 TEST_F(DocumentWindowTest, PropertyEditThroughThePopupPushesOne)
