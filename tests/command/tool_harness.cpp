@@ -49,6 +49,16 @@ QString RecordingHost::AskOpenFileName(const QString&, const QString&)
     return openFileAnswer;
 }
 
+int RecordingHost::AskTransformCommand(const QPoint& topLeft, int& selectedCommandId)
+{
+    const std::size_t index = transformCommandPositions.size();
+    transformCommandPositions.push_back(topLeft);
+    if (index >= transformCommandAnswers.size())
+        return 2;
+    selectedCommandId = transformCommandAnswers[index].second;
+    return transformCommandAnswers[index].first;
+}
+
 std::vector<ToolEvent> Click(TPosition2D p, int modifier)
 {
     return {Press(p, modifier), Release(p, modifier)};
