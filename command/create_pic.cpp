@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr qint64 kMaxPictureSide = qint64(1) << 15;
-constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
-
 bool LooksLikeMetafile(const QByteArray& bytes)
 {
     if (bytes.size() < 4)
@@ -55,9 +52,7 @@ QString PictureOpenFilter()
 
 bool PictureSizeAllowed(const QSize& size)
 {
-    const qint64 w = size.width();
-    const qint64 h = size.height();
-    return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
+    return platform::PictureSizeAllowed(size.width(), size.height());
 }
 
 QImage LoadPictureImage(const QString& path)

@@ -21,8 +21,8 @@ public:
 // The filter of the picture-open dialog; the combined entry comes first.
 QString PictureOpenFilter();
 
-// Pictures larger than this are refused before decoding: 2^15 pixels a
-// side and 2^28 pixels in all.
+// The model's picture bound (platform::PictureSizeAllowed) for a size
+// read from a header, before anything is decoded.
 bool PictureSizeAllowed(const QSize& size);
 
 // The file's picture as an image: BMP, JPEG and ICO through our readers,

@@ -373,3 +373,23 @@ TEST(PolygonTool, ThreeClicksCloseIntoTheOnlySelectionFewerAddNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArcTools, PressesWithoutMovesBetweenThemLeaveNoTrace)
+{
+    ToolHarness h;
+    h.SetTool(std::make_unique<CCreateArc>());
+    auto* t = h.ToolAs<CCreateArc>();
+    h.Play({Move({-25.0, 0.0}), Press({-25.0, 0.0}), Release({-25.0, 0.0}), Press({-25.0, 0.0}),
+            Release({-25.0, 0.0})});
+    TDrawMode view = h.View();
+    t->Paint(view);
+    EXPECT_TRUE(SameImage(h.FrontImage(), h.BackBuffer()));
+    t->Paint(view);
+    h.Play(Move({10.0, 10.0}));
+    t->Paint(view);
+    EXPECT_TRUE(SameImage(h.FrontImage(), h.BackBuffer()));
+}
+
+}  // namespace
