@@ -17,6 +17,8 @@
 #include <functional>
 
 #include "command/move.h"
+#include "command/rotate.h"
+#include "command/zoom_out.h"
 #include "command/shell_globals.h"
 #include "document/autosave.h"
 #include "document/drawing.h"
@@ -920,8 +922,16 @@ void Tpmtfm::BuildPopupMenu()
         TDrawMode mode = ViewMode(DrawXorHighlight);
         temporary.TranslateCopy(drawing_.get(), mode);
     });
-    add(transform, "N9", QStringLiteral("旋转图元"), nullptr, ownerCommand(TPopupCommand::Rotate));
-    add(transform, "N7", QStringLiteral("缩放图元"), nullptr, ownerCommand(TPopupCommand::Scale));
+    add(transform, "N9", QStringLiteral("旋转图元"), nullptr, [this] {
+        CRotate temporary;
+        TDrawMode mode = ViewMode(DrawXorHighlight);
+        temporary.RotateCopies(drawing_.get(), mode);
+    });
+    add(transform, "N7", QStringLiteral("缩放图元"), nullptr, [this] {
+        CZoomOut temporary;
+        TDrawMode mode = ViewMode(DrawXorHighlight);
+        temporary.ScaleSelection(drawing_.get(), mode);
+    });
 
     QMenu* grouping = popup_->addMenu(QStringLiteral("组合与合成"));
     grouping->menuAction()->setObjectName(QStringLiteral("N6"));
@@ -953,8 +963,6 @@ void Tpmtfm::pmtfmpopupPopup()
         {"N2", TPopupCommand::Paste},
         {"N3", TPopupCommand::Delete},
         {"N4", TPopupCommand::SelectAll},
-        {"N9", TPopupCommand::Rotate},
-        {"N7", TPopupCommand::Scale},
         {"popsavetuku", TPopupCommand::SaveAsBlock},
         {"mniSavecusbrush", TPopupCommand::SaveAsBrush},
         {"popentiyilist", TPopupCommand::EntitiesAndLayers},

@@ -909,10 +909,10 @@ TEST_F(DocumentWindowTest, PopupEnablingFollowsSelectionAndAvailableCommands)
     // Commands not there yet stay present but disabled; the window's own are on.
     owner.available.clear();
     window->pmtfmpopupPopup();
-    for (const char* name : {"Copy1", "N1", "N2", "N3", "N4", "N9", "N7", "popmzuhe", "popmcancelzuhe",
+    for (const char* name : {"Copy1", "N1", "N2", "N3", "N4", "popmzuhe", "popmcancelzuhe",
                              "popsavetuku", "mniSavecusbrush", "popentiyilist"})
         EXPECT_FALSE(enabled(name)) << name;
-    for (const char* name : {"popmCopybmpToClip", "N5", "EntityShuxingpopm"})
+    for (const char* name : {"popmCopybmpToClip", "N5", "N9", "N7", "EntityShuxingpopm"})
         EXPECT_TRUE(enabled(name)) << name;
 }
 
@@ -966,3 +966,37 @@ TEST_F(DocumentWindowTest, OddDrawingScalesAreViewedAsOne)
         EXPECT_EQ(std::bit_cast<std::uint64_t>(Drawing().settings.drawingScale), std::bit_cast<std::uint64_t>(odd));
     }
 }
+
+namespace {
+
+// Scale and polar array from the pop-up: run on temporary tools; a change
+// pushes one snapshot, a cancelled dialog pushes nothing.
+class ScalingHost : public EditingHost {
+public:
+    bool AskScale(double& x, double& y) override
+    {
+        x = 2.0;
+        y = 2.0;
+        return true;
+    }
+};
+
+TEST_F(DocumentWindowTest, ScaleAndRotateFromThePopupPushOnlyWhatChanged)
+{
+    ScalingHost host;
+    TToolHost* previous = SetToolHost(&host);
+    Drawing().AddToSelection(AddLine({0, 0}, {10, 0}));
+    window->AfterCommand();
+    const int count = window->UndoRing().Count();
+
+    window->PopupMenu()->findChild<QAction*>("N9")->trigger();  // dialog cancelled
+    EXPECT_EQ(window->UndoRing().Count(), count);
+    window->PopupMenu()->findChild<QAction*>("N7")->trigger();
+    EXPECT_EQ(window->UndoRing().Count(), count + 1);
+    TBox2D box;
+    Drawing().Entities().front()->GetExtent(box);
+    EXPECT_NEAR(box.maxX - box.minX, 20.0, 1e-9);
+    SetToolHost(previous);
+}
+
+}  // namespace
