@@ -131,7 +131,7 @@ void CPicture::Load(platform::BinaryReader& in)
     if (marker < kNarrowExtMarker)
         fileExt = support::ReadUString(in);
     else
-        fileExt = support::StdStringToUString(support::ReadStdStringValue(in));
+        fileExt = support::NarrowToRecordText(support::ReadStdStringValue(in));
     const QByteArray bytes = ReadPictureBytes(in);
     // Bytes that do not decode leave an empty picture; the count has kept
     // the record in step.

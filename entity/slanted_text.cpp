@@ -182,7 +182,7 @@ void CRText::Load(platform::BinaryReader& in)
         // after the rectangle record.
         in.Seek(in.Position() - 4);
         CRectangle::Load(in);
-        text = support::StdStringToUString(support::ReadStdStringValue(in));
+        text = support::NarrowToRecordText(support::ReadStdStringValue(in));
         support::ReadFontRecord(in, *font);
         textFlags = in.ReadInt32();
         singleLine = in.ReadBool();
@@ -190,7 +190,7 @@ void CRText::Load(platform::BinaryReader& in)
     }
     CMText::Load(in);
     if (marker == kNarrowTextMarker)
-        text = support::StdStringToUString(support::ReadStdStringValue(in));
+        text = support::NarrowToRecordText(support::ReadStdStringValue(in));
     else
         text = support::ReadUString(in);
 }

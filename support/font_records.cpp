@@ -39,7 +39,7 @@ void ReadStreamBody(FontValue& font, BinaryReader& in)
 
 void ReadFontNarrow(FontValue& font, BinaryReader& in)
 {
-    font.name = ReadStreamString(in);
+    font.name = NarrowToRecordText(ReadStdString(in));
     font.color = platform::TColor(in.ReadInt32());
     font.SetSize(in.ReadInt32());
     font.charset = in.ReadByte();
@@ -120,7 +120,7 @@ void ReadFontStream(FontValue& font, BinaryReader& in)
 void ReadFontLegacy(BinaryReader& in, FontValue& font)
 {
     font.color = platform::TColor(in.ReadInt32());
-    font.name = ReadStreamString(in);
+    font.name = NarrowToRecordText(ReadStdString(in));
     const std::int32_t marker = in.ReadInt32();
     if (marker == kStreamMarker)
         ReadStreamBody(font, in);
