@@ -103,8 +103,8 @@ void Tpmtgra::ResetDefaults()
     modified = false;
     hotEntity_ = nullptr;
     hoverCursor_ = THoverCursor::Arrow;
-    pageWidth = 297.0;
-    pageHeight = 210.0;
+    pageWidth = kDefaultPageWidth;
+    pageHeight = kDefaultPageHeight;
     pageColor = 0xFFFFFF;
     unitText.clear();
     settings = TDrawingSettings{};

@@ -116,8 +116,17 @@ enum class THoverCursor { Arrow, SizeAll, Cross };
 
 class Tpmtgra {
 public:
-    double pageWidth = 297.0;   // paper mm
-    double pageHeight = 210.0;  // paper mm
+    static constexpr double kDefaultPageWidth = 297.0;
+    static constexpr double kDefaultPageHeight = 210.0;
+    // A page side read from a file lies in (0, kMaxPageSide] mm: 100 m of
+    // paper is far beyond any plotter, and the sheet, grid and output loops
+    // stay bounded. A side that is not a number or not above 0 becomes the
+    // default side; a longer one is cut to the limit. Valid sides are kept
+    // exactly.
+    static constexpr double kMaxPageSide = 100000.0;
+
+    double pageWidth = kDefaultPageWidth;    // paper mm
+    double pageHeight = kDefaultPageHeight;  // paper mm
     platform::TColor pageColor = 0xFFFFFF;
     QString unitText;
     std::vector<Tgralayer> layers;

@@ -1,7 +1,7 @@
 // The drawing file: writer of the current layout, reader of every layout.
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -90,6 +90,21 @@ TDrawingSettings ReadSettings(platform::BinaryReader& in)
     return s;
 }
 
+// Damaged page sides would make the sheet and grid loops run for hours.
+double BoundPageSide(double side, double fallback)
+{
+    // The negated test also catches NaN.
+    if (!(side > 0.0) || !std::isfinite(side))
+        return fallback;
+    return std::min(side, Tpmtgra::kMaxPageSide);
+}
+
+void ReadPageSize(platform::BinaryReader& in, double& width, double& height)
+{
+    width = BoundPageSide(in.ReadDouble(), Tpmtgra::kDefaultPageWidth);
+    height = BoundPageSide(in.ReadDouble(), Tpmtgra::kDefaultPageHeight);
+}
+
 }  // namespace
 
 void Tgralayer::Save(platform::BinaryWriter& out) const
@@ -150,8 +165,7 @@ void Tpmtgra::ReadFileRecord(platform::BinaryReader& in)
     if (current) {
         if (in.ReadInt32() < 0)
             in.Fail("drawing file sub-version");
-        pageWidth = in.ReadDouble();
-        pageHeight = in.ReadDouble();
+        ReadPageSize(in, pageWidth, pageHeight);
         pageColor = platform::TColor(in.ReadInt32());
         unitText = ReadUString(in);
         settings = ReadSettings(in);
@@ -163,8 +177,7 @@ void Tpmtgra::ReadFileRecord(platform::BinaryReader& in)
         return;
     }
 
-    pageWidth = in.ReadDouble();
-    pageHeight = in.ReadDouble();
+    ReadPageSize(in, pageWidth, pageHeight);
     pageColor = platform::TColor(in.ReadInt32());
     unitText = support::NarrowToRecordText(ReadAnsiString(in));
     settings = ReadSettings(in);
@@ -181,18 +194,7 @@ void Tpmtgra::ReadFileRecord(platform::BinaryReader& in)
 
 bool Tpmtgra::SaveToFile(const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    {
-        platform::BinaryWriter out(&file);
-        WriteFileRecord(out);
-        if (!out.Flush()) {
-            file.cancelWriting();
-            return false;
-        }
-    }
-    if (!file.commit())
+    if (!platform::WriteFileAtomically(path, [this](platform::BinaryWriter& out) { WriteFileRecord(out); }))
         return false;
     filePath = path;
     hasFile = true;

@@ -118,6 +118,56 @@ std::vector<CEntity*> CollectNamedOfType(const TOwnedEntityList& entities, int t
     return found;
 }
 
+// Grid lines k = 0, 1, ... while k * step < extent, visited only where they
+// can ink the device pixels lo..hi across their direction: `at(k)` is line
+// k's device coordinate before truncation, `draw(k)` draws it. Lines closer
+// than half a pixel ink every pixel between the first and the last line, so
+// there `drawAt(c)` draws each such pixel line once instead. The work
+// follows the clip box, never the page or the step.
+template <typename At, typename Draw, typename DrawAt>
+void VisitGridLines(double step, double extent, int lo, int hi, At at, Draw draw, DrawAt drawAt)
+{
+    if (!(step > 0) || !(extent > 0) || lo > hi)
+        return;
+    // The number of lines n: the least k with k * step >= extent.
+    double n = std::ceil(extent / step);
+    for (int i = 0; i < 4 && n > 0 && (n - 1) * step >= extent; ++i)
+        n -= 1;
+    for (int i = 0; i < 4 && n * step < extent; ++i)
+        n += 1;
+    if (!(n >= 1))
+        return;
+    const double first = at(0.0);
+    const double delta = n > 1 ? at(1.0) - first : 0.0;
+    if (!std::isfinite(first))
+        return;
+    if (!(std::fabs(delta) >= 0.5)) {
+        // Dense (or a single line): one line per covered pixel. Truncation
+        // is monotone and steps by at most one here (half a pixel leaves
+        // room for rounding), so the covered pixels are all of those
+        // between the two ends.
+        const int a = TruncateToDevice(first);
+        const int b = TruncateToDevice(at(n - 1));
+        const int from = std::max(std::min(a, b), lo), to = std::min(std::max(a, b), hi);
+        for (int c = from; c <= to; ++c)
+            drawAt(c);
+        return;
+    }
+    if (!std::isfinite(delta))
+        return;
+    // A pixel c is inked by values in (c - 1, c + 1) (toward zero); two
+    // steps of slack on either side cover rounding in the estimate.
+    const double ka = (double(lo) - 1 - first) / delta;
+    const double kb = (double(hi) + 1 - first) / delta;
+    const double from = std::max(0.0, std::floor(std::min(ka, kb)) - 2);
+    const double to = std::min(n - 1, std::ceil(std::max(ka, kb)) + 2);
+    if (!(from <= to))
+        return;
+    const std::int64_t count = std::int64_t(std::min(to - from, 2 * (double(hi) - lo) + 16)) + 1;
+    for (std::int64_t i = 0; i < count; ++i)
+        draw(from + double(i));
+}
+
 }  // namespace
 
 QImage NewOutputBitmap(double width, double height)
@@ -289,23 +339,44 @@ void Tpmtgra::DrawGrid(TDrawMode& mode) const
     pen.width = 1;
     canvas->SetPen(pen);
     const double w = pageWidth, h = pageHeight;
+    const QRect clip = canvas->ClipBox();
+    if (clip.isEmpty())
+        return;
     // Counted steps, not accumulated sums, so no line is lost to rounding.
-    for (long k = 0;; ++k) {
-        const double x = double(k) * settings.gridX;
-        if (!(x < w))
-            break;
+    // A one-pixel line across the page inks only its own column (row), so
+    // the lines outside the clip box are left out.
+    const auto column = [&](double k) {
+        double x = k * settings.gridX - w / 2, y = h / 2;
+        mode.DocToDevice(x, y);
+        return x;
+    };
+    const auto vertical = [&](int x) {
+        const QPoint a = DeviceCorner(mode, -w / 2, h / 2);
+        const QPoint b = DeviceCorner(mode, -w / 2, -h / 2);
+        Line(*canvas, x, a.y(), x, b.y());
+    };
+    VisitGridLines(settings.gridX, w, clip.left(), clip.right(), column, [&](double k) {
+        const double x = k * settings.gridX;
         const QPoint a = DeviceCorner(mode, x - w / 2, h / 2);
         const QPoint b = DeviceCorner(mode, x - w / 2, -h / 2);
         Line(*canvas, a.x(), a.y(), b.x(), b.y());
-    }
-    for (long k = 0;; ++k) {
-        const double y = double(k) * settings.gridY;
-        if (!(y < h))
-            break;
+    }, vertical);
+    const auto row = [&](double k) {
+        double x = -w / 2, y = h / 2 - k * settings.gridY;
+        mode.DocToDevice(x, y);
+        return y;
+    };
+    const auto horizontal = [&](int y) {
+        const QPoint a = DeviceCorner(mode, -w / 2, h / 2);
+        const QPoint b = DeviceCorner(mode, w / 2, h / 2);
+        Line(*canvas, a.x(), y, b.x(), y);
+    };
+    VisitGridLines(settings.gridY, h, clip.top(), clip.bottom(), row, [&](double k) {
+        const double y = k * settings.gridY;
         const QPoint a = DeviceCorner(mode, -w / 2, h / 2 - y);
         const QPoint b = DeviceCorner(mode, w / 2, h / 2 - y);
         Line(*canvas, a.x(), a.y(), b.x(), b.y());
-    }
+    }, horizontal);
 }
 
 void Tpmtgra::DrawFrameAndTables(TDrawMode& mode) const

@@ -1,9 +1,7 @@
 #include "document/printer.h"
 
 #include <QPageLayout>
-#include <QPageSetupDialog>
 #include <QPageSize>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -253,19 +251,29 @@ int TKvPrinter::FindPaperId(const QString& name) const
     return -1;
 }
 
+namespace {
+
+TKvPrinter::DialogRunner& InstalledDialogRunner()
+{
+    static TKvPrinter::DialogRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+TKvPrinter::DialogRunner TKvPrinter::SetDialogRunner(DialogRunner runner)
+{
+    DialogRunner previous = std::move(InstalledDialogRunner());
+    InstalledDialogRunner() = std::move(runner);
+    return previous;
+}
+
 TKvPrinter::DialogResult TKvPrinter::RunDialog(Dialog dialog, QWidget* parent)
 {
-    if (!printer_)
+    const DialogRunner& runner = InstalledDialogRunner();
+    if (!printer_ || !runner)
         return DialogResult::Failed;
-    int result;
-    if (dialog == Dialog::Print) {
-        QPrintDialog box(printer_, parent);
-        result = box.exec();
-    } else {
-        QPageSetupDialog box(printer_, parent);
-        result = box.exec();
-    }
-    return result == QDialog::Accepted ? DialogResult::Accepted : DialogResult::Cancelled;
+    return runner(*printer_, dialog, parent);
 }
 
 void paperSizeFallback(const QString& paperName, double& width, double& height)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include "document/page_settings.h"
@@ -66,7 +67,14 @@ public:
     Failure LastFailure() const { return failure_; }
     const QString& LastError() const { return error_; }
 
-    // Runs the platform's print or page-setup dialog on the printer.
+    // The print and page-setup dialogs are widgets: the app installs the
+    // function that runs them; parent is the window to centre on, or null.
+    using DialogRunner = std::function<DialogResult(QPrinter& printer, Dialog dialog, QWidget* parent)>;
+    // Installs the runner for every wrapper and returns the previous one.
+    static DialogRunner SetDialogRunner(DialogRunner runner);
+
+    // Runs the print or page-setup dialog on the printer through the
+    // installed runner; Failed without a runner or a printer.
     virtual DialogResult RunDialog(Dialog dialog, QWidget* parent = nullptr);
 
 protected:

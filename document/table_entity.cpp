@@ -147,6 +147,11 @@ void TPmtCell::PaintInTable(const TPmtCell& cell, const TPosition2D& anchor, dou
     }
 }
 
+int TPmtCell::ClassTypeCode() const
+{
+    return EtPmtCell;
+}
+
 std::unique_ptr<CEntity> TPmtCell::Clone() const
 {
     return std::make_unique<TPmtCell>(*this);
@@ -337,6 +342,11 @@ void TPmtGrid::SetTilanGrid(const TKvTilanGrid& model)
     colWidths = model.colWidths;
     rowHeights = model.rowHeights;
     visible = model.visible;
+}
+
+int TPmtGrid::ClassTypeCode() const
+{
+    return EtPmtGrid;
 }
 
 std::unique_ptr<CEntity> TPmtGrid::Clone() const

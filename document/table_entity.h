@@ -82,6 +82,7 @@ public:
                              bool drawFrame, const TDrawMode& mode);
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     void SetDefaults() override;
     platform::FontValue* GetFont() const override;
     void SetFont(const platform::FontValue* value) override;
@@ -125,6 +126,7 @@ public:
     void SetTilanGrid(const TKvTilanGrid& model);
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     // Type code and visible only; the rectangle defaults are the
     // constructor's.
     void SetDefaults() override;

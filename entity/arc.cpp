@@ -13,6 +13,7 @@
 #include "entity/line.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
+#include "platform/device_range.h"
 #include "platform/path.h"
 #include "platform/user_messages.h"
 
@@ -20,9 +21,9 @@ namespace {
 
 constexpr std::int32_t kArcMarker = -3;
 
-// Device coordinates beyond this cannot be truncated to int faithfully; an
-// arc whose circle reaches that far is drawn through its points instead.
-constexpr double kDeviceLimit = 1 << 30;
+// Device coordinates beyond the device range are clamped; an arc whose
+// circle reaches that far is drawn through its points instead.
+constexpr double kDeviceLimit = platform::kDeviceLimit;
 
 const QString& ArcCaption()
 {
@@ -171,6 +172,11 @@ QString FormatRadiusLimit(double value)
 }  // namespace
 
 static const EntityRegistrar registrar(EtArc, &MakeDefaultEntity<CArc>);
+
+int CArc::ClassTypeCode() const
+{
+    return EtArc;
+}
 
 // ---------------------------------------------------------------------------
 // Free functions
@@ -336,6 +342,7 @@ std::unique_ptr<CEntity> CArc::Clone() const
 {
     auto copy = std::make_unique<CArc>();
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

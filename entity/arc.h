@@ -58,6 +58,7 @@ public:
     virtual void DrawPathAsBezier(const TDrawMode& mode) const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     void Draw(TDrawMode mode) const override;

@@ -108,6 +108,11 @@ CLine MakeHandleLine()
 
 static const EntityRegistrar registrar(EtBezierLine, &MakeDefaultEntity<CBezierLine>);
 
+int CBezierLine::ClassTypeCode() const
+{
+    return EtBezierLine;
+}
+
 CBezierLine::CBezierLine()
 {
     CBezierLine::SetDefaults();
@@ -196,6 +201,7 @@ std::unique_ptr<CEntity> CBezierLine::Clone() const
 {
     auto copy = std::make_unique<CBezierLine>(vertices);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -46,6 +46,7 @@ public:
     void DrawWithHandles(TDrawMode mode) const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     // The entity defaults, then the Bezier code and caption.
     void SetDefaults() override;
     void Draw(TDrawMode mode) const override;

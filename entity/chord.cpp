@@ -25,6 +25,11 @@ bool HasDirection(const CLine& line)
 
 static const EntityRegistrar registrar(EtChord, &MakeDefaultEntity<CChord>);
 
+int CChord::ClassTypeCode() const
+{
+    return EtChord;
+}
+
 CChord::CChord()
 {
     CChord::SetDefaults();
@@ -49,6 +54,7 @@ std::unique_ptr<CEntity> CChord::Clone() const
 {
     auto copy = std::make_unique<CChord>();
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -30,6 +30,7 @@ public:
     bool HasClosingLine() const { return !IsDegenerate(); }
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     void SetDefaults() override;
     // The arc, then the line back to the start, continuing one figure.
     void AddToPath(const TDrawMode& mode, platform::Path& path) const override;

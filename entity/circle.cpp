@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "entity/device_regions.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "geometry/box.h"
@@ -43,6 +44,11 @@ bool HasGdiPlusFill(const CEntity& entity, int kind)
 }  // namespace
 
 static const EntityRegistrar registrar(EtCircle, &MakeDefaultEntity<CCircle>);
+
+int CCircle::ClassTypeCode() const
+{
+    return EtCircle;
+}
 
 CCircle::CCircle()
 {
@@ -88,10 +94,13 @@ QRegion CCircle::CreateRegion(const TDrawMode& mode) const
 {
     QPoint a, b;
     DeviceSquare(*this, mode, a, b);
-    // Right and bottom edges excluded, as for the canvas ellipse.
-    const QRect box = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                            QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())));
-    return QRegion(box, QRegion::Ellipse);
+    // The ellipse inscribed in the device box, right and bottom edges
+    // excluded as for the canvas ellipse, kept to the device: a circle far
+    // larger than the screen costs one run per device row.
+    const double l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
+    const double t = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
+    return entity_regions::EllipseRegion(QPointF((l + r) / 2, (t + bottom) / 2), QPointF(1, 0), QPointF(0, 1),
+                                         (r - l) / 2, (bottom - t) / 2, entity_regions::DeviceBounds(mode.canvas));
 }
 
 bool CCircle::MatchKeyPoint(const TDrawMode& mode, TPosition2D& point) const
@@ -110,6 +119,7 @@ std::unique_ptr<CEntity> CCircle::Clone() const
 {
     auto copy = std::make_unique<CCircle>(centre, radius);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -44,6 +44,7 @@ public:
     bool MatchKeyPoint(const TDrawMode& mode, TPosition2D& point) const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     void Draw(TDrawMode mode) const override;

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/device_range.h"
 
 namespace entity_regions {
 
 namespace {
-
-// Device coordinates far beyond any screen or printer page.
-constexpr int kWideRange = 1 << 15;
 
 // Rows of one run each, top to bottom, merged into taller rectangles while
 // the run stays the same: the banded, sorted form QRegion takes as is.
@@ -68,12 +66,12 @@ void AddCoveredRun(RowRuns& runs, int y, double x0, double x1, const QRect& boun
 
 QRect DeviceBounds(const platform::Canvas* canvas)
 {
-    if (canvas) {
-        const platform::DeviceCaps caps = canvas->Caps();
-        if (caps.horzRes > 0 && caps.vertRes > 0)
-            return QRect(0, 0, caps.horzRes, caps.vertRes);
-    }
-    return QRect(-kWideRange, -kWideRange, 2 * kWideRange, 2 * kWideRange);
+    return platform::DeviceBox(canvas);
+}
+
+QRegion PolygonRegion(const QPolygon& polygon, Qt::FillRule rule, const QRect& bounds)
+{
+    return platform::PolygonRegion(polygon, rule, bounds);
 }
 
 QRegion EllipseRegion(QPointF centre, QPointF u, QPointF v, double a, double b, const QRect& bounds)

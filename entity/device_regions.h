@@ -1,5 +1,5 @@
-// Device-pixel regions of turned convex shapes (ellipses, rounded
-// rectangles), for fills and clip regions. A pixel belongs to a region when
+// Device-pixel regions of entity shapes (ellipses, rounded rectangles,
+// polygons), for fills and clip regions. A pixel belongs to a region when
 // its centre lies inside the shape, the rule the canvas's own figure fills
 // follow, so a region and a figure with the same outline cover the same
 // pixels.
@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QPolygon>
 #include <QPolygonF>
 #include <QRect>
 #include <QRegion>
@@ -30,5 +31,9 @@ QRegion EllipseRegion(QPointF centre, QPointF u, QPointF v, double a, double b, 
 
 // A closed convex polygon (the last point joins the first).
 QRegion ConvexPolygonRegion(const QPolygonF& polygon, const QRect& bounds);
+
+// Any closed integer polygon by the fill rule: the pixels of
+// QRegion(polygon, rule) within bounds, at a cost that follows the bounds.
+QRegion PolygonRegion(const QPolygon& polygon, Qt::FillRule rule, const QRect& bounds);
 
 }  // namespace entity_regions

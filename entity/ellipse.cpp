@@ -89,6 +89,11 @@ bool IsFinite(const TPosition2D& p)
 
 static const EntityRegistrar registrar(EtEllipse, &MakeDefaultEntity<CEllipse>);
 
+int CEllipse::ClassTypeCode() const
+{
+    return EtEllipse;
+}
+
 CEllipse::CEllipse()
 {
     CEllipse::SetDefaults();
@@ -127,6 +132,7 @@ std::unique_ptr<CEntity> CEllipse::Clone() const
 {
     auto copy = std::make_unique<CEllipse>(p1, p2);
     copy->CRectangle::CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -34,6 +34,7 @@ public:
     QRegion CreateRegion(TDrawMode mode) const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     void SetDefaults() override;
     // The fill, then the outline with a clear brush.
     void Draw(TDrawMode mode) const override;

@@ -75,6 +75,11 @@ int CEntity::GetTypeId() const
     return typeId;
 }
 
+int CEntity::ClassTypeCode() const
+{
+    return typeId;
+}
+
 void CEntity::SetTypeId(int code)
 {
     typeId = code;

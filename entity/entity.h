@@ -112,6 +112,8 @@ public:
     // pixels (PickAperture unless the caller has another); points are
     // drawing millimetres; out points are written only on success.
     virtual ~CEntity();
+    // An exact copy, typeId included: a record read from a file may carry
+    // another code than its class's, and its copy must save the same bytes.
     virtual std::unique_ptr<CEntity> Clone() const = 0;
     virtual bool IsEqual(const CEntity& other) const;
     virtual void SetDefaults();
@@ -195,4 +197,10 @@ public:
     // Extents that depend on the drawing scale they are shown at (texts of
     // a fixed paper size) take it from here until the next draw notes it.
     virtual void NoteExtentDrawingScale(double drawingScale) const;
+    // The code the factory makes this class for, which a list writes in
+    // front of the record. typeId is the record's own field and is kept as
+    // read, so a damaged file can carry another code there; writing that
+    // in front would make the saved list unreadable. Every class the factory
+    // makes answers its own code; the default is typeId.
+    virtual int ClassTypeCode() const;
 };

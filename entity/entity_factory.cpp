@@ -118,7 +118,9 @@ qint64 CheckEntityCount(platform::BinaryReader& in, qint64 count, const char* wh
 
 void WriteEntityWithType(platform::BinaryWriter& out, const CEntity& entity)
 {
-    out.WriteInt32(entity.GetTypeId());
+    // The class's code, not the stored typeId: the reader makes the class
+    // from this code.
+    out.WriteInt32(entity.ClassTypeCode());
     entity.Save(out);
 }
 

@@ -146,7 +146,9 @@ inline constexpr qint64 kMaxEntityListCount = 16 * 1024 * 1024;
 // allocated; a negative or impossible count is a ReadError naming `what`.
 qint64 CheckEntityCount(platform::BinaryReader& in, qint64 count, const char* what);
 
-// int32 type code, then the entity's own record.
+// int32 type code, then the entity's own record. The code is the entity's
+// ClassTypeCode, so what was read under a code is written under it again
+// whatever the record's own typeId says.
 void WriteEntityWithType(platform::BinaryWriter& out, const CEntity& entity);
 // Reads the type code, makes the entity and lets it read its record. A code
 // the factory does not know is a ReadError: records carry no length, so the

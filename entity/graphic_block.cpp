@@ -3,6 +3,7 @@
 #include <QPolygon>
 
 #include <limits>
+#include <utility>
 
 #include "entity/entity_factory.h"
 #include "geometry/numeric_compare.h"
@@ -27,6 +28,11 @@ const QString& GraphicCaption()
 }  // namespace
 
 static const EntityRegistrar registrar(EtGraphic, &MakeDefaultEntity<CGraphic>);
+
+int CGraphic::ClassTypeCode() const
+{
+    return EtGraphic;
+}
 
 // --- TBlockPicture -------------------------------------------------------------
 
@@ -80,9 +86,15 @@ TBlockPicture TBlockPicture::FromRasterBytes(const QByteArray& bytes, platform::
     return TBlockPicture(std::move(raster));
 }
 
+TBlockPicture TBlockPicture::Undecoded(QByteArray bytes)
+{
+    TBlockPicture picture;
+    picture.undecoded_ = std::move(bytes);
+    return picture;
+}
+
 const QByteArray& TBlockPicture::Bytes() const
 {
-    static const QByteArray none;
     switch (kind_) {
     case Kind::Metafile:
         return metafile_.Bytes();
@@ -91,7 +103,7 @@ const QByteArray& TBlockPicture::Bytes() const
     case Kind::Empty:
         break;
     }
-    return none;
+    return undecoded_;
 }
 
 QSize TBlockPicture::Size() const
@@ -193,6 +205,7 @@ std::unique_ptr<CEntity> CGraphic::Clone() const
 {
     auto copy = std::make_unique<CGraphic>(p1, p2, picture);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 
@@ -303,9 +316,13 @@ void CGraphic::Load(platform::BinaryReader& in)
         in.Seek(in.Position() - 4);
     }
     CRectangle::Load(in);
-    // Bytes that do not decode leave an empty picture; the count has kept
-    // the record in step.
-    picture = TBlockPicture::FromBytes(ReadPictureBytes(in));
+    // Bytes that do not decode stay with the block, to be saved unchanged;
+    // the count has kept the record in step.
+    QByteArray bytes = ReadPictureBytes(in);
+    bool decoded = false;
+    picture = TBlockPicture::FromBytes(bytes, &decoded);
+    if (!decoded)
+        picture = TBlockPicture::Undecoded(std::move(bytes));
     blockId = in.ReadInt32();
 }
 

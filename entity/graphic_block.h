@@ -16,8 +16,8 @@
 // picture bytes are the block's own, written back exactly as they were read
 // or made: an EMF, a placeable WMF, or a bitmap file when the block was made
 // from one; n = 0 for an empty picture. Bytes that do not decode leave an
-// empty picture and the reading goes on, as the byte count keeps the
-// record in step.
+// empty picture that keeps them, so the next save writes them back as they
+// were; the byte count has kept the record in step.
 #pragma once
 
 #include <QByteArray>
@@ -56,6 +56,10 @@ public:
     // Empty on failure.
     static TBlockPicture FromRasterBytes(const QByteArray& bytes, platform::PictureKind kind,
                                          bool* decoded = nullptr);
+    // An empty picture that keeps stored bytes it could not decode: nothing
+    // is drawn, and the record is written back with the same bytes rather
+    // than losing the user's picture.
+    static TBlockPicture Undecoded(QByteArray bytes);
 
     Kind GetKind() const { return kind_; }
     bool IsEmpty() const { return kind_ == Kind::Empty; }
@@ -63,8 +67,10 @@ public:
     bool IsRaster() const { return kind_ == Kind::Raster; }
     const platform::Metafile& Metafile() const { return metafile_; }
     const platform::PictureFile& Raster() const { return raster_; }
-    // The bytes the picture was made from; empty for an empty picture.
+    // The bytes the picture was made from; for an empty picture the bytes
+    // it kept undecoded, if any.
     const QByteArray& Bytes() const;
+    bool HasUndecodedBytes() const { return kind_ == Kind::Empty && !undecoded_.isEmpty(); }
     // Pixels of a raster picture; a metafile's frame at 96 dpi.
     QSize Size() const;
     // A raster picture's image, or the metafile played into a white image of
@@ -82,13 +88,14 @@ public:
     void Draw(platform::Canvas& canvas, const QRect& dest) const;
 
     void Clear() { *this = TBlockPicture(); }
-    // Same kind and same bytes.
+    // Same kind and same bytes (kept undecoded bytes included).
     bool operator==(const TBlockPicture& other) const;
 
 private:
     Kind kind_ = Kind::Empty;
     platform::Metafile metafile_;
     platform::PictureFile raster_;
+    QByteArray undecoded_;
 };
 
 class CGraphic : public CRectangle {
@@ -111,6 +118,7 @@ public:
     void CopyFrom(const CGraphic& source);
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     // The rectangle's comparison and the same picture bytes; blockId is not
     // compared.
     bool IsEqual(const CEntity& other) const override;

@@ -66,6 +66,11 @@ bool IsUsableFactor(double f)
 
 static const EntityRegistrar registrar(EtZuhe, &MakeDefaultEntity<CZuhe>);
 
+int CZuhe::ClassTypeCode() const
+{
+    return EtZuhe;
+}
+
 void EntityFrameRectangle(const CEntity& entity, CRectangle& out, const TDrawMode& mode)
 {
     CRectangle frame = FrameRectangle(FrameOf(entity, mode));
@@ -194,6 +199,7 @@ std::unique_ptr<CEntity> CZuhe::Clone() const
 {
     auto copy = std::make_unique<CZuhe>();
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

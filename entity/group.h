@@ -58,6 +58,7 @@ public:
     bool DragFrameGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to);
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     // The group's own field, then every member (nested groups pass it on).

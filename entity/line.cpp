@@ -45,6 +45,11 @@ const QString& LineCaption()
 
 static const EntityRegistrar registrar(EtLine, &MakeDefaultEntity<CLine>);
 
+int CLine::ClassTypeCode() const
+{
+    return EtLine;
+}
+
 CLine::CLine()
 {
     CLine::SetDefaults();
@@ -217,6 +222,7 @@ std::unique_ptr<CEntity> CLine::Clone() const
 {
     auto copy = std::make_unique<CLine>(start, end);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

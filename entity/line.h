@@ -64,6 +64,7 @@ public:
                       TPosition2D& b) const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     void Draw(TDrawMode mode) const override;

@@ -76,6 +76,11 @@ void JoinMemberPathsOf(Span list, const TDrawMode& mode, platform::Path& path)
 
 static const EntityRegistrar registrar(EtAllEntity, &MakeDefaultEntity<CAllEntity>);
 
+int CAllEntity::ClassTypeCode() const
+{
+    return EtAllEntity;
+}
+
 void JoinMemberPaths(TEntitySpan list, const TDrawMode& mode, platform::Path& path)
 {
     JoinMemberPathsOf(list, mode, path);
@@ -123,6 +128,7 @@ std::unique_ptr<CEntity> CAllEntity::Clone() const
 {
     auto copy = std::make_unique<CAllEntity>();
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

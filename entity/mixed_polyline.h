@@ -39,6 +39,7 @@ public:
     using CZuhe::CopyFrom;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     // XOR highlight: every member's own outline, the members left as they

@@ -44,6 +44,11 @@ QStringList ReadNarrowLines(platform::BinaryReader& in)
 
 static const EntityRegistrar registrar(EtMText, &MakeDefaultEntity<CMText>);
 
+int CMText::ClassTypeCode() const
+{
+    return EtMText;
+}
+
 CMText::CMText() : font(std::make_unique<platform::FontValue>())
 {
     CMText::SetDefaults();
@@ -108,6 +113,7 @@ std::unique_ptr<CEntity> CMText::Clone() const
     auto copy = std::make_unique<CMText>(CRectangle(p1, p2, p3, p4), lines, *font);
     // Puts back the corners a degenerate box was widened from.
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

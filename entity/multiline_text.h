@@ -112,6 +112,7 @@ public:
     void DrawTextLine(const TDrawMode& mode, const QString& text, const TPosition2D& point, double angle) const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     platform::FontValue* GetFont() const override { return font.get(); }

@@ -1,6 +1,7 @@
 #include "entity/picture.h"
 
 #include <cmath>
+#include <utility>
 
 #include "entity/entity_factory.h"
 #include "platform/binary_file.h"
@@ -20,6 +21,11 @@ const QString& PictureCaption()
 }  // namespace
 
 static const EntityRegistrar registrar(EtPicture, &MakeDefaultEntity<CPicture>);
+
+int CPicture::ClassTypeCode() const
+{
+    return EtPicture;
+}
 
 CPicture::CPicture()
 {
@@ -86,6 +92,7 @@ std::unique_ptr<CEntity> CPicture::Clone() const
     auto copy = std::make_unique<CPicture>(p1, p2, picture, fileExt);
     // Restores the exact corners the fitting constructor recomputed.
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 
@@ -114,7 +121,8 @@ void CPicture::Save(platform::BinaryWriter& out) const
     CRectangle::Save(out);
     out.WriteInt32(blockId);
     support::WriteUString(out, fileExt);
-    const QByteArray bytes = picture.EncodedBytes(StoredKind());
+    // Bytes kept undecoded go back as they were read.
+    const QByteArray bytes = picture.IsEmpty() ? picture.Bytes() : picture.EncodedBytes(StoredKind());
     out.WriteInt32(static_cast<std::int32_t>(bytes.size()));
     out.WriteBytes(bytes);
 }
@@ -132,10 +140,14 @@ void CPicture::Load(platform::BinaryReader& in)
         fileExt = support::ReadUString(in);
     else
         fileExt = support::NarrowToRecordText(support::ReadStdStringValue(in));
-    const QByteArray bytes = ReadPictureBytes(in);
-    // Bytes that do not decode leave an empty picture; the count has kept
-    // the record in step.
+    QByteArray bytes = ReadPictureBytes(in);
+    // Bytes that do not decode, or are stored under an extension no picture
+    // is read for, stay with the entity to be saved unchanged; the count has
+    // kept the record in step.
     const platform::PictureKind kind = StoredKind();
-    picture = kind == platform::PictureKind::None ? TBlockPicture()
-                                                  : TBlockPicture::FromRasterBytes(bytes, kind);
+    bool decoded = false;
+    if (kind != platform::PictureKind::None)
+        picture = TBlockPicture::FromRasterBytes(bytes, kind, &decoded);
+    if (!decoded)
+        picture = TBlockPicture::Undecoded(std::move(bytes));
 }

@@ -11,7 +11,9 @@
 // block's), int32 blockId, fileExt as a text record, int32 n, n bytes.
 // Layout -1 has fileExt as a narrow text record; a first int32 >= 0 is the
 // layout -1 record without its marker, and a marker below -2 is read as -2.
-// Bytes that do not decode leave an empty picture and the reading goes on.
+// Bytes that do not decode (or stored under another extension) leave an
+// empty picture that keeps them, written back unchanged by the next save;
+// the reading goes on.
 #pragma once
 
 #include <QString>
@@ -43,6 +45,7 @@ public:
     platform::PictureKind StoredKind() const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     // typeId 20, caption, blockId -1; nothing else.
     void SetDefaults() override;
     // The outline only in the XOR highlight kind, else the block's drawing.

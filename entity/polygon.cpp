@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "entity/device_regions.h"
 #include "entity/entity_factory.h"
 #include "platform/canvas.h"
 #include "platform/gdiplus_paint.h"
@@ -48,6 +49,11 @@ const QPolygon& RingDevicePoints(const std::vector<TPosition2D>& vertices, const
 
 static const EntityRegistrar registrar(EtPolygon, &MakeDefaultEntity<CPolygon>);
 
+int CPolygon::ClassTypeCode() const
+{
+    return EtPolygon;
+}
+
 CPolygon::CPolygon(std::vector<TPosition2D> points) : CBreakLine(std::move(points))
 {
     CPolygon::SetDefaults();
@@ -71,6 +77,7 @@ std::unique_ptr<CEntity> CPolygon::Clone() const
 {
     auto copy = std::make_unique<CPolygon>(vertices);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 
@@ -252,7 +259,8 @@ QRegion CPolygon::CreateRegion(TDrawMode mode) const
 {
     if (vertices.empty())
         return QRegion();
-    return QRegion(RingDevicePoints(vertices, mode), Qt::WindingFill);
+    return entity_regions::PolygonRegion(RingDevicePoints(vertices, mode), Qt::WindingFill,
+                                         entity_regions::DeviceBounds(mode.canvas));
 }
 
 bool CPolygon::SnapHitSegmentMidPoint(const TDrawMode& mode, const TPosition2D& point, TPosition2D& out) const

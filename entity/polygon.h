@@ -41,6 +41,7 @@ public:
     std::unique_ptr<CBreakLine> OpenAt(const TDrawMode& mode, const TPosition2D& point) const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     void SetDefaults() override;
     // Fill through the path, then the outline as one device polygon.
     void Draw(TDrawMode mode) const override;

@@ -103,6 +103,11 @@ const TPosition2D* FindAlignedVertex(const TDrawMode& mode, const std::vector<TP
 
 static const EntityRegistrar registrar(EtBreakLine, &MakeDefaultEntity<CBreakLine>);
 
+int CBreakLine::ClassTypeCode() const
+{
+    return EtBreakLine;
+}
+
 CBreakLine::CBreakLine()
 {
     CBreakLine::SetDefaults();
@@ -198,6 +203,7 @@ std::unique_ptr<CEntity> CBreakLine::Clone() const
 {
     auto copy = std::make_unique<CBreakLine>(vertices);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -93,6 +93,7 @@ public:
     void CollectNeighbours(TPosition2D point, std::vector<TPosition2D>& out) const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     void Draw(TDrawMode mode) const override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "entity/device_regions.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/polygon.h"
@@ -91,6 +92,11 @@ private:
 }  // namespace
 
 static const EntityRegistrar registrar(EtRectangle, &MakeDefaultEntity<CRectangle>);
+
+int CRectangle::ClassTypeCode() const
+{
+    return EtRectangle;
+}
 
 CRectangle::CRectangle()
 {
@@ -231,7 +237,7 @@ QRegion CRectangle::CreateRegion(TDrawMode mode) const
     const std::array<TPosition2D, 4> ring = Outline();
     for (int i = 0; i < 4; ++i)
         points[i] = toDevice(ring[static_cast<std::size_t>(i)]);
-    return QRegion(points, Qt::WindingFill);
+    return entity_regions::PolygonRegion(points, Qt::WindingFill, entity_regions::DeviceBounds(mode.canvas));
 }
 
 TDeviceBox CRectangle::DeviceBox(const TDrawMode& mode) const
@@ -245,6 +251,7 @@ std::unique_ptr<CEntity> CRectangle::Clone() const
 {
     auto copy = std::make_unique<CRectangle>(p1, p2, p3, p4);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

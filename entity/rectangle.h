@@ -108,6 +108,7 @@ public:
     TDeviceBox DeviceBox(const TDrawMode& mode) const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     // The outline polygon: fill and outline by the draw kind's rules.

@@ -62,6 +62,11 @@ QRegion FigureRegion(const platform::Canvas& canvas, QPoint a, QPoint b, std::in
 
 static const EntityRegistrar registrar(EtRoudRect, &MakeDefaultEntity<CRoudRect>);
 
+int CRoudRect::ClassTypeCode() const
+{
+    return EtRoudRect;
+}
+
 CRoudRect::CRoudRect()
 {
     CRoudRect::SetDefaults();
@@ -116,6 +121,7 @@ std::unique_ptr<CEntity> CRoudRect::Clone() const
 {
     auto copy = std::make_unique<CRoudRect>(p1, p2, cornerWidth, cornerHeight);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -44,6 +44,7 @@ public:
     QRegion CreateRegion(TDrawMode mode) const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     // The fill brush over the area, then the rounded outline; a solid brush

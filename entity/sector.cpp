@@ -9,12 +9,13 @@
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/polyline.h"
+#include "platform/device_range.h"
 #include "platform/path.h"
 
 namespace {
 
-// Device coordinates kept well inside int, the arc's own limit for its circle.
-constexpr double kDeviceLimit = 1 << 30;
+// The device range, where device points are clamped.
+constexpr double kDeviceLimit = platform::kDeviceLimit;
 
 const QString& PieCaption()
 {
@@ -58,6 +59,11 @@ TPosition2D DrawnApex(const CPie& pie, const TPosition2D& centre, const TDrawMod
 
 static const EntityRegistrar registrar(EtPie, &MakeDefaultEntity<CPie>);
 
+int CPie::ClassTypeCode() const
+{
+    return EtPie;
+}
+
 CPie::CPie()
 {
     CPie::SetDefaults();
@@ -82,6 +88,7 @@ std::unique_ptr<CEntity> CPie::Clone() const
 {
     auto copy = std::make_unique<CPie>();
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -32,6 +32,7 @@ public:
     void DrawPathAsBezier(const TDrawMode& mode) const override;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     void SetDefaults() override;
     // The arc, then end -> centre -> start, continuing one figure.
     void AddToPath(const TDrawMode& mode, platform::Path& path) const override;

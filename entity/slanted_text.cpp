@@ -27,6 +27,11 @@ const QString& Blank()
 
 static const EntityRegistrar registrar(EtRText, &MakeDefaultEntity<CRText>);
 
+int CRText::ClassTypeCode() const
+{
+    return EtRText;
+}
+
 CRText::CRText()
 {
     CRText::SetDefaults();
@@ -103,6 +108,7 @@ std::unique_ptr<CEntity> CRText::Clone() const
 {
     auto copy = std::make_unique<CRText>(p1, p2, p3, p4, GetText(), *font);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

@@ -50,6 +50,7 @@ public:
     void CopyFrom(const CRText& other);
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     // Kind 3 outlines the text box; every other kind draws the text.

@@ -51,6 +51,11 @@ bool CurveBoxMayContain(const std::vector<TPosition2D>& vertices, const TDrawMod
 
 static const EntityRegistrar registrar(EtCurveline, &MakeDefaultEntity<CCurveline>);
 
+int CCurveline::ClassTypeCode() const
+{
+    return EtCurveline;
+}
+
 CCurveline::CCurveline()
 {
     CCurveline::SetDefaults();
@@ -115,6 +120,7 @@ std::unique_ptr<CEntity> CCurveline::Clone() const
 {
     auto copy = std::make_unique<CCurveline>(vertices);
     copy->CopyFrom(*this);
+    copy->typeId = typeId;
     return copy;
 }
 

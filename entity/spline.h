@@ -43,6 +43,7 @@ public:
     void DrawPathAsBezier(const TDrawMode& mode) const;
 
     std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
     // The polyline's equality (type code included) and the same flag.
     bool IsEqual(const CEntity& other) const override;
     // The entity defaults (not the polyline's), then code, caption, open.

@@ -7,13 +7,11 @@
 #include <limits>
 
 #include "platform/canvas.h"
+#include "platform/device_range.h"
 
 int TruncateToDevice(double v)
 {
-    constexpr double kLimit = std::numeric_limits<int>::max();
-    if (!(v == v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
+    return platform::ClampToDevice(v);
 }
 
 void TDrawMode::Reset()

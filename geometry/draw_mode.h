@@ -107,8 +107,8 @@ public:
     bool PickTolerance(double pixels, double& tolerance) const;
 };
 
-// Toward zero, kept inside int, NaN as 0: how every device coordinate and
-// pen width is made from a double.
+// Toward zero, kept to the device range (platform::kDeviceLimit), NaN as 0:
+// how every device coordinate and pen width is made from a double.
 int TruncateToDevice(double v);
 
 // Maps many drawing points to integer device points with one resolution

@@ -17,7 +17,7 @@ DevicePoint ToDevice(const TPosition2D& p, const TDrawMode& mode)
 {
     double x = p.x, y = p.y;
     mode.DocToDevice(x, y);
-    return {int(x), int(y)};
+    return {TruncateToDevice(x), TruncateToDevice(y)};
 }
 
 // Runs a GDI XOR figure with its own pen and clear brush, restoring the
@@ -39,7 +39,7 @@ void GdiPlusMark(const TPosition2D& p, const TDrawMode& mode, double h, bool cir
     if (!mode.canvas)
         return;
     const DevicePoint d = ToDevice(p, mode);
-    const QRectF box(int(d.x - h), int(d.y - h), 2 * h, 2 * h);
+    const QRectF box(TruncateToDevice(d.x - h), TruncateToDevice(d.y - h), 2 * h, 2 * h);
     QPainterPath path;
     if (circle)
         path.addEllipse(box);
@@ -73,7 +73,10 @@ void TPosition2D::DrawSquareMark(const TDrawMode& mode, double h) const
     }
     const DevicePoint d = ToDevice(*this, mode);
     platform::Canvas& c = *mode.canvas;
-    XorFigure(c, 0x00FFFF, 1, [&] { c.Rectangle(int(d.x - h), int(d.y - h), int(d.x + h), int(d.y + h)); });
+    XorFigure(c, 0x00FFFF, 1, [&] {
+        c.Rectangle(TruncateToDevice(d.x - h), TruncateToDevice(d.y - h), TruncateToDevice(d.x + h),
+                    TruncateToDevice(d.y + h));
+    });
 }
 
 void TPosition2D::DrawCircleMark(const TDrawMode& mode, double r) const
@@ -86,7 +89,10 @@ void TPosition2D::DrawCircleMark(const TDrawMode& mode, double r) const
     }
     const DevicePoint d = ToDevice(*this, mode);
     platform::Canvas& c = *mode.canvas;
-    XorFigure(c, 0x00FFFF, 1, [&] { c.Ellipse(int(d.x - r), int(d.y - r), int(d.x + r), int(d.y + r)); });
+    XorFigure(c, 0x00FFFF, 1, [&] {
+        c.Ellipse(TruncateToDevice(d.x - r), TruncateToDevice(d.y - r), TruncateToDevice(d.x + r),
+                  TruncateToDevice(d.y + r));
+    });
 }
 
 void TPosition2D::DrawSquareMarkGdiPlus(const TDrawMode& mode, double h) const

@@ -90,7 +90,9 @@ BinaryReader BinaryReader::FromDevice(QIODevice& device)
 BinaryReader BinaryReader::FromFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    constexpr QIODevice::OpenMode mode = QIODevice::ReadOnly;
+    ScopedFileOpenRecorder::Note(path, mode);
+    if (!file.open(mode))
         throw ReadError("the file could not be opened for reading");
     return FromDevice(file);
 }
@@ -141,16 +143,78 @@ void BinaryReader::Fail(const char* what) const
     throw ReadError(std::string(what) + " at byte " + std::to_string(pos_));
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
+namespace {
+
+thread_local ScopedAtomicWriteFailure* t_writeFailure = nullptr;
+thread_local ScopedFileOpenRecorder* t_openRecorder = nullptr;
+
+// `write` fills the open temporary file and answers whether it succeeded.
+template <class Write>
+bool WriteThroughSaveFile(const QString& path, Write&& write)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (ScopedAtomicWriteFailure::FailsAt(AtomicWriteStep::Open) || !file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    if (!write(file) || ScopedAtomicWriteFailure::FailsAt(AtomicWriteStep::Write)) {
         file.cancelWriting();
         return false;
     }
+    // A cancelled save file refuses to commit and removes its temporary
+    // file, as a failed rename does.
+    if (ScopedAtomicWriteFailure::FailsAt(AtomicWriteStep::Commit))
+        file.cancelWriting();
     return file.commit();
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    return WriteThroughSaveFile(path, [&](QSaveFile& file) { return file.write(bytes) == bytes.size(); });
+}
+
+bool WriteFileAtomically(const QString& path, const std::function<void(BinaryWriter&)>& write)
+{
+    return WriteThroughSaveFile(path, [&](QSaveFile& file) {
+        BinaryWriter out(&file);
+        write(out);
+        return out.Flush();
+    });
+}
+
+ScopedAtomicWriteFailure::ScopedAtomicWriteFailure(AtomicWriteStep step) : step_(step), previous_(t_writeFailure)
+{
+    t_writeFailure = this;
+}
+
+ScopedAtomicWriteFailure::~ScopedAtomicWriteFailure()
+{
+    t_writeFailure = previous_;
+}
+
+bool ScopedAtomicWriteFailure::FailsAt(AtomicWriteStep step)
+{
+    ScopedAtomicWriteFailure* failure = t_writeFailure;
+    if (Q_LIKELY(!failure) || failure->step_ != step)
+        return false;
+    ++failure->failures_;
+    return true;
+}
+
+ScopedFileOpenRecorder::ScopedFileOpenRecorder() : previous_(t_openRecorder)
+{
+    t_openRecorder = this;
+}
+
+ScopedFileOpenRecorder::~ScopedFileOpenRecorder()
+{
+    t_openRecorder = previous_;
+}
+
+void ScopedFileOpenRecorder::Note(const QString& path, QIODeviceBase::OpenMode mode)
+{
+    if (Q_UNLIKELY(t_openRecorder))
+        t_openRecorder->opens_.emplace_back(path, mode);
 }
 
 }  // namespace platform

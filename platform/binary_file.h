@@ -6,11 +6,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODeviceBase>
 #include <QString>
 #include <QtEndian>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/read_error.h"
 
@@ -149,5 +153,54 @@ private:
 // Writes the bytes through a temporary file beside the target and a rename,
 // so a failed write leaves any previous file intact. False on any failure.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+// The same for a record written straight into the temporary file: `write`
+// gets a writer on it; a failed write, flush or rename is false.
+bool WriteFileAtomically(const QString& path, const std::function<void(BinaryWriter&)>& write);
+
+// --- Test seams -----------------------------------------------------------------
+// Failures a test cannot cause through file permissions when it runs as root.
+// Nothing sets them outside tests; each acts on its own thread while it lives.
+
+// The steps of an atomic write: opening the temporary file, writing it, and
+// renaming it over the target.
+enum class AtomicWriteStep { Open, Write, Commit };
+
+// Every atomic write fails at the step, as a full disk or a refused rename
+// would: the temporary file is dropped and the target stays as it was.
+class ScopedAtomicWriteFailure {
+public:
+    explicit ScopedAtomicWriteFailure(AtomicWriteStep step);
+    ~ScopedAtomicWriteFailure();
+    ScopedAtomicWriteFailure(const ScopedAtomicWriteFailure&) = delete;
+    ScopedAtomicWriteFailure& operator=(const ScopedAtomicWriteFailure&) = delete;
+
+    // Writes failed so far.
+    int Failures() const { return failures_; }
+    // Used by the writer: true (and counted) when the write is to fail here.
+    static bool FailsAt(AtomicWriteStep step);
+
+private:
+    AtomicWriteStep step_;
+    int failures_ = 0;
+    ScopedAtomicWriteFailure* previous_;
+};
+
+// Notes the path and open mode of every file BinaryReader::FromFile opens
+// (or tries to).
+class ScopedFileOpenRecorder {
+public:
+    ScopedFileOpenRecorder();
+    ~ScopedFileOpenRecorder();
+    ScopedFileOpenRecorder(const ScopedFileOpenRecorder&) = delete;
+    ScopedFileOpenRecorder& operator=(const ScopedFileOpenRecorder&) = delete;
+
+    const std::vector<std::pair<QString, QIODeviceBase::OpenMode>>& Opens() const { return opens_; }
+    // Used by the readers.
+    static void Note(const QString& path, QIODeviceBase::OpenMode mode);
+
+private:
+    std::vector<std::pair<QString, QIODeviceBase::OpenMode>> opens_;
+    ScopedFileOpenRecorder* previous_;
+};
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/device_range.h"
 #include "platform/font_faces.h"
 
 namespace platform {
@@ -161,11 +162,11 @@ double Snap(double v)
 
 QRect AlignedRect(const QRectF& r)
 {
-    const int l = int(std::floor(Snap(r.left())));
-    const int t = int(std::floor(Snap(r.top())));
-    const int rr = int(std::ceil(Snap(r.right())));
-    const int b = int(std::ceil(Snap(r.bottom())));
-    return QRect(l, t, rr - l, b - t);
+    const int l = ClampToDevice(std::floor(Snap(r.left())));
+    const int t = ClampToDevice(std::floor(Snap(r.top())));
+    const int rr = ClampToDevice(std::ceil(Snap(r.right())));
+    const int b = ClampToDevice(std::ceil(Snap(r.bottom())));
+    return QRect(QPoint(l, t), QPoint(rr - 1, b - 1));
 }
 
 // Scale of the logical x and y unit vectors under a transform.
@@ -178,15 +179,19 @@ double ScaleY(const QTransform& t)
     return std::hypot(t.m21(), t.m22());
 }
 
-// Normalised GDI box (left <= right, top <= bottom).
+// Normalised GDI box (left <= right, top <= bottom), its corners kept to the
+// device range so that sizes and QRects built from them cannot overflow.
 struct Box {
     int l, t, r, b;
     Box(int left, int top, int right, int bottom)
-        : l(std::min(left, right)), t(std::min(top, bottom)), r(std::max(left, right)), b(std::max(top, bottom))
+        : l(ClampIntToDevice(std::int64_t(std::min(left, right)))),
+          t(ClampIntToDevice(std::int64_t(std::min(top, bottom)))),
+          r(ClampIntToDevice(std::int64_t(std::max(left, right)))),
+          b(ClampIntToDevice(std::int64_t(std::max(top, bottom))))
     {
     }
-    int w() const { return r - l; }
-    int h() const { return b - t; }
+    std::int64_t w() const { return std::int64_t(r) - l; }
+    std::int64_t h() const { return std::int64_t(b) - t; }
 };
 
 }  // namespace
@@ -680,10 +685,14 @@ void PainterCanvas::LineTo(int x, int y)
     if (d.active) {
         d.PrepareLine();
         const QPoint from = CurrentState().current;
-        const int dx = x - from.x();
-        const int dy = y - from.y();
-        const bool xMajor = std::abs(dx) >= std::abs(dy);
-        if (d.pixelExact && GetPen().width <= 1 && (xMajor ? dx < 0 : dy < 0)) {
+        const std::int64_t dx = std::int64_t(x) - from.x();
+        const std::int64_t dy = std::int64_t(y) - from.y();
+        const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+        if (d.pixelExact && GetPen().width <= 1 && dx == 0 && dy == 0) {
+            // A thin line that ends where it starts has no pixel left once
+            // its end is left out; Qt would ink one, which a second XOR
+            // pass of a zero-length rubber band must not find.
+        } else if (d.pixelExact && GetPen().width <= 1 && (xMajor ? dx < 0 : dy < 0)) {
             // Qt's 1-pixel lines leave out the end with the larger major
             // coordinate, GDI the end point. Slide a backward line one pixel
             // along its major axis so that the open end swaps; the minor
@@ -763,7 +772,7 @@ void PainterCanvas::Rectangle(int left, int top, int right, int bottom)
     d.PrepareFigure();
     if (GetPen().style == PenStyle::Clear) {
         if (d.qbrush.style() != Qt::NoBrush)
-            painter_->fillRect(QRect(box.l, box.t, box.w(), box.h()), d.qbrush);
+            painter_->fillRect(QRect(QPoint(box.l, box.t), QPoint(box.r - 1, box.b - 1)), d.qbrush);
         return;
     }
     painter_->drawRect(d.FigureBox(box, true));
@@ -875,25 +884,30 @@ void PainterCanvas::DrawFocusRect(const QRect& rect)
     if (!d.active || !rect.isValid())
         return;
     d.Sync();
-    const QRect r = d.pixelExact ? rect.translated(int(d.xform.dx()), int(d.xform.dy()))
-                                 : AlignedRect(d.xform.mapRect(QRectF(rect)));
+    const QRectF logical(QPointF(rect.left(), rect.top()),
+                         QPointF(double(rect.right()) + 1, double(rect.bottom()) + 1));
+    const QRect r = d.pixelExact ? AlignedRect(logical.translated(std::trunc(d.xform.dx()), std::trunc(d.xform.dy())))
+                                 : AlignedRect(d.xform.mapRect(logical));
     if (r.isEmpty())
         return;
     // Every other border pixel, each exactly once, so that a second call
-    // restores the image.
+    // restores the image. Only the dots on the device are made: a frame far
+    // larger than the device costs no more than the device's border.
+    const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
+    const int xFrom = std::max(l, -1), xTo = std::min(rr, caps_.horzRes);
+    const int yFrom = std::max(t + 1, -1), yTo = std::min(b - 1, caps_.vertRes);
     std::vector<QPoint> dots;
-    dots.reserve(std::size_t(r.width() + r.height()) + 4);
-    const int l = r.left(), t = r.top(), rr = r.left() + r.width() - 1, b = r.top() + r.height() - 1;
+    dots.reserve(std::size_t(std::max(0, xTo - xFrom + 1) + std::max(0, yTo - yFrom + 1)) * 2 + 4);
     auto dot = [&](int x, int y) {
         if (((x + y) & 1) == 0)
             dots.emplace_back(x, y);
     };
-    for (int x = l; x <= rr; ++x) {
+    for (int x = xFrom; x <= xTo; ++x) {
         dot(x, t);
         if (b > t)
             dot(x, b);
     }
-    for (int y = t + 1; y < b; ++y) {
+    for (int y = yFrom; y <= yTo; ++y) {
         dot(l, y);
         if (rr > l)
             dot(rr, y);
@@ -1024,7 +1038,8 @@ void PainterCanvas::SetPixel(int x, int y, TColor colour)
         return;
     }
     const QPointF p = d.xform.map(QPointF(x, y));
-    d.InDevice([&] { painter_->fillRect(QRect(int(std::floor(p.x())), int(std::floor(p.y())), 1, 1), c); });
+    const QRect pixel(ClampToDevice(std::floor(p.x())), ClampToDevice(std::floor(p.y())), 1, 1);
+    d.InDevice([&] { painter_->fillRect(pixel, c); });
 }
 
 TColor PainterCanvas::GetPixel(int x, int y) const
@@ -1034,7 +1049,7 @@ TColor PainterCanvas::GetPixel(int x, int y) const
     const QImage* image = static_cast<const QImage*>(device_);
     const QTransform m = impl_->generation == Generation() ? impl_->xform : LogicalToDevice();
     const QPointF p = m.map(QPointF(x, y));
-    const QPoint device(int(std::floor(Snap(p.x()))), int(std::floor(Snap(p.y()))));
+    const QPoint device(ClampToDevice(std::floor(Snap(p.x()))), ClampToDevice(std::floor(Snap(p.y()))));
     if (!image->valid(device))
         return kInvalidColour;
     return FromQColor(QColor::fromRgb(image->pixel(device)));

@@ -8,12 +8,34 @@
 #include <optional>
 
 #include "platform/device_independent_bitmap.h"
+#include "platform/device_range.h"
 #include "platform/measuring_canvas.h"
 #include "platform/metafile_records.h"
 
 namespace platform {
 
 namespace {
+
+// The pixels the points cover, in doubles: QRect's own width is an int.
+QRectF PointsBox(const QPolygon& points)
+{
+    if (points.isEmpty())
+        return QRectF();
+    int l = points[0].x(), t = points[0].y(), r = l, b = t;
+    for (const QPoint& p : points) {
+        l = std::min(l, p.x());
+        r = std::max(r, p.x());
+        t = std::min(t, p.y());
+        b = std::max(b, p.y());
+    }
+    return QRectF(QPointF(l, t), QPointF(double(r) + 1, double(b) + 1));
+}
+
+// A rectangle's pixels in doubles.
+QRectF RectBox(const QRect& r)
+{
+    return QRectF(QPointF(r.left(), r.top()), QPointF(double(r.right()) + 1, double(r.bottom()) + 1));
+}
 
 constexpr TColor kInvalidColour = 0xFFFFFFFF;
 constexpr std::uint32_t kSystemFont = 13;
@@ -225,9 +247,9 @@ struct MetafileCanvas::Recorder {
         QRectF d = toDevice.mapRect(logical.normalized());
         const double grow = std::max(1.0, penWidth * std::sqrt(std::abs(toDevice.determinant()))) / 2.0 + 1.0;
         d.adjust(-grow, -grow, grow, grow);
-        const int l = int(std::floor(d.left()));
-        const int t = int(std::floor(d.top()));
-        const QRect r(QPoint(l, t), QPoint(int(std::ceil(d.right())), int(std::ceil(d.bottom()))));
+        const int l = ClampToDevice(std::floor(d.left()));
+        const int t = ClampToDevice(std::floor(d.top()));
+        const QRect r(QPoint(l, t), QPoint(ClampToDevice(std::ceil(d.right())), ClampToDevice(std::ceil(d.bottom()))));
         const QRect picture(QPoint(0, 0), c.size_);
         bounds |= r & picture;
         return r;
@@ -556,7 +578,7 @@ struct MetafileCanvas::Recorder {
     {
         const bool small = Fits16(p);
         RecordFields f;
-        f.Box(MarkDrawn(QRectF(p.boundingRect()), penWidth));
+        f.Box(MarkDrawn(PointsBox(p), penWidth));
         f.U32(std::uint32_t(p.size()));
         for (const QPoint& q : p) {
             if (small) {
@@ -573,15 +595,16 @@ struct MetafileCanvas::Recorder {
     void PolyPoly(const std::vector<QPolygon>& list, double penWidth)
     {
         bool small = true;
-        QRect box;
+        QRectF box;
         qint64 total = 0;
         for (const QPolygon& p : list) {
             small = small && Fits16(p);
-            box |= p.boundingRect();
+            if (!p.isEmpty())
+                box = box.isNull() ? PointsBox(p) : box.united(PointsBox(p));
             total += p.size();
         }
         RecordFields f;
-        f.Box(MarkDrawn(QRectF(box), penWidth));
+        f.Box(MarkDrawn(box, penWidth));
         f.U32(std::uint32_t(list.size()));
         f.U32(std::uint32_t(total));
         for (const QPolygon& p : list)
@@ -626,7 +649,7 @@ struct MetafileCanvas::Recorder {
     void PatBlt(const QRect& r, std::uint32_t rop)
     {
         RecordFields f;
-        f.Box(MarkDrawn(QRectF(r), 0));
+        f.Box(MarkDrawn(RectBox(r), 0));
         f.I32(r.x());
         f.I32(r.y());
         f.I32(r.width());
@@ -846,11 +869,11 @@ void MetafileCanvas::DrawFocusRect(const QRect& rect)
         return;
     // The dots sit on device pixels: the border is inverted through a
     // checkerboard pattern anchored at the device origin.
-    const QRectF mapped = LogicalToDevice().mapRect(QRectF(rect));
-    const int l = int(std::floor(Snap(mapped.left())));
-    const int t = int(std::floor(Snap(mapped.top())));
-    const int rr = int(std::ceil(Snap(mapped.right()))) - 1;
-    const int b = int(std::ceil(Snap(mapped.bottom()))) - 1;
+    const QRectF mapped = LogicalToDevice().mapRect(RectBox(rect));
+    const int l = ClampToDevice(std::floor(Snap(mapped.left())));
+    const int t = ClampToDevice(std::floor(Snap(mapped.top())));
+    const int rr = ClampToDevice(std::ceil(Snap(mapped.right()))) - 1;
+    const int b = ClampToDevice(std::ceil(Snap(mapped.bottom()))) - 1;
     if (rr < l || b < t)
         return;
     Recorder& r = *rec_;
@@ -944,7 +967,7 @@ void MetafileCanvas::StretchDraw(const QRect& dest, const QImage& image)
     r.CanvasSpace();
     const DibParts dib = DibFromImage(image);
     RecordFields f;
-    f.Box(r.MarkDrawn(QRectF(dest), 0));
+    f.Box(r.MarkDrawn(RectBox(dest), 0));
     f.I32(dest.x());
     f.I32(dest.y());
     f.I32(0);

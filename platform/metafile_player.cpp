@@ -12,6 +12,7 @@
 
 #include "platform/canvas.h"
 #include "platform/device_independent_bitmap.h"
+#include "platform/device_range.h"
 #include "platform/metafile.h"
 #include "platform/metafile_records.h"
 #include "platform/text_codec.h"
@@ -93,10 +94,14 @@ double MillimetresPerUnit(int mode)
     }
 }
 
-// Box with left < right and top < bottom from two corners.
+// Box with left < right and top < bottom from two corners, kept to the
+// device range (logical coordinates had 27 bits as well), so that its width
+// and right - 1 fit an int.
 QRect NormalRect(int l, int t, int r, int b)
 {
-    return QRect(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r) - 1, std::max(t, b) - 1));
+    const int left = ClampIntToDevice(std::min(l, r)), right = ClampIntToDevice(std::max(l, r));
+    const int top = ClampIntToDevice(std::min(t, b)), bottom = ClampIntToDevice(std::max(t, b));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 // Lead bytes of code page 936 start a two-byte character.
@@ -401,17 +406,13 @@ void Player::Select(std::uint32_t index)
 // ---------------------------------------------------------------------------
 // Clipping
 
+// Clip regions are kept to the device: a rectangle from the file may reach
+// far beyond it, and under a turned mapping it becomes a polygon that Qt's
+// own region code cannot take beyond 10^5 scanlines.
 QRegion Player::DeviceRegion(const QRect& logical) const
 {
-    const QTransform t = c_.LogicalToDevice();
-    const QRectF r(logical);
-    if (t.type() <= QTransform::TxScale) {
-        const QRectF d = t.mapRect(r);
-        const QPoint tl(int(std::lround(d.left())), int(std::lround(d.top())));
-        const QPoint br(int(std::lround(d.right())), int(std::lround(d.bottom())));
-        return QRegion(QRect(tl, br - QPoint(1, 1)));
-    }
-    return QRegion(t.map(r).toPolygon(), Qt::OddEvenFill);
+    return TransformedRectRegion(c_.LogicalToDevice(), logical.left(), logical.top(), double(logical.right()) + 1,
+                                 double(logical.bottom()) + 1, DeviceBox(&c_));
 }
 
 void Player::IntersectClip(const QRect& logical)
@@ -446,15 +447,10 @@ void Player::SelectClip(const std::vector<QRect>& pictureRects, std::uint32_t mo
         return;
     }
     QRegion region;
-    for (const QRect& r : pictureRects) {
-        if (device0_.type() <= QTransform::TxScale) {
-            const QRectF d = device0_.mapRect(QRectF(r));
-            region |= QRect(QPoint(int(std::lround(d.left())), int(std::lround(d.top()))),
-                            QPoint(int(std::lround(d.right())) - 1, int(std::lround(d.bottom())) - 1));
-        } else {
-            region |= QRegion(device0_.map(QRectF(r)).toPolygon(), Qt::OddEvenFill);
-        }
-    }
+    const QRect device = DeviceBox(&c_);
+    for (const QRect& r : pictureRects)
+        region |= TransformedRectRegion(device0_, r.left(), r.top(), double(r.right()) + 1, double(r.bottom()) + 1,
+                                        device);
     std::optional<QRegion> current = c_.ClipRegion();
     if (!current) {
         const DeviceCaps caps = c_.Caps();

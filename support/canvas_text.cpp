@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/draw_mode.h"
+#include "platform/device_range.h"
 #include "platform/user_messages.h"
 #include "support/text_metrics.h"
 
@@ -37,10 +38,7 @@ void LogNullCanvas()
 // GDI rounds when it maps points between logical and device space.
 int RoundToInt(double v)
 {
-    constexpr double kLimit = std::numeric_limits<int>::max();
-    if (!(v == v))
-        return 0;
-    return int(std::lround(std::clamp(v, -kLimit, kLimit)));
+    return platform::RoundToDevice(v);
 }
 
 // Offsets of the code points of the text, plus its length at the end. A

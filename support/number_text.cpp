@@ -185,9 +185,49 @@ bool IsIntegerText(const QString& text)
     return ok;
 }
 
+bool ParseSignedNumber(const QString& text, double& value)
+{
+    bool ok = false;
+    const bool negated = text.startsWith(u'-');
+    const double number = TextToFloat(negated ? text.mid(1) : text, &ok);
+    if (!ok)
+        return false;
+    value = negated ? -number : number;
+    return true;
+}
+
+bool IsCompleteNumberEntry(const QString& text, NumberEntryKind kind, bool noMinus)
+{
+    const QByteArray narrow = UStringToStdString(text);
+    return kind == NumberEntryKind::Decimal ? IsDecimalString(narrow, noMinus)
+                                            : IsIntegerString(narrow, noMinus);
+}
+
+bool IsNumberEntryWhileTyping(const QString& text, NumberEntryKind kind, bool noMinus)
+{
+    if (text.isEmpty())
+        return true;
+    const QByteArray narrow = UStringToStdString(text);
+    if (kind == NumberEntryKind::Decimal)
+        return IsDecimalString(narrow, noMinus) || IsPartialDecimalString(narrow, noMinus);
+    return IsIntegerString(narrow, noMinus) || IsPartialIntegerString(narrow, noMinus);
+}
+
 QString IntToUString(int value)
 {
     return QString::number(value);
+}
+
+QString FloatToUString(double value)
+{
+    // Plain digits where a person would write them, the exponent form only
+    // for the very large and the very small.
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-5 && magnitude < 1e15);
+    char buffer[400];
+    const auto r = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                         : std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
 bool IsDigitChar(QChar ch)

@@ -44,8 +44,29 @@ int TextToInt(const QString& text, bool* ok = nullptr);
 // True exactly when TextToInt accepts the text.
 bool IsIntegerText(const QString& text);
 
+// A number typed into a dialog field: a leading '-' negates what follows it
+// (which may carry a sign of its own, so "--5" is 5); otherwise the whole
+// text is the number. Both go through TextToFloat; the empty text, a lone
+// '-' and anything TextToFloat refuses fail and leave value untouched.
+bool ParseSignedNumber(const QString& text, double& value);
+
+// The two kinds of numeric edit field.
+enum class NumberEntryKind { Decimal, Integer };
+
+// A finished number of the kind: IsDecimalString or IsIntegerString of the
+// narrow text.
+bool IsCompleteNumberEntry(const QString& text, NumberEntryKind kind, bool noMinus);
+// What may stand in a field while the user is still typing: the empty text,
+// a finished number or the beginning of one (IsPartial...String).
+bool IsNumberEntryWhileTyping(const QString& text, NumberEntryKind kind, bool noMinus);
+
 // Decimal form, '-' for negatives, no padding.
 QString IntToUString(int value);
+// The shortest text that TextToFloat turns back into exactly this value,
+// in plain digits from 1e-5 to below 1e15 ("12.5", "-0.1", "100000"),
+// otherwise with an exponent ("1e+20"); not-a-number and infinities give
+// "nan" and "inf".
+QString FloatToUString(double value);
 
 // '0' to '9' only.
 bool IsDigitChar(QChar ch);

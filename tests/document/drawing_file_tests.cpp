@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 #include <limits>
 #include <memory>
 
@@ -174,6 +178,36 @@ TEST_F(DrawingFile, SaveThenLoadKeepsEveryByte)
     EXPECT_EQ(HexBytes(ReadAll(second)), HexBytes(ReadAll(first)));
 }
 
+TEST_F(DrawingFile, RecordWithAnotherStoredTypeIdSavesReadably)
+{
+    // The first rectangle's record says it is a group; the list code in front
+    // of it still says rectangle.
+    Tpmtgra source;
+    FillDrawing(source);
+    const QByteArray valid = RecordOf(source);
+    const CEntity& first = *source.Entities()[0];
+    platform::BinaryWriter normal;
+    first.Save(normal);
+    std::unique_ptr<CEntity> relabelled = first.Clone();
+    relabelled->SetTypeId(EtZuhe);
+    platform::BinaryWriter damaged;
+    relabelled->Save(damaged);
+    ASSERT_EQ(valid.count(normal.Buffer()), 1);
+    const QByteArray file = QByteArray(valid).replace(normal.Buffer(), damaged.Buffer());
+    const QString path = Path("relabelled.pmt");
+    WriteAll(path, file);
+
+    Tpmtgra loaded;
+    ASSERT_EQ(loaded.LoadFromFile(path), 1);
+    ASSERT_TRUE(loaded.SaveToFile(path));
+    EXPECT_EQ(HexBytes(ReadAll(path)), HexBytes(file));
+    Tpmtgra again;
+    ASSERT_EQ(again.LoadFromFile(path), 1);
+    ASSERT_EQ(again.GetCount(), 3);
+    EXPECT_NE(dynamic_cast<const CRectangle*>(again.Entities()[0].get()), nullptr);
+    EXPECT_EQ(again.Entities()[0]->GetTypeId(), EtZuhe);
+}
+
 TEST_F(DrawingFile, SaveReplacesAnExistingFile)
 {
     const QString path = Path("x.pmt");
@@ -222,6 +256,60 @@ TEST_F(DrawingFile, OlderVersionsReadFromHandBuiltBytes)
         d.titleBlock.Save(a);
         expectedTitle.Save(b);
         EXPECT_EQ(a.Buffer(), b.Buffer());
+    }
+}
+
+// Patches a double at an offset of a valid file.
+QByteArray WithDoubleAt(QByteArray bytes, qint64 offset, double value)
+{
+    std::memcpy(bytes.data() + offset, &value, 8);
+    return bytes;
+}
+
+TEST_F(DrawingFile, PageSidesAreBoundedOnLoadAndValidOnesKeptExactly)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double max = Tpmtgra::kMaxPageSide;
+    struct Case {
+        double stored, width, height;
+    };
+    const Case cases[] = {
+        // Valid sides, the extremes included, keep every bit.
+        {420.125, 420.125, 420.125},
+        {max, max, max},
+        {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::denorm_min(),
+         std::numeric_limits<double>::denorm_min()},
+        // A damaged height of 3.3e11 mm once hung the sheet and grid loops.
+        {3.3e11, max, max},
+        {std::nextafter(max, inf), max, max},
+        {inf, 297.0, 210.0},
+        {-inf, 297.0, 210.0},
+        {nan, 297.0, 210.0},
+        {0.0, 297.0, 210.0},
+        {-0.0, 297.0, 210.0},
+        {-5.0, 297.0, 210.0},
+    };
+    Tpmtgra source;
+    FillDrawing(source);
+    const QByteArray valid = RecordOf(source);
+    Tpmtgra content;
+    AddRect(content, 0, 0, 4, 4, 0);
+    const QString path = Path("page.pmt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        // The current layout (sides at 12 and 20) and an older one (8, 16).
+        for (const auto& [file, widthAt] : {std::pair{valid, 12}, std::pair{OldFile(2.0, content), 8}}) {
+            const QByteArray bytes = WithDoubleAt(WithDoubleAt(file, widthAt, c.stored), widthAt + 8, c.stored);
+            WriteAll(path, bytes);
+            Tpmtgra d;
+            ASSERT_EQ(d.LoadFromFile(path), 1);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(d.pageWidth), std::bit_cast<std::uint64_t>(c.width));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(d.pageHeight), std::bit_cast<std::uint64_t>(c.height));
+            if (widthAt == 12 && c.width == c.stored) {
+                EXPECT_EQ(RecordOf(d), bytes);
+            }
+        }
     }
 }
 
@@ -281,9 +369,15 @@ TEST_F(DrawingFile, ReadOnlyFileOpens)
     const QString path = Path("ro.pmt");
     ASSERT_TRUE(original.SaveToFile(path));
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    // Root opens the file whatever its permissions: the recorded mode shows
+    // that loading never asks for more than reading.
+    platform::ScopedFileOpenRecorder opens;
     Tpmtgra d;
     EXPECT_EQ(d.LoadFromFile(path), 1);
     EXPECT_EQ(d.GetCount(), 3);
+    ASSERT_EQ(opens.Opens().size(), 1u);
+    EXPECT_EQ(opens.Opens()[0].first, path);
+    EXPECT_EQ(opens.Opens()[0].second, QIODevice::ReadOnly);
 }
 
 // Patches four bytes at an offset of a valid file.
@@ -370,8 +464,11 @@ TEST_F(DrawingFile, FailedSaveReportsAndKeepsTheMarks)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
 }
 
-TEST_F(DrawingFile, FailedSaveIntoReadOnlyFolderKeepsTheOldFile)
+TEST_F(DrawingFile, FailedSaveKeepsTheOldFile)
 {
+    // Each step of the save fails in turn, as a read-only folder, a full
+    // disk or a refused rename would make it; the failure is injected, so
+    // it happens for root too.
     const QString folder = Path("locked");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/old.pmt");
@@ -379,22 +476,30 @@ TEST_F(DrawingFile, FailedSaveIntoReadOnlyFolderKeepsTheOldFile)
     FillDrawing(previous);
     ASSERT_TRUE(previous.SaveToFile(path));
     const QByteArray old = ReadAll(path);
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    // Root ignores folder permissions: nothing to check then.
-    QFile probe(folder + QStringLiteral("/probe"));
-    if (probe.open(QIODevice::WriteOnly)) {
-        probe.close();
-        probe.remove();
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "folder permissions are not enforced for this user";
+
+    for (const platform::AtomicWriteStep step :
+         {platform::AtomicWriteStep::Open, platform::AtomicWriteStep::Write, platform::AtomicWriteStep::Commit}) {
+        SCOPED_TRACE(int(step));
+        Tpmtgra d;
+        AddRect(d, 0, 0, 5, 5, 0);
+        d.modified = true;
+        {
+            const platform::ScopedAtomicWriteFailure failure(step);
+            EXPECT_FALSE(d.SaveToFile(path));
+            EXPECT_EQ(failure.Failures(), 1);
+        }
+        EXPECT_TRUE(d.modified);
+        EXPECT_FALSE(d.hasFile);
+        EXPECT_TRUE(d.filePath.isEmpty());
+        EXPECT_EQ(ReadAll(path), old);
+        // No temporary file is left behind.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.pmt")});
     }
+    // Once the failure is gone the same save goes through.
     Tpmtgra d;
-    d.modified = true;
-    EXPECT_FALSE(d.SaveToFile(path));
-    EXPECT_TRUE(d.modified);
-    EXPECT_FALSE(d.hasFile);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(ReadAll(path), old);
+    AddRect(d, 0, 0, 5, 5, 0);
+    ASSERT_TRUE(d.SaveToFile(path));
+    EXPECT_EQ(ReadAll(path), RecordOf(d));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -572,6 +573,33 @@ TEST(DrawingExport, FailedExportKeepsThePreviousFile)
     EXPECT_EQ(drawing.ExportPicture(path), TExportResult::SizeRefused);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+TEST(DrawingExport, FailedWriteOrRenameKeepsThePreviousFile)
+{
+    QTemporaryDir dir;
+    Tpmtgra drawing;
+    for (const char* name : {"keep.bmp", "keep.jpg", "keep.emf", "keep.wmf"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        ASSERT_EQ(drawing.ExportPicture(path), TExportResult::Written);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        for (const auto step : {platform::AtomicWriteStep::Write, platform::AtomicWriteStep::Commit}) {
+            const platform::ScopedAtomicWriteFailure failure(step);
+            platform::MessageRecorder recorder;
+            EXPECT_EQ(drawing.ExportPicture(path), TExportResult::WriteFailed);
+            EXPECT_EQ(failure.Failures(), 1);
+            ASSERT_EQ(recorder.Messages().size(), 1u);
+            EXPECT_EQ(recorder.Messages()[0].text, QStringLiteral("图片文件保存失败：") + path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before);
+            file.close();
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
 // ---------------------------------------------------------------------------

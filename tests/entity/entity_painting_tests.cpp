@@ -11,6 +11,7 @@
 
 #include "entity/entity.h"
 #include "platform/canvas.h"
+#include "platform/device_range.h"
 #include "platform/gdiplus_paint.h"
 #include "platform/path.h"
 #include "probe_entities.h"
@@ -483,7 +484,7 @@ TEST(EntityPainting, DevicePointsAreTruncatedTowardZero)
     // PixelMode with origin (0, 0) maps (x, y) to (x, -y).
     const PointCase cases[] = {
         {{-3.7, -12.9}, {-3, 12}}, {{3.7, 12.9}, {3, -12}}, {{0.99, -0.99}, {0, 0}}, {{-0.5, 0.5}, {0, 0}},
-        {{5.0, -7.0}, {5, 7}},     {{1e300, -1e300}, {INT_MAX, INT_MAX}},
+        {{5.0, -7.0}, {5, 7}},     {{1e300, -1e300}, {platform::kDeviceLimit, platform::kDeviceLimit}},
     };
     ImageCanvas canvas(4, 4);
     TDrawMode mode = PixelMode(&canvas);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <typeinfo>
 
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
@@ -213,6 +214,45 @@ TEST(EntityRecord, EveryCutIsAReadError)
         EXPECT_THROW(ReadEntityWithType(in), platform::ReadError);
     }
     EXPECT_EQ(EntityNestingGuard::Depth(), 0);
+}
+
+// A record whose own typeId differs from the code in front of it is read as
+// the code's class; written again it goes under that code with the record
+// unchanged, so the list stays readable and keeps its bytes.
+TEST(EntityFactory, EveryClassIsWrittenUnderItsOwnCode)
+{
+    int classes = 0;
+    for (int code = 0; code < kEntityTypeCodeEnd; ++code) {
+        const std::unique_ptr<CEntity> made = CreateEntityByType(code);
+        if (!made)
+            continue;
+        ++classes;
+        SCOPED_TRACE(code);
+        EXPECT_EQ(made->ClassTypeCode(), code);
+        for (const int stored : {code == EtLine ? int(EtRectangle) : int(EtLine), int(EtZuhe), 0, 26, -7, 1000}) {
+            SCOPED_TRACE(stored);
+            made->SetTypeId(stored);
+            platform::BinaryWriter record;
+            record.WriteInt32(code);
+            made->Save(record);
+
+            platform::BinaryReader in(record.Buffer());
+            const std::unique_ptr<CEntity> read = ReadEntityWithType(in);
+            EXPECT_TRUE(in.AtEnd());
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(typeid(*read), typeid(*made));
+            EXPECT_EQ(read->GetTypeId(), stored);
+
+            platform::BinaryWriter again;
+            WriteEntityWithType(again, *read);
+            EXPECT_EQ(HexBytes(again.Buffer()), HexBytes(record.Buffer()));
+            // A copy is the same record.
+            platform::BinaryWriter copied;
+            WriteEntityWithType(copied, *read->Clone());
+            EXPECT_EQ(HexBytes(copied.Buffer()), HexBytes(record.Buffer()));
+        }
+    }
+    EXPECT_GE(classes, 18);
 }
 
 TEST(EntityFactory, CodesWithoutAClassMakeNothing)

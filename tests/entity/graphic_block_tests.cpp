@@ -239,7 +239,7 @@ TEST(GraphicBlock, ReadsEveryLayoutFromHandBuiltBytes)
     }
 }
 
-TEST(GraphicBlock, UndecodablePictureReadsAsEmptyAndTheListGoesOn)
+TEST(GraphicBlock, UndecodablePictureIsKeptAndTheListGoesOn)
 {
     QByteArray damaged = QuadrantEmf();
     damaged[40] = 'X';  // no " EMF" signature: neither EMF nor placeable WMF
@@ -259,7 +259,17 @@ TEST(GraphicBlock, UndecodablePictureReadsAsEmptyAndTheListGoesOn)
         const auto* block = dynamic_cast<const CGraphic*>(first.get());
         ASSERT_NE(block, nullptr);
         EXPECT_TRUE(block->picture.IsEmpty());
+        EXPECT_TRUE(block->picture.HasUndecodedBytes());
         EXPECT_EQ(block->blockId, 3);
+        // Saved again, and from a copy, the record keeps the user's bytes.
+        const QByteArray entry = w.Buffer().left(in.Position());
+        const std::unique_ptr<CEntity> copy = first->Clone();
+        for (const CEntity* e : {first.get(), copy.get()}) {
+            platform::BinaryWriter again;
+            WriteEntityWithType(again, *e);
+            EXPECT_EQ(again.Buffer(), entry);
+        }
+        EXPECT_TRUE(copy->IsEqual(*first));
         const std::unique_ptr<CEntity> second = ReadEntityWithType(in);
         ASSERT_NE(second, nullptr);
         EXPECT_TRUE(second->IsEqual(line));

@@ -296,7 +296,7 @@ TEST(Picture, ReadsEveryLayoutFromHandBuiltBytes)
     }
 }
 
-TEST(Picture, UndecodablePictureReadsAsEmptyAndTheListGoesOn)
+TEST(Picture, UndecodablePictureIsKeptAndTheListGoesOn)
 {
     const QByteArray jpeg = RasterPicture(PictureKind::Jpeg).Bytes();
     const struct {
@@ -307,6 +307,9 @@ TEST(Picture, UndecodablePictureReadsAsEmptyAndTheListGoesOn)
         {".ico", QByteArray("\x00\x00\x01\x00\x05\x00\xff\xff", 8)},
         {".jpg", jpeg.left(jpeg.size() / 3)},
         {".bmp", QByteArray("not a picture at all")},
+        // No picture is read for these extensions; the bytes stay all the same.
+        {".png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+        {".gif", RasterPicture(PictureKind::Bmp).Bytes()},
     };
     for (const auto& c : cases) {
         platform::BinaryWriter w;
@@ -324,7 +327,17 @@ TEST(Picture, UndecodablePictureReadsAsEmptyAndTheListGoesOn)
         const auto* picture = dynamic_cast<const CPicture*>(first.get());
         ASSERT_NE(picture, nullptr) << c.ext;
         EXPECT_TRUE(picture->picture.IsEmpty()) << c.ext;
+        EXPECT_TRUE(picture->picture.HasUndecodedBytes()) << c.ext;
         EXPECT_EQ(picture->blockId, 2) << c.ext;
+        // Saved again, and from a copy, the record keeps the user's bytes.
+        const QByteArray entry = w.Buffer().left(in.Position());
+        const std::unique_ptr<CEntity> copy = first->Clone();
+        for (const CEntity* e : {first.get(), copy.get()}) {
+            platform::BinaryWriter again;
+            WriteEntityWithType(again, *e);
+            EXPECT_EQ(again.Buffer(), entry) << c.ext;
+        }
+        EXPECT_TRUE(copy->IsEqual(*first)) << c.ext;
         const std::unique_ptr<CEntity> second = ReadEntityWithType(in);
         ASSERT_NE(second, nullptr) << c.ext;
         EXPECT_TRUE(second->IsEqual(line)) << c.ext;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -311,6 +314,89 @@ TEST(BinaryFile, ReadsTheRestOfADevice)
     BinaryReader in = BinaryReader::FromDevice(buffer);
     EXPECT_EQ(in.Size(), 4);
     EXPECT_EQ(in.ReadInt32(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+TEST(AtomicWrite, ReplacesTheTargetFromBytesOrARecord)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("target.bin");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArray("first")));
+    EXPECT_EQ(FileBytes(path), QByteArray("first"));
+    // More than one flush of the writer.
+    const int count = 400000;
+    ASSERT_TRUE(platform::WriteFileAtomically(path, [&](BinaryWriter& out) {
+        for (int i = 0; i < count; ++i)
+            out.WriteInt32(i);
+    }));
+    BinaryReader in = BinaryReader::FromFile(path);
+    ASSERT_EQ(in.Size(), 4 * count);
+    in.Seek(4 * (count - 1));
+    EXPECT_EQ(in.ReadInt32(), count - 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.bin")});
+}
+
+TEST(AtomicWrite, AFailureAtAnyStepKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("target.bin");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArray("old contents")));
+    using platform::AtomicWriteStep;
+    for (const AtomicWriteStep step : {AtomicWriteStep::Open, AtomicWriteStep::Write, AtomicWriteStep::Commit}) {
+        for (const bool record : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(step)) + (record ? " record" : " bytes"));
+            const platform::ScopedAtomicWriteFailure failure(step);
+            const bool written =
+                record ? platform::WriteFileAtomically(path, [](BinaryWriter& out) { out.WriteInt32(7); })
+                       : platform::WriteFileAtomically(path, QByteArray("new"));
+            EXPECT_FALSE(written);
+            EXPECT_EQ(failure.Failures(), 1);
+            EXPECT_EQ(FileBytes(path), QByteArray("old contents"));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{QStringLiteral("target.bin")});
+        }
+    }
+    // The failure ends with its scope.
+    EXPECT_TRUE(platform::WriteFileAtomically(path, QByteArray("new")));
+    EXPECT_EQ(FileBytes(path), QByteArray("new"));
+}
+
+TEST(AtomicWrite, ADirectoryInTheWayIsRefusedAndKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("in_the_way");
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inner")));
+    EXPECT_FALSE(platform::WriteFileAtomically(path, QByteArray("x")));
+    EXPECT_FALSE(platform::WriteFileAtomically(path, [](BinaryWriter& out) { out.WriteInt32(1); }));
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inner")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+TEST(BinaryFile, FileReaderOpensReadOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("record.bin");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, BytesFromHex("2a 00 00 00")));
+    platform::ScopedFileOpenRecorder opens;
+    EXPECT_EQ(BinaryReader::FromFile(path).ReadInt32(), 42);
+    ASSERT_EQ(opens.Opens().size(), 1u);
+    EXPECT_EQ(opens.Opens()[0].first, path);
+    EXPECT_EQ(opens.Opens()[0].second, QIODevice::ReadOnly);
 }
 
 }  // namespace

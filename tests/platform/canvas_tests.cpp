@@ -176,6 +176,7 @@ TEST(CanvasLines, LineToLeavesOutTheLastPixel)
         {{7, 20}, {7, 1}, QRect(7, 2, 1, 19)},
         {{4, 4}, {14, 14}, QRect(4, 4, 10, 10)},
         {{14, 14}, {4, 4}, QRect(5, 5, 10, 10)},
+        {{9, 9}, {9, 9}, QRect()},
     };
     for (const Case& c : cases) {
         ImageCanvas canvas(40, 24);

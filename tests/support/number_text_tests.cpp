@@ -215,4 +215,81 @@ TEST(NumberText, KeyHelpers)
     }
 }
 
+TEST(NumberText, FloatToUStringRoundTrips)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0"}, {12.5, "12.5"}, {-12.5, "-12.5"}, {0.1, "0.1"}, {100000, "100000"},
+        {1e20, "1e+20"}, {-1.0 / 3, "-0.3333333333333333"}, {5e-324, "5e-324"},
+        {0.00001, "0.00001"}, {0.000001, "1e-06"}, {999999999999999, "999999999999999"},
+        {-0.0, "-0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = support::FloatToUString(c.value);
+        EXPECT_EQ(text, QLatin1String(c.text));
+        double back = 0;
+        ASSERT_TRUE(support::ParseSignedNumber(text, back));
+        EXPECT_EQ(back, c.value);
+    }
+}
+
+TEST(NumberText, ParseSignedNumber)
+{
+    struct Case {
+        const char16_t* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {u"12.5", true, 12.5},   {u"-12.5", true, -12.5}, {u"--5", true, 5},
+        {u"-+5", true, -5},      {u"+7", true, 7},        {u"1e2", true, 100},
+        {u" -3", true, -3},      {u"- 3", true, -3},      {u"-0", true, 0},
+        {u"", false, 0},         {u"-", false, 0},        {u"--", false, 0},
+        {u".", false, 0},        {u"-.", false, 0},       {u"abc", false, 0},
+        {u"1,5", false, 0},      {u"---5", false, 0},     {u"inf", false, 0},
+        {u"-nan", false, 0},     {u"1e999", false, 0},    {u"１", false, 0},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        double value = 42;
+        EXPECT_EQ(support::ParseSignedNumber(text, value), c.ok);
+        // A failure leaves the caller's value alone.
+        EXPECT_EQ(value, c.ok ? c.value : 42);
+    }
+}
+
+TEST(NumberText, NumberEntryTexts)
+{
+    using support::NumberEntryKind;
+    const NumberEntryKind D = NumberEntryKind::Decimal;
+    const NumberEntryKind I = NumberEntryKind::Integer;
+    struct Case {
+        const char* text;
+        NumberEntryKind kind;
+        bool noMinus;
+        bool complete;
+        bool whileTyping;
+    };
+    const Case cases[] = {
+        {"", D, false, false, true},     {"-", D, false, false, true},
+        {"-", D, true, false, false},    {".", D, true, false, true},
+        {"-.", D, false, false, true},   {"-.5", D, false, true, true},
+        {"1.5", D, true, true, true},    {"1.5", I, false, false, false},
+        {"-", I, false, false, true},    {"-", I, true, false, false},
+        {".", I, false, false, false},   {"-12", I, false, true, true},
+        {"-12", I, true, false, false},  {"1a", D, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(support::IsCompleteNumberEntry(text, c.kind, c.noMinus), c.complete);
+        EXPECT_EQ(support::IsNumberEntryWhileTyping(text, c.kind, c.noMinus), c.whileTyping);
+    }
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "support/number_entry.h"
+#include "app/number_entry.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,7 +10,10 @@
 #include "support/number_text.h"
 #include "support/string_records.h"
 
-namespace support {
+namespace app {
+
+using support::IsCompleteNumberEntry;
+using support::IsNumberEntryWhileTyping;
 
 namespace {
 
@@ -24,24 +27,6 @@ const QString& IntegerMessage()
 {
     static const QString text = QStringLiteral("请输入一个整数！");
     return text;
-}
-
-bool IsComplete(const QString& text, NumberEntryKind kind, bool noMinus)
-{
-    const QByteArray narrow = UStringToStdString(text);
-    return kind == NumberEntryKind::Decimal ? IsDecimalString(narrow, noMinus)
-                                            : IsIntegerString(narrow, noMinus);
-}
-
-// What may stand in a field while the user is still typing.
-bool IsAcceptableWhileTyping(const QString& text, NumberEntryKind kind, bool noMinus)
-{
-    if (text.isEmpty())
-        return true;
-    const QByteArray narrow = UStringToStdString(text);
-    if (kind == NumberEntryKind::Decimal)
-        return IsDecimalString(narrow, noMinus) || IsPartialDecimalString(narrow, noMinus);
-    return IsIntegerString(narrow, noMinus) || IsPartialIntegerString(narrow, noMinus);
 }
 
 // Remembers the last two acceptable texts of one edit, so a check can go
@@ -81,7 +66,7 @@ public:
         if (busy_)
             return;
         const QString text = edit_->text();
-        if (!IsAcceptableWhileTyping(text, kind_, noMinus_))
+        if (!IsNumberEntryWhileTyping(text, kind_, noMinus_))
             return;
         if (current_ && *current_ == text)
             return;
@@ -151,7 +136,7 @@ bool CheckWhileTyping(QLineEdit* edit, NumberEntryKind kind, bool noMinus, const
     EditMemory* memory = EditMemory::For(edit, kind, noMinus);
     if (memory->busy_)
         return true;
-    if (IsAcceptableWhileTyping(edit->text(), kind, noMinus)) {
+    if (IsNumberEntryWhileTyping(edit->text(), kind, noMinus)) {
         memory->Remember();
         return true;
     }
@@ -171,11 +156,11 @@ bool CheckOnExit(QLineEdit* edit, NumberEntryKind kind, bool noMinus, const QStr
     BusyScope busy(memory);
     if (edit->text().isEmpty())
         edit->setText(QStringLiteral("0"));
-    if (IsComplete(edit->text(), kind, noMinus))
+    if (IsCompleteNumberEntry(edit->text(), kind, noMinus))
         return true;
     platform::ShowPlainMessage(message);
     RevertLastChange(edit, memory);
-    if (!IsComplete(edit->text(), kind, noMinus))
+    if (!IsCompleteNumberEntry(edit->text(), kind, noMinus))
         edit->setText(QStringLiteral("0"));
     return false;
 }
@@ -209,7 +194,7 @@ void FilterNumberKey(QLineEdit* edit, QChar& key)
     QString kept = edit ? edit->text() : QString();
     if (edit && edit->hasSelectedText())
         kept.remove(edit->selectionStart(), edit->selectionLength());
-    if (!IsNumberKey(UStringToStdString(kept), key))
+    if (!support::IsNumberKey(support::UStringToStdString(kept), key))
         key = QChar(0);
 }
 
@@ -263,4 +248,4 @@ NumberEntryWatcher* WatchNumberEntry(QLineEdit* edit, NumberEntryKind kind, bool
     return new NumberEntryWatcher(edit, kind, noMinus);
 }
 
-}  // namespace support
+}  // namespace app

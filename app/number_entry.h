@@ -17,10 +17,12 @@
 #include <QChar>
 #include <QObject>
 
+#include "support/number_text.h"
+
 class QEvent;
 class QLineEdit;
 
-namespace support {
+namespace app {
 
 // Each returns false when it showed the message and restored the text.
 bool CheckEditDecimal(QLineEdit* edit, bool noMinus);
@@ -33,7 +35,7 @@ bool CheckEditIntegerOrZero(QLineEdit* edit, bool noMinus);
 // the key does not replace) holds none; any other character is set to 0.
 void FilterNumberKey(QLineEdit* edit, QChar& key);
 
-enum class NumberEntryKind { Decimal, Integer };
+using support::NumberEntryKind;
 
 // Wires an edit field: textEdited runs the plain check, editingFinished the
 // or-zero check, and printable key presses go through FilterNumberKey
@@ -65,4 +67,4 @@ private:
 // Creates the watcher of an edit, replacing the one it had.
 NumberEntryWatcher* WatchNumberEntry(QLineEdit* edit, NumberEntryKind kind, bool noMinus = false);
 
-}  // namespace support
+}  // namespace app

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 
 #include "platform/user_messages.h"
-#include "support/number_entry.h"
+#include "app/number_entry.h"
 
-using support::NumberEntryKind;
+using app::NumberEntryKind;
 
 namespace {
 
@@ -52,7 +52,7 @@ protected:
 // QLineEdit's own undo would drop the whole typed run "12a", not just "a".
 TEST_F(NumberEntry, ChangeCheckPutsBackTheTextBeforeTheOffendingKey)
 {
-    QObject::connect(&edit, &QLineEdit::textEdited, [this] { support::CheckEditDecimal(&edit, false); });
+    QObject::connect(&edit, &QLineEdit::textEdited, [this] { app::CheckEditDecimal(&edit, false); });
     Type(QStringLiteral("12"));
     EXPECT_TRUE(Messages().isEmpty());
     Type(QStringLiteral("a"));
@@ -68,7 +68,7 @@ TEST_F(NumberEntry, ChangeCheckPutsBackTheTextBeforeTheOffendingKey)
 
 TEST_F(NumberEntry, ChangeCheckRestoresInTheMiddleOfTheText)
 {
-    QObject::connect(&edit, &QLineEdit::textEdited, [this] { support::CheckEditInteger(&edit, false); });
+    QObject::connect(&edit, &QLineEdit::textEdited, [this] { app::CheckEditInteger(&edit, false); });
     Type(QStringLiteral("1234"));
     edit.setCursorPosition(2);
     Type(QStringLiteral("."));
@@ -80,7 +80,7 @@ TEST_F(NumberEntry, ChangeCheckRestoresInTheMiddleOfTheText)
 // A text set by the program after some typing is what a bad change returns to.
 TEST_F(NumberEntry, ProgramTextIsTheTextBeforeTheNextChange)
 {
-    QObject::connect(&edit, &QLineEdit::textEdited, [this] { support::CheckEditDecimal(&edit, false); });
+    QObject::connect(&edit, &QLineEdit::textEdited, [this] { app::CheckEditDecimal(&edit, false); });
     Type(QStringLiteral("5"));
     edit.setText(QStringLiteral("100"));
     edit.insert(QStringLiteral("x"));
@@ -93,7 +93,7 @@ TEST_F(NumberEntry, FirstCheckFallsBackToTheEditsUndo)
 {
     edit.setText(QStringLiteral("7"));
     edit.insert(QStringLiteral("q"));
-    EXPECT_FALSE(support::CheckEditDecimal(&edit, false));
+    EXPECT_FALSE(app::CheckEditDecimal(&edit, false));
     EXPECT_EQ(edit.text(), QStringLiteral("7"));
 }
 
@@ -124,8 +124,8 @@ TEST_F(NumberEntry, ChangeChecksLetEmptyAndUnfinishedNumbersStand)
         QLineEdit field;
         field.setText(QString::fromUtf8(c.text));
         recorder.Clear();
-        const bool passed = c.kind == NumberEntryKind::Decimal ? support::CheckEditDecimal(&field, c.noMinus)
-                                                               : support::CheckEditInteger(&field, c.noMinus);
+        const bool passed = c.kind == NumberEntryKind::Decimal ? app::CheckEditDecimal(&field, c.noMinus)
+                                                               : app::CheckEditInteger(&field, c.noMinus);
         EXPECT_EQ(passed, c.passes);
         EXPECT_EQ(recorder.Messages().size(), c.passes ? 0u : 1u);
         if (c.passes)
@@ -135,10 +135,10 @@ TEST_F(NumberEntry, ChangeChecksLetEmptyAndUnfinishedNumbersStand)
 
 TEST_F(NumberEntry, LeavingAnEmptyFieldPutsZero)
 {
-    EXPECT_TRUE(support::CheckEditDecimalOrZero(&edit, false));
+    EXPECT_TRUE(app::CheckEditDecimalOrZero(&edit, false));
     EXPECT_EQ(edit.text(), QStringLiteral("0"));
     edit.clear();
-    EXPECT_TRUE(support::CheckEditIntegerOrZero(&edit, true));
+    EXPECT_TRUE(app::CheckEditIntegerOrZero(&edit, true));
     EXPECT_EQ(edit.text(), QStringLiteral("0"));
     EXPECT_TRUE(recorder.Messages().empty());
 }
@@ -165,8 +165,8 @@ TEST_F(NumberEntry, ExitChecksRefuseWhatIsNoNumber)
         field.setText(QString::fromUtf8(c.text));
         recorder.Clear();
         const bool complete = QByteArray(c.text) == c.after;
-        const bool passed = c.kind == NumberEntryKind::Decimal ? support::CheckEditDecimalOrZero(&field, c.noMinus)
-                                                               : support::CheckEditIntegerOrZero(&field, c.noMinus);
+        const bool passed = c.kind == NumberEntryKind::Decimal ? app::CheckEditDecimalOrZero(&field, c.noMinus)
+                                                               : app::CheckEditIntegerOrZero(&field, c.noMinus);
         EXPECT_EQ(passed, complete);
         EXPECT_EQ(field.text(), QString::fromUtf8(c.after));
         ASSERT_EQ(recorder.Messages().size(), complete ? 0u : 1u);
@@ -178,7 +178,7 @@ TEST_F(NumberEntry, ExitChecksRefuseWhatIsNoNumber)
 
 TEST_F(NumberEntry, WatchedFieldSwallowsKeysThatCannotBelong)
 {
-    support::WatchNumberEntry(&edit, NumberEntryKind::Decimal);
+    app::WatchNumberEntry(&edit, NumberEntryKind::Decimal);
     Type(QStringLiteral("1a.2.x5"));
     EXPECT_EQ(edit.text(), QStringLiteral("1.25"));
     EXPECT_TRUE(recorder.Messages().empty());
@@ -194,7 +194,7 @@ TEST_F(NumberEntry, WatchedFieldSwallowsKeysThatCannotBelong)
 
 TEST_F(NumberEntry, WatchedFieldChecksWhatPassesTheKeyFilter)
 {
-    support::WatchNumberEntry(&edit, NumberEntryKind::Decimal);
+    app::WatchNumberEntry(&edit, NumberEntryKind::Decimal);
     Type(QStringLiteral("12-"));  // '-' passes the filter anywhere
     EXPECT_EQ(edit.text(), QStringLiteral("12"));
     EXPECT_EQ(Messages(), QStringList{kDecimalMessage});
@@ -202,7 +202,7 @@ TEST_F(NumberEntry, WatchedFieldChecksWhatPassesTheKeyFilter)
 
 TEST_F(NumberEntry, WatchedFieldWithoutMinus)
 {
-    support::WatchNumberEntry(&edit, NumberEntryKind::Integer, true);
+    app::WatchNumberEntry(&edit, NumberEntryKind::Integer, true);
     Type(QStringLiteral("-"));
     EXPECT_EQ(edit.text(), QString());
     Type(QStringLiteral("4."));
@@ -213,7 +213,7 @@ TEST_F(NumberEntry, WatchedFieldWithoutMinus)
 TEST_F(NumberEntry, WatchedFieldMendsItsTextWhenLeft)
 {
     edit.setText(QStringLiteral("12"));
-    support::WatchNumberEntry(&edit, NumberEntryKind::Decimal);
+    app::WatchNumberEntry(&edit, NumberEntryKind::Decimal);
     edit.selectAll();
     Type(QStringLiteral("-"));
     EXPECT_EQ(edit.text(), QStringLiteral("-"));  // may still become a number
@@ -232,8 +232,8 @@ TEST_F(NumberEntry, WatchedFieldMendsItsTextWhenLeft)
 
 TEST_F(NumberEntry, WatchingAgainReplacesTheWatcher)
 {
-    support::WatchNumberEntry(&edit, NumberEntryKind::Decimal);
-    support::WatchNumberEntry(&edit, NumberEntryKind::Integer);
+    app::WatchNumberEntry(&edit, NumberEntryKind::Decimal);
+    app::WatchNumberEntry(&edit, NumberEntryKind::Integer);
     edit.insert(QStringLiteral("."));
     EXPECT_EQ(edit.text(), QString());
     EXPECT_EQ(Messages(), QStringList{kIntegerMessage});  // once, and as an integer field
@@ -242,7 +242,7 @@ TEST_F(NumberEntry, WatchingAgainReplacesTheWatcher)
 TEST_F(NumberEntry, ShortcutsAreNotFiltered)
 {
     edit.setText(QStringLiteral("12"));
-    support::WatchNumberEntry(&edit, NumberEntryKind::Decimal);
+    app::WatchNumberEntry(&edit, NumberEntryKind::Decimal);
     edit.selectAll();
     Press(Qt::Key_X, QStringLiteral("\x18"), Qt::ControlModifier);  // cut
     EXPECT_EQ(edit.text(), QString());
@@ -277,7 +277,7 @@ TEST_F(NumberEntry, FilterNumberKeyCases)
         if (c.selectionLength > 0)
             field.setSelection(c.selectionStart, c.selectionLength);
         QChar key = c.key;
-        support::FilterNumberKey(&field, key);
+        app::FilterNumberKey(&field, key);
         EXPECT_EQ(key, c.passes ? c.key : QChar(0));
     }
 }

@@ -1,4 +1,4 @@
-#include "document/page_setup_dialog.h"
+#include "app/page_setup_dialog.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,0 +1,73 @@
+#include "app/dialogs/dialog_parts.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "platform/user_messages.h"
+
+namespace app {
+
+void SetUpFixedDialog(QDialog* dialog, const QString& name, const QString& caption, int clientWidth,
+                      int clientHeight)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(caption);
+    dialog->setFixedSize(clientWidth, clientHeight);
+}
+
+void CentreOnScreen(QWidget* window)
+{
+    if (QScreen* screen = window->screen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+QLabel* AddLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLineEdit* AddEdit(QWidget* parent, const QString& name, const QRect& geometry)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+QPushButton* AddButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    // Enter in a field presses the dialog's default button, never the last
+    // one clicked.
+    button->setAutoDefault(false);
+    return button;
+}
+
+void RefuseField(QLineEdit* edit, const QString& message)
+{
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    platform::ShowWarning(message);
+}
+
+QString NumberRequiredMessage()
+{
+    return QStringLiteral("请输入数字!");
+}
+
+QString IntegerRequiredMessage()
+{
+    return QStringLiteral("请输入整型数字!");
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+// Small pieces the parameter dialogs are built from: fixed-geometry controls
+// named after their form's controls, and the refusal of a bad field.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace app {
+
+// A dialog with a title bar and a close box, no minimize or maximize box,
+// and a fixed client area.
+void SetUpFixedDialog(QDialog* dialog, const QString& name, const QString& caption, int clientWidth,
+                      int clientHeight);
+void CentreOnScreen(QWidget* window);
+
+QLabel* AddLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
+QLineEdit* AddEdit(QWidget* parent, const QString& name, const QRect& geometry);
+QPushButton* AddButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
+
+// Focuses the field with its text selected, then shows the warning
+// (caption "警告", exclamation icon).
+void RefuseField(QLineEdit* edit, const QString& message);
+
+// The refusal texts of the parameter dialogs.
+QString NumberRequiredMessage();   // "请输入数字!"
+QString IntegerRequiredMessage();  // "请输入整型数字!"
+
+// Copy counts the array commands accept.
+constexpr int kMinCopyCount = 0;
+constexpr int kMaxCopyCount = 100;
+
+}  // namespace app

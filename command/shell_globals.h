@@ -1,0 +1,31 @@
+// Globals of the document windows that tools read: the paint counter and the
+// big-cursor option. The window keeps its other options beside them.
+#pragma once
+
+class QImage;
+
+namespace platform {
+class FrontBuffer;
+}
+
+// One more after every repaint of a document window; a tool that remembers
+// an older value knows its XOR graphics were wiped.
+extern int PaintCount;
+// The crosshair follows the pointer (on by default).
+extern bool BigCursorOption;
+
+// A document window's repaint: the back buffer copied onto the front buffer
+// the tools draw on, and the paint counter advanced.
+void RepaintFrontBuffer(platform::FrontBuffer& front, const QImage& backBuffer);
+
+// Remembered paint count of one pointer-move handler, shared by every tool
+// object that uses the handler: Check answers whether a repaint happened
+// since the handler's previous call.
+class TPaintWatch {
+public:
+    bool Check();
+
+private:
+    bool seen_ = false;
+    int saved_ = 0;
+};
