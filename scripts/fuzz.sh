@@ -38,10 +38,15 @@ bash "$root/scripts/install-packages.sh"
 cd "$root"
 export CCACHE_BASEDIR="$root"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Several targets may be started at once: one build at a time.
+mkdir -p build-fuzz
+exec 9>build-fuzz/.build-lock
+flock 9
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DSPE_FUZZ=ON -DSPE_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target "fuzz_$target" fuzz_seed_corpus -j "${SPE_FUZZ_BUILD_JOBS:-3}"
+flock -u 9
 
 seeds="$root/build-fuzz/tests/fuzz/seeds/$target"
 corpus="$root/build-fuzz/corpus/$target"
