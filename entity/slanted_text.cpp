@@ -101,7 +101,9 @@ void CRText::DrawTextAt(const TDrawMode& mode, const TPosition2D& point, double 
 void CRText::CopyFrom(const CRText& other)
 {
     CMText::CopyFrom(other);
-    SetText(other.GetText());
+    // As stored: an empty text read from a record stays empty in a copy, so
+    // the copy saves the same bytes.
+    text = other.text;
 }
 
 std::unique_ptr<CEntity> CRText::Clone() const
