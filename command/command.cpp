@@ -126,9 +126,9 @@ TEntityList EntitiesNearPoint(const Tpmtgra& drawing, const TDrawMode& view, con
         return list;
     }
     // A little wider than the aperture: the pixel tests round through device
-    // coordinates, and a wider query never changes an answer.
-    const double d = tolerance * 1.01 + 1e-9;
-    return drawing.EntitiesNear(TBox2D{point.x - d, point.y - d, point.x + d, point.y + d});
+    // coordinates, and a wider query never changes an answer. The view's own
+    // pixel size decides how far pens and frames reach.
+    return drawing.EntitiesNear(view, point, PickAperture * 1.01);
 }
 
 QString FormatMeasure(double value)

@@ -12,6 +12,8 @@
 #include "entity/entity_list.h"
 #include "geometry/position.h"
 
+class Tpmtgra;
+
 class TToolHost {
 public:
     virtual ~TToolHost() = default;
@@ -47,6 +49,10 @@ public:
 
     // A file to open, or an empty text when the user cancels.
     virtual QString AskOpenFileName(const QString& caption, const QString& filter) = 0;
+
+    // The drawing of the active document window, for events that come
+    // without one (the double click); null when no window is open.
+    virtual Tpmtgra* ActiveDrawing() { return nullptr; }
 };
 
 // The one host of the running program (null until the shell installs one).

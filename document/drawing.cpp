@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <utility>
 
+#include "document/spatial_index.h"
 #include "entity/custom_brush.h"
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
@@ -83,7 +86,7 @@ int Tgralayer::GetStateCode() const
 // ---------------------------------------------------------------------------
 // Tpmtgra: construction and state
 
-Tpmtgra::Tpmtgra()
+Tpmtgra::Tpmtgra() : index_(std::make_unique<TSpatialIndex>())
 {
     ResetDefaults();
 }
@@ -94,6 +97,7 @@ Tpmtgra::~Tpmtgra()
     selection_.clear();
     selectedSet_.clear();
     hotEntity_ = nullptr;
+    index_->Invalidate();
     entities_.clear();
 }
 
@@ -142,7 +146,9 @@ void Tpmtgra::SetPrintDevMode(const KvPrintDevMode& mode)
 
 void Tpmtgra::AppendOwned(std::unique_ptr<CEntity> entity)
 {
+    CEntity* raw = entity.get();
     entities_.push_back(std::move(entity));
+    index_->Append(raw);
 }
 
 void Tpmtgra::AddEntity(std::unique_ptr<CEntity> entity)
@@ -150,6 +156,22 @@ void Tpmtgra::AddEntity(std::unique_ptr<CEntity> entity)
     if (!entity)
         return;
     AppendOwned(std::move(entity));
+    modified = true;
+}
+
+void Tpmtgra::InsertEntity(int position, std::unique_ptr<CEntity> entity)
+{
+    if (!entity)
+        return;
+    if (position < 0)
+        position = 0;
+    if (std::size_t(position) >= entities_.size()) {
+        AddEntity(std::move(entity));
+        return;
+    }
+    CEntity* raw = entity.get();
+    entities_.insert(entities_.begin() + position, std::move(entity));
+    index_->InsertAt(std::size_t(position), raw);
     modified = true;
 }
 
@@ -173,6 +195,7 @@ void Tpmtgra::DeleteEntity(CEntity* entity)
     RemoveFromSelection(entity);
     if (hotEntity_ == entity)
         hotEntity_ = nullptr;
+    index_->EraseAt(std::size_t(it - entities_.begin()));
     entities_.erase(it);
 }
 
@@ -180,16 +203,47 @@ void Tpmtgra::BringToFront(CEntity* entity)
 {
     const auto it = std::find_if(entities_.begin(), entities_.end(),
                                  [entity](const std::unique_ptr<CEntity>& e) { return e.get() == entity; });
-    if (entity && it != entities_.end())
+    if (entity && it != entities_.end()) {
+        index_->MoveToBack(std::size_t(it - entities_.begin()));
         std::rotate(it, it + 1, entities_.end());
+    }
 }
 
 void Tpmtgra::SendToBack(CEntity* entity)
 {
     const auto it = std::find_if(entities_.begin(), entities_.end(),
                                  [entity](const std::unique_ptr<CEntity>& e) { return e.get() == entity; });
-    if (entity && it != entities_.end())
+    if (entity && it != entities_.end()) {
+        index_->MoveToFront(std::size_t(it - entities_.begin()));
         std::rotate(entities_.begin(), it, it + 1);
+    }
+}
+
+void Tpmtgra::EraseSelectedEntities()
+{
+    std::vector<bool> flagged(entities_.size());
+    for (std::size_t i = 0; i < entities_.size(); ++i)
+        flagged[i] = selectedSet_.contains(entities_[i].get());
+    index_->EraseFlagged(flagged);
+    std::erase_if(entities_, [this](const std::unique_ptr<CEntity>& e) { return selectedSet_.contains(e.get()); });
+}
+
+TOwnedEntityList Tpmtgra::TakeEntities()
+{
+    ClearSelection();
+    hotEntity_ = nullptr;
+    index_->Invalidate();
+    return std::exchange(entities_, {});
+}
+
+void Tpmtgra::AdoptEntities(TOwnedEntityList entities)
+{
+    ClearSelection();
+    hotEntity_ = nullptr;
+    // The index points at the entities it was built for; another list of
+    // the same length must not pass for them.
+    index_->Invalidate();
+    entities_ = std::move(entities);
 }
 
 // ---------------------------------------------------------------------------
@@ -199,6 +253,7 @@ void Tpmtgra::ClearSelection()
 {
     selection_.clear();
     selectedSet_.clear();
+    selectionCounter_ = 0;
 }
 
 bool Tpmtgra::IsSelected(const CEntity* entity) const
@@ -208,30 +263,114 @@ bool Tpmtgra::IsSelected(const CEntity* entity) const
 
 bool Tpmtgra::AddToSelection(CEntity* entity)
 {
-    if (!entity || !selectedSet_.insert(entity).second)
+    if (!entity || !selectedSet_.emplace(entity, selectionCounter_).second)
         return false;
+    ++selectionCounter_;
     selection_.push_back(entity);
     return true;
 }
 
-TEntityList Tpmtgra::EntitiesNear(const TBox2D&) const
+void Tpmtgra::SetSpatialIndexEnabled(bool enabled)
+{
+    indexEnabled_ = enabled;
+    if (!enabled)
+        index_->Invalidate();
+}
+
+TSpatialIndex* Tpmtgra::ReadyIndex(double drawingScale) const
+{
+    if (!indexEnabled_)
+        return nullptr;
+    if (!index_->Built() || index_->Size() != entities_.size())
+        index_->Build(entities_, drawingScale);
+    return index_.get();
+}
+
+void Tpmtgra::NoteView(const TDrawMode& view) const
+{
+    const double size = view.PixelSize();
+    if (std::isnan(size))
+        return;
+    lastPixelSize_ = size;
+    lastPixelScale_ = std::max({1.0, std::fabs(view.penScaleX), std::fabs(view.penScaleY)});
+}
+
+namespace {
+
+// Room for rounding in boxes of this size, drawing units.
+double BoxSlack(const TBox2D& box)
+{
+    return 1e-7 * (std::fabs(box.minX) + std::fabs(box.minY) + std::fabs(box.maxX) + std::fabs(box.maxY));
+}
+
+}  // namespace
+
+TEntityList Tpmtgra::EntitiesNear(const TBox2D& box) const
 {
     TEntityList out;
+    TSpatialIndex* index = ReadyIndex(settings.drawingScale);
+    if (!index || !(lastPixelSize_ > 0)) {
+        out.reserve(entities_.size());
+        for (const auto& e : entities_)
+            out.push_back(e.get());
+        return out;
+    }
+    index->Query(box, lastPixelSize_, 0.0, lastPixelScale_, BoxSlack(box), out);
+    return out;
+}
+
+bool Tpmtgra::PickCandidates(const TDrawMode& view, const TPosition2D& point, double aperture,
+                             TEntityList& out) const
+{
+    if (!indexEnabled_)
+        return false;
+    TSpatialIndex* index = ReadyIndex(view.drawingScale);
+    const double reach = view.PickReach(std::max(std::fabs(aperture), PickAperture));
+    // Paper-sized texts filed at another scale may reach anywhere.
+    if (!index || std::isnan(reach) || !(view.drawingScale == index->DrawingScale()))
+        return false;
+    NoteView(view);
+    const TBox2D box{point.x - reach, point.y - reach, point.x + reach, point.y + reach};
+    const double pixelScale = std::max({1.0, std::fabs(view.penScaleX), std::fabs(view.penScaleY)});
+    index->Query(box, view.PixelSize(), 0.0, pixelScale, BoxSlack(box), out);
+    return true;
+}
+
+TEntityList Tpmtgra::EntitiesNear(const TDrawMode& view, const TPosition2D& point, double aperture) const
+{
+    TEntityList out;
+    if (PickCandidates(view, point, aperture, out))
+        return out;
+    out.clear();
     out.reserve(entities_.size());
     for (const auto& e : entities_)
         out.push_back(e.get());
     return out;
 }
 
-void Tpmtgra::RefreshIndex() {}
+void Tpmtgra::RefreshIndex()
+{
+    if (indexEnabled_)
+        index_->Refresh(entities_, settings.drawingScale);
+}
+
+template <class Span>
+CEntity* Tpmtgra::FirstHit(const Span& candidates, const TDrawMode& mode, const TPosition2D& point) const
+{
+    for (const auto& item : candidates) {
+        CEntity* e = &*item;
+        if (e->HitTest(mode, point, PickAperture) && GetEntityLayerState(e) == LayerEditable)
+            return e;
+    }
+    return nullptr;
+}
 
 CEntity* Tpmtgra::FindEntityAt(const TDrawMode& mode, const TPosition2D& point) const
 {
-    for (const auto& e : entities_) {
-        if (e->HitTest(mode, point, PickAperture) && GetEntityLayerState(e.get()) == LayerEditable)
-            return e.get();
-    }
-    return nullptr;
+    TEntityList near;
+    if (PickCandidates(mode, point, PickAperture, near))
+        return FirstHit(near, mode, point);
+    return FirstHit(entities_, mode, point);
 }
 
 void Tpmtgra::UpdateHoverCursor(const TDrawMode& mode, TPosition2D& point)
@@ -242,11 +381,26 @@ void Tpmtgra::UpdateHoverCursor(const TDrawMode& mode, TPosition2D& point)
         return;
     }
 
+    TEntityList near;
+    const bool indexed = PickCandidates(mode, point, PickAperture, near);
+    // A large selection is looked at only where it is near the point, in
+    // selection order.
+    TEntityList nearSelected;
+    const bool fewSelected = !indexed || selection_.size() <= 16;
+    if (!fewSelected) {
+        for (CEntity* e : near)
+            if (selectedSet_.contains(e))
+                nearSelected.push_back(e);
+        std::sort(nearSelected.begin(), nearSelected.end(), [this](const CEntity* a, const CEntity* b) {
+            return selectedSet_.at(a) < selectedSet_.at(b);
+        });
+    }
+
     // Selected entities win, a grip at once; a selected entity that has
     // since gone to a locked or hidden layer is not picked either.
     CEntity* found = nullptr;
     TPosition2D grip;
-    for (CEntity* e : selection_) {
+    for (CEntity* e : fewSelected ? selection_ : nearSelected) {
         if (!e->HitTest(mode, point, PickAperture) || GetEntityLayerState(e) != LayerEditable)
             continue;
         found = e;
@@ -254,7 +408,7 @@ void Tpmtgra::UpdateHoverCursor(const TDrawMode& mode, TPosition2D& point)
             break;
     }
     if (!found)
-        found = FindEntityAt(mode, point);
+        found = indexed ? FirstHit(near, mode, point) : FirstHit(entities_, mode, point);
 
     if (!found) {
         hoverCursor_ = THoverCursor::Arrow;
@@ -287,10 +441,17 @@ bool Tpmtgra::SelectHotEntity(int modifier)
 
 bool Tpmtgra::SelectInsideRect(TBox2D box)
 {
+    // Wholly inside means inside the box the entity is filed under.
+    TEntityList candidates;
+    if (TSpatialIndex* index = ReadyIndex(settings.drawingScale))
+        index->Query(box, 0.0, 0.0, 1.0, BoxSlack(box), candidates);
+    else
+        for (const auto& e : entities_)
+            candidates.push_back(e.get());
     bool added = false;
-    for (const auto& e : entities_) {
-        if (GetEntityLayerState(e.get()) == LayerEditable && e->IsInsideRect(box))
-            added |= AddToSelection(e.get());
+    for (CEntity* e : candidates) {
+        if (GetEntityLayerState(e) == LayerEditable && e->IsInsideRect(box))
+            added |= AddToSelection(e);
     }
     return added;
 }
@@ -308,7 +469,7 @@ int Tpmtgra::DeleteSelected()
         return 0;
 
     // One pass over the list: deleting one by one would be quadratic.
-    std::erase_if(entities_, [this](const std::unique_ptr<CEntity>& e) { return selectedSet_.contains(e.get()); });
+    EraseSelectedEntities();
     ClearSelection();
     hotEntity_ = nullptr;
     modified = true;
@@ -369,7 +530,7 @@ CZuhe* Tpmtgra::GroupSelection()
         return nullptr;
     CZuhe* result = group.get();
     AddEntity(std::move(group));
-    std::erase_if(entities_, [this](const std::unique_ptr<CEntity>& e) { return selectedSet_.contains(e.get()); });
+    EraseSelectedEntities();
     ClearSelection();
     hotEntity_ = nullptr;
     AddToSelection(result);
@@ -462,6 +623,7 @@ void Tpmtgra::CopyFrom(const Tpmtgra& src)
     hotEntity_ = nullptr;
     hoverCursor_ = THoverCursor::Arrow;
     filePath.clear();
+    index_->Invalidate();
     entities_.clear();
     entities_.reserve(src.entities_.size());
     for (const auto& e : src.entities_)

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "document/page_settings.h"
@@ -35,6 +35,7 @@ class CEntity;
 class CLine;
 class CZuhe;
 class TKvCusBrush;
+class TSpatialIndex;
 
 // The sheet settings block, held verbatim by the drawing's file.
 struct TDrawingSettings {
@@ -114,6 +115,11 @@ enum class TExportResult { Written, UnknownFormat, SizeRefused, WriteFailed };
 // What the hover step wants the screen cursor to show; the window maps it.
 enum class THoverCursor { Arrow, SizeAll, Cross };
 
+// Whether a view render first takes in changes made to entities in place
+// (after an edit) or culls by the boxes the index last saw (scrolling,
+// zooming, repaints: a view of a small part then costs that part).
+enum class TViewRefresh { TakeInChanges, AsIndexed };
+
 class Tpmtgra {
 public:
     static constexpr double kDefaultPageWidth = 297.0;
@@ -161,8 +167,19 @@ public:
     // A damaged or unreadable file throws platform::ReadError and leaves the
     // drawing as it was.
     int LoadFromFile(const QString& path);
+    // Writes only when the drawing has a file: 0 when it has none (nothing
+    // written; the caller asks for a path), 1 when written (no longer
+    // modified), -1 when the write failed (marks unchanged, old file kept).
+    int Save(const QString& path);
+    // Writes to path and marks the drawing saved there; false when the write
+    // failed (marks unchanged).
+    bool SaveAs(const QString& path);
     // The whole file record, without touching the marks.
     void WriteFileRecord(platform::BinaryWriter& out) const;
+    // The record in three parts, as undo snapshots keep it: everything before
+    // the entity count, the entity records, everything after them.
+    void WriteFileHead(platform::BinaryWriter& out) const;
+    void WriteFileTail(platform::BinaryWriter& out) const;
     // Reads a file record of any version into this drawing, which must be
     // freshly constructed.
     void ReadFileRecord(platform::BinaryReader& in);
@@ -171,11 +188,19 @@ public:
     const TOwnedEntityList& Entities() const { return entities_; }
     // Takes ownership; null is ignored.
     void AddEntity(std::unique_ptr<CEntity> entity);
+    // Takes ownership and puts the entity before the one at position (at the
+    // end when position is the count or beyond); null is ignored.
+    void InsertEntity(int position, std::unique_ptr<CEntity> entity);
     // Destroys an entity of the list and drops it from the selection and
     // hot pointer; a pointer not in the list is left alone.
     void DeleteEntity(CEntity* entity);
     void BringToFront(CEntity* entity);
     void SendToBack(CEntity* entity);
+    // Hands the entity list over (selection and hot entity cleared), or puts
+    // a list in place of the present one without marking the drawing
+    // modified: undo rebuilds drawings from snapshots this way.
+    TOwnedEntityList TakeEntities();
+    void AdoptEntities(TOwnedEntityList entities);
     bool IsEmpty() const { return entities_.empty(); }
     int GetCount() const { return int(entities_.size()); }
 
@@ -193,10 +218,22 @@ public:
     // Spatial queries. Every entity whose query box (everywhere it can be
     // hit, snapped or inked) meets the box, in list order; callers still run
     // each entity's own test, so answers equal a scan of the whole list.
+    // The box is in drawing units; what entities reach beyond their box in
+    // device pixels (pens, group frames) is taken at the pixel size of the
+    // view the drawing last served (every entity before any view).
     TEntityList EntitiesNear(const TBox2D& box) const;
-    // Takes in changes made to entities in place since the last refresh;
-    // the window calls it where it re-renders after a finished change.
+    // Every entity that may answer a hit, grip or snap within the aperture
+    // (device pixels, at least the pick aperture) of the point in the view;
+    // in list order. What snapping tools hand SnapToEntities.
+    TEntityList EntitiesNear(const TDrawMode& view, const TPosition2D& point, double aperture) const;
+    // Takes in changes made to entities in place since the last refresh, at
+    // the drawing's scale; the window calls it where it re-renders after a
+    // finished change. Queries between refreshes see the boxes it took.
     void RefreshIndex();
+    // Off, every query scans the whole list (the baseline the tests and
+    // benchmarks compare against); on by default.
+    void SetSpatialIndexEnabled(bool enabled);
+    bool SpatialIndexEnabled() const { return indexEnabled_; }
 
     // First editable, visible entity hit within the pick aperture.
     CEntity* FindEntityAt(const TDrawMode& mode, const TPosition2D& point) const;
@@ -233,7 +270,8 @@ public:
     //
     // The document window's view: entities on visible layers, box frames
     // when asked, then the selection's grips (the view keeps draw kind 1).
-    void Draw(TDrawMode& view, bool withBoxFrames) const;
+    // Only the entities the index finds near the clip box are looked at.
+    void Draw(TDrawMode& view, bool withBoxFrames, TViewRefresh refresh = TViewRefresh::TakeInChanges) const;
     void DrawEntity(CEntity* entity, TDrawMode& mode) const;
     // Grips of selected entities (draw kind not 0) or their plain redraw.
     void DrawSelection(TDrawMode mode) const;
@@ -277,18 +315,43 @@ public:
 private:
     void AppendOwned(std::unique_ptr<CEntity> entity);
     void RemoveFromSelection(const CEntity* entity);
+    // Destroys the selected entities, the index kept in step.
+    void EraseSelectedEntities();
     // Takes over everything a file holds from src; the selection is dropped.
     void TakeFileContents(Tpmtgra& src);
     // Draws the entities of visible layers, each guarded; culls against the
     // clip box when asked.
-    void DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames) const;
+    void DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames,
+                      TViewRefresh refresh = TViewRefresh::TakeInChanges) const;
+    // The index in step with the list, built at the drawing scale when it is
+    // not; null when switched off.
+    TSpatialIndex* ReadyIndex(double drawingScale) const;
+    // Candidates for a pick in the view; false when the index cannot answer
+    // for it (switched off, a view without a usable pixel size, or texts
+    // filed at another drawing scale): then scan the whole list.
+    bool PickCandidates(const TDrawMode& view, const TPosition2D& point, double aperture, TEntityList& out) const;
+    // The first editable entity of the candidates hit at the point.
+    template <class Span>
+    CEntity* FirstHit(const Span& candidates, const TDrawMode& mode, const TPosition2D& point) const;
+    void NoteView(const TDrawMode& view) const;
     // White sheet, entities and frame of an exported picture of width x
     // height pixels, the sheet centre in its middle.
     void DrawExportPage(platform::Canvas& canvas, double drawingScale, int width, int height) const;
 
+    // Every change of the list goes through the members above, which keep
+    // the spatial index in step.
     TOwnedEntityList entities_;
     TEntityList selection_;
-    std::unordered_set<const CEntity*> selectedSet_;
+    // Selected entities with their place in the selection order.
+    std::unordered_map<const CEntity*, std::uint64_t> selectedSet_;
+    std::uint64_t selectionCounter_ = 0;
+    // A cache of where entities are; rebuilt, refreshed and queried from
+    // const members.
+    mutable std::unique_ptr<TSpatialIndex> index_;
+    bool indexEnabled_ = true;
+    // Drawing units per device pixel and pen scale of the last view served.
+    mutable double lastPixelSize_ = 0.0;
+    mutable double lastPixelScale_ = 1.0;
     CEntity* hotEntity_ = nullptr;
     THoverCursor hoverCursor_ = THoverCursor::Arrow;
 };

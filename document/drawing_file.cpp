@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "document/drawing.h"
+#include "document/spatial_index.h"
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
 #include "platform/binary_file.h"
@@ -121,6 +122,15 @@ void Tgralayer::Load(platform::BinaryReader& in)
 
 void Tpmtgra::WriteFileRecord(platform::BinaryWriter& out) const
 {
+    WriteFileHead(out);
+    out.WriteInt32(std::int32_t(entities_.size()));
+    for (const auto& entity : entities_)
+        WriteEntityWithType(out, *entity);
+    WriteFileTail(out);
+}
+
+void Tpmtgra::WriteFileHead(platform::BinaryWriter& out) const
+{
     out.WriteDouble(kFileVersion);
     out.WriteInt32(kFileSubVersion);
     out.WriteDouble(pageWidth);
@@ -131,9 +141,10 @@ void Tpmtgra::WriteFileRecord(platform::BinaryWriter& out) const
     out.WriteInt32(std::int32_t(layers.size()));
     for (const Tgralayer& layer : layers)
         layer.Save(out);
-    out.WriteInt32(std::int32_t(entities_.size()));
-    for (const auto& entity : entities_)
-        WriteEntityWithType(out, *entity);
+}
+
+void Tpmtgra::WriteFileTail(platform::BinaryWriter& out) const
+{
     titleBlock.Save(out);
     countersignTable.Save(out);
     SavePrintDevMode(printDevMode, out);
@@ -155,6 +166,7 @@ void Tpmtgra::ReadFileRecord(platform::BinaryReader& in)
             layers.push_back(std::move(layer));
         }
     };
+    index_->Invalidate();
     auto readEntities = [&] {
         const qint64 count = CheckEntityCount(in, in.ReadInt32(), "entity count");
         entities_.reserve(std::size_t(count));
@@ -202,6 +214,18 @@ bool Tpmtgra::SaveToFile(const QString& path)
     return true;
 }
 
+int Tpmtgra::Save(const QString& path)
+{
+    if (!hasFile)
+        return 0;
+    return SaveToFile(path) ? 1 : -1;
+}
+
+bool Tpmtgra::SaveAs(const QString& path)
+{
+    return SaveToFile(path);
+}
+
 int Tpmtgra::LoadFromFile(const QString& path)
 {
     if (!QFileInfo::exists(path)) {
@@ -229,6 +253,8 @@ void Tpmtgra::TakeFileContents(Tpmtgra& src)
     unitText = std::move(src.unitText);
     settings = src.settings;
     layers = std::move(src.layers);
+    index_->Invalidate();
+    src.index_->Invalidate();
     entities_ = std::move(src.entities_);
     titleBlock = std::move(src.titleBlock);
     countersignTable = std::move(src.countersignTable);

@@ -9,6 +9,7 @@
 
 #include "document/drawing.h"
 #include "document/rendering_support.h"
+#include "document/spatial_index.h"
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
 #include "entity/graphic_block.h"
@@ -210,7 +211,7 @@ void Tpmtgra::DrawEntity(CEntity* entity, TDrawMode& mode) const
     entity->Draw(mode);
 }
 
-void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames) const
+void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames, TViewRefresh refresh) const
 {
     const TLayerStates layerStates(layers);
     TCanvasCheckpoint checkpoint(mode.canvas);
@@ -223,33 +224,69 @@ void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames) const
     // Wide pens ink beyond the extent; the margin keeps culling from
     // changing a single pixel.
     const double penScale = std::max(std::abs(mode.penScaleX), std::abs(mode.penScaleY));
-    for (const auto& owned : entities_) {
-        CEntity* e = owned.get();
+
+    // Only the entities filed near the clip box are looked at. Text extents
+    // depend on the drawing scale they are shown at, so the index files
+    // them at the view's; the boxes it files are the ones culled by.
+    std::vector<std::size_t> candidates;
+    bool indexed = false;
+    const double pixelSize = mode.PixelSize();
+    if (cull && indexEnabled_ && !std::isnan(pixelSize)) {
+        if (refresh == TViewRefresh::TakeInChanges || !index_->Built() || index_->Size() != entities_.size() ||
+            !(index_->DrawingScale() == mode.drawingScale))
+            index_->Refresh(entities_, mode.drawingScale);
+        NoteView(mode);
+        const TPosition2D a = mode.DeviceToDoc(TPosition2D(clip.left(), clip.top()));
+        const TPosition2D b = mode.DeviceToDoc(TPosition2D(double(clip.left()) + clip.width(),
+                                                           double(clip.top()) + clip.height()));
+        const TBox2D box = BoxFromCorners(a, b);
+        const double slack = mode.PickReach(0.0) +
+                             1e-7 * (std::abs(box.minX) + std::abs(box.minY) + std::abs(box.maxX) + std::abs(box.maxY));
+        // Two pixels of margin, one for the truncation of each corner, one spare.
+        const double pixelScale = std::max(1.0, penScale);
+        index_->QueryPositions(box, pixelSize, 4.0, pixelScale, std::isnan(slack) ? 0.0 : slack, candidates);
+        indexed = true;
+    }
+
+    auto drawOne = [&](CEntity* e, const TQueryExtent* filed) {
         if (!layerStates.Visible(*e))
-            continue;
+            return;
         DrawGuarded(e, checkpoint, logged, [&] {
             if (cull) {
-                // Text extents depend on the scale they are shown at: a text
-                // not drawn since loading, or last drawn elsewhere, must not
-                // be culled by a stale one.
-                e->NoteExtentDrawingScale(mode.drawingScale);
-                TBox2D extent{std::nan(""), 0.0, 0.0, 0.0};
-                e->GetExtent(extent);
+                TQueryExtent reach;
+                if (filed) {
+                    reach = *filed;
+                } else {
+                    // A text not drawn since loading, or last drawn
+                    // elsewhere, must not be culled by a stale extent.
+                    e->NoteExtentDrawingScale(mode.drawingScale);
+                    reach = e->GetQueryExtent();
+                }
                 // No extent to go by: drawn.
-                if (!std::isnan(extent.minX) && !BoxMeetsClip(map, extent, e->penWidth * penScale, clip))
+                if (reach.bounded && !BoxMeetsClip(map, reach.box, reach.pixels * penScale, clip))
                     return;
             }
             DrawEntity(e, mode);
             if (withBoxFrames)
                 e->DrawBoxFrame(mode);
         });
+    };
+    if (indexed) {
+        TQueryExtent filed;
+        for (const std::size_t i : candidates) {
+            index_->FiledExtent(i, filed);
+            drawOne(entities_[i].get(), &filed);
+        }
+    } else {
+        for (const auto& owned : entities_)
+            drawOne(owned.get(), nullptr);
     }
 }
 
-void Tpmtgra::Draw(TDrawMode& view, bool withBoxFrames) const
+void Tpmtgra::Draw(TDrawMode& view, bool withBoxFrames, TViewRefresh refresh) const
 {
     view.SetUnitText(unitText);
-    DrawEntities(view, true, withBoxFrames);
+    DrawEntities(view, true, withBoxFrames, refresh);
     view.drawKind = DrawOutline;
     DrawSelection(view);
 }

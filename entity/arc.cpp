@@ -418,6 +418,8 @@ void CArc::DrawGrips(TDrawMode mode) const
 
 bool CArc::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
+    if (!MayReach(mode, point, aperture))
+        return false;
     double tol = 0;
     if (!mode.PickTolerance(aperture, tol))
         return false;
@@ -444,6 +446,8 @@ bool CArc::HitGrip(const TDrawMode& mode, const TPosition2D& point, TPosition2D&
 bool CArc::SnapKeyPoint(const TDrawMode& mode, const TPosition2D& point, TPosition2D& snapped,
                         double aperture) const
 {
+    if (!MayReach(mode, point, aperture))
+        return false;
     double tol = 0;
     if (!mode.PickTolerance(aperture, tol))
         return false;
@@ -520,6 +524,39 @@ void CArc::GetExtent(TBox2D& box) const
     }
     ComputeExtent(box);
     extentMemo_.Store(inputs, box);
+}
+
+TBox2D CArc::ReachBox() const
+{
+    const TExactPoints3 inputs{{start.x, start.y, end.x, end.y, onArc.x, onArc.y}};
+    if (const std::optional<TBox2D>* known = reachMemo_.Find(inputs))
+        return **known;
+    TBox2D box;
+    CArc::GetExtent(box);
+    if (!IsDegenerate())
+        BoxGrow(box, GetCentre());
+    reachMemo_.Store(inputs, box);
+    return box;
+}
+
+bool CArc::MayReach(const TDrawMode& mode, const TPosition2D& point, double aperture) const
+{
+    // Chords and sectors test their lines at the pick aperture whatever
+    // they are asked with.
+    const double reach = mode.PickReach(std::max(std::fabs(aperture), PickAperture));
+    return std::isnan(reach) || BoxMayReach(ReachBox(), point, reach);
+}
+
+TQueryExtent CArc::GetQueryExtent() const
+{
+    TQueryExtent q = CEntity::GetQueryExtent();
+    if (q.bounded) {
+        const TBox2D reach = ReachBox();
+        BoxUnion(q.box, reach);
+        q.bounded = std::isfinite(q.box.minX) && std::isfinite(q.box.minY) && std::isfinite(q.box.maxX) &&
+                    std::isfinite(q.box.maxY);
+    }
+    return q;
 }
 
 void CArc::ComputeExtent(TBox2D& box) const

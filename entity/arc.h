@@ -96,10 +96,21 @@ public:
     void EmptyHook() override;
     void Save(platform::BinaryWriter& out) const override;
     void Load(platform::BinaryReader& in) override;
+    // The extent with the centre, whose key point is hit and snapped.
+    TQueryExtent GetQueryExtent() const override;
+
+protected:
+    // False only when nothing the arc answers (centre, ends, the curve, a
+    // chord's or sector's lines) can be within the aperture of the point: a
+    // box test on the remembered extent before any trigonometry.
+    bool MayReach(const TDrawMode& mode, const TPosition2D& point, double aperture) const;
 
 private:
     void ComputeExtent(TBox2D& box) const;
+    // The arc's own extent grown by the centre, remembered like the extent.
+    TBox2D ReachBox() const;
     TExtentMemo<TExactPoints3> extentMemo_;
+    TExtentMemo<TExactPoints3> reachMemo_;
 };
 
 // Signed sweep in radians: positive clockwise, negative counter-clockwise

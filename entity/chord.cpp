@@ -84,6 +84,8 @@ void CChord::AddToPath(const TDrawMode& mode, platform::Path& path) const
 
 bool CChord::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
+    if (!MayReach(mode, point, aperture))
+        return false;
     if (HasClosingLine() && ChordLine().HitTest(mode, point, aperture))
         return true;
     return CArc::HitTest(mode, point, aperture);
@@ -91,6 +93,8 @@ bool CChord::HitTest(const TDrawMode& mode, const TPosition2D& point, double ape
 
 bool CChord::SnapNearest(const TDrawMode& mode, const TPosition2D& point, TPosition2D& snapped) const
 {
+    if (!MayReach(mode, point, PickAperture))
+        return false;
     if (CArc::SnapNearest(mode, point, snapped))
         return true;
     return HasClosingLine() && ChordLine().SnapNearest(mode, point, snapped);

@@ -1,5 +1,8 @@
 #include "entity/entity.h"
 
+#include <algorithm>
+#include <cmath>
+
 CEntity::CEntity()
 {
     CEntity::SetDefaults();
@@ -240,6 +243,35 @@ std::vector<std::unique_ptr<CEntity>> CEntity::Fillet(const TDrawMode&, const TP
 void CEntity::EmptyHook() {}
 
 void CEntity::NoteExtentDrawingScale(double) const {}
+
+TQueryExtent CEntity::GetQueryExtent() const
+{
+    TQueryExtent q = QueryExtentOfExtent(*this);
+    q.pixels = std::abs(double(penWidth));
+    return q;
+}
+
+TQueryExtent QueryExtentOfExtent(const CEntity& entity)
+{
+    const double nan = std::nan("");
+    TQueryExtent q;
+    q.box = TBox2D{nan, nan, nan, nan};
+    entity.GetExtent(q.box);
+    const TBox2D& b = q.box;
+    q.bounded = std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY) &&
+                b.minX <= b.maxX && b.minY <= b.maxY;
+    return q;
+}
+
+void TQueryExtent::Unite(const TQueryExtent& other)
+{
+    if (!bounded || !other.bounded) {
+        bounded = false;
+        return;
+    }
+    BoxUnion(box, other.box);
+    pixels = std::max(pixels, other.pixels);
+}
 
 bool CEntity::MatchKeyPoint(TPosition2D&) const
 {

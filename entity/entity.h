@@ -54,6 +54,24 @@ struct GdiBrush;
 inline constexpr std::int32_t kPenStyleNone = 5;
 inline constexpr std::int32_t kBrushStyleClear = 1;
 
+// Everywhere an entity can be hit, gripped, snapped or inked, in any view:
+// the box in drawing units, grown on every side by `pixels` device pixels of
+// the view at pen scale 1 (pens, frames drawn a fixed number of pixels out).
+// Not bounded: no box is known, so the entity is a candidate everywhere.
+struct TQueryExtent {
+    TBox2D box;
+    double pixels = 0.0;
+    bool bounded = false;
+
+    bool operator==(const TQueryExtent& other) const
+    {
+        return bounded == other.bounded && pixels == other.pixels && box.minX == other.box.minX &&
+               box.minY == other.box.minY && box.maxX == other.box.maxX && box.maxY == other.box.maxY;
+    }
+    // Adds the other's reach; anything unbounded makes the union unbounded.
+    void Unite(const TQueryExtent& other);
+};
+
 class CEntity {
 public:
     std::int32_t typeId = 0;
@@ -203,4 +221,12 @@ public:
     // in front would make the saved list unreadable. Every class the factory
     // makes answers its own code; the default is typeId.
     virtual int ClassTypeCode() const;
+
+    // The extent, grown by the pen. Classes that hit, grip or draw outside
+    // their extent widen it; a spatial index files the entity under it.
+    virtual TQueryExtent GetQueryExtent() const;
 };
+
+// The extent as a query extent: bounded only when GetExtent gives a box of
+// finite numbers; pixels stay 0.
+TQueryExtent QueryExtentOfExtent(const CEntity& entity);

@@ -1,5 +1,6 @@
 #include "entity/group.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "entity/entity_factory.h"
@@ -319,6 +320,16 @@ bool CZuhe::IsInsideRect(TBox2D box) const
 void CZuhe::GetExtent(TBox2D& box) const
 {
     UnionExtent(members, box);
+}
+
+TQueryExtent CZuhe::GetQueryExtent() const
+{
+    TQueryExtent q = CEntity::GetQueryExtent();
+    q.pixels = std::max(q.pixels, kFrameMargin);
+    for (const std::unique_ptr<CEntity>& member : members)
+        if (member)
+            q.Unite(member->GetQueryExtent());
+    return q;
 }
 
 void CZuhe::NoteExtentDrawingScale(double drawingScale) const

@@ -83,6 +83,8 @@ public:
     bool IsInsideRect(TBox2D box) const override;
     void GetExtent(TBox2D& box) const override;
     void NoteExtentDrawingScale(double drawingScale) const override;
+    // The members' query extents with the frame's pixels around them.
+    TQueryExtent GetQueryExtent() const override;
     // kind < 2: a frame grip drag, else the whole group moves by to - from.
     void MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind) override;
     void Rotate(const TPosition2D& centre, double angle) override;

@@ -135,6 +135,10 @@ public:
     // its ends exchanged (left and right alignment swap), one that would
     // stand upside down is flipped instead.
     void NoteExtentDrawingScale(double drawingScale) const override;
+    // The laid-out extent grown by an eighth of its width plus height on
+    // every side (what measuring on another canvas may add), with the
+    // corners, whose grips and edges answer too.
+    TQueryExtent GetQueryExtent() const override;
     void Mirror(const TPosition2D& axis1, const TPosition2D& axis2) override;
     // Corners, and the font size by the smaller factor's magnitude, rounded,
     // at least 1 point.
@@ -149,6 +153,10 @@ protected:
     // drawing scale of the last draw (scale 1).
     TDrawMode ScreenMode() const;
     void NoteDrawingScale(const TDrawMode& mode) const;
+    // False only when the text laid out for the mode cannot be within the
+    // aperture of the point: the remembered extent decides before any
+    // layout, when it was taken at the mode's drawing scale.
+    bool TextMayReach(const TDrawMode& mode, const TPosition2D& point, double aperture) const;
 
 private:
     // Calls visit(i, text, box) for every laid-out text; the layout of

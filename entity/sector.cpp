@@ -134,6 +134,8 @@ void CPie::DrawPathAsBezier(const TDrawMode& mode) const
 
 bool CPie::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
+    if (!MayReach(mode, point, aperture))
+        return false;
     if (HasRadii()) {
         const TPosition2D c = GetCentre();
         if (CLine(start, c).HitTest(mode, point, aperture) || CLine(end, c).HitTest(mode, point, aperture))
@@ -144,6 +146,8 @@ bool CPie::HitTest(const TDrawMode& mode, const TPosition2D& point, double apert
 
 bool CPie::SnapNearest(const TDrawMode& mode, const TPosition2D& point, TPosition2D& snapped) const
 {
+    if (!MayReach(mode, point, PickAperture))
+        return false;
     if (CArc::SnapNearest(mode, point, snapped))
         return true;
     if (!HasRadii())

@@ -157,7 +157,7 @@ void CRText::DrawBoxFrame(const TDrawMode& mode) const
 
 bool CRText::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
-    if (!mode.GetCanvas())
+    if (!mode.GetCanvas() || !TextMayReach(mode, point, aperture))
         return false;
     return TextBox(mode, GetText()).CRectangle::HitTest(mode, point, aperture);
 }

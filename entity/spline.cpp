@@ -219,6 +219,22 @@ bool CCurveline::HitTest(const TDrawMode& mode, const TPosition2D& point, double
     return curve.HitCurve(mode, point, aperture);
 }
 
+TQueryExtent CCurveline::GetQueryExtent() const
+{
+    TQueryExtent q = CEntity::GetQueryExtent();
+    if (!q.bounded)
+        return q;
+    // A fifth, not a sixth: room for the truncated device points the curve
+    // is built from, with the pixels below.
+    const double growX = (q.box.maxX - q.box.minX) / 5;
+    const double growY = (q.box.maxY - q.box.minY) / 5;
+    q.box = TBox2D{q.box.minX - growX, q.box.minY - growY, q.box.maxX + growX, q.box.maxY + growY};
+    q.pixels += 4;
+    q.bounded = std::isfinite(q.box.minX) && std::isfinite(q.box.minY) && std::isfinite(q.box.maxX) &&
+                std::isfinite(q.box.maxY);
+    return q;
+}
+
 bool CCurveline::InsertVertex(const TDrawMode& mode, const TPosition2D& point)
 {
     for (const TPosition2D& v : vertices)

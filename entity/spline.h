@@ -61,6 +61,8 @@ public:
     // A vertex within the aperture, else the open curve within the aperture
     // on either side; the part closing a closed spline is not hit.
     bool HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const override;
+    // The curve overshoots the vertices' box by up to a sixth of it.
+    TQueryExtent GetQueryExtent() const override;
     // The point itself becomes a vertex where the curve runs under it, after
     // the last vertex the curve has passed. False within PickAperture
     // pixels of a vertex or off the curve.

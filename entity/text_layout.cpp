@@ -1,6 +1,7 @@
 // Measurement, layout and drawing of the multi-line text. Every measurement
 // goes through the shared text-metrics cache, so the repeated layouts of
 // draws, hit tests and extents cost lookups.
+#include <algorithm>
 #include <cmath>
 
 #include "entity/multiline_text.h"
@@ -242,7 +243,7 @@ void CMText::DrawBoxFrame(const TDrawMode& mode) const
 
 bool CMText::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
-    if (!mode.GetCanvas())
+    if (!mode.GetCanvas() || !TextMayReach(mode, point, aperture))
         return false;
     bool hit = false;
     CRectangle edges;
@@ -289,4 +290,30 @@ bool CMText::IsInsideRect(TBox2D box) const
            TPosition2D::IsInsideBox(TPosition2D(extent.maxX, extent.maxY), box) &&
            TPosition2D::IsInsideBox(TPosition2D(extent.minX, extent.maxY), box) &&
            TPosition2D::IsInsideBox(TPosition2D(extent.maxX, extent.minY), box);
+}
+
+TQueryExtent CMText::GetQueryExtent() const
+{
+    TQueryExtent q = CEntity::GetQueryExtent();
+    if (!q.bounded)
+        return q;
+    const double grow = ((q.box.maxX - q.box.minX) + (q.box.maxY - q.box.minY)) / 8;
+    q.box = TBox2D{q.box.minX - grow, q.box.minY - grow, q.box.maxX + grow, q.box.maxY + grow};
+    TBox2D corners;
+    CRectangle::GetExtent(corners);
+    BoxUnion(q.box, corners);
+    q.bounded = std::isfinite(q.box.minX) && std::isfinite(q.box.minY) && std::isfinite(q.box.maxX) &&
+                std::isfinite(q.box.maxY);
+    return q;
+}
+
+bool CMText::TextMayReach(const TDrawMode& mode, const TPosition2D& point, double aperture) const
+{
+    // Paper-sized text grows with the drawing scale: an extent taken at
+    // another scale says nothing about this layout.
+    if (!scaleWithDrawing && !(mode.drawingScale == extentDrawingScale_))
+        return true;
+    const TQueryExtent q = CMText::GetQueryExtent();
+    const double reach = mode.PickReach(std::max(std::fabs(aperture), PickAperture));
+    return !q.bounded || std::isnan(reach) || BoxMayReach(q.box, point, reach);
 }

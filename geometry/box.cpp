@@ -1,6 +1,7 @@
 #include "geometry/box.h"
 
 #include <algorithm>
+#include <cmath>
 
 TBox2D BoxFromCorners(TPosition2D a, TPosition2D b)
 {
@@ -34,4 +35,12 @@ void BoxBounds(const TBox2D& box, double& minX, double& minY, double& maxX, doub
     minY = box.minY;
     maxX = box.maxX;
     maxY = box.maxY;
+}
+
+bool BoxMayReach(const TBox2D& box, const TPosition2D& p, double reach)
+{
+    const double magnitude = std::fabs(p.x) + std::fabs(p.y) + std::fabs(box.minX) + std::fabs(box.minY) +
+                             std::fabs(box.maxX) + std::fabs(box.maxY);
+    const double r = std::fabs(reach) * (1 + 1e-7) + magnitude * 1e-9;
+    return !(p.x < box.minX - r || p.x > box.maxX + r || p.y < box.minY - r || p.y > box.maxY + r);
 }

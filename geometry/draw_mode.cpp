@@ -60,6 +60,27 @@ bool TDrawMode::PickTolerance(double pixels, double& tolerance) const
     return true;
 }
 
+double TDrawMode::PixelSize() const
+{
+    const int dpi = LogPixelsX();
+    const double size = dpi > 0 ? std::fabs(scale) * std::max(std::fabs(mmPerInch), 25.4) / dpi : std::nan("");
+    return std::isfinite(size) && size > 0 ? size : std::nan("");
+}
+
+double TDrawMode::PickReach(double pixels) const
+{
+    const double size = PixelSize();
+    if (std::isnan(size))
+        return size;
+    const double dpi = LogPixelsX();
+    // Where the mapping puts the origin, in drawing units: its rounding grows
+    // with these magnitudes.
+    const double offsets = (std::fabs(docOffsetX) + std::fabs(docOffsetY)) * std::fabs(mmPerInch) / dpi +
+                           (std::fabs(deviceOriginX) + std::fabs(deviceOriginY)) * size;
+    const double reach = std::fabs(pixels) * size * (1 + 1e-7) + offsets * 1e-9;
+    return std::isfinite(reach) ? reach : std::nan("");
+}
+
 void TDrawMode::DocToDevice(double& x, double& y) const
 {
     const double dpi = LogPixelsX();

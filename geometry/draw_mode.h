@@ -105,6 +105,13 @@ public:
     // The same, false when no usable distance results (no resolution, not a
     // number), so that callers answer "nothing near".
     bool PickTolerance(double pixels, double& tolerance) const;
+    // Drawing units per device pixel (mmPerInch or 25.4, whichever is
+    // larger, so that it bounds both conversions); NaN when unusable.
+    double PixelSize() const;
+    // The farthest drawing distance (per axis) at which anything within
+    // `pixels` can be hit: the tolerance or the device square of grips, with
+    // room for the rounding of the device mapping. NaN when unusable.
+    double PickReach(double pixels) const;
 };
 
 // Toward zero, kept to the device range (platform::kDeviceLimit), NaN as 0:

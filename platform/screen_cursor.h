@@ -1,6 +1,6 @@
 // The screen cursor the model sets while snapping, by the system's cursor
 // numbers (1 rotate, 2 add point, 3 move point, 4 delete point, 5 nearest
-// snap, 6 key-point snap; 0 the arrow). The app installs a handler that
+// snap, 6 key-point snap; 0 the arrow; 7 and 8 stock cursors). The app installs a handler that
 // shows the matching QCursor; tests read the last number set.
 #pragma once
 
@@ -16,6 +16,9 @@ enum CursorId : int {
     CursorDeletePoint = 4,
     CursorSnapNearest = 5,
     CursorSnapKeyPoint = 6,
+    // Stock cursors of the select tool's hover: over an entity, over a grip.
+    CursorSizeAll = 7,
+    CursorCross = 8,
 };
 
 using CursorHandler = std::function<void(int cursorId)>;

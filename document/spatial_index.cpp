@@ -1,0 +1,421 @@
+#include "document/spatial_index.h"
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+using BoostPoint = bg::model::point<double, 2, bg::cs::cartesian>;
+using BoostBox = bg::model::box<BoostPoint>;
+
+struct Payload {
+    std::int64_t key = 0;
+    CEntity* entity = nullptr;
+    bool operator==(const Payload&) const = default;
+};
+
+using Value = std::pair<BoostBox, Payload>;
+using Tree = bgi::rtree<Value, bgi::quadratic<16>>;
+
+// Bands by the pixels an entity reaches beyond its box: most entities (thin
+// pens) share the first, each queried with its bound; the last keeps the
+// widest it has seen.
+// Keys are spaced so that an entity inserted between two others gets a key
+// between theirs without renumbering the rest.
+constexpr std::int64_t kKeyStep = std::int64_t(1) << 20;
+
+constexpr int kBands = 4;
+constexpr double kBandPixels[kBands - 1] = {2.0, 8.0, 64.0};
+
+int BandOf(const TQueryExtent& q)
+{
+    if (!q.bounded)
+        return -1;
+    for (int b = 0; b < kBands - 1; ++b)
+        if (q.pixels <= kBandPixels[b])
+            return b;
+    return kBands - 1;
+}
+
+BoostBox ToBoost(const TBox2D& b)
+{
+    return BoostBox(BoostPoint(b.minX, b.minY), BoostPoint(b.maxX, b.maxY));
+}
+
+bool Finite(const TBox2D& b)
+{
+    return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
+}
+
+// The entity's query extent at the drawing scale; anything unusable (or an
+// entity that throws) leaves it unbounded, a candidate of every query.
+TQueryExtent Measure(const CEntity& entity, double drawingScale)
+{
+    TQueryExtent q;
+    try {
+        entity.NoteExtentDrawingScale(drawingScale);
+        q = entity.GetQueryExtent();
+    } catch (...) {
+        return TQueryExtent{};
+    }
+    q.pixels = std::fabs(q.pixels);
+    if (!q.bounded || !Finite(q.box) || !(q.box.minX <= q.box.maxX) || !(q.box.minY <= q.box.maxY) ||
+        !std::isfinite(q.pixels))
+        return TQueryExtent{};
+    return q;
+}
+
+}  // namespace
+
+struct TSpatialIndex::Impl {
+    struct Entry {
+        CEntity* entity = nullptr;
+        std::int64_t key = 0;
+        TQueryExtent extent;
+        int band = -1;
+    };
+
+    std::vector<Entry> entries;
+    std::array<Tree, kBands> trees;
+    std::map<std::int64_t, CEntity*> unbounded;
+    double widestPixels = 0.0;  // of the last band
+    std::int64_t frontKey = 0;
+    std::int64_t backKey = -1;
+    double drawingScale = 1.0;
+    bool built = false;
+
+    void Place(const Entry& e)
+    {
+        if (e.band < 0) {
+            unbounded.emplace(e.key, e.entity);
+            return;
+        }
+        trees[e.band].insert(Value(ToBoost(e.extent.box), Payload{e.key, e.entity}));
+        if (e.band == kBands - 1)
+            widestPixels = std::max(widestPixels, e.extent.pixels);
+    }
+
+    void Unplace(const Entry& e)
+    {
+        if (e.band < 0)
+            unbounded.erase(e.key);
+        else
+            trees[e.band].remove(Value(ToBoost(e.extent.box), Payload{e.key, e.entity}));
+    }
+
+    // Packs every tree from the entries as they are.
+    void FileAll()
+    {
+        std::array<std::vector<Value>, kBands> values;
+        unbounded.clear();
+        widestPixels = 0.0;
+        for (const Entry& e : entries) {
+            if (e.band < 0) {
+                unbounded.emplace(e.key, e.entity);
+                continue;
+            }
+            values[e.band].emplace_back(ToBoost(e.extent.box), Payload{e.key, e.entity});
+            if (e.band == kBands - 1)
+                widestPixels = std::max(widestPixels, e.extent.pixels);
+        }
+        for (int b = 0; b < kBands; ++b)
+            trees[b] = Tree(values[b].begin(), values[b].end());
+    }
+
+    double BandReach(int band) const { return band < kBands - 1 ? kBandPixels[band] : widestPixels; }
+};
+
+TSpatialIndex::TSpatialIndex() : impl_(std::make_unique<Impl>()) {}
+
+TSpatialIndex::~TSpatialIndex() = default;
+
+bool TSpatialIndex::Built() const
+{
+    return impl_->built;
+}
+
+void TSpatialIndex::Invalidate()
+{
+    Impl& d = *impl_;
+    d.built = false;
+    d.entries.clear();
+    d.entries.shrink_to_fit();
+    for (Tree& t : d.trees)
+        t.clear();
+    d.unbounded.clear();
+}
+
+std::size_t TSpatialIndex::Size() const
+{
+    return impl_->entries.size();
+}
+
+double TSpatialIndex::DrawingScale() const
+{
+    return impl_->drawingScale;
+}
+
+void TSpatialIndex::Build(TOwnedEntitySpan list, double drawingScale)
+{
+    Impl& d = *impl_;
+    d.entries.clear();
+    d.entries.reserve(list.size());
+    d.drawingScale = drawingScale;
+    std::int64_t key = 0;
+    for (const auto& owned : list) {
+        Impl::Entry e;
+        e.entity = owned.get();
+        e.key = key;
+        key += kKeyStep;
+        if (e.entity)
+            e.extent = Measure(*e.entity, drawingScale);
+        e.band = BandOf(e.extent);
+        d.entries.push_back(e);
+    }
+    d.frontKey = 0;
+    d.backKey = key - kKeyStep;
+    d.FileAll();
+    d.built = true;
+}
+
+std::size_t TSpatialIndex::Refresh(TOwnedEntitySpan list, double drawingScale)
+{
+    Impl& d = *impl_;
+    if (!d.built || list.size() != d.entries.size() || !(drawingScale == d.drawingScale)) {
+        Build(list, drawingScale);
+        return list.size();
+    }
+    std::vector<std::pair<std::size_t, TQueryExtent>> changed;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Impl::Entry& e = d.entries[i];
+        // The list was changed behind the index's back: start over.
+        if (e.entity != list[i].get()) {
+            Build(list, drawingScale);
+            return list.size();
+        }
+        if (!e.entity)
+            continue;
+        TQueryExtent q = Measure(*e.entity, drawingScale);
+        if (!(q == e.extent))
+            changed.emplace_back(i, q);
+    }
+    // Many changes (a move of everything): packing anew beats one by one.
+    const bool repack = changed.size() > 1024 && changed.size() > list.size() / 8;
+    for (auto& [i, q] : changed) {
+        Impl::Entry& e = d.entries[i];
+        if (!repack)
+            d.Unplace(e);
+        e.extent = q;
+        e.band = BandOf(q);
+        if (!repack)
+            d.Place(e);
+    }
+    if (repack)
+        d.FileAll();
+    return changed.size();
+}
+
+void TSpatialIndex::Append(CEntity* entity)
+{
+    Impl& d = *impl_;
+    if (!d.built)
+        return;
+    Impl::Entry e;
+    e.entity = entity;
+    e.key = d.backKey += kKeyStep;
+    if (entity)
+        e.extent = Measure(*entity, d.drawingScale);
+    e.band = BandOf(e.extent);
+    d.Place(e);
+    d.entries.push_back(e);
+}
+
+void TSpatialIndex::InsertAt(std::size_t position, CEntity* entity)
+{
+    Impl& d = *impl_;
+    if (!d.built)
+        return;
+    if (position >= d.entries.size()) {
+        if (position == d.entries.size())
+            Append(entity);
+        else
+            Invalidate();
+        return;
+    }
+    const std::int64_t after = d.entries[position].key;
+    const std::int64_t before = position > 0 ? d.entries[position - 1].key : after - 2 * kKeyStep;
+    // No key left between the neighbours: the next use builds anew.
+    if (after - before < 2) {
+        Invalidate();
+        return;
+    }
+    Impl::Entry e;
+    e.entity = entity;
+    e.key = before + (after - before) / 2;
+    if (position == 0)
+        d.frontKey = e.key;
+    if (entity)
+        e.extent = Measure(*entity, d.drawingScale);
+    e.band = BandOf(e.extent);
+    d.Place(e);
+    d.entries.insert(d.entries.begin() + std::ptrdiff_t(position), e);
+}
+
+void TSpatialIndex::EraseAt(std::size_t position)
+{
+    Impl& d = *impl_;
+    if (!d.built)
+        return;
+    if (position >= d.entries.size()) {
+        Invalidate();
+        return;
+    }
+    d.Unplace(d.entries[position]);
+    d.entries.erase(d.entries.begin() + std::ptrdiff_t(position));
+}
+
+void TSpatialIndex::EraseFlagged(const std::vector<bool>& flagged)
+{
+    Impl& d = *impl_;
+    if (!d.built)
+        return;
+    if (flagged.size() != d.entries.size()) {
+        Invalidate();
+        return;
+    }
+    std::size_t kept = 0;
+    std::size_t dropped = 0;
+    for (std::size_t i = 0; i < flagged.size(); ++i)
+        dropped += flagged[i] ? 1 : 0;
+    const bool repack = dropped > 1024 && dropped > d.entries.size() / 8;
+    for (std::size_t i = 0; i < d.entries.size(); ++i) {
+        if (flagged[i]) {
+            if (!repack)
+                d.Unplace(d.entries[i]);
+            continue;
+        }
+        d.entries[kept++] = d.entries[i];
+    }
+    d.entries.resize(kept);
+    if (repack)
+        d.FileAll();
+}
+
+void TSpatialIndex::MoveToBack(std::size_t position)
+{
+    Impl& d = *impl_;
+    if (!d.built)
+        return;
+    if (position >= d.entries.size()) {
+        Invalidate();
+        return;
+    }
+    Impl::Entry& e = d.entries[position];
+    d.Unplace(e);
+    e.key = d.backKey += kKeyStep;
+    d.Place(e);
+    const auto it = d.entries.begin() + std::ptrdiff_t(position);
+    std::rotate(it, it + 1, d.entries.end());
+}
+
+void TSpatialIndex::MoveToFront(std::size_t position)
+{
+    Impl& d = *impl_;
+    if (!d.built)
+        return;
+    if (position >= d.entries.size()) {
+        Invalidate();
+        return;
+    }
+    Impl::Entry& e = d.entries[position];
+    d.Unplace(e);
+    e.key = d.frontKey -= kKeyStep;
+    d.Place(e);
+    const auto it = d.entries.begin() + std::ptrdiff_t(position);
+    std::rotate(d.entries.begin(), it, it + 1);
+}
+
+bool TSpatialIndex::FiledExtent(std::size_t position, TQueryExtent& out) const
+{
+    const Impl& d = *impl_;
+    out = TQueryExtent{};
+    if (!d.built || position >= d.entries.size())
+        return false;
+    out = d.entries[position].extent;
+    return out.bounded;
+}
+
+void TSpatialIndex::QueryPositions(const TBox2D& box, double pixelSize, double extraPixels, double pixelScale,
+                                   double slack, std::vector<std::size_t>& out) const
+{
+    const Impl& d = *impl_;
+    out.clear();
+    const bool usable = Finite(box) && std::isfinite(pixelSize) && std::isfinite(extraPixels) &&
+                        std::isfinite(pixelScale) && std::isfinite(slack);
+    const TBox2D b{std::min(box.minX, box.maxX), std::min(box.minY, box.maxY), std::max(box.minX, box.maxX),
+                   std::max(box.minY, box.maxY)};
+    std::array<BoostBox, kBands> queries;
+    // A box over everything (the whole drawing in view) takes every entry
+    // in list order, without a search.
+    bool everything = !usable;
+    if (usable) {
+        everything = true;
+        for (int band = 0; band < kBands; ++band) {
+            const double reach =
+                (std::fabs(extraPixels) + d.BandReach(band) * std::fabs(pixelScale)) * std::fabs(pixelSize) +
+                std::fabs(slack);
+            queries[band] =
+                BoostBox(BoostPoint(b.minX - reach, b.minY - reach), BoostPoint(b.maxX + reach, b.maxY + reach));
+            if (!d.trees[band].empty() && !bg::covered_by(d.trees[band].bounds(), queries[band]))
+                everything = false;
+        }
+    }
+    if (everything) {
+        out.resize(d.entries.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = i;
+        return;
+    }
+    std::vector<std::int64_t> keys;
+    for (int band = 0; band < kBands; ++band) {
+        const Tree& tree = d.trees[band];
+        if (tree.empty())
+            continue;
+        tree.query(bgi::intersects(queries[band]), boost::make_function_output_iterator([&keys](const Value& v) {
+                       keys.push_back(v.second.key);
+                   }));
+    }
+    for (const auto& entry : d.unbounded)
+        keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    // Keys grow with the list order, so each one's position is found by
+    // bisection.
+    out.reserve(keys.size());
+    auto from = d.entries.begin();
+    for (const std::int64_t key : keys) {
+        from = std::lower_bound(from, d.entries.end(), key,
+                                [](const Impl::Entry& e, std::int64_t k) { return e.key < k; });
+        if (from != d.entries.end() && from->key == key)
+            out.push_back(std::size_t(from - d.entries.begin()));
+    }
+}
+
+void TSpatialIndex::Query(const TBox2D& box, double pixelSize, double extraPixels, double pixelScale, double slack,
+                          TEntityList& out) const
+{
+    std::vector<std::size_t> positions;
+    QueryPositions(box, pixelSize, extraPixels, pixelScale, slack, positions);
+    out.reserve(out.size() + positions.size());
+    for (const std::size_t i : positions)
+        if (CEntity* e = impl_->entries[i].entity)
+            out.push_back(e);
+}
