@@ -617,6 +617,10 @@ void Tpmtgra::CopyFrom(const Tpmtgra& src)
 
     titleBlock = src.titleBlock;
     countersignTable = src.countersignTable;
+    // Table assignment keeps the target's type code, but a table read from
+    // a file keeps the one it stored: the copy must save the same bytes.
+    titleBlock.typeId = src.titleBlock.typeId;
+    countersignTable.typeId = src.countersignTable.typeId;
     printDevMode.Assign(src.printDevMode);
     recordSizeHint_ = src.recordSizeHint_;
 }

@@ -189,7 +189,7 @@ void Tpmtgra::ReadFileRecord(platform::BinaryReader& in)
 
     ReadPageSize(in, pageWidth, pageHeight);
     pageColor = platform::TColor(in.ReadInt32());
-    unitText = platform::FromCodePage936(ReadAnsiString(in));
+    unitText = support::NarrowToRecordText(ReadAnsiString(in));
     settings = ReadSettings(in);
     // Older files have no page settings record: the block decides.
     printDevMode.Set(settings.paperCode, settings.orientation, QString());

@@ -207,7 +207,7 @@ void TPmtCell::Load(platform::BinaryReader& in)
         const qint64 count = in.CheckCount(in.ReadInt32(), kMinTextBytes, kMaxTableLines, "cell line count");
         newLines.reserve(count);
         for (qint64 i = 0; i < count; ++i)
-            newLines.append(marker == kCellNarrowMarker ? support::StdStringToUString(support::ReadStdString(in))
+            newLines.append(marker == kCellNarrowMarker ? support::NarrowToRecordText(support::ReadStdString(in))
                                                         : support::ReadUString(in));
         support::LoadFont(font, in);
     } else {

@@ -85,7 +85,7 @@ void CEntity::Load(platform::BinaryReader& in)
         return;
     }
     if (marker == kNarrowNameMarker)
-        name = support::StdStringToUString(support::ReadStdString(in));
+        name = support::NarrowToRecordText(support::ReadStdString(in));
     else  // -2, and anything below it, which no writer has produced yet
         ReadTextInto(in, name);
     ReadFields(in, *this);
@@ -99,6 +99,6 @@ void CEntity::Load(platform::BinaryReader& in)
 
 void CEntity::LoadOldest(platform::BinaryReader& in)
 {
-    name = support::StdStringToUString(support::ReadStdString(in));
+    name = support::NarrowToRecordText(support::ReadStdString(in));
     ReadFields(in, *this);
 }

@@ -36,7 +36,7 @@ QStringList ReadNarrowLines(platform::BinaryReader& in)
     QStringList result;
     result.reserve(n);
     for (qint64 i = 0; i < n; ++i)
-        result.append(support::StdStringToUString(support::ReadStdStringValue(in)));
+        result.append(support::NarrowToRecordText(support::ReadStdStringValue(in)));
     return result;
 }
 
@@ -205,7 +205,7 @@ void CMText::Load(platform::BinaryReader& in)
         // rectangle record.
         in.Seek(in.Position() - 4);
         CRectangle::Load(in);
-        lines = QStringList{support::StdStringToUString(support::ReadStdStringValue(in))};
+        lines = QStringList{support::NarrowToRecordText(support::ReadStdStringValue(in))};
         support::ReadFontRecord(in, *font);
         textFlags = in.ReadInt32();
         singleLine = in.ReadBool();

@@ -139,7 +139,7 @@ void CPicture::Load(platform::BinaryReader& in)
     if (marker < kNarrowExtMarker)
         fileExt = support::ReadUString(in);
     else
-        fileExt = support::StdStringToUString(support::ReadStdStringValue(in));
+        fileExt = support::NarrowToRecordText(support::ReadStdStringValue(in));
     QByteArray bytes = ReadPictureBytes(in);
     // Bytes that do not decode, or are stored under an extension no picture
     // is read for, stay with the entity to be saved unchanged; the count has

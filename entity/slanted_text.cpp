@@ -100,7 +100,9 @@ void CRText::DrawTextAt(const TDrawMode& mode, const TPosition2D& point, double 
 void CRText::CopyFrom(const CRText& other)
 {
     CMText::CopyFrom(other);
-    SetText(other.GetText());
+    // As stored: an empty text read from a record stays empty in a copy, so
+    // the copy saves the same bytes.
+    text = other.text;
 }
 
 std::unique_ptr<CEntity> CRText::Clone() const
@@ -186,7 +188,7 @@ void CRText::Load(platform::BinaryReader& in)
         // after the rectangle record.
         in.Seek(in.Position() - 4);
         CRectangle::Load(in);
-        text = support::StdStringToUString(support::ReadStdStringValue(in));
+        text = support::NarrowToRecordText(support::ReadStdStringValue(in));
         support::ReadFontRecord(in, *font);
         textFlags = in.ReadInt32();
         singleLine = in.ReadBool();
@@ -194,7 +196,7 @@ void CRText::Load(platform::BinaryReader& in)
     }
     CMText::Load(in);
     if (marker == kNarrowTextMarker)
-        text = support::StdStringToUString(support::ReadStdStringValue(in));
+        text = support::NarrowToRecordText(support::ReadStdStringValue(in));
     else
         text = support::ReadUString(in);
 }

@@ -665,11 +665,18 @@ struct MetafileCanvas::Recorder {
         Emit(emf::BitBlt, std::move(f));
     }
 
+    // Path points are device pixels in sixteenths, which a far path takes
+    // beyond int: they are kept to the device range like every other.
+    static QPoint PathPoint(const QPointF& p) { return QPoint(RoundToDevice(p.x()), RoundToDevice(p.y())); }
+
     void FillPaths(const QList<QPolygonF>& polygons)
     {
         std::vector<QPolygon> list;
         for (const QPolygonF& p : polygons) {
-            QPolygon q = p.toPolygon();
+            QPolygon q;
+            q.reserve(p.size());
+            for (const QPointF& point : p)
+                q.append(PathPoint(point));
             if (q.size() >= 2)
                 list.push_back(std::move(q));
         }
@@ -686,7 +693,7 @@ struct MetafileCanvas::Recorder {
         if (!hasCurves) {
             QPolygon p;
             for (const QPointF& q : pts)
-                p.append(q.toPoint());
+                p.append(PathPoint(q));
             const bool closed = p.size() > 2 && p.first() == p.last();
             if (closed) {
                 p.removeLast();
@@ -698,19 +705,19 @@ struct MetafileCanvas::Recorder {
         }
         // Straight segments become straight cubic segments.
         QPolygon p;
-        p.append(pts[0].toPoint());
+        p.append(PathPoint(pts[0]));
         for (std::size_t i = 1; i < pts.size();) {
             if (curve[i] && i + 2 < pts.size()) {
-                p.append(pts[i].toPoint());
-                p.append(pts[i + 1].toPoint());
-                p.append(pts[i + 2].toPoint());
+                p.append(PathPoint(pts[i]));
+                p.append(PathPoint(pts[i + 1]));
+                p.append(PathPoint(pts[i + 2]));
                 i += 3;
             } else {
                 const QPointF a = pts[i - 1];
                 const QPointF b = pts[i];
-                p.append((a + (b - a) / 3.0).toPoint());
-                p.append((a + (b - a) * 2.0 / 3.0).toPoint());
-                p.append(b.toPoint());
+                p.append(PathPoint(a + (b - a) / 3.0));
+                p.append(PathPoint(a + (b - a) * 2.0 / 3.0));
+                p.append(PathPoint(b));
                 i += 1;
             }
         }

@@ -41,7 +41,7 @@ void ReadStreamBody(FontValue& font, BinaryReader& in)
 
 void ReadFontNarrow(FontValue& font, BinaryReader& in)
 {
-    font.name = ReadStreamString(in);
+    font.name = NarrowToRecordText(ReadStdString(in));
     font.color = platform::TColor(in.ReadInt32());
     font.SetSize(in.ReadInt32());
     font.charset = in.ReadByte();
@@ -132,7 +132,7 @@ void ReadFontLegacy(BinaryReader& in, FontValue& font)
         ReadStreamBody(font, in);
         return;
     }
-    font.name = StdStringToUString(name.toByteArray());
+    font.name = NarrowToRecordText(name.toByteArray());
     if (marker >= 0)
         font.SetSize(marker);  // an older record, which ends with the size
 }

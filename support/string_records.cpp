@@ -130,4 +130,10 @@ QString StdStringToUString(const QByteArray& narrow)
     return platform::FromCodePage936(narrow);
 }
 
+QString NarrowToRecordText(const QByteArray& narrow)
+{
+    const qsizetype nul = narrow.indexOf('\0');
+    return StdStringToUString(nul < 0 ? narrow : narrow.left(nul));
+}
+
 }  // namespace support

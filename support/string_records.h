@@ -59,5 +59,9 @@ QByteArray UStringToStdString(const QString& text);
 // Code page 936 -> text over all bytes, embedded NULs included; undecodable
 // bytes become U+FFFD.
 QString StdStringToUString(const QByteArray& narrow);
+// Code page 936 -> text of a field that is saved again as a text record: it
+// ends before the first NUL byte, where that record's reader would end it on
+// the next load, so what is read saves and reads back the same.
+QString NarrowToRecordText(const QByteArray& narrow);
 
 }  // namespace support

@@ -13,6 +13,7 @@
 #include "entity/entity_factory.h"
 #include "entity/group.h"
 #include "entity/rectangle.h"
+#include "platform/binary_file.h"
 #include "platform/user_messages.h"
 
 namespace {
@@ -613,6 +614,28 @@ TEST(DrawingCopyTest, CloneIsIndependentOfTheOriginal)
     EXPECT_EQ(d.countersignTable.RowCount(), 1);
     EXPECT_EQ(d.GetCount(), 2);
     EXPECT_EQ(d.GetSelection(), TEntityList{a});
+}
+
+// A table record keeps the type code it stored; the undo copy of a drawing
+// read from such a file must save the same bytes as the drawing.
+TEST(DrawingCopyTest, CloneSavesTheSameBytesAsTheOriginal)
+{
+    Tpmtgra d;
+    AddRect(d, {0, 0}, {10, 10});
+    d.titleBlock.typeId = 99;
+    d.countersignTable.typeId = 0;
+    platform::BinaryWriter original;
+    d.WriteFileRecord(original);
+    Tpmtgra read;
+    platform::BinaryReader in(original.Buffer());
+    read.ReadFileRecord(in);
+
+    std::unique_ptr<Tpmtgra> copy = read.Clone();
+    EXPECT_EQ(copy->titleBlock.typeId, 99);
+    EXPECT_EQ(copy->countersignTable.typeId, 0);
+    platform::BinaryWriter copied;
+    copy->WriteFileRecord(copied);
+    EXPECT_EQ(copied.Buffer(), original.Buffer());
 }
 
 TEST(DrawingCopyTest, CopyFromReplacesEntitiesAndDropsSelection)

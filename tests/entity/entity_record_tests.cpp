@@ -357,3 +357,32 @@ TEST(EntityFactory, NestingIsLimitedToSixtyFourLevels)
 }
 
 }  // namespace
+
+// Narrow names are saved again as text records, whose reader ends at the
+// first zero unit: the name must end there from the first load, or a load,
+// save, load and save of an old record gives other bytes each time.
+TEST(EntityRecord, NarrowNameEndsAtItsFirstZeroByte)
+{
+    const QString fields = QString::fromLatin1(kFields);
+    const QString records[] = {
+        "ffffffff 05000000 41420043 44 " + fields + " 00000000",
+        "05000000 41420043 44 " + fields,
+    };
+    for (const QString& record : records) {
+        SCOPED_TRACE(record.toStdString());
+        platform::BinaryReader in(Hex(record));
+        ProbeShape shape;
+        shape.CEntity::Load(in);
+        EXPECT_EQ(shape.name, QStringLiteral("AB"));
+        ExpectFields(shape);
+
+        platform::BinaryWriter saved;
+        shape.CEntity::Save(saved);
+        platform::BinaryReader back(saved.Buffer());
+        ProbeShape again;
+        again.CEntity::Load(back);
+        platform::BinaryWriter savedAgain;
+        again.CEntity::Save(savedAgain);
+        EXPECT_EQ(HexBytes(savedAgain.Buffer()), HexBytes(saved.Buffer()));
+    }
+}

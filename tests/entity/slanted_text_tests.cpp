@@ -489,6 +489,10 @@ TEST(SlantedTextRecord, CurrentLayoutReadsAndWritesBackByteForByte)
         platform::BinaryWriter out;
         t.Save(out);
         EXPECT_EQ(HexBytes(out.Buffer()), HexBytes(record)) << text.toStdString();
+        // A copy (undo, clipboard) saves the same bytes, an empty text too.
+        platform::BinaryWriter copied;
+        t.Clone()->Save(copied);
+        EXPECT_EQ(HexBytes(copied.Buffer()), HexBytes(record)) << text.toStdString();
     }
 }
 

@@ -494,6 +494,28 @@ TEST(MetafileRoundTrip, HeadersDescribeThePicture)
 
 // --- The value keeps its bytes ----------------------------------------------------
 
+// A path reaching far beyond any device keeps its direction in the
+// recording: its points are kept to the device range, not wrapped.
+TEST(MetafileRoundTrip, FarPathKeepsItsDirection)
+{
+    for (const bool curved : {false, true}) {
+        SCOPED_TRACE(curved ? "curved" : "straight");
+        QPainterPath path;
+        path.moveTo(10, 10);
+        if (curved)
+            path.cubicTo(1e9, 10, 2e9, 10, 3e9, 10);
+        else
+            path.lineTo(3e9, 10);
+        const QPen pen(QColor(0, 0, 0), 2.0);
+        const Recording rec = Record([&](Canvas& c) { c.PaintPath(path, &pen, nullptr, false); });
+        for (const QByteArray& bytes : {rec.emf, rec.wmf}) {
+            const QImage image = Played(Metafile::FromBytes(bytes));
+            EXPECT_NE(image.pixel(200, 10), 0xFFFFFFFFu);
+            EXPECT_EQ(image.pixel(5, 10), 0xFFFFFFFFu);
+        }
+    }
+}
+
 TEST(MetafileValue, KeepsTheOriginalBytesThroughLoadAndSave)
 {
     const Recording rec = Record(DrawScene);

@@ -145,6 +145,18 @@ TEST(StringRecords, NarrowReadersKeepEmbeddedNuls)
     EXPECT_TRUE(in.AtEnd());
 }
 
+TEST(StringRecords, NarrowTextSavedAsATextRecordEndsAtItsFirstNul)
+{
+    // What the text record's reader would give back after a save.
+    EXPECT_EQ(support::NarrowToRecordText(QByteArray("a\0\xd6\xd0", 4)), QStringLiteral("a"));
+    EXPECT_EQ(support::NarrowToRecordText(QByteArray("\0b", 2)), QString());
+    EXPECT_EQ(support::NarrowToRecordText(QByteArray("\xcb\xce\xcc\xe5")), QStringLiteral("宋体"));
+    BinaryWriter out;
+    support::WriteUString(out, support::NarrowToRecordText(QByteArray("x\0y", 3)));
+    BinaryReader in(out.Buffer());
+    EXPECT_EQ(support::ReadUString(in), QStringLiteral("x"));
+}
+
 TEST(StringRecords, StreamStringConvertsFromCodePage936)
 {
     BinaryReader in(BytesFromHex("06 00 00 00 cb ce cc e5 41 ff"));

@@ -1,0 +1,491 @@
+#include "fuzz_entries.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QImage>
+#include <QRectF>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "document/drawing.h"
+#include "entity/entity.h"
+#include "entity/entity_factory.h"
+#include "entity/entity_list.h"
+#include "entity/graphic_block.h"
+#include "geometry/draw_mode.h"
+#include "platform/binary_file.h"
+#include "platform/canvas.h"
+#include "platform/device_independent_bitmap.h"
+#include "platform/image_files.h"
+#include "platform/jpeg_codec.h"
+#include "platform/metafile.h"
+#include "platform/metafile_canvas.h"
+#include "platform/metafile_player.h"
+#include "platform/metafile_writers.h"
+#include "platform/read_error.h"
+#include "platform/user_messages.h"
+#include "support/component_stream.h"
+#include "support/string_records.h"
+
+namespace fuzzing {
+
+namespace {
+
+// A promise of the model was broken: the fuzzer must see a crash.
+[[noreturn]] void Broken(const char* target, const char* what)
+{
+    std::fprintf(stderr, "fuzz target %s: %s\n", target, what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+QByteArray Bytes(const std::uint8_t* data, std::size_t size)
+{
+    // A deep copy: readers may keep the bytes beyond the call.
+    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// Bitmaps beyond this many pixels are legal but make each run slow; the
+// fuzzers skip the raster steps for them.
+constexpr double kMaxRasterPixels = double(1 << 21);
+
+// ---------------------------------------------------------------------------
+// Drawing file
+
+QByteArray SaveDrawing(const Tpmtgra& drawing)
+{
+    platform::BinaryWriter out;
+    drawing.WriteFileRecord(out);
+    return out.TakeBuffer();
+}
+
+// A file we wrote must read back, and saving what was read must give the
+// same bytes again.
+void CheckDrawingRoundTrip(const Tpmtgra& drawing, const char* target)
+{
+    const QByteArray saved = SaveDrawing(drawing);
+    Tpmtgra again;
+    try {
+        platform::BinaryReader in(saved);
+        again.ReadFileRecord(in);
+    } catch (const platform::ReadError& error) {
+        std::fprintf(stderr, "reload: %s\n", error.what());
+        Broken(target, "a saved drawing does not read back");
+    }
+    if (SaveDrawing(again) != saved)
+        Broken(target, "saving a reloaded drawing changed its bytes");
+    if (SaveDrawing(*drawing.Clone()) != saved)
+        Broken(target, "a clone of the drawing saves other bytes");
+}
+
+bool LoadDrawing(const std::uint8_t* data, std::size_t size, Tpmtgra& drawing)
+{
+    try {
+        platform::BinaryReader in(Bytes(data, size));
+        drawing.ReadFileRecord(in);
+        return true;
+    } catch (const platform::ReadError&) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Entity records
+
+QByteArray SaveEntity(const CEntity& entity)
+{
+    platform::BinaryWriter out;
+    WriteEntityWithType(out, entity);
+    return out.TakeBuffer();
+}
+
+std::unique_ptr<CEntity> LoadEntity(const std::uint8_t* data, std::size_t size)
+{
+    try {
+        platform::BinaryReader in(Bytes(data, size));
+        return ReadEntityWithType(in);
+    } catch (const platform::ReadError&) {
+        return nullptr;
+    }
+}
+
+void CheckEntityRoundTrip(const CEntity& entity, const char* target)
+{
+    const QByteArray saved = SaveEntity(entity);
+    std::unique_ptr<CEntity> again;
+    try {
+        platform::BinaryReader in(saved);
+        again = ReadEntityWithType(in);
+    } catch (const platform::ReadError& error) {
+        std::fprintf(stderr, "reload: %s\n", error.what());
+        Broken(target, "a saved entity record does not read back");
+    }
+    if (SaveEntity(*again) != saved)
+        Broken(target, "saving a reloaded entity changed its bytes");
+    if (SaveEntity(*entity.Clone()) != saved)
+        Broken(target, "a clone of the entity saves other bytes");
+}
+
+// ---------------------------------------------------------------------------
+// String records
+
+struct StringItem {
+    int kind = 0;
+    QString text;
+    QByteArray narrow;
+    QStringList lines;
+};
+
+std::vector<StringItem> ReadStringItems(const QByteArray& bytes)
+{
+    std::vector<StringItem> items;
+    platform::BinaryReader in(bytes);
+    while (!in.AtEnd()) {
+        StringItem item;
+        item.kind = in.ReadByte() % 4;
+        switch (item.kind) {
+        case 0:
+            item.text = support::ReadUString(in);
+            break;
+        case 1:
+            item.narrow = support::ReadStdString(in);
+            break;
+        case 2:
+            item.lines = support::TKvFile::ReadLines(in);
+            break;
+        default:
+            item.text = support::ReadStreamString(in);
+            break;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+QByteArray WriteStringItems(const std::vector<StringItem>& items)
+{
+    platform::BinaryWriter out;
+    for (const StringItem& item : items) {
+        out.WriteByte(std::uint8_t(item.kind));
+        switch (item.kind) {
+        case 0:
+            support::WriteUString(out, item.text);
+            break;
+        case 1:
+            support::WriteStdStringValue(out, item.narrow);
+            break;
+        case 2:
+            support::TKvFile::WriteLines(item.lines, out);
+            break;
+        default:
+            support::WriteStdStringValue(out, support::UStringToStdString(item.text));
+            break;
+        }
+    }
+    return out.TakeBuffer();
+}
+
+// ---------------------------------------------------------------------------
+// Metafiles
+
+void CheckMetafileReads(const QByteArray& bytes, const char* what)
+{
+    if (bytes.isEmpty())
+        return;
+    try {
+        (void)platform::Metafile::FromBytes(bytes);
+    } catch (const platform::ReadError& error) {
+        std::fprintf(stderr, "%s: %s\n", what, error.what());
+        Broken("metafile", "a metafile we wrote does not read back");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Entity drawing
+
+void DrawEntityEverywhere(const CEntity& entity)
+{
+    platform::ImageCanvas canvas(48, 48);
+    // Document pixels per device pixel: 1:1 paper, far out, and zooms in
+    // that put ordinary sizes far beyond any screen.
+    const double zooms[] = {96 / 25.4, 50.0, 1e-3, 1e-7, 1e7};
+    const int kinds[] = {DrawNormal, DrawOutline, DrawDashed, DrawXorHighlight, DrawErase, DrawXorAqua, 9};
+    for (double zoom : zooms) {
+        for (int kind : kinds) {
+            TDrawMode mode;
+            mode.Init(&canvas, kind, zoom, 1.0, 24, 24, 0, 0);
+            entity.NoteExtentDrawingScale(1.0);
+            entity.Draw(mode);
+            entity.DrawGrips(mode);
+            if (kind == DrawNormal) {
+                entity.DrawBoxFrame(mode);
+                TBox2D extent;
+                entity.GetExtent(extent);
+                TPosition2D grip;
+                (void)entity.HitTest(mode, TPosition2D(0, 0), 4);
+                (void)entity.HitGrip(mode, TPosition2D(0, 0), grip, 4);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Whole drawings on screen and in files
+
+QString ExportDir()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
+void RenderDrawing(Tpmtgra& drawing)
+{
+    constexpr int kWidth = 160, kHeight = 120;
+    platform::ImageCanvas canvas(kWidth, kHeight);
+    const double ds = drawing.settings.drawingScale;
+    // Device pixels of the sheet at 1:1: the fitted view, 1:1 and deep in.
+    const double fit = std::max(drawing.pageWidth / kWidth, drawing.pageHeight / kHeight) * 96 / 25.4;
+    const double zooms[] = {fit, 96 / 25.4, 1e-4};
+    for (double zoom : zooms) {
+        TDrawMode sheet;
+        sheet.Init(&canvas, DrawNormal, zoom, 1.0, kWidth / 2, kHeight / 2, 0, 0);
+        drawing.DrawPage(sheet);
+        drawing.DrawFrameAndTables(sheet);
+        TDrawMode view;
+        view.Init(&canvas, DrawNormal, zoom * ds, ds, kWidth / 2, kHeight / 2, 0, 0);
+        drawing.Draw(view, true);
+    }
+
+    for (const auto& entity : drawing.Entities())
+        drawing.AddToSelection(entity.get());
+    TDrawMode view;
+    view.Init(&canvas, DrawOutline, 96 / 25.4 * ds, ds, kWidth / 2, kHeight / 2, 0, 0);
+    drawing.Draw(view, false);
+
+    (void)drawing.RenderPreviewBitmap(60, 40);
+
+    // The selection bitmap is as large as the selection's paper size.
+    if (!drawing.Selection().empty()) {
+        for (const CEntity* e : drawing.Selection())
+            e->NoteExtentDrawingScale(ds);
+        TBox2D extent;
+        UnionExtent(TEntitySpan(drawing.Selection().data(), drawing.Selection().size()), extent);
+        const double w = std::abs(extent.maxX - extent.minX) / ds * 96 / 25.4 + 8;
+        const double h = std::abs(extent.maxY - extent.minY) / ds * 96 / 25.4 + 8;
+        if (std::isfinite(w) && std::isfinite(h) && w * h <= kMaxRasterPixels)
+            (void)drawing.SelectionBitmap();
+    }
+
+    const QString dir = ExportDir();
+    for (const char* name : {"export.wmf", "export.emf"}) {
+        const QString path = dir + QLatin1Char('/') + QLatin1String(name);
+        if (drawing.ExportPicture(path) == TExportResult::Written) {
+            try {
+                (void)platform::Metafile::FromFile(path);
+            } catch (const platform::ReadError& error) {
+                std::fprintf(stderr, "%s: %s\n", name, error.what());
+                Broken("drawing_render", "an exported metafile does not read back");
+            }
+        }
+    }
+    const double pagePixels = drawing.pageWidth * 96 / 25.4 * drawing.pageHeight * 96 / 25.4;
+    if (std::isfinite(pagePixels) && pagePixels <= kMaxRasterPixels) {
+        for (const char* name : {"export.bmp", "export.jpg"})
+            (void)drawing.ExportPicture(dir + QLatin1Char('/') + QLatin1String(name));
+    }
+}
+
+const FuzzTarget kTargets[] = {
+    {"drawing_file", &FuzzOneDrawingFile},     {"entity_record", &FuzzOneEntityRecord},
+    {"font_stream", &FuzzOneFontStream},       {"string_records", &FuzzOneStringRecords},
+    {"metafile", &FuzzOneMetafile},            {"image", &FuzzOneImage},
+    {"entity_draw", &FuzzOneEntityDraw},       {"drawing_render", &FuzzOneDrawingRender},
+};
+
+}  // namespace
+
+int FuzzOneDrawingFile(const std::uint8_t* data, std::size_t size)
+{
+    Tpmtgra drawing;
+    if (!LoadDrawing(data, size, drawing))
+        return 1;
+    CheckDrawingRoundTrip(drawing, "drawing_file");
+    return 0;
+}
+
+int FuzzOneEntityRecord(const std::uint8_t* data, std::size_t size)
+{
+    const std::unique_ptr<CEntity> entity = LoadEntity(data, size);
+    if (!entity)
+        return 1;
+    CheckEntityRoundTrip(*entity, "entity_record");
+    return 0;
+}
+
+int FuzzOneFontStream(const std::uint8_t* data, std::size_t size)
+{
+    platform::FontValue font;
+    try {
+        font = support::ReadEditFont(Bytes(data, size));
+    } catch (const platform::ReadError&) {
+        return 1;
+    }
+    const QByteArray written = support::WriteEditFont(font);
+    platform::FontValue again;
+    try {
+        again = support::ReadEditFont(written);
+    } catch (const platform::ReadError& error) {
+        std::fprintf(stderr, "reload: %s\n", error.what());
+        Broken("font_stream", "a font stream we wrote does not read back");
+    }
+    if (support::WriteEditFont(again) != written)
+        Broken("font_stream", "writing a reloaded font changed its stream");
+    return 0;
+}
+
+int FuzzOneStringRecords(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<StringItem> items;
+    try {
+        items = ReadStringItems(Bytes(data, size));
+    } catch (const platform::ReadError&) {
+        return 1;
+    }
+    const QByteArray written = WriteStringItems(items);
+    std::vector<StringItem> again;
+    try {
+        again = ReadStringItems(written);
+    } catch (const platform::ReadError& error) {
+        std::fprintf(stderr, "reload: %s\n", error.what());
+        Broken("string_records", "string records we wrote do not read back");
+    }
+    if (WriteStringItems(again) != written)
+        Broken("string_records", "writing reloaded string records changed their bytes");
+    return 0;
+}
+
+int FuzzOneMetafile(const std::uint8_t* data, std::size_t size)
+{
+    platform::Metafile metafile;
+    try {
+        metafile = platform::Metafile::FromBytes(Bytes(data, size));
+    } catch (const platform::ReadError&) {
+        return 1;
+    }
+    {
+        platform::ImageCanvas canvas(64, 48);
+        platform::PlayMetafile(canvas, metafile, QRectF(4, 4, 56, 40));
+        // Mirrored, as a block dragged past its opposite corner.
+        platform::PlayMetafile(canvas, metafile, QRectF(60, 44, -56, -40));
+    }
+    platform::MetafileCanvas recording(64, 48);
+    platform::PlayMetafile(recording, metafile, QRectF(0, 0, 64, 48));
+    CheckMetafileReads(platform::WriteEnhancedMetafile(recording), "recorded EMF");
+    CheckMetafileReads(platform::WritePlaceableMetafile(recording), "recorded WMF");
+    CheckMetafileReads(platform::WritePlaceableMetafile(metafile), "converted WMF");
+    return 0;
+}
+
+int FuzzOneImage(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes = Bytes(data, size);
+    const QImage dib = platform::ImageFromPackedDib(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+    const platform::PictureFile picture = platform::PictureFile::FromBytes(bytes);
+    if (picture.IsEmpty() && dib.isNull())
+        return 1;
+    platform::ImageCanvas canvas(32, 32);
+    for (const QImage* image : {&picture.Image(), &dib}) {
+        if (image->isNull())
+            continue;
+        canvas.StretchDraw(QRect(0, 0, 32, 32), *image);
+        canvas.StretchDraw(QRect(2, 2, 3, 1), *image);
+        canvas.StretchDraw(QRect(30, 30, -28, -20), *image);
+    }
+    if (picture.IsEmpty())
+        return 0;
+    TBlockPicture(picture).Draw(canvas, QRect(1, 1, 20, 10));
+    const QImage& image = picture.Image();
+    if (double(image.width()) * image.height() > 256.0 * 256.0)
+        return 0;
+    // What our encoders write must decode again, at the same size.
+    const QByteArray bmp = platform::EncodeBmp24(image);
+    const platform::PictureFile bmpBack = platform::PictureFile::FromBytes(bmp, platform::PictureKind::Bmp);
+    if (bmpBack.IsEmpty() || bmpBack.Size() != image.size())
+        Broken("image", "a BMP we wrote does not decode to the same size");
+    QByteArray jpeg;
+    if (platform::EncodeJpeg(image, 90, &jpeg)) {
+        if (platform::DecodeJpeg(jpeg).size() != image.size())
+            Broken("image", "a JPEG we wrote does not decode to the same size");
+    }
+    return 0;
+}
+
+int FuzzOneEntityDraw(const std::uint8_t* data, std::size_t size)
+{
+    const std::unique_ptr<CEntity> entity = LoadEntity(data, size);
+    if (!entity)
+        return 1;
+    DrawEntityEverywhere(*entity);
+    return 0;
+}
+
+int FuzzOneDrawingRender(const std::uint8_t* data, std::size_t size)
+{
+    Tpmtgra drawing;
+    if (!LoadDrawing(data, size, drawing))
+        return 1;
+    RenderDrawing(drawing);
+    return 0;
+}
+
+const FuzzTarget* FuzzTargets(std::size_t* count)
+{
+    *count = sizeof(kTargets) / sizeof(kTargets[0]);
+    return kTargets;
+}
+
+FuzzEntry FindFuzzEntry(const char* name)
+{
+    for (const FuzzTarget& target : kTargets)
+        if (std::strcmp(target.name, name) == 0)
+            return target.entry;
+    return nullptr;
+}
+
+namespace {
+
+void QuietLog(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "Qt fatal: %s\n", qPrintable(message));
+        std::abort();
+    }
+}
+
+}  // namespace
+
+void EnsureFuzzApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SPE_FUZZ_VERBOSE"))
+        qInstallMessageHandler(&QuietLog);
+    static int argc = 1;
+    static char name[] = "spe_fuzz";
+    static char* argv[] = {name, nullptr};
+    // Lives until the process ends, as the fuzzer never returns.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+    platform::SetMessageHandler([](const platform::MessageRequest&) { return platform::MessageResult::Ok; });
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,59 @@
+// One entry function per fuzz target: the road a file's bytes take from a
+// reader to the screen and back to a file. The libFuzzer mains and the
+// replay driver call the same functions, so an input that once crashed a
+// fuzzer is replayed by the ordinary test run.
+//
+// Input layout per target:
+//   drawing_file    whole ".pmt" bytes: load, save, reload, save again
+//   entity_record   int32 type code + one entity record: read through the
+//                   factory, clone, save, reload, save again
+//   font_stream     the edit control's component stream of a font
+//   string_records  a sequence of (selector byte, record): selector % 4 is
+//                   0 text record, 1 narrow text record, 2 text list
+//                   record, 3 narrow text converted from code page 936
+//   metafile        EMF or placeable WMF bytes: read, play into an image
+//                   canvas, re-record through our writers and read back
+//   image           BMP, ICO or JPEG file bytes (kind from the bytes), also
+//                   taken as a packed DIB: decode, draw stretched and shrunk
+//   entity_draw     as entity_record, then drawn in every draw kind at
+//                   several zooms, extreme ones included, with grips
+//   drawing_render  whole ".pmt" bytes: view, selection grips, preview and
+//                   export to every picture format
+//
+// Each entry answers 0 when the input was read and 1 when a reader refused
+// it with platform::ReadError; a refusal is a good answer. Any other
+// exception escapes, and a broken promise (a saved file that does not read
+// back, a second save that differs from the first) aborts: both are faults.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzzing {
+
+int FuzzOneDrawingFile(const std::uint8_t* data, std::size_t size);
+int FuzzOneEntityRecord(const std::uint8_t* data, std::size_t size);
+int FuzzOneFontStream(const std::uint8_t* data, std::size_t size);
+int FuzzOneStringRecords(const std::uint8_t* data, std::size_t size);
+int FuzzOneMetafile(const std::uint8_t* data, std::size_t size);
+int FuzzOneImage(const std::uint8_t* data, std::size_t size);
+int FuzzOneEntityDraw(const std::uint8_t* data, std::size_t size);
+int FuzzOneDrawingRender(const std::uint8_t* data, std::size_t size);
+
+using FuzzEntry = int (*)(const std::uint8_t* data, std::size_t size);
+
+struct FuzzTarget {
+    const char* name;  // folder name under tests/fuzz/regressions and seeds
+    FuzzEntry entry;
+};
+
+// Every target, in a fixed order.
+const FuzzTarget* FuzzTargets(std::size_t* count);
+// Null for an unknown name.
+FuzzEntry FindFuzzEntry(const char* name);
+
+// The offscreen application every entry needs, made once. Qt's log and the
+// model's message boxes are silenced: the fuzzers run millions of inputs.
+void EnsureFuzzApplication();
+
+}  // namespace fuzzing

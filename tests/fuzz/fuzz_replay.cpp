@@ -1,0 +1,85 @@
+// Runs saved inputs through a fuzz target's entry with the ordinary build:
+//
+//     fuzz_replay TARGET PATH... [--expect-accepted]
+//
+// A PATH is a file or a folder whose files (not its subfolders; names
+// starting with a dot and README files are skipped) are run in name order.
+// A missing or empty folder passes. With --expect-accepted every input must
+// be read, not refused: the seeds our own writers made are checked so.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz_entries.h"
+
+namespace {
+
+QStringList InputsOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isFile())
+        return {path};
+    QStringList files;
+    if (!info.isDir())
+        return files;
+    const QDir dir(path);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (entry.fileName().startsWith(QLatin1String("README")))
+            continue;
+        files << entry.filePath();
+    }
+    return files;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s TARGET PATH... [--expect-accepted]\n", argv[0]);
+        return 2;
+    }
+    const fuzzing::FuzzEntry entry = fuzzing::FindFuzzEntry(argv[1]);
+    if (!entry) {
+        std::fprintf(stderr, "unknown fuzz target %s\n", argv[1]);
+        return 2;
+    }
+    fuzzing::EnsureFuzzApplication();
+
+    bool expectAccepted = false;
+    QStringList inputs;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--expect-accepted") == 0)
+            expectAccepted = true;
+        else
+            inputs << InputsOf(QString::fromLocal8Bit(argv[i]));
+    }
+
+    int refused = 0, failed = 0;
+    for (const QString& path : inputs) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+            ++failed;
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        // Named before it runs, so a crash shows which input it was.
+        std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(path));
+        const int answer = entry(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+        if (answer != 0) {
+            ++refused;
+            if (expectAccepted) {
+                std::fprintf(stderr, "  refused, but it was written by our own writers\n");
+                ++failed;
+            }
+        }
+    }
+    std::printf("%s: %lld inputs, %d refused\n", argv[1], static_cast<long long>(inputs.size()), refused);
+    return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,405 @@
+// Writes the seed corpus of every fuzz target with our own writers:
+//
+//     fuzz_seeds OUTDIR
+//
+// makes OUTDIR/<target>/<name> for each target of fuzz_entries.h. The
+// inputs are ordinary, valid files, so each is read without refusal; the
+// fuzzers start from them and the seed tests check they still read.
+#include <QCoreApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "document/drawing.h"
+#include "entity/arc.h"
+#include "entity/bezier.h"
+#include "entity/chord.h"
+#include "entity/circle.h"
+#include "entity/custom_brush.h"
+#include "entity/ellipse.h"
+#include "entity/entity_factory.h"
+#include "entity/graphic_block.h"
+#include "entity/group.h"
+#include "entity/line.h"
+#include "entity/mixed_polyline.h"
+#include "entity/multiline_text.h"
+#include "entity/picture.h"
+#include "entity/polygon.h"
+#include "entity/polyline.h"
+#include "entity/rectangle.h"
+#include "entity/rounded_rectangle.h"
+#include "entity/sector.h"
+#include "entity/slanted_text.h"
+#include "entity/spline.h"
+#include "fuzz_entries.h"
+#include "platform/binary_file.h"
+#include "platform/canvas.h"
+#include "platform/font_value.h"
+#include "platform/image_files.h"
+#include "platform/jpeg_codec.h"
+#include "platform/metafile.h"
+#include "platform/metafile_canvas.h"
+#include "platform/metafile_writers.h"
+#include "support/component_stream.h"
+#include "support/string_records.h"
+
+namespace {
+
+QString g_out;
+bool g_ok = true;
+
+void Put(const char* target, const QString& name, const QByteArray& bytes)
+{
+    const QString dir = g_out + QLatin1Char('/') + QLatin1String(target);
+    QDir().mkpath(dir);
+    QFile file(dir + QLatin1Char('/') + name);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s/%s\n", target, qPrintable(name));
+        g_ok = false;
+    }
+}
+
+// Four coloured quadrants: enough detail for every encoder.
+QImage SampleImage(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 2, h / 2, Qt::red);
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, Qt::blue);
+    p.fillRect(0, h / 2, w / 2, h - h / 2, Qt::darkGreen);
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, Qt::yellow);
+    return image;
+}
+
+platform::FontValue SampleFont(int variant)
+{
+    platform::FontValue font;
+    switch (variant) {
+    case 0:
+        break;
+    case 1:
+        font.name = QStringLiteral("Arial");
+        font.SetSize(14);
+        font.style = platform::FontStyleBold | platform::FontStyleItalic;
+        font.color = 0x0000FF;
+        break;
+    case 2:
+        font.name = QStringLiteral("黑体");
+        font.SetHeight(-40);
+        font.orientation = 450;
+        font.pitch = 2;
+        font.quality = 3;
+        font.charset = 134;
+        font.style = platform::FontStyleUnderline | platform::FontStyleStrikeOut;
+        font.color = 0x123456;
+        break;
+    default:
+        font.name = QStringLiteral("Courier New");
+        font.SetHeight(20);
+        font.charset = 0;
+        font.color = 0x80000008;  // a system colour
+        break;
+    }
+    return font;
+}
+
+// A recording with every kind of record the canvas writes.
+void RecordSample(platform::MetafileCanvas& canvas)
+{
+    platform::Pen pen;
+    pen.color = 0x0000FF;
+    pen.width = 2;
+    canvas.SetPen(pen);
+    canvas.MoveTo(2, 2);
+    canvas.LineTo(60, 40);
+    canvas.Polyline(QPolygon({QPoint(5, 5), QPoint(20, 8), QPoint(9, 30)}));
+    platform::Brush brush;
+    brush.color = 0x00FF00;
+    canvas.SetBrush(brush);
+    canvas.Polygon(QPolygon({QPoint(30, 5), QPoint(50, 8), QPoint(40, 30)}));
+    canvas.PolyPolygon({QPolygon({QPoint(1, 1), QPoint(9, 1), QPoint(5, 9)}),
+                        QPolygon({QPoint(11, 1), QPoint(19, 1), QPoint(15, 9)})});
+    canvas.PolyBezier(QPolygon({QPoint(0, 0), QPoint(10, 30), QPoint(30, 10), QPoint(40, 40)}));
+    canvas.Rectangle(4, 4, 30, 20);
+    canvas.Ellipse(10, 10, 50, 40);
+    canvas.RoundRect(12, 12, 44, 36, 6, 6);
+    canvas.Arc(0, 0, 40, 40, 40, 20, 20, 0);
+    canvas.Chord(0, 0, 40, 40, 20, 40, 0, 20);
+    canvas.Pie(20, 0, 60, 40, 60, 20, 40, 0);
+    canvas.FillRect(QRect(45, 30, 10, 10));
+    canvas.SetPixel(3, 45, 0xFF0000);
+    canvas.SaveDC();
+    canvas.SetClipRect(QRect(5, 5, 40, 30));
+    canvas.TextOut(6, 6, QStringLiteral("Text 文字"));
+    canvas.RestoreDC(-1);
+    canvas.StretchDraw(QRect(40, 2, 20, 12), SampleImage(8, 6));
+    QPainterPath path;
+    path.moveTo(2, 50);
+    path.cubicTo(10, 40, 30, 60, 50, 45);
+    path.closeSubpath();
+    QPen qpen(Qt::black);
+    QBrush qbrush(Qt::cyan);
+    canvas.PaintPath(path, &qpen, &qbrush, true);
+}
+
+platform::Metafile SampleMetafile()
+{
+    platform::MetafileCanvas canvas(64, 48);
+    RecordSample(canvas);
+    return platform::Metafile::FromBytes(platform::WriteEnhancedMetafile(canvas));
+}
+
+// One entity of every class the factory makes, with real geometry where
+// the class has a constructor for it.
+std::vector<std::unique_ptr<CEntity>> SampleEntities()
+{
+    std::vector<std::unique_ptr<CEntity>> list;
+    auto add = [&](std::unique_ptr<CEntity> e) {
+        e->layer = int(list.size() % 3);
+        e->penColor = platform::TColor(0x102030 * (list.size() + 1) & 0xFFFFFF);
+        list.push_back(std::move(e));
+    };
+    const TPosition2D a(-40, -20), b(40, 25), c(10, 40);
+
+    add(std::make_unique<CLine>(a, b));
+    auto rect = std::make_unique<CRectangle>(a, b);
+    rect->SetName(QStringLiteral("矩形"));
+    {
+        std::vector<std::unique_ptr<CEntity>> pattern;
+        pattern.push_back(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(5, 5)));
+        pattern.push_back(std::make_unique<CCircle>(TPosition2D(2, 2), 1.5));
+        TKvCusBrush brush(pattern);
+        rect->SetCustomBrush(&brush);
+    }
+    add(std::move(rect));
+    auto circle = std::make_unique<CCircle>(TPosition2D(5, 5), 30.0);
+    circle->brushStyle = 0;
+    circle->brushColor = 0x00FFFF;
+    add(std::move(circle));
+    add(std::make_unique<CArc>(a, b, c));
+    add(std::make_unique<CChord>(a, b, c));
+    add(std::make_unique<CPie>(a, b, c));
+    auto ellipse = std::make_unique<CEllipse>(a, b);
+    ellipse->brushStyle = 3;
+    add(std::move(ellipse));
+    const std::vector<TPosition2D> points{a, TPosition2D(0, 30), b, TPosition2D(20, -30)};
+    auto polyline = std::make_unique<CBreakLine>(points);
+    polyline->penStyle = 1;
+    polyline->penWidth = 4;
+    add(std::move(polyline));
+    add(std::make_unique<CBezierLine>(points));
+    add(std::make_unique<CRoudRect>(a, b, 8, 6));
+    auto polygon = std::make_unique<CPolygon>(points);
+    polygon->brushStyle = 0;
+    add(std::move(polygon));
+    add(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("第一行"), QStringLiteral("line two")},
+                                 SampleFont(1)));
+    add(std::make_unique<CRText>(CRectangle(a, b), QStringLiteral("斜字 text"), SampleFont(2)));
+    add(std::make_unique<CGraphic>(a, b, TBlockPicture(SampleMetafile())));
+    add(std::make_unique<CPicture>(a, b,
+                                   TBlockPicture(platform::PictureFile::FromImage(SampleImage(12, 8),
+                                                                                  platform::PictureKind::Bmp)),
+                                   QStringLiteral(".bmp")));
+    add(std::make_unique<CPicture>(a, b,
+                                   TBlockPicture(platform::PictureFile::FromImage(SampleImage(16, 16),
+                                                                                  platform::PictureKind::Jpeg)),
+                                   QStringLiteral(".jpg")));
+    {
+        std::vector<std::unique_ptr<CEntity>> parts;
+        parts.push_back(std::make_unique<CLine>(a, c));
+        parts.push_back(std::make_unique<CCircle>(c, 5.0));
+        add(std::make_unique<CZuhe>(TOwnedEntitySpan(parts)));
+        std::vector<std::unique_ptr<CEntity>> pieces;
+        pieces.push_back(std::make_unique<CLine>(a, c));
+        pieces.push_back(std::make_unique<CArc>(c, b, TPosition2D(30, 40)));
+        auto mixed = std::make_unique<CAllEntity>(TOwnedEntitySpan(pieces));
+        mixed->SetClosed(true);
+        add(std::move(mixed));
+    }
+    auto spline = std::make_unique<CCurveline>();
+    spline->SetVertices(points);
+    add(std::move(spline));
+
+    // Every other code the factory knows, as its default entity.
+    for (int code = 0; code < kEntityTypeCodeEnd; ++code) {
+        bool have = false;
+        for (const auto& e : list)
+            have = have || e->GetTypeId() == code;
+        if (have)
+            continue;
+        if (std::unique_ptr<CEntity> e = CreateEntityByType(code))
+            add(std::move(e));
+    }
+    return list;
+}
+
+QByteArray EntityRecord(const CEntity& entity)
+{
+    platform::BinaryWriter out;
+    WriteEntityWithType(out, entity);
+    return out.TakeBuffer();
+}
+
+QByteArray DrawingRecord(const Tpmtgra& drawing)
+{
+    platform::BinaryWriter out;
+    drawing.WriteFileRecord(out);
+    return out.TakeBuffer();
+}
+
+void WriteEntitySeeds(const std::vector<std::unique_ptr<CEntity>>& entities)
+{
+    int i = 0;
+    for (const auto& e : entities) {
+        const QString name = QStringLiteral("%1-type%2").arg(i++, 2, 10, QLatin1Char('0')).arg(e->GetTypeId());
+        const QByteArray record = EntityRecord(*e);
+        Put("entity_record", name, record);
+        Put("entity_draw", name, record);
+    }
+}
+
+void WriteDrawingSeeds(const std::vector<std::unique_ptr<CEntity>>& entities)
+{
+    {
+        Tpmtgra empty;
+        Put("drawing_file", QStringLiteral("empty"), DrawingRecord(empty));
+        Put("drawing_render", QStringLiteral("empty"), DrawingRecord(empty));
+    }
+    Tpmtgra drawing;
+    drawing.SetUnitText(QStringLiteral("mm"));
+    drawing.settings.drawingScale = 100;
+    drawing.settings.gridX = 5;
+    drawing.pageColor = 0xF0F0FF;
+    for (int n = 0; n < 3; ++n) {
+        Tgralayer layer;
+        layer.number = n;
+        layer.SetState(Tgralayer::StateText(n));
+        drawing.layers.push_back(layer);
+    }
+    drawing.countersignTable.AddCol(20);
+    drawing.countersignTable.AddCol(30);
+    drawing.countersignTable.AddRow(8);
+    drawing.countersignTable.MergeRange(0, 0, 1, 0);
+    for (const auto& e : entities) {
+        std::unique_ptr<CEntity> copy = e->Clone();
+        copy->Scale(TPosition2D(0, 0), 100, 100);
+        drawing.AddEntity(std::move(copy));
+    }
+    // Only visible layers are drawn: keep one drawing with all editable.
+    Put("drawing_file", QStringLiteral("every-class"), DrawingRecord(drawing));
+    drawing.layers.clear();
+    Put("drawing_render", QStringLiteral("every-class"), DrawingRecord(drawing));
+
+    // The same list at 1:1 on a small sheet.
+    Tpmtgra small;
+    small.pageWidth = 120;
+    small.pageHeight = 90;
+    for (const auto& e : entities)
+        small.AddEntity(e->Clone());
+    Put("drawing_file", QStringLiteral("small-sheet"), DrawingRecord(small));
+    Put("drawing_render", QStringLiteral("small-sheet"), DrawingRecord(small));
+}
+
+void WriteFontSeeds()
+{
+    for (int v = 0; v < 4; ++v)
+        Put("font_stream", QStringLiteral("font-%1").arg(v), support::WriteEditFont(SampleFont(v)));
+}
+
+void WriteStringSeeds()
+{
+    platform::BinaryWriter out;
+    out.WriteByte(0);
+    support::WriteUString(out, QStringLiteral("图层 layer"));
+    out.WriteByte(0);
+    support::WriteUString(out, QString());
+    out.WriteByte(1);
+    support::WriteStdStringValue(out, support::UStringToStdString(QStringLiteral("可编辑")));
+    out.WriteByte(2);
+    support::TKvFile::WriteLines({QStringLiteral("一"), QString(), QStringLiteral("three")}, out);
+    out.WriteByte(3);
+    support::WriteStdStringValue(out, support::UStringToStdString(QStringLiteral("名称")));
+    Put("string_records", QStringLiteral("mixed"), out.TakeBuffer());
+
+    platform::BinaryWriter lines;
+    lines.WriteByte(2);
+    support::TKvFile::WriteLines({}, lines);
+    Put("string_records", QStringLiteral("empty-list"), lines.TakeBuffer());
+}
+
+void WriteMetafileSeeds(const std::vector<std::unique_ptr<CEntity>>& entities)
+{
+    platform::MetafileCanvas canvas(64, 48);
+    RecordSample(canvas);
+    Put("metafile", QStringLiteral("recorded.emf"), platform::WriteEnhancedMetafile(canvas));
+    Put("metafile", QStringLiteral("recorded.wmf"), platform::WritePlaceableMetafile(canvas));
+
+    // The exported sheet with every entity class on it.
+    Tpmtgra drawing;
+    drawing.pageWidth = 100;
+    drawing.pageHeight = 80;
+    for (const auto& e : entities)
+        drawing.AddEntity(e->Clone());
+    QTemporaryDir dir;
+    for (const char* ext : {"emf", "wmf"}) {
+        const QString path = dir.path() + QStringLiteral("/sheet.") + QLatin1String(ext);
+        drawing.ExportPicture(path);
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            Put("metafile", QStringLiteral("sheet.") + QLatin1String(ext), file.readAll());
+    }
+}
+
+void WriteImageSeeds()
+{
+    const QImage image = SampleImage(10, 6);
+    Put("image", QStringLiteral("rgb24.bmp"), platform::EncodeBmp24(image));
+    Put("image", QStringLiteral("icon.ico"),
+        platform::PictureFile::FromImage(SampleImage(16, 16), platform::PictureKind::Ico).Bytes());
+    QByteArray jpeg;
+    platform::EncodeJpeg(image, 75, &jpeg);
+    Put("image", QStringLiteral("colour.jpg"), jpeg);
+    QByteArray grey;
+    platform::EncodeJpeg(image.convertToFormat(QImage::Format_Grayscale8), 60, &grey);
+    Put("image", QStringLiteral("grey.jpg"), grey);
+    // A palette bitmap and a packed DIB (a bitmap without its file header).
+    QImage indexed = image.convertToFormat(QImage::Format_Indexed8);
+    QByteArray bmp8;
+    {
+        QBuffer buffer(&bmp8);
+        buffer.open(QIODevice::WriteOnly);
+        indexed.save(&buffer, "BMP");
+    }
+    Put("image", QStringLiteral("palette.bmp"), bmp8);
+    Put("image", QStringLiteral("packed.dib"), platform::EncodeBmp24(image).mid(14));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+        return 2;
+    }
+    fuzzing::EnsureFuzzApplication();
+    g_out = QString::fromLocal8Bit(argv[1]);
+    QDir(g_out).removeRecursively();
+
+    const std::vector<std::unique_ptr<CEntity>> entities = SampleEntities();
+    WriteEntitySeeds(entities);
+    WriteDrawingSeeds(entities);
+    WriteFontSeeds();
+    WriteStringSeeds();
+    WriteMetafileSeeds(entities);
+    WriteImageSeeds();
+    return g_ok ? 0 : 1;
+}
