@@ -39,7 +39,7 @@ CRText::CRText()
     p4 = TPosition2D();
 }
 
-CRText::CRText(const CRText& other) : CMText(other), text(other.GetText())
+CRText::CRText(const CRText& other) : CMText(other), text(other.text)
 {
     typeId = EtRText;
 }
