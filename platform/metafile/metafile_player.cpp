@@ -1,4 +1,4 @@
-#include "platform/metafile_player.h"
+#include "platform/metafile/metafile_player.h"
 
 #include <QPolygon>
 #include <QRegion>
@@ -14,8 +14,8 @@
 #include "platform/canvas.h"
 #include "platform/device_independent_bitmap.h"
 #include "platform/device_range.h"
-#include "platform/metafile.h"
-#include "platform/metafile_records.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_records.h"
 #include "platform/text_codec.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/metafile.h"
+#include "platform/metafile/metafile.h"
 
 #include <QFile>
 #include "platform/binary_file.h"
@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "platform/device_independent_bitmap.h"
-#include "platform/metafile_records.h"
+#include "platform/metafile/metafile_records.h"
 #include "platform/read_error.h"
 
 namespace platform {
