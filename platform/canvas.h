@@ -44,6 +44,11 @@ enum class BrushStyle : int {
 
 enum class BackgroundMode : int { Transparent = 1, Opaque = 2 };
 enum class PolyFillMode : int { Alternate = 1, Winding = 2 };
+// What a path call does with the path: its inside with the brush, its
+// outline with the pen, or both (outline over the fill).
+enum class PathDraw : int { Fill, Stroke, StrokeAndFill };
+// How a new clip area combines with the current clip.
+enum class ClipCombine : int { And = 1, Or = 2, Xor = 3, Diff = 4, Copy = 5 };
 enum class ArcDirection : int { CounterClockwise = 1, Clockwise = 2 };
 enum class GraphicsMode : int { Compatible = 1, Advanced = 2 };
 // Mapping modes with GDI's numbers.
@@ -233,6 +238,17 @@ public:
     virtual void SetPixel(int x, int y, TColor colour) = 0;
     virtual TColor GetPixel(int x, int y) const = 0;
 
+    // A GDI path (logical coordinates, its subpaths open or closed) drawn
+    // with the current pen, brush, pen mode and fill mode. This default
+    // draws it as flattened polygons and polylines, which recorders write as
+    // such; the painter canvas draws the curves themselves.
+    virtual void DrawPath(const QPainterPath& path, PathDraw what);
+    // The device region inside a logical path under the current fill mode,
+    // kept to the device box.
+    QRegion PathRegion(const QPainterPath& path) const;
+    // Combines the path's region with the clip (no clip counts as the whole device).
+    void SelectClipPath(const QPainterPath& path, ClipCombine mode);
+
     // Path painting for the GDI+-like painter: the path is in device
     // coordinates (page unit pixel); pen or brush may be null. It always
     // paints over (the pen mode is a GDI setting that paths ignore).
@@ -311,6 +327,7 @@ public:
     void SetPixel(int x, int y, TColor colour) override;
     TColor GetPixel(int x, int y) const override;
     void PaintPath(const QPainterPath& path, const QPen* pen, const QBrush* brush, bool antialias) override;
+    void DrawPath(const QPainterPath& path, PathDraw what) override;
     QSize TextExtent(const QString& text) override;
     TextMetrics GetTextMetrics() override;
 

@@ -58,6 +58,14 @@ constexpr std::uint32_t Chord = 46;
 constexpr std::uint32_t Pie = 47;
 constexpr std::uint32_t LineTo = 54;
 constexpr std::uint32_t SetArcDirection = 57;
+constexpr std::uint32_t BeginPath = 59;
+constexpr std::uint32_t EndPath = 60;
+constexpr std::uint32_t CloseFigure = 61;
+constexpr std::uint32_t FillPath = 62;
+constexpr std::uint32_t StrokeAndFillPath = 63;
+constexpr std::uint32_t StrokePath = 64;
+constexpr std::uint32_t SelectClipPath = 67;
+constexpr std::uint32_t AbortPath = 68;
 constexpr std::uint32_t ExtSelectClipRgn = 75;
 constexpr std::uint32_t BitBlt = 76;
 constexpr std::uint32_t StretchBlt = 77;
@@ -79,6 +87,7 @@ constexpr std::uint32_t ExtCreatePen = 95;
 constexpr std::uint32_t Signature = 0x464D4520;  // " EMF"
 constexpr std::uint32_t Version = 0x00010000;
 constexpr int HeaderSizeBase = 88;
+constexpr int HeaderSizeWithPixelFormat = 100;
 constexpr int HeaderSizeWithMicrometres = 108;
 
 // SelectObject: stock objects have the top bit set.
