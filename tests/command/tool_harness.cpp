@@ -90,7 +90,7 @@ void ToolHarness::SetTool(std::unique_ptr<CCommand> tool)
 TDrawMode ToolHarness::View(int drawKind)
 {
     TDrawMode mode;
-    const double drawingScale = drawing_.settings.drawingScale;
+    const double drawingScale = drawing_.settings.ScaleInUse();
     mode.Init(&front_.GetCanvas(), drawKind, zoom_ * drawingScale, drawingScale, width_ / 2, height_ / 2, 0.0, 0.0);
     mode.SetUnitText(drawing_.GetUnitText());
     return mode;
@@ -111,7 +111,7 @@ void ToolHarness::Render()
     platform::Canvas& canvas = back_;
     canvas.FillRect(QRect(0, 0, width_, height_), platform::Brush{});
     TDrawMode mode;
-    const double drawingScale = drawing_.settings.drawingScale;
+    const double drawingScale = drawing_.settings.ScaleInUse();
     mode.Init(&back_, DrawNormal, zoom_ * drawingScale, drawingScale, width_ / 2, height_ / 2, 0.0, 0.0);
     drawing_.Draw(mode, false);
 }
