@@ -132,12 +132,6 @@ Span SpanOf(qint64 origin, qint64 extent)
     return extent < 0 ? Span{origin + extent, origin, true} : Span{origin, origin + extent, false};
 }
 
-// Lead bytes of code page 936 start a two-byte character.
-bool IsLeadByte(uchar c)
-{
-    return c >= 0x81 && c <= 0xFE;
-}
-
 struct Object {
     enum class Kind { None, Pen, Brush, Font, Other };
     Kind kind = Kind::None;
@@ -661,25 +655,27 @@ void Player::DrawTextRun(QPoint ref, const QString& text, const std::vector<int>
     }
 }
 
-// Code page 936 text: a two-byte character advances by the sum of its
+// Narrow text: a two-byte character advances by the sum of its
 // bytes' spacing values.
 void Player::NarrowText(QPoint ref, const QByteArray& bytes, const std::vector<int>& byteDx, std::uint32_t options,
                         const std::optional<QRect>& rect)
 {
+    // The selected font's character set tells how its bytes read.
+    const int codePage = CodePageOfCharSet(c_.GetFont().charSet);
     if (byteDx.empty()) {
-        DrawText(ref, FromCodePage936(bytes), {}, options, rect);
+        DrawText(ref, FromCodePage(bytes, codePage), {}, options, rect);
         return;
     }
     QString text;
     std::vector<int> dx;
     for (qsizetype i = 0; i < bytes.size();) {
-        qsizetype n = IsLeadByte(uchar(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+        qsizetype n = IsLeadByte(codePage, uchar(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
         // Two int32 spacing values may not add up within an int.
         qint64 advance = 0;
         for (qsizetype k = i; k < i + n; ++k)
             advance += k < qsizetype(byteDx.size()) ? byteDx[std::size_t(k)] : 0;
         advance = std::clamp<qint64>(advance, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-        const QString piece = FromCodePage936(bytes.mid(i, n));
+        const QString piece = FromCodePage(bytes.mid(i, n), codePage);
         for (qsizetype k = 0; k < piece.size(); ++k)
             dx.push_back(k == 0 ? int(advance) : 0);
         text += piece;

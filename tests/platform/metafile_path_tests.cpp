@@ -14,6 +14,7 @@
 #include "platform/metafile/metafile.h"
 #include "platform/metafile/metafile_player.h"
 #include "platform/read_error.h"
+#include "platform/text_codec.h"
 
 using namespace platform;
 
@@ -201,4 +202,30 @@ TEST(MetafileHeader, PlaceableSizeMayCountThePlaceableHeader)
     }
     EXPECT_THROW(Metafile::FromBytes(wmf(17 + 12)), ReadError);
     EXPECT_THROW(Metafile::FromBytes(wmf(17).replace(20, 2, Le16({0}))), ReadError);  // checksum
+}
+
+TEST(MetafileText, NarrowBytesReadByTheFontCharacterSet)
+{
+    struct Case {
+        int charSet;
+        QByteArray bytes;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {134, QByteArray("\xD6\xD0\xCE\xC4"), QString::fromUtf8("中文")},
+        {1, QByteArray("\xD6\xD0"), QString::fromUtf8("中")},  // default: the program's code page 936
+        {0, QByteArray("caf\xE9"), QString::fromUtf8("café")},
+        {204, QByteArray("\xCC\xE8\xF0"), QString::fromUtf8("Мир")},
+        {128, QByteArray("\x82\xA0"), QString::fromUtf8("あ")},
+        {2, QByteArray("\xE9"), QString(QChar(0xE9))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charSet);
+        const int page = CodePageOfCharSet(c.charSet);
+        EXPECT_EQ(FromCodePage(c.bytes, page), c.text);
+    }
+    // A single-byte page has no lead bytes: "é" is one character.
+    EXPECT_FALSE(IsLeadByte(CodePageOfCharSet(0), 0xE9));
+    EXPECT_TRUE(IsLeadByte(CodePageOfCharSet(134), 0xD6));
+    EXPECT_FALSE(IsLeadByte(CodePageOfCharSet(128), 0xA0));
 }
