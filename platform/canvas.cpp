@@ -1201,11 +1201,29 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
 
 void PainterCanvas::StretchDraw(const QRect& dest, const QImage& image)
 {
+    StretchBlt(dest, image, BitmapOp::Copy);
+}
+
+void PainterCanvas::StretchBlt(const QRect& dest, const QImage& image, BitmapOp op)
+{
     Impl& d = *impl_;
     if (!d.active || image.isNull() || dest.width() == 0 || dest.height() == 0)
         return;
     d.Sync();
-    d.UseComposition(QPainter::CompositionMode_SourceOver);
+    switch (op) {
+    case BitmapOp::Copy:
+        d.UseComposition(QPainter::CompositionMode_SourceOver);
+        break;
+    case BitmapOp::Or:
+        d.UseComposition(QPainter::RasterOp_SourceOrDestination);
+        break;
+    case BitmapOp::And:
+        d.UseComposition(QPainter::RasterOp_SourceAndDestination);
+        break;
+    case BitmapOp::Xor:
+        d.UseComposition(QPainter::RasterOp_SourceXorDestination);
+        break;
+    }
     // A negative extent mirrors the picture.
     const bool mirrorX = dest.width() < 0;
     const bool mirrorY = dest.height() < 0;

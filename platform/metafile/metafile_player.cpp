@@ -795,7 +795,14 @@ void Player::DrawBitmap(qint64 x, qint64 y, qint64 w, qint64 h, const QImage& im
     const int width = int(dx.mirrored ? dx.low - dx.high : dx.high - dx.low);
     const int height = int(dy.mirrored ? dy.low - dy.high : dy.high - dy.low);
     // Other source operations are drawn as copies.
-    c_.StretchDraw(QRect(left, top, width, height), picture);
+    BitmapOp op = BitmapOp::Copy;
+    if (rop == gdi::SrcPaint)
+        op = BitmapOp::Or;
+    else if (rop == gdi::SrcAnd)
+        op = BitmapOp::And;
+    else if (rop == gdi::SrcInvert)
+        op = BitmapOp::Xor;
+    c_.StretchBlt(QRect(left, top, width, height), picture, op);
 }
 
 // ---------------------------------------------------------------------------

@@ -223,6 +223,9 @@ constexpr int R2CopyPen = 13;
 
 // Ternary raster operations.
 constexpr std::uint32_t SrcCopy = 0x00CC0020;
+constexpr std::uint32_t SrcPaint = 0x00EE0086;
+constexpr std::uint32_t SrcAnd = 0x008800C6;
+constexpr std::uint32_t SrcInvert = 0x00660046;
 constexpr std::uint32_t PatCopy = 0x00F00021;
 constexpr std::uint32_t PatInvert = 0x005A0049;
 constexpr std::uint32_t DstInvert = 0x00550009;

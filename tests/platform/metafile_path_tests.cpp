@@ -229,3 +229,35 @@ TEST(MetafileText, NarrowBytesReadByTheFontCharacterSet)
     EXPECT_TRUE(IsLeadByte(CodePageOfCharSet(134), 0xD6));
     EXPECT_FALSE(IsLeadByte(CodePageOfCharSet(128), 0xA0));
 }
+
+TEST(MetafileBitmaps, SourceRasterOperationsCombineWithTheDestination)
+{
+    // A 2 x 1 bitmap, black then white, stretched over (0, 0, 20, 10) on red.
+    auto stretch = [](std::uint32_t rop) {
+        const QByteArray info = Le32({40, 2, 1}) + Le16({1, 32}) + Le32({0, 8, 0, 0, 0, 0});
+        const QByteArray bits = Le32({0x000000, 0xFFFFFF});
+        const QByteArray params = kBounds + Le32({0, 0, 0, 0, 2, 1, 80, 40, 120, 8, 0, rop, 20, 10}) + info + bits;
+        const Metafile m = Metafile::FromBytes(Emf({Record(81, params)}));
+        ImageCanvas canvas(96, 48, RGBColour(255, 0, 0));
+        PlayMetafile(canvas, m, QRectF(0, 0, 96, 48));
+        return canvas.Image().copy();
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t rop;
+        QRgb left, right;
+    };
+    const std::vector<Case> cases = {
+        {"copy", 0x00CC0020, kBlackPixel, kWhitePixel},
+        {"and", 0x008800C6, kBlackPixel, kRedPixel},
+        {"or", 0x00EE0086, kRedPixel, kWhitePixel},
+        {"xor", 0x00660046, kRedPixel, qRgb(0, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = stretch(c.rop);
+        EXPECT_EQ(image.pixel(4, 5), c.left);
+        EXPECT_EQ(image.pixel(15, 5), c.right);
+        EXPECT_EQ(image.pixel(30, 5), kRedPixel);
+    }
+}
