@@ -13,8 +13,8 @@
 #include "platform/clipboard.h"
 #include "platform/jpeg_codec.h"
 #include "platform/image_files.h"
-#include "platform/metafile_canvas.h"
-#include "platform/metafile_writers.h"
+#include "platform/metafile/metafile_canvas.h"
+#include "platform/metafile/metafile_writers.h"
 #include "platform/user_messages.h"
 #include "support/canvas_text.h"
 

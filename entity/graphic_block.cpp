@@ -12,7 +12,7 @@
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
-#include "platform/metafile_player.h"
+#include "platform/metafile/metafile_player.h"
 #include "platform/read_error.h"
 #include "support/canvas_text.h"
 

@@ -29,7 +29,7 @@
 
 #include "entity/rectangle.h"
 #include "platform/image_files.h"
-#include "platform/metafile.h"
+#include "platform/metafile/metafile.h"
 
 namespace platform {
 class Canvas;

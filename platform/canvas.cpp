@@ -422,6 +422,78 @@ void Canvas::SetClipRect(const QRect& deviceRect)
     Touch();
 }
 
+namespace {
+
+QPolygon ToDevicePolygon(const QPolygonF& f)
+{
+    QPolygon p;
+    p.reserve(f.size());
+    for (const QPointF& q : f)
+        p.append(QPoint(RoundToDevice(q.x()), RoundToDevice(q.y())));
+    return p;
+}
+
+}  // namespace
+
+void Canvas::DrawPath(const QPainterPath& path, PathDraw what)
+{
+    if (path.isEmpty())
+        return;
+    const QList<QPolygonF> subpaths = path.toSubpathPolygons();
+    if (what != PathDraw::Stroke) {
+        std::vector<QPolygon> fills;
+        for (const QPolygonF& f : subpaths)
+            fills.push_back(ToDevicePolygon(f));
+        const Pen pen = GetPen();
+        Pen none = pen;
+        none.style = PenStyle::Clear;
+        SetPen(none);
+        PolyPolygon(fills);
+        SetPen(pen);
+    }
+    if (what != PathDraw::Fill && GetPen().style != PenStyle::Clear) {
+        for (const QPolygonF& f : subpaths)
+            Polyline(ToDevicePolygon(f));
+    }
+}
+
+QRegion Canvas::PathRegion(const QPainterPath& path) const
+{
+    const Qt::FillRule rule = FillMode() == PolyFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill;
+    QPainterPath p = path;
+    p.setFillRule(rule);
+    const QRect box = DeviceBox(this);
+    QRegion region;
+    // Fill polygons do not overlap one another, so their regions add up.
+    for (const QPolygonF& f : p.toFillPolygons(LogicalToDevice()))
+        region |= PolygonRegion(ToDevicePolygon(f), rule, box);
+    return region;
+}
+
+void Canvas::SelectClipPath(const QPainterPath& path, ClipCombine mode)
+{
+    const QRegion region = PathRegion(path);
+    QRegion current = ClipRegion() ? *ClipRegion() : QRegion(DeviceBox(this));
+    switch (mode) {
+    case ClipCombine::And:
+        current &= region;
+        break;
+    case ClipCombine::Or:
+        current |= region;
+        break;
+    case ClipCombine::Xor:
+        current ^= region;
+        break;
+    case ClipCombine::Diff:
+        current -= region;
+        break;
+    case ClipCombine::Copy:
+        current = region;
+        break;
+    }
+    SetClipRegion(current);
+}
+
 void Canvas::SetClipRegion(const QRegion& deviceRegion)
 {
     state_.clip = deviceRegion;
@@ -1129,11 +1201,29 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
 
 void PainterCanvas::StretchDraw(const QRect& dest, const QImage& image)
 {
+    StretchBlt(dest, image, BitmapOp::Copy);
+}
+
+void PainterCanvas::StretchBlt(const QRect& dest, const QImage& image, BitmapOp op)
+{
     Impl& d = *impl_;
     if (!d.active || image.isNull() || dest.width() == 0 || dest.height() == 0)
         return;
     d.Sync();
-    d.UseComposition(QPainter::CompositionMode_SourceOver);
+    switch (op) {
+    case BitmapOp::Copy:
+        d.UseComposition(QPainter::CompositionMode_SourceOver);
+        break;
+    case BitmapOp::Or:
+        d.UseComposition(QPainter::RasterOp_SourceOrDestination);
+        break;
+    case BitmapOp::And:
+        d.UseComposition(QPainter::RasterOp_SourceAndDestination);
+        break;
+    case BitmapOp::Xor:
+        d.UseComposition(QPainter::RasterOp_SourceXorDestination);
+        break;
+    }
     // A negative extent mirrors the picture.
     const bool mirrorX = dest.width() < 0;
     const bool mirrorY = dest.height() < 0;
@@ -1196,6 +1286,26 @@ void PainterCanvas::PaintPath(const QPainterPath& path, const QPen* pen, const Q
     d.InDevice([&] { painter_->drawPath(path); });
     if (antialias)
         painter_->setRenderHint(QPainter::Antialiasing, false);
+}
+
+void PainterCanvas::DrawPath(const QPainterPath& path, PathDraw what)
+{
+    Impl& d = *impl_;
+    if (!d.active || path.isEmpty())
+        return;
+    QPainterPath p = path;
+    p.setFillRule(FillMode() == PolyFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    if (what == PathDraw::Stroke) {
+        d.PrepareLine();
+        d.UseNoBrush();
+    } else {
+        d.PrepareFigure();
+        if (what == PathDraw::Fill) {
+            painter_->setPen(Qt::NoPen);
+            d.penSlot = Impl::Unknown;
+        }
+    }
+    painter_->drawPath(p);
 }
 
 QSize PainterCanvas::TextExtent(const QString& text)

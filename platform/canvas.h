@@ -44,6 +44,14 @@ enum class BrushStyle : int {
 
 enum class BackgroundMode : int { Transparent = 1, Opaque = 2 };
 enum class PolyFillMode : int { Alternate = 1, Winding = 2 };
+// What a path call does with the path: its inside with the brush, its
+// outline with the pen, or both (outline over the fill).
+enum class PathDraw : int { Fill, Stroke, StrokeAndFill };
+// How a bitmap's pixels combine with what is there (the raster
+// operations with the source alone: copy, OR, AND, XOR).
+enum class BitmapOp : int { Copy, Or, And, Xor };
+// How a new clip area combines with the current clip.
+enum class ClipCombine : int { And = 1, Or = 2, Xor = 3, Diff = 4, Copy = 5 };
 enum class ArcDirection : int { CounterClockwise = 1, Clockwise = 2 };
 enum class GraphicsMode : int { Compatible = 1, Advanced = 2 };
 // Mapping modes with GDI's numbers.
@@ -230,8 +238,25 @@ public:
     // than 1024:1, which Qt's raster engine does not survive.
     virtual void StretchDraw(const QRect& dest, const QImage& image) = 0;
     void Draw(int x, int y, const QImage& image) { StretchDraw(QRect(QPoint(x, y), image.size()), image); }
+    // The same, combining the pixels; canvases that cannot (recorders) copy.
+    virtual void StretchBlt(const QRect& dest, const QImage& image, BitmapOp op)
+    {
+        (void)op;
+        StretchDraw(dest, image);
+    }
     virtual void SetPixel(int x, int y, TColor colour) = 0;
     virtual TColor GetPixel(int x, int y) const = 0;
+
+    // A GDI path (logical coordinates, its subpaths open or closed) drawn
+    // with the current pen, brush, pen mode and fill mode. This default
+    // draws it as flattened polygons and polylines, which recorders write as
+    // such; the painter canvas draws the curves themselves.
+    virtual void DrawPath(const QPainterPath& path, PathDraw what);
+    // The device region inside a logical path under the current fill mode,
+    // kept to the device box.
+    QRegion PathRegion(const QPainterPath& path) const;
+    // Combines the path's region with the clip (no clip counts as the whole device).
+    void SelectClipPath(const QPainterPath& path, ClipCombine mode);
 
     // Path painting for the GDI+-like painter: the path is in device
     // coordinates (page unit pixel); pen or brush may be null. It always
@@ -308,9 +333,11 @@ public:
     void FrameRegion(const QRegion& region, const Brush& brush, int w, int h) override;
     void TextOut(int x, int y, const QString& text) override;
     void StretchDraw(const QRect& dest, const QImage& image) override;
+    void StretchBlt(const QRect& dest, const QImage& image, BitmapOp op) override;
     void SetPixel(int x, int y, TColor colour) override;
     TColor GetPixel(int x, int y) const override;
     void PaintPath(const QPainterPath& path, const QPen* pen, const QBrush* brush, bool antialias) override;
+    void DrawPath(const QPainterPath& path, PathDraw what) override;
     QSize TextExtent(const QString& text) override;
     TextMetrics GetTextMetrics() override;
 

@@ -3,6 +3,9 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <string>
 #include <stdexcept>
 
 namespace platform {
@@ -93,6 +96,56 @@ QString FromCodePage936(const QByteArray& bytes)
         return QString();
     thread_local Converter converter("UTF-8", "GBK");
     return QString::fromUtf8(converter.Run(bytes, QByteArray("\xEF\xBF\xBD"), OneByte));
+}
+
+int CodePageOfCharSet(int charSet)
+{
+    switch (charSet) {
+    case 0: return 1252;
+    case 2: return 0;
+    case 128: return 932;
+    case 129: return 949;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    default: return 936;
+    }
+}
+
+QString FromCodePage(const QByteArray& bytes, int codePage)
+{
+    if (codePage == 936)
+        return FromCodePage936(bytes);
+    if (codePage == 0)
+        return QString::fromLatin1(bytes);
+    if (bytes.isEmpty())
+        return QString();
+    thread_local std::map<int, std::unique_ptr<Converter>> converters;
+    std::unique_ptr<Converter>& c = converters[codePage];
+    if (!c)
+        c = std::make_unique<Converter>("UTF-8", ("CP" + std::to_string(codePage)).c_str());
+    return QString::fromUtf8(c->Run(bytes, QByteArray("\xEF\xBF\xBD"), OneByte));
+}
+
+bool IsLeadByte(int codePage, unsigned char c)
+{
+    switch (codePage) {
+    case 932:
+        return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+        return c >= 0x81 && c <= 0xFE;
+    default:
+        return false;
+    }
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #include "support/canvas_text.h"
 
 #include "geometry/draw_mode.h"
-#include "platform/metafile_canvas.h"
+#include "platform/metafile/metafile_canvas.h"
 
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>

@@ -28,8 +28,8 @@
 #include "platform/canvas.h"
 #include "platform/font_value.h"
 #include "platform/image_files.h"
-#include "platform/metafile.h"
-#include "platform/metafile_player.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_player.h"
 #include "platform/user_messages.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/image_files.h"
-#include "platform/metafile.h"
-#include "platform/metafile_canvas.h"
-#include "platform/metafile_writers.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_canvas.h"
+#include "platform/metafile/metafile_writers.h"
 #include "support/string_records.h"
 
 namespace picture_fixtures {

@@ -6,7 +6,7 @@
 
 #include "entity/graphic_block.h"
 #include "platform/image_files.h"
-#include "platform/metafile.h"
+#include "platform/metafile/metafile.h"
 #include "test_support.h"
 
 using testsupport::BytesFromHex;

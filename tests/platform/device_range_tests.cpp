@@ -13,11 +13,11 @@
 
 #include "platform/canvas.h"
 #include "platform/device_range.h"
-#include "platform/metafile.h"
-#include "platform/metafile_canvas.h"
-#include "platform/metafile_player.h"
-#include "platform/metafile_records.h"
-#include "platform/metafile_writers.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_canvas.h"
+#include "platform/metafile/metafile_player.h"
+#include "platform/metafile/metafile_records.h"
+#include "platform/metafile/metafile_writers.h"
 
 using namespace platform;
 

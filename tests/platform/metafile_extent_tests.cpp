@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "platform/canvas.h"
-#include "platform/metafile.h"
-#include "platform/metafile_canvas.h"
-#include "platform/metafile_player.h"
-#include "platform/metafile_writers.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_canvas.h"
+#include "platform/metafile/metafile_player.h"
+#include "platform/metafile/metafile_writers.h"
 #include "platform/read_error.h"
 #include "test_support.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "platform/canvas.h"
-#include "platform/metafile.h"
-#include "platform/metafile_canvas.h"
-#include "platform/metafile_player.h"
-#include "platform/metafile_writers.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_canvas.h"
+#include "platform/metafile/metafile_player.h"
+#include "platform/metafile/metafile_writers.h"
 #include "platform/read_error.h"
 #include "platform/text_codec.h"
 #include "test_support.h"

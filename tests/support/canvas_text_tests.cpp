@@ -12,7 +12,7 @@
 #include "platform/font_value.h"
 #include "platform/user_messages.h"
 #include "support/canvas_text.h"
-#include "platform/metafile_canvas.h"
+#include "platform/metafile/metafile_canvas.h"
 #include "support/text_metrics.h"
 
 using namespace platform;

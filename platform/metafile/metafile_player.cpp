@@ -1,5 +1,6 @@
-#include "platform/metafile_player.h"
+#include "platform/metafile/metafile_player.h"
 
+#include <QPainterPath>
 #include <QPolygon>
 #include <QRegion>
 #include <QTransform>
@@ -9,13 +10,14 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/canvas.h"
 #include "platform/device_independent_bitmap.h"
 #include "platform/device_range.h"
-#include "platform/metafile.h"
-#include "platform/metafile_records.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_records.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -130,12 +132,6 @@ Span SpanOf(qint64 origin, qint64 extent)
     return extent < 0 ? Span{origin + extent, origin, true} : Span{origin, origin + extent, false};
 }
 
-// Lead bytes of code page 936 start a two-byte character.
-bool IsLeadByte(uchar c)
-{
-    return c >= 0x81 && c <= 0xFE;
-}
-
 struct Object {
     enum class Kind { None, Pen, Brush, Font, Other };
     Kind kind = Kind::None;
@@ -189,6 +185,11 @@ private:
     void IntersectClip(const QRect& logical);
     void ExcludeClip(const QRect& logical);
     void SelectClip(const std::vector<QRect>& pictureRects, std::uint32_t mode);
+    void CombineClip(const QRegion& region, std::uint32_t mode);
+
+    // Paths: figures between BeginPath and EndPath are collected, not drawn.
+    void AddToPath(const QPolygon& points, bool bezier, bool fromCurrent, bool close);
+    void FinishPath(std::uint32_t type, RecordReader& r);
 
     // Drawing.
     void DrawText(QPoint ref, const QString& text, const std::vector<int>& dx, std::uint32_t options,
@@ -218,6 +219,8 @@ private:
     bool drawable_ = true;
     std::vector<Object> objects_;
     bool ended_ = false;
+    bool inPath_ = false;
+    QPainterPath path_;  // logical coordinates
 };
 
 // ---------------------------------------------------------------------------
@@ -478,6 +481,11 @@ void Player::SelectClip(const std::vector<QRect>& pictureRects, std::uint32_t mo
     for (const QRect& r : pictureRects)
         region |= TransformedRectRegion(device0_, r.left(), r.top(), double(r.right()) + 1, double(r.bottom()) + 1,
                                         device);
+    CombineClip(region, mode);
+}
+
+void Player::CombineClip(const QRegion& region, std::uint32_t mode)
+{
     std::optional<QRegion> current = c_.ClipRegion();
     if (!current) {
         const DeviceCaps caps = c_.Caps();
@@ -504,6 +512,53 @@ void Player::SelectClip(const std::vector<QRect>& pictureRects, std::uint32_t mo
     if (baseClip_)
         result &= *baseClip_;
     c_.SetClipRegion(result);
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+
+void Player::AddToPath(const QPolygon& points, bool bezier, bool fromCurrent, bool close)
+{
+    if (points.isEmpty())
+        return;
+    qsizetype i = 0;
+    if (fromCurrent) {
+        // A figure goes on from the current position.
+        if (path_.elementCount() == 0)
+            path_.moveTo(c_.CurrentPosition());
+    } else {
+        path_.moveTo(points[0]);
+        i = 1;
+    }
+    if (bezier) {
+        for (; i + 2 < points.size(); i += 3)
+            path_.cubicTo(points[i], points[i + 1], points[i + 2]);
+    } else {
+        for (; i < points.size(); ++i)
+            path_.lineTo(points[i]);
+    }
+    if (close)
+        path_.closeSubpath();
+}
+
+// Draws or clips with the collected path, which is used up either way.
+void Player::FinishPath(std::uint32_t type, RecordReader& r)
+{
+    const QPainterPath path = std::exchange(path_, QPainterPath());
+    inPath_ = false;
+    if (!drawable_)
+        return;
+    if (type == emf::SelectClipPath) {
+        const std::uint32_t mode = r.U32();
+        if (mode >= emf::RgnAnd && mode <= emf::RgnCopy)
+            CombineClip(c_.PathRegion(path), mode);
+        return;
+    }
+    if (path.isEmpty())
+        return;
+    c_.DrawPath(path, type == emf::FillPath     ? PathDraw::Fill
+                      : type == emf::StrokePath ? PathDraw::Stroke
+                                                : PathDraw::StrokeAndFill);
 }
 
 // ---------------------------------------------------------------------------
@@ -600,25 +655,27 @@ void Player::DrawTextRun(QPoint ref, const QString& text, const std::vector<int>
     }
 }
 
-// Code page 936 text: a two-byte character advances by the sum of its
+// Narrow text: a two-byte character advances by the sum of its
 // bytes' spacing values.
 void Player::NarrowText(QPoint ref, const QByteArray& bytes, const std::vector<int>& byteDx, std::uint32_t options,
                         const std::optional<QRect>& rect)
 {
+    // The selected font's character set tells how its bytes read.
+    const int codePage = CodePageOfCharSet(c_.GetFont().charSet);
     if (byteDx.empty()) {
-        DrawText(ref, FromCodePage936(bytes), {}, options, rect);
+        DrawText(ref, FromCodePage(bytes, codePage), {}, options, rect);
         return;
     }
     QString text;
     std::vector<int> dx;
     for (qsizetype i = 0; i < bytes.size();) {
-        qsizetype n = IsLeadByte(uchar(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+        qsizetype n = IsLeadByte(codePage, uchar(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
         // Two int32 spacing values may not add up within an int.
         qint64 advance = 0;
         for (qsizetype k = i; k < i + n; ++k)
             advance += k < qsizetype(byteDx.size()) ? byteDx[std::size_t(k)] : 0;
         advance = std::clamp<qint64>(advance, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-        const QString piece = FromCodePage936(bytes.mid(i, n));
+        const QString piece = FromCodePage(bytes.mid(i, n), codePage);
         for (qsizetype k = 0; k < piece.size(); ++k)
             dx.push_back(k == 0 ? int(advance) : 0);
         text += piece;
@@ -738,7 +795,14 @@ void Player::DrawBitmap(qint64 x, qint64 y, qint64 w, qint64 h, const QImage& im
     const int width = int(dx.mirrored ? dx.low - dx.high : dx.high - dx.low);
     const int height = int(dy.mirrored ? dy.low - dy.high : dy.high - dy.low);
     // Other source operations are drawn as copies.
-    c_.StretchDraw(QRect(left, top, width, height), picture);
+    BitmapOp op = BitmapOp::Copy;
+    if (rop == gdi::SrcPaint)
+        op = BitmapOp::Or;
+    else if (rop == gdi::SrcAnd)
+        op = BitmapOp::And;
+    else if (rop == gdi::SrcInvert)
+        op = BitmapOp::Xor;
+    c_.StretchBlt(QRect(left, top, width, height), picture, op);
 }
 
 // ---------------------------------------------------------------------------
@@ -793,6 +857,14 @@ void Player::Enhanced(const MetafileRecord& record)
         r.Skip(16);
         const qint64 count = r.Count(r.U32(), small ? 4 : 8);
         QPolygon p = points(small, count);
+        if (inPath_) {
+            const bool to = base == emf::PolyBezierTo || base == emf::PolylineTo;
+            const bool bezier = base == emf::PolyBezier || base == emf::PolyBezierTo;
+            AddToPath(p, bezier, to, base == emf::Polygon);
+            if (to && !p.isEmpty())
+                c_.MoveTo(p.last().x(), p.last().y());
+            break;
+        }
         if (base == emf::PolyBezierTo || base == emf::PolylineTo) {
             if (p.isEmpty())
                 break;
@@ -833,6 +905,12 @@ void Player::Enhanced(const MetafileRecord& record)
         list.reserve(counts.size());
         for (qint64 n : counts)
             list.push_back(points(small, r.Count(n, small ? 4 : 8)));
+        if (inPath_) {
+            const bool closed = type == emf::PolyPolygon || type == emf::PolyPolygon16;
+            for (const QPolygon& p : list)
+                AddToPath(p, false, false, closed);
+            break;
+        }
         if (!drawable_)
             break;
         if (type == emf::PolyPolygon || type == emf::PolyPolygon16) {
@@ -906,11 +984,16 @@ void Player::Enhanced(const MetafileRecord& record)
     case emf::MoveToEx: {
         const QPoint p = point();
         c_.MoveTo(p.x(), p.y());
+        if (inPath_)
+            path_.moveTo(p);
         break;
     }
     case emf::LineTo: {
         const QPoint p = point();
-        if (drawable_)
+        if (inPath_) {
+            AddToPath(QPolygon{p}, false, true, false);
+            c_.MoveTo(p.x(), p.y());
+        } else if (drawable_)
             c_.LineTo(p.x(), p.y());
         else
             c_.MoveTo(p.x(), p.y());
@@ -940,6 +1023,27 @@ void Player::Enhanced(const MetafileRecord& record)
         SelectClip(rects, mode);
         break;
     }
+    case emf::BeginPath:
+        path_ = QPainterPath();
+        inPath_ = true;
+        break;
+    case emf::EndPath:
+        inPath_ = false;
+        break;
+    case emf::AbortPath:
+        path_ = QPainterPath();
+        inPath_ = false;
+        break;
+    case emf::CloseFigure:
+        if (inPath_)
+            path_.closeSubpath();
+        break;
+    case emf::FillPath:
+    case emf::StrokeAndFillPath:
+    case emf::StrokePath:
+    case emf::SelectClipPath:
+        FinishPath(type, r);
+        break;
     case emf::SaveDC:
         Save();
         break;
@@ -1068,6 +1172,14 @@ void Player::Enhanced(const MetafileRecord& record)
     case emf::Ellipse: {
         const QPoint tl = point();
         const QPoint br = point();
+        if (inPath_) {
+            const QRectF box = QRectF(QPointF(tl), QPointF(br)).normalized();
+            if (type == emf::Rectangle)
+                path_.addRect(box);
+            else
+                path_.addEllipse(box);
+            break;
+        }
         if (!drawable_)
             break;
         if (type == emf::Rectangle)

@@ -1,4 +1,4 @@
-#include "platform/metafile_canvas.h"
+#include "platform/metafile/metafile_canvas.h"
 
 #include <QBrush>
 #include <QPen>
@@ -10,7 +10,7 @@
 #include "platform/device_independent_bitmap.h"
 #include "platform/device_range.h"
 #include "platform/measuring_canvas.h"
-#include "platform/metafile_records.h"
+#include "platform/metafile/metafile_records.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/metafile.h"
+#include "platform/metafile/metafile.h"
 
 #include <QFile>
 #include "platform/binary_file.h"
@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "platform/device_independent_bitmap.h"
-#include "platform/metafile_records.h"
+#include "platform/metafile/metafile_records.h"
 #include "platform/read_error.h"
 
 namespace platform {
@@ -127,6 +127,7 @@ void CheckEnhanced(std::uint32_t type, RecordReader& r)
     case emf::SelectObject:
     case emf::DeleteObject:
     case emf::SetArcDirection:
+    case emf::SelectClipPath:
         fixed(4);
         break;
     case emf::IntersectClipRect:
@@ -444,17 +445,35 @@ void Metafile::ReadEnhanced()
     const qint64 declaredBytes = h.U32();
     h.U32();  // record count
     objectCount_ = h.U16();
-    h.Skip(2 + 4 + 4 + 4);
+    h.Skip(2);
+    const qint64 descriptionChars = h.U32();
+    const qint64 descriptionOffset = h.U32();
+    h.Skip(4);
     const int deviceX = h.I32();
     const int deviceY = h.I32();
     const int mmX = h.I32();
     const int mmY = h.I32();
+    // The extension fields are there only when the header reaches them
+    // before the description or pixel format it points to: a writer may put
+    // its description right after the base fields and still count a longer
+    // header.
+    qint64 fieldsEnd = headerSize;
+    auto cutAt = [&](qint64 count, qint64 offset) {
+        if (count != 0 && offset >= emf::HeaderSizeBase && offset < fieldsEnd)
+            fieldsEnd = offset;
+    };
+    cutAt(descriptionChars, descriptionOffset);
     int umX = 0;
     int umY = 0;
-    if (headerSize >= emf::HeaderSizeWithMicrometres) {
-        h.Skip(12);
-        umX = h.I32();
-        umY = h.I32();
+    if (fieldsEnd >= emf::HeaderSizeWithPixelFormat) {
+        const qint64 pixelFormatSize = h.U32();
+        const qint64 pixelFormatOffset = h.U32();
+        h.Skip(4);  // OpenGL flag
+        cutAt(pixelFormatSize, pixelFormatOffset);
+        if (fieldsEnd >= emf::HeaderSizeWithMicrometres) {
+            umX = h.I32();
+            umY = h.I32();
+        }
     }
     if (declaredBytes > n)
         Fail("EMF shorter than its header says");
@@ -545,7 +564,9 @@ void Metafile::ReadPlaceable()
     h.Skip(6);
     if ((fileType != 1 && fileType != 2) || headerWords != 9)
         Fail("WMF header");
-    if (declaredWords * 2 > n - wmf::PlaceableHeaderSize)
+    // Some writers count the placeable header in the size as well; the key
+    // and checksum are what identify the file.
+    if (declaredWords * 2 > n)
         Fail("WMF shorter than its header says");
 
     bounds_ = QRect(l, t, r - l, b - t);

@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "platform/metafile_canvas.h"
-#include "platform/metafile_records.h"
-#include "platform/metafile_writers.h"
+#include "platform/metafile/metafile_canvas.h"
+#include "platform/metafile/metafile_records.h"
+#include "platform/metafile/metafile_writers.h"
 
 namespace platform {
 
