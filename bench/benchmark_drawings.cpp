@@ -10,9 +10,13 @@
 #include "entity/group.h"
 #include "entity/line.h"
 #include "entity/multiline_text.h"
+#include "entity/picture.h"
 #include "entity/polyline.h"
 #include "entity/rectangle.h"
 #include "platform/font_value.h"
+#include "platform/image_files.h"
+
+#include <QImage>
 
 const Tpmtgra& MixedDrawing()
 {
@@ -87,4 +91,63 @@ std::unique_ptr<Tpmtgra> BuildMixedDrawing(int count, unsigned seed)
         }
     }
     return d;
+}
+
+namespace {
+
+// A photograph-like 2-megapixel picture: smooth shading with some grain, so
+// JPEG does not shrink it to nothing.
+platform::PictureFile LargePicture(int seed, platform::PictureKind kind)
+{
+    QImage image(1600, 1250, QImage::Format_RGB32);
+    std::mt19937 random{unsigned(seed)};
+    std::uniform_int_distribution<int> grain(0, 15);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x / 7 + seed * 40) % 240 + grain(random), (y / 5) % 240 + grain(random),
+                           ((x + y) / 11) % 240 + grain(random));
+    }
+    return platform::PictureFile::FromImage(image, kind);
+}
+
+}  // namespace
+
+const Tpmtgra& LargeMixedDrawing()
+{
+    static const auto drawing = [] {
+        auto d = std::make_unique<Tpmtgra>();
+        std::mt19937 random(2027);
+        std::uniform_real_distribution<double> x(-1400.0, 1400.0), y(-1000.0, 1000.0), s(1.0, 8.0);
+        platform::FontValue font;
+        const int pictureEvery = kLargeEntityCount / kLargePictureCount;
+        for (int i = 0; i < kLargeEntityCount; ++i) {
+            const TPosition2D a(x(random), y(random));
+            const TPosition2D b(a.x + s(random), a.y + s(random));
+            if (i % pictureEvery == pictureEvery / 2) {
+                const int n = i / pictureEvery;
+                const bool bmp = n % 2 == 0;
+                const platform::PictureFile file =
+                    LargePicture(n, bmp ? platform::PictureKind::Bmp : platform::PictureKind::Jpeg);
+                d->AddEntity(std::make_unique<CPicture>(a, TPosition2D(a.x + 160.0, a.y - 125.0), TBlockPicture(file),
+                                                        bmp ? QStringLiteral(".bmp") : QStringLiteral(".jpg")));
+                continue;
+            }
+            switch (i % 5) {
+            case 0: d->AddEntity(std::make_unique<CLine>(a, b)); break;
+            case 1:
+                d->AddEntity(std::make_unique<CBreakLine>(
+                    std::vector<TPosition2D>{a, b, TPosition2D(b.x + s(random), a.y)}));
+                break;
+            case 2: d->AddEntity(std::make_unique<CArc>(a, b, TPosition2D(a.x, b.y + 1.0))); break;
+            case 3:
+                d->AddEntity(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("塔吊基础")}, font));
+                break;
+            default: d->AddEntity(std::make_unique<CRectangle>(a, b)); break;
+            }
+        }
+        d->modified = false;
+        return d;
+    }();
+    return *drawing;
 }

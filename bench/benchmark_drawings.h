@@ -19,3 +19,10 @@ const Tpmtgra& MixedDrawing();
 std::unique_ptr<Tpmtgra> BuildMixedDrawing(int count, unsigned seed = 2026);
 // Half the side of the area BuildMixedDrawing spreads count entities over.
 double MixedDrawingHalfWidth(int count);
+inline constexpr int kLargeEntityCount = 1000000;
+inline constexpr int kLargePictureCount = 20;
+
+// kLargeEntityCount entities of the same mix, with kLargePictureCount
+// pictures of 2 megapixels (1600 x 1250; BMP and JPEG in turn) spread
+// through the list. Built once, on first use.
+const Tpmtgra& LargeMixedDrawing();

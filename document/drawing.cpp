@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 #include "document/spatial_index.h"
 #include "entity/custom_brush.h"
@@ -225,6 +226,24 @@ void Tpmtgra::EraseSelectedEntities()
         flagged[i] = selectedSet_.contains(entities_[i].get());
     index_->EraseFlagged(flagged);
     std::erase_if(entities_, [this](const std::unique_ptr<CEntity>& e) { return selectedSet_.contains(e.get()); });
+}
+
+TOwnedEntityList Tpmtgra::TakeEntities()
+{
+    ClearSelection();
+    hotEntity_ = nullptr;
+    index_->Invalidate();
+    return std::exchange(entities_, {});
+}
+
+void Tpmtgra::AdoptEntities(TOwnedEntityList entities)
+{
+    ClearSelection();
+    hotEntity_ = nullptr;
+    // The index points at the entities it was built for; another list of
+    // the same length must not pass for them.
+    index_->Invalidate();
+    entities_ = std::move(entities);
 }
 
 // ---------------------------------------------------------------------------

@@ -167,8 +167,19 @@ public:
     // A damaged or unreadable file throws platform::ReadError and leaves the
     // drawing as it was.
     int LoadFromFile(const QString& path);
+    // Writes only when the drawing has a file: 0 when it has none (nothing
+    // written; the caller asks for a path), 1 when written (no longer
+    // modified), -1 when the write failed (marks unchanged, old file kept).
+    int Save(const QString& path);
+    // Writes to path and marks the drawing saved there; false when the write
+    // failed (marks unchanged).
+    bool SaveAs(const QString& path);
     // The whole file record, without touching the marks.
     void WriteFileRecord(platform::BinaryWriter& out) const;
+    // The record in three parts, as undo snapshots keep it: everything before
+    // the entity count, the entity records, everything after them.
+    void WriteFileHead(platform::BinaryWriter& out) const;
+    void WriteFileTail(platform::BinaryWriter& out) const;
     // Reads a file record of any version into this drawing, which must be
     // freshly constructed.
     void ReadFileRecord(platform::BinaryReader& in);
@@ -185,6 +196,11 @@ public:
     void DeleteEntity(CEntity* entity);
     void BringToFront(CEntity* entity);
     void SendToBack(CEntity* entity);
+    // Hands the entity list over (selection and hot entity cleared), or puts
+    // a list in place of the present one without marking the drawing
+    // modified: undo rebuilds drawings from snapshots this way.
+    TOwnedEntityList TakeEntities();
+    void AdoptEntities(TOwnedEntityList entities);
     bool IsEmpty() const { return entities_.empty(); }
     int GetCount() const { return int(entities_.size()); }
 

@@ -122,6 +122,15 @@ void Tgralayer::Load(platform::BinaryReader& in)
 
 void Tpmtgra::WriteFileRecord(platform::BinaryWriter& out) const
 {
+    WriteFileHead(out);
+    out.WriteInt32(std::int32_t(entities_.size()));
+    for (const auto& entity : entities_)
+        WriteEntityWithType(out, *entity);
+    WriteFileTail(out);
+}
+
+void Tpmtgra::WriteFileHead(platform::BinaryWriter& out) const
+{
     out.WriteDouble(kFileVersion);
     out.WriteInt32(kFileSubVersion);
     out.WriteDouble(pageWidth);
@@ -132,9 +141,10 @@ void Tpmtgra::WriteFileRecord(platform::BinaryWriter& out) const
     out.WriteInt32(std::int32_t(layers.size()));
     for (const Tgralayer& layer : layers)
         layer.Save(out);
-    out.WriteInt32(std::int32_t(entities_.size()));
-    for (const auto& entity : entities_)
-        WriteEntityWithType(out, *entity);
+}
+
+void Tpmtgra::WriteFileTail(platform::BinaryWriter& out) const
+{
     titleBlock.Save(out);
     countersignTable.Save(out);
     SavePrintDevMode(printDevMode, out);
@@ -202,6 +212,18 @@ bool Tpmtgra::SaveToFile(const QString& path)
     hasFile = true;
     modified = false;
     return true;
+}
+
+int Tpmtgra::Save(const QString& path)
+{
+    if (!hasFile)
+        return 0;
+    return SaveToFile(path) ? 1 : -1;
+}
+
+bool Tpmtgra::SaveAs(const QString& path)
+{
+    return SaveToFile(path);
 }
 
 int Tpmtgra::LoadFromFile(const QString& path)

@@ -41,6 +41,18 @@ void BinaryWriter::MakeRoom(qint64 needed)
     capacity_ = capacity;
 }
 
+void BinaryWriter::Reserve(qint64 total)
+{
+    if (device_ || total <= capacity_)
+        return;
+    QByteArray grown(total, Qt::Uninitialized);
+    if (size_ > 0)
+        std::memcpy(grown.data(), data_, size_t(size_));
+    buffer_.swap(grown);
+    data_ = buffer_.data();
+    capacity_ = total;
+}
+
 void BinaryWriter::WriteBytes(const void* data, qint64 size)
 {
     if (size <= 0)

@@ -54,6 +54,10 @@ public:
     void WriteBytes(const void* data, qint64 size);
     void WriteBytes(const QByteArray& bytes) { WriteBytes(bytes.constData(), bytes.size()); }
 
+    // Memory mode: room for this many bytes in all, so a writer whose size
+    // is known roughly grows once instead of doubling through copies.
+    void Reserve(qint64 total);
+
     // Writes what is buffered to the device. False once any write failed.
     bool Flush();
     bool Ok() const { return ok_; }

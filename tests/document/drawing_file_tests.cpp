@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <bit>
@@ -500,6 +501,57 @@ TEST_F(DrawingFile, FailedSaveKeepsTheOldFile)
     AddRect(d, 0, 0, 5, 5, 0);
     ASSERT_TRUE(d.SaveToFile(path));
     EXPECT_EQ(ReadAll(path), RecordOf(d));
+}
+
+TEST_F(DrawingFile, SaveWritesOnlyADrawingThatHasAFile)
+{
+    // A folder in the way stands in for a target that cannot be written.
+    const QString blocked = Path("blocked.pmt");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    const struct {
+        const char* name;
+        bool hasFile;
+        const char* target;
+        int result;
+        bool written;
+    } cases[] = {
+        {"never saved", false, "a.pmt", 0, false},
+        {"has a file", true, "b.pmt", 1, true},
+        {"write fails", true, "blocked.pmt", -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tpmtgra d;
+        FillDrawing(d);
+        d.hasFile = c.hasFile;
+        d.modified = true;
+        const QString path = Path(c.target);
+        EXPECT_EQ(d.Save(path), c.result);
+        EXPECT_EQ(d.modified, !c.written);
+        EXPECT_EQ(d.hasFile, c.hasFile);
+        EXPECT_EQ(QFileInfo(path).isFile(), c.written);
+        if (c.written) {
+            EXPECT_EQ(ReadAll(path), RecordOf(d));
+        }
+    }
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+}
+
+TEST_F(DrawingFile, SaveAsMarksTheDrawingSavedOnlyAfterAWrite)
+{
+    Tpmtgra d;
+    FillDrawing(d);
+    ASSERT_TRUE(QDir().mkpath(Path("folder.pmt")));
+    EXPECT_FALSE(d.SaveAs(Path("folder.pmt")));
+    EXPECT_TRUE(d.modified);
+    EXPECT_FALSE(d.hasFile);
+    EXPECT_TRUE(d.filePath.isEmpty());
+
+    ASSERT_TRUE(d.SaveAs(Path("named.pmt")));
+    EXPECT_FALSE(d.modified);
+    EXPECT_TRUE(d.hasFile);
+    EXPECT_EQ(d.filePath, Path("named.pmt"));
+    EXPECT_EQ(ReadAll(Path("named.pmt")), RecordOf(d));
 }
 
 }  // namespace

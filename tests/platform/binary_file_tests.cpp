@@ -316,6 +316,27 @@ TEST(BinaryFile, ReadsTheRestOfADevice)
     EXPECT_EQ(in.ReadInt32(), 5);
 }
 
+TEST(BinaryFile, ReserveKeepsWhatIsWrittenAndWhatFollows)
+{
+    // Reserving below, at and above the bytes held, then writing past the
+    // reservation, must give the same bytes as a writer that only grew.
+    for (const qint64 reserve : {qint64(0), qint64(3), qint64(6), qint64(64), qint64(5000)}) {
+        SCOPED_TRACE(reserve);
+        platform::BinaryWriter plain;
+        platform::BinaryWriter reserved;
+        for (platform::BinaryWriter* out : {&plain, &reserved}) {
+            out->WriteInt16(0x0102);
+            out->WriteInt32(0x03040506);
+            if (out == &reserved)
+                out->Reserve(reserve);
+            for (int i = 0; i < 2000; ++i)
+                out->WriteInt32(i);
+        }
+        EXPECT_EQ(reserved.Position(), plain.Position());
+        EXPECT_EQ(reserved.TakeBuffer(), plain.TakeBuffer());
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,46 @@
+// The program's data folder: the autosave ring, the symbol and fill-pattern
+// libraries, the sample drawings, help and the three files the program
+// keeps beside itself.
+//
+// They live beside the program when its folder is writable (a build tree or
+// a copied folder). An installed program's folder is not: then the user's
+// data folder is used, filled on first start from the copy shipped beside
+// the program. The environment variable SPE_DATA_DIR names the folder
+// outright (tests).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+inline constexpr const char* kDataFolderVariable = "SPE_DATA_DIR";
+
+// Folder and file names the program looks for in the data folder.
+QString AutosaveFolderName();        // "自动保存文件"
+QStringList DataFolderNames();       // the five folders
+QStringList DataFileNames();         // the three files
+
+// Writable as the program means it: a probe file can be created (and is
+// removed again). Permission bits are not consulted; they lie for root.
+bool IsWritableFolder(const QString& folder);
+
+// Copies every data folder and file of `shipped` that `target` lacks, the
+// folders recursively; what the target has is never overwritten. False when
+// a copy failed (what could be copied stays).
+bool FillDataFolder(const QString& shipped, const QString& target);
+
+// The choice itself: `overridePath` when not empty (created when missing);
+// else `programFolder` when writable; else `userFolder`, created and filled
+// from programFolder. Paths are returned without a trailing separator.
+QString ChooseDataFolder(const QString& overridePath, const QString& programFolder, const QString& userFolder);
+
+// The data folder of this process: SPE_DATA_DIR, the program's folder or
+// the user's data folder (QStandardPaths::AppDataLocation), decided once.
+QString DataFolder();
+// A path inside the data folder.
+QString DataPath(const QString& name);
+// Decide again at the next DataFolder() (tests that change SPE_DATA_DIR).
+void ForgetDataFolder();
+
+}  // namespace platform
