@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QBrush>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPen>
 #include <QPicture>
 
 #include <array>
