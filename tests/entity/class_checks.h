@@ -62,7 +62,7 @@ struct TEntitySample {
     std::function<std::unique_ptr<CEntity>()> make;
     TPosition2D onInk;  // the entity is hit here
     bool paperView = false;
-    TXorRestore xor_ = TXorRestore::HighlightAndAqua;
+    TXorRestore xorRestore = TXorRestore::HighlightAndAqua;
 };
 
 inline void PrintTo(const TEntitySample& s, std::ostream* os)
@@ -128,9 +128,9 @@ inline void ExpectXorTwiceRestores(const TEntitySample& s)
 {
     const std::unique_ptr<CEntity> sample = s.make();
     std::vector<int> kinds;
-    if (s.xor_ != TXorRestore::None)
+    if (s.xorRestore != TXorRestore::None)
         kinds.push_back(DrawXorHighlight);
-    if (s.xor_ == TXorRestore::HighlightAndAqua)
+    if (s.xorRestore == TXorRestore::HighlightAndAqua)
         kinds.push_back(DrawXorAqua);
     for (const platform::TColor right : {platform::kWhite, platform::TColor(0x808080)}) {
         for (const int kind : kinds) {
