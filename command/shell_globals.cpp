@@ -4,6 +4,8 @@
 
 int PaintCount = 0;
 bool BigCursorOption = true;
+bool TextPickOption = false;
+double MicroMoveDistance = 0.5;
 
 void RepaintFrontBuffer(platform::FrontBuffer& front, const QImage& backBuffer)
 {

@@ -1,5 +1,5 @@
-// Globals of the document windows that tools read: the paint counter and the
-// big-cursor option. The window keeps its other options beside them.
+// Globals of the document windows, in one place: the paint counter and the
+// options the windows and the settings dialog share.
 #pragma once
 
 class QImage;
@@ -13,6 +13,10 @@ class FrontBuffer;
 extern int PaintCount;
 // The crosshair follows the pointer (on by default).
 extern bool BigCursorOption;
+// Every render of a document window draws box frames around entities.
+extern bool TextPickOption;
+// Step of the settings dialog's micro move (drawing units); kept for it.
+extern double MicroMoveDistance;
 
 // A document window's repaint: the back buffer copied onto the front buffer
 // the tools draw on, and the paint counter advanced.

@@ -47,6 +47,8 @@ public:
     bool GetPrinterCaps(int& dpiX, int& dpiY, int& offsetX, int& offsetY) const;
     // Warns "未安装打印机！" when no printer is installed.
     bool HasPrinter();
+    // The same question without the warning.
+    bool HasInstalledPrinter() const { return !InstalledPrinters().isEmpty(); }
     // HasPrinter and ApplyDevMode; false when either fails, with the reason
     // in LastFailure()/LastError().
     bool PreparePrinter(KvPrintDevMode& mode);

@@ -2,6 +2,8 @@
 
 #include <QPolygon>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -127,9 +129,17 @@ QImage TBlockPicture::ToImage() const
         return raster_.Image();
     if (kind_ != Kind::Metafile)
         return {};
-    const QSize size = Size();
+    // A frame of any size may be stored: larger ones are rendered scaled
+    // down, proportions kept, to the largest picture a reader would take.
+    QSize size = Size();
     if (size.width() <= 0 || size.height() <= 0)
         return {};
+    const double w = size.width();
+    const double h = size.height();
+    const double fit = std::min({1.0, platform::kMaxPictureSide / w, platform::kMaxPictureSide / h,
+                                 std::sqrt(double(platform::kMaxPicturePixels) / (w * h))});
+    if (fit < 1.0)
+        size = QSize(std::max(1, int(w * fit)), std::max(1, int(h * fit)));
     platform::ImageCanvas canvas(size.width(), size.height(), platform::kWhite);
     platform::PlayMetafile(canvas, metafile_, QRectF(0, 0, size.width(), size.height()));
     // The canvas paints into its image for its whole life: keep a copy.

@@ -74,7 +74,8 @@ public:
     // Pixels of a raster picture; a metafile's frame at 96 dpi.
     QSize Size() const;
     // A raster picture's image, or the metafile played into a white image of
-    // its size; null for an empty picture.
+    // its size (scaled down, proportions kept, to the picture size limits
+    // of platform/image_files.h); null for an empty picture.
     QImage ToImage() const;
     // The file bytes of the given raster kind: the picture's own when it is
     // of that kind, otherwise its image encoded (BMP 24-bit, ICO, JPEG).

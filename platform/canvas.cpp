@@ -5,10 +5,12 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/device_range.h"
 #include "platform/font_faces.h"
@@ -50,6 +52,104 @@ double UnitsPerInch(MapMode mode)
     default:
         return 0.0;
     }
+}
+
+// Qt's raster engine reads outside the image when one drawImage call
+// shrinks it by more than about 20,000:1; larger shrinks are done before.
+constexpr double kMaxShrinkPerDraw = 1024;
+
+// Qt caches a glyph as a bitmap when its pixel size times the square root
+// of the transform's area scale is below the glyph cache size (256 here),
+// however unevenly the transform stretches it: a one-pixel font stretched
+// 30,000 times along one axis makes a bitmap Qt fails to allocate. True
+// for text the transform stretches along either axis beyond twice that
+// size while Qt would still cache it.
+bool UnevenGlyphs(int pixelSize, const QTransform& t)
+{
+    const double across = std::hypot(t.m11(), t.m12());
+    const double down = std::hypot(t.m21(), t.m22());
+    const double area = std::abs(t.m11() * t.m22() - t.m12() * t.m21());
+    const double p = pixelSize;
+    return p * std::max(across, down) > 512 && p * p * area < 256.0 * 256.0;
+}
+
+// The mean of every block of kx x ky pixels (partial blocks at the right
+// and bottom edges), in premultiplied ARGB so that alpha weighs right.
+QImage BoxShrink(const QImage& image, int kx, int ky)
+{
+    const QImage in = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+                          ? image
+                          : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int sw = in.width();
+    const int sh = in.height();
+    const int w = int((qint64(sw) + kx - 1) / kx);
+    const int h = int((qint64(sh) + ky - 1) / ky);
+    QImage out(w, h, in.format());
+    if (in.isNull() || out.isNull())
+        return QImage();
+    std::vector<quint64> sums(std::size_t(w) * 4);
+    for (int oy = 0; oy < h; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int y0 = oy * ky;
+        const int y1 = int(std::min<qint64>(sh, qint64(y0) + ky));
+        for (int y = y0; y < y1; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+            for (int ox = 0; ox < w; ++ox) {
+                quint64* sum = &sums[std::size_t(ox) * 4];
+                const int x1 = int(std::min<qint64>(sw, qint64(ox + 1) * kx));
+                for (int x = ox * kx; x < x1; ++x) {
+                    sum[0] += qAlpha(line[x]);
+                    sum[1] += qRed(line[x]);
+                    sum[2] += qGreen(line[x]);
+                    sum[3] += qBlue(line[x]);
+                }
+            }
+        }
+        auto* target = reinterpret_cast<QRgb*>(out.scanLine(oy));
+        for (int ox = 0; ox < w; ++ox) {
+            const qint64 cols = std::min<qint64>(sw, qint64(ox + 1) * kx) - qint64(ox) * kx;
+            const quint64 n = quint64(cols) * quint64(y1 - y0);
+            const quint64* sum = &sums[std::size_t(ox) * 4];
+            target[ox] = qRgba(int((sum[1] + n / 2) / n), int((sum[2] + n / 2) / n), int((sum[3] + n / 2) / n),
+                               int((sum[0] + n / 2) / n));
+        }
+    }
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    return out;
+}
+
+// The image, shrunk beforehand along any axis that the transform would
+// shrink more than kMaxShrinkPerDraw when drawing it into the rectangle.
+QImage WithinShrinkLimit(const QImage& image, const QRectF& target, const QTransform& toDevice)
+{
+    // Device length of the target's edges: the image's rows and columns
+    // land along them, whatever the turn.
+    const double across = std::hypot(toDevice.m11(), toDevice.m12()) * target.width();
+    const double down = std::hypot(toDevice.m21(), toDevice.m22()) * target.height();
+    auto factor = [](int pixels, double length) {
+        const double shrink = pixels / std::max(length, 1.0);
+        if (!(shrink > kMaxShrinkPerDraw))
+            return 1;
+        // Leave a shrink of at most 16:1 to the painter.
+        return int(std::min<double>(pixels, std::ceil(shrink / 16)));
+    };
+    const int kx = factor(image.width(), across);
+    const int ky = factor(image.height(), down);
+    if (kx == 1 && ky == 1)
+        return image;
+    // A zoomed-out view draws the same picture at the same shrink on every
+    // paint: keep the last result.
+    struct Shrunk {
+        qint64 key = 0;
+        int kx = 0;
+        int ky = 0;
+        QImage image;
+    };
+    thread_local Shrunk last;
+    if (last.key != image.cacheKey() || last.kx != kx || last.ky != ky)
+        last = Shrunk{image.cacheKey(), kx, ky, BoxShrink(image, kx, ky)};
+    return last.image;
 }
 
 bool IsDashed(PenStyle s)
@@ -236,16 +336,20 @@ QFont ToQFont(const Font& font, const QTransform* logicalToDevice)
     if (font.quality == 3)  // NONANTIALIASED_QUALITY
         f.setStyleStrategy(QFont::NoAntialias);
 
-    // Fonts are realised at whole device pixels, as GDI does.
+    // Fonts are realised at whole device pixels, as GDI does, within the
+    // sizes whose metrics Qt still computes right.
+    auto pixels = [](double v) {
+        return std::isfinite(v) ? int(std::clamp(std::round(v), 1.0, double(kMaxFontPixels))) : kMaxFontPixels;
+    };
     if (font.height < 0) {
-        f.setPixelSize(std::max(1, int(std::lround(-font.height * sy))));
+        f.setPixelSize(pixels(-double(font.height) * sy));
     } else {
-        const double cell = (font.height == 0 ? 16.0 : font.height) * sy;
-        f.setPixelSize(std::max(1, int(std::lround(cell))));
+        const double cell = (font.height == 0 ? 16.0 : double(font.height)) * sy;
+        f.setPixelSize(pixels(cell));
         const QFontMetricsF fm(f);
         const double natural = fm.ascent() + fm.descent();
         if (natural > 0)
-            f.setPixelSize(std::max(1, int(std::lround(cell * cell / natural))));
+            f.setPixelSize(pixels(cell * std::min(cell, double(kMaxFontPixels)) / natural));
     }
     if (font.width > 0) {
         const double natural = QFontMetricsF(f).averageCharWidth();
@@ -996,7 +1100,22 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
         d.fontApplied = true;
     }
     painter_->setWorldTransform(frame);
-    painter_->drawText(QPointF(ox, oy), text);
+    if (UnevenGlyphs(d.font.qfont.pixelSize(), frame)) {
+        // Qt would take such glyphs into its cache and fail to allocate
+        // them: draw their outlines instead.
+        if (painter_->backgroundMode() == Qt::OpaqueMode)
+            painter_->fillRect(QRectF(ox, oy - fm.ascent(), fm.horizontalAdvance(text), fm.ascent() + fm.descent()),
+                               painter_->background());
+        QPainterPath outlines;
+        outlines.addText(QPointF(ox, oy), d.font.qfont, text);
+        const bool antialias = painter_->testRenderHint(QPainter::Antialiasing);
+        painter_->setRenderHint(QPainter::Antialiasing,
+                                d.font.qfont.styleStrategy() & QFont::NoAntialias ? false : true);
+        painter_->fillPath(outlines, painter_->pen().color());
+        painter_->setRenderHint(QPainter::Antialiasing, antialias);
+    } else {
+        painter_->drawText(QPointF(ox, oy), text);
+    }
     painter_->setWorldTransform(d.xform);
 
     if (align & TextAlign::UpdateCP) {
@@ -1019,10 +1138,13 @@ void PainterCanvas::StretchDraw(const QRect& dest, const QImage& image)
     const bool mirrorX = dest.width() < 0;
     const bool mirrorY = dest.height() < 0;
     const QRectF target = QRectF(dest).normalized();
+    const QImage drawn = WithinShrinkLimit(image, target, painter_->combinedTransform());
+    if (drawn.isNull())
+        return;
     if (mirrorX || mirrorY)
-        painter_->drawImage(target, image.mirrored(mirrorX, mirrorY));
+        painter_->drawImage(target, drawn.mirrored(mirrorX, mirrorY));
     else
-        painter_->drawImage(target, image);
+        painter_->drawImage(target, drawn);
 }
 
 void PainterCanvas::SetPixel(int x, int y, TColor colour)

@@ -121,8 +121,14 @@ struct DeviceCaps {
     int vertRes = 0;
 };
 
+// Largest pixel size a font is realised at: beyond about 16,000 pixels Qt's
+// font metrics overflow (negative ascents) and at 65,536 it falls back to a
+// fixed small box font.
+inline constexpr int kMaxFontPixels = 1 << 13;
+
 // The QFont for a logical font at a given device resolution; faces go
-// through the substitution table registered at start.
+// through the substitution table registered at start. The pixel size is
+// kept within 1..kMaxFontPixels.
 QFont ToQFont(const Font& font, const QTransform* logicalToDevice = nullptr);
 
 class Canvas {
@@ -219,6 +225,9 @@ public:
     virtual void FillRegion(const QRegion& region, const Brush& brush) = 0;
     virtual void FrameRegion(const QRegion& region, const Brush& brush, int w, int h) = 0;
     virtual void TextOut(int x, int y, const QString& text) = 0;
+    // A negative width or height mirrors the picture. The painter canvas
+    // averages a picture down first where the device would shrink it more
+    // than 1024:1, which Qt's raster engine does not survive.
     virtual void StretchDraw(const QRect& dest, const QImage& image) = 0;
     void Draw(int x, int y, const QImage& image) { StretchDraw(QRect(QPoint(x, y), image.size()), image); }
     virtual void SetPixel(int x, int y, TColor colour) = 0;

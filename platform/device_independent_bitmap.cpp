@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "platform/image_files.h"
+
 namespace platform {
 
 namespace {
@@ -19,6 +21,20 @@ void PutUInt32(char* p, std::uint32_t v)
 void PutUInt16(char* p, std::uint16_t v)
 {
     qToLittleEndian(v, p);
+}
+
+// Width of the DIB's rows; 0 when the info block is not a DIB header.
+qint64 DibWidth(const QByteArray& info)
+{
+    if (info.size() < 12)
+        return 0;
+    const auto* p = reinterpret_cast<const uchar*>(info.constData());
+    const std::uint32_t headerSize = qFromLittleEndian<std::uint32_t>(p);
+    if (headerSize == 12)
+        return qFromLittleEndian<std::uint16_t>(p + 4);
+    if (headerSize < 40 || info.size() < 40)
+        return 0;
+    return qFromLittleEndian<std::int32_t>(p + 4);
 }
 
 }  // namespace
@@ -81,7 +97,10 @@ int DibStoredHeight(const QByteArray& info)
 
 QImage ImageFromDib(const QByteArray& info, const QByteArray& bits)
 {
-    if (DibStoredHeight(info) == 0 || bits.isEmpty())
+    const qint64 storedHeight = DibStoredHeight(info);
+    if (storedHeight == 0 || bits.isEmpty())
+        return QImage();
+    if (!PictureSizeAllowed(DibWidth(info), storedHeight < 0 ? -storedHeight : storedHeight))
         return QImage();
     // The BMP reader takes a file: put the 14-byte file header in front so
     // that every bit depth, colour table and compression it knows is read.
@@ -99,7 +118,7 @@ QImage ImageFromDib(const QByteArray& info, const QByteArray& bits)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     QImage image;
-    if (!reader.read(&image))
+    if (!reader.read(&image) || !PictureSizeAllowed(image.width(), image.height()))
         return QImage();
     return image;
 }

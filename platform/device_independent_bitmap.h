@@ -17,7 +17,8 @@ struct DibParts {
 DibParts DibFromImage(const QImage& image);
 
 // The image of a DIB given as its info block and bits (colour table in
-// RGBQUADs). A null image for anything damaged or not decodable.
+// RGBQUADs). A null image for anything damaged or not decodable, and for
+// bitmaps beyond the picture size limits (image_files.h).
 QImage ImageFromDib(const QByteArray& info, const QByteArray& bits);
 
 // Length of the info block (header, masks and colour table) at the start of

@@ -1,5 +1,6 @@
 #include "platform/font_value.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -10,9 +11,16 @@ int FontValue::Size() const
     return int(std::lround(-double(height_) * 72.0 / kPixelsPerInch));
 }
 
+void FontValue::SetHeight(int height)
+{
+    height_ = std::clamp(height, -kMaxHeight, kMaxHeight);
+}
+
 void FontValue::SetSize(int points)
 {
-    height_ = -int(std::lround(double(points) * kPixelsPerInch / 72.0));
+    // In double, so that no size overflows before the clamp.
+    const double height = -std::round(double(points) * kPixelsPerInch / 72.0);
+    height_ = int(std::clamp(height, double(-kMaxHeight), double(kMaxHeight)));
 }
 
 Font FontValue::ToCanvasFont() const

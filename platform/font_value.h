@@ -34,10 +34,16 @@ public:
 
     FontValue() = default;
 
+    // Largest height either way, in logical units (24,576 points): stored
+    // sizes and heights beyond it come from damaged records and are clamped.
+    static constexpr int kMaxHeight = 1 << 15;
+
     int Height() const { return height_; }
-    void SetHeight(int height) { height_ = height; }
+    // Kept within -kMaxHeight..kMaxHeight.
+    void SetHeight(int height);
     // Points: -height x 72 / 96, rounded as the size is shown to the user.
     int Size() const;
+    // Any int: the height it gives is clamped as SetHeight does.
     void SetSize(int points);
 
     bool Bold() const { return style & FontStyleBold; }

@@ -33,6 +33,11 @@ QImage DrawableFormat(const QImage& image)
     return image;
 }
 
+QString TooLargeText()
+{
+    return QStringLiteral("The picture is too large");
+}
+
 // One format's reader only: bytes of another format under this kind fail.
 QImage ReadWithQt(const QByteArray& bytes, const char* format, QString* error)
 {
@@ -41,15 +46,32 @@ QImage ReadWithQt(const QByteArray& bytes, const char* format, QString* error)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
+    // The header's size first: a forged one is refused before any pixel
+    // memory is taken.
+    const QSize declared = reader.size();
+    if (declared.isValid() && !PictureSizeAllowed(declared.width(), declared.height())) {
+        *error = TooLargeText();
+        return {};
+    }
     QImage image;
     if (!reader.read(&image)) {
         *error = reader.errorString();
+        return {};
+    }
+    if (!PictureSizeAllowed(image.width(), image.height())) {
+        *error = TooLargeText();
         return {};
     }
     return image;
 }
 
 }  // namespace
+
+bool PictureSizeAllowed(qint64 width, qint64 height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
 
 PictureKind PictureKindFromExtension(const QString& pathOrExtension)
 {

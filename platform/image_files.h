@@ -15,6 +15,16 @@ namespace platform {
 
 enum class PictureKind { None, Bmp, Ico, Jpeg };
 
+// Pictures beyond these sizes are refused as undecodable by every reader
+// (files, metafile bitmaps): no page shows them, and Qt's raster code fails
+// on extreme extents long before memory runs out.
+inline constexpr int kMaxPictureSide = 1 << 15;
+inline constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
+
+// True for a width and height both 1..kMaxPictureSide whose product is at
+// most kMaxPicturePixels.
+bool PictureSizeAllowed(qint64 width, qint64 height);
+
 // Kind from the extension of a file name, path or bare extension (".BMP",
 // "c:/x/Plan.Jpeg"), compared without case: bmp, ico, jpg, jpeg. A name
 // without a dot in its last segment has no extension: None.
@@ -44,8 +54,8 @@ public:
 
     // Decodes bytes of the given kind with that kind's reader only (BMP and
     // ICO with Qt's readers, JPEG with DecodeJpeg; the first image of an
-    // icon). Anything that does not decode, or kind None, gives an empty
-    // picture with Failed() set.
+    // icon). Anything that does not decode, a picture beyond the size
+    // limits above or kind None gives an empty picture with Failed() set.
     static PictureFile FromBytes(const QByteArray& bytes, PictureKind kind);
     // Kind from the bytes themselves.
     static PictureFile FromBytes(const QByteArray& bytes);

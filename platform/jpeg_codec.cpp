@@ -170,6 +170,10 @@ bool RunDecode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArra
     jpeg_calc_output_dimensions(&cinfo);
     const int width = static_cast<int>(cinfo.output_width);
     const int height = static_cast<int>(cinfo.output_height);
+    if (!PictureSizeAllowed(cinfo.output_width, cinfo.output_height)) {
+        SetError(err, "The picture is too large");
+        return false;
+    }
     if (!WithinAllocationLimit(width, height)) {
         SetError(err, "Picture too large for the allocation limit");
         return false;

@@ -13,7 +13,7 @@ namespace platform {
 // (grey, YCbCr, RGB, CMYK and YCCK files; baseline and progressive).
 // A damaged header, an unsupported file, a file that ends early or whose
 // compressed data is corrupt, or a picture above QImageReader's allocation
-// limit gives a null image; `error` (when given) receives libjpeg's message.
+// limit or the picture size limits (image_files.h) gives a null image; `error` (when given) receives libjpeg's message.
 // Benign warnings (extra bytes between markers and the like) only go to the
 // debug log. The JFIF density, when it is in dots per inch or centimetre,
 // becomes the image's dots per metre.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include "platform/binary_file.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/device_independent_bitmap.h"
@@ -25,6 +26,35 @@ double FrameEdge(int hundredthsMm, double unitsPerMm)
     const double v = hundredthsMm / 100.0 * unitsPerMm;
     const double r = std::round(v);
     return std::abs(v - r) <= 0.5 * unitsPerMm / 100.0 + 1e-9 ? r : v;
+}
+
+// Picture extents and edges a player can still reach with int coordinates.
+constexpr double kMaxPictureCoordinate = 2147483647.0;
+
+// The width or height of a stored rectangle, in 64 bits; a rectangle whose
+// extent an int cannot hold is damage.
+qint64 Extent(qint64 low, qint64 high, const char* what)
+{
+    const qint64 extent = high - low;
+    if (extent > kMaxPictureCoordinate || extent < -kMaxPictureCoordinate)
+        Fail(what);
+    return extent;
+}
+
+// A size in 0.01 mm as an int, or damage.
+int Hundredths(double v)
+{
+    const double r = std::round(v);
+    if (!(std::abs(r) <= kMaxPictureCoordinate))
+        Fail("EMF frame beyond the picture range");
+    return int(r);
+}
+
+// Reference-device pixels per millimetre only where a device could have
+// them; anything else counts as absent.
+bool PlausibleResolution(double perMm)
+{
+    return std::isfinite(perMm) && perMm >= 1e-3 && perMm <= 1e6;
 }
 
 // An offset/size pair of a bitmap in an EMF record (offsets count from the
@@ -367,17 +397,29 @@ bool Metafile::SaveToFile(const QString& path) const
     return WriteFileAtomically(path, bytes_);
 }
 
+namespace {
+
+// A size rounded to an int, kept within the int range.
+int SizeToInt(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(std::round(v), -kMaxPictureCoordinate, kMaxPictureCoordinate));
+}
+
+}  // namespace
+
 QSize Metafile::LogicalSize() const
 {
-    return QSize(int(std::lround(pictureRect_.width())), int(std::lround(pictureRect_.height())));
+    return QSize(SizeToInt(pictureRect_.width()), SizeToInt(pictureRect_.height()));
 }
 
 QSize Metafile::SizeInPixels(int dpi) const
 {
     if (IsEmpty() || unitsPerMm_.width() <= 0 || unitsPerMm_.height() <= 0)
         return QSize();
-    return QSize(int(std::lround(pictureRect_.width() / unitsPerMm_.width() * dpi / 25.4)),
-                 int(std::lround(pictureRect_.height() / unitsPerMm_.height() * dpi / 25.4)));
+    return QSize(SizeToInt(pictureRect_.width() / unitsPerMm_.width() * dpi / 25.4),
+                 SizeToInt(pictureRect_.height() / unitsPerMm_.height() * dpi / 25.4));
 }
 
 void Metafile::ReadEnhanced()
@@ -420,29 +462,37 @@ void Metafile::ReadEnhanced()
     // Reference-device pixels per millimetre; micrometres are the precise form.
     double perMmX = 96 / 25.4;
     double perMmY = 96 / 25.4;
-    if (deviceX > 0 && deviceY > 0 && umX > 0 && umY > 0) {
+    if (deviceX > 0 && deviceY > 0 && umX > 0 && umY > 0 && PlausibleResolution(deviceX * 1000.0 / umX) &&
+        PlausibleResolution(deviceY * 1000.0 / umY)) {
         perMmX = deviceX * 1000.0 / umX;
         perMmY = deviceY * 1000.0 / umY;
-    } else if (deviceX > 0 && deviceY > 0 && mmX > 0 && mmY > 0) {
+    } else if (deviceX > 0 && deviceY > 0 && mmX > 0 && mmY > 0 && PlausibleResolution(double(deviceX) / mmX) &&
+               PlausibleResolution(double(deviceY) / mmY)) {
         perMmX = double(deviceX) / mmX;
         perMmY = double(deviceY) / mmY;
     }
     unitsPerMm_ = QSizeF(perMmX, perMmY);
-    const int frameW = frame_.right() - frame_.left();
-    const int frameH = frame_.bottom() - frame_.top();
+    // Widths and heights in 64 bits: the edges may lie anywhere in int.
+    Extent(bounds_.left(), bounds_.right(), "EMF bounds beyond the picture range");
+    Extent(bounds_.top(), bounds_.bottom(), "EMF bounds beyond the picture range");
+    const qint64 frameW = Extent(frame_.left(), frame_.right(), "EMF frame beyond the picture range");
+    const qint64 frameH = Extent(frame_.top(), frame_.bottom(), "EMF frame beyond the picture range");
     if (frameW > 0 && frameH > 0) {
         const double l = FrameEdge(frame_.left(), perMmX);
         const double t = FrameEdge(frame_.top(), perMmY);
         pictureRect_ = QRectF(l, t, FrameEdge(frame_.right(), perMmX) - l, FrameEdge(frame_.bottom(), perMmY) - t);
     } else {
         // No frame: the bounds (inclusive) stand for it.
-        pictureRect_ = QRectF(bounds_.left(), bounds_.top(), bounds_.right() - bounds_.left() + 1.0,
-                              bounds_.bottom() - bounds_.top() + 1.0);
-        frame_ = QRect(QPoint(int(std::lround(pictureRect_.left() / perMmX * 100)),
-                              int(std::lround(pictureRect_.top() / perMmY * 100))),
-                       QPoint(int(std::lround(pictureRect_.right() / perMmX * 100)),
-                              int(std::lround(pictureRect_.bottom() / perMmY * 100))));
+        pictureRect_ = QRectF(bounds_.left(), bounds_.top(), double(bounds_.right()) - bounds_.left() + 1.0,
+                              double(bounds_.bottom()) - bounds_.top() + 1.0);
+        frame_ = QRect(QPoint(Hundredths(pictureRect_.left() / perMmX * 100),
+                              Hundredths(pictureRect_.top() / perMmY * 100)),
+                       QPoint(Hundredths(pictureRect_.right() / perMmX * 100),
+                              Hundredths(pictureRect_.bottom() / perMmY * 100)));
     }
+    for (double edge : {pictureRect_.left(), pictureRect_.top(), pictureRect_.right(), pictureRect_.bottom()})
+        if (!(std::abs(edge) <= kMaxPictureCoordinate))
+            Fail("EMF picture beyond the picture range");
 
     qint64 pos = 0;
     bool ended = false;

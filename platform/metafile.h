@@ -4,7 +4,9 @@
 //
 // Reading checks the frame of every record against the bytes left and the
 // counts inside the records the player knows; damage is a ReadError (or a
-// false Load), never a read outside the bytes. Record types the player does
+// false Load), never a read outside the bytes. Header rectangles are
+// measured in 64 bits: bounds or a frame whose width or height an int
+// cannot hold, or a picture whose edges leave the int range, is damage. Record types the player does
 // not know are kept and skipped.
 #pragma once
 

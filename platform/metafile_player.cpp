@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -104,6 +105,31 @@ QRect NormalRect(int l, int t, int r, int b)
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+// A text position rounded, kept within the int range.
+int RoundToInt(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(std::round(v), double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
+}
+
+// Logical coordinates of bitmap and pattern records are kept within this
+// range, so that a rectangle's width still fits an int.
+constexpr qint64 kMaxBlitCoordinate = qint64(1) << 29;
+
+// A stored rectangle as 64-bit edges: x, y and a signed extent each way.
+struct Span {
+    qint64 low = 0;
+    qint64 high = 0;  // exclusive
+    bool mirrored = false;
+};
+
+Span SpanOf(qint64 origin, qint64 extent)
+{
+    return extent < 0 ? Span{origin + extent, origin, true} : Span{origin, origin + extent, false};
+}
+
 // Lead bytes of code page 936 start a two-byte character.
 bool IsLeadByte(uchar c)
 {
@@ -171,9 +197,10 @@ private:
     void DrawTextRun(QPoint ref, const QString& text, const std::vector<int>& dx);
     void NarrowText(QPoint ref, const QByteArray& bytes, const std::vector<int>& byteDx, std::uint32_t options,
                     const std::optional<QRect>& rect);
-    void PatternBlt(int x, int y, int w, int h, std::uint32_t rop);
-    void DrawBitmap(int x, int y, int w, int h, const QImage& image, QRect source, bool bottomUpSource,
-                    std::uint32_t rop);
+    // Rectangles in 64 bits: x + w of stored ints may leave the int range.
+    void PatternBlt(qint64 x, qint64 y, qint64 w, qint64 h, std::uint32_t rop);
+    void DrawBitmap(qint64 x, qint64 y, qint64 w, qint64 h, const QImage& image, qint64 xSrc, qint64 ySrc,
+                    qint64 wSrc, qint64 hSrc, bool bottomUpSource, std::uint32_t rop);
 
     void Enhanced(const MetafileRecord& record);
     void Placeable(const MetafileRecord& record);
@@ -558,18 +585,18 @@ void Player::DrawTextRun(QPoint ref, const QString& text, const std::vector<int>
         qsizetype n = 1;
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             n = 2;
-        int advance = 0;
+        qint64 advance = 0;
         for (qsizetype k = i; k < i + n; ++k)
             advance += k < qsizetype(dx.size()) ? dx[std::size_t(k)] : 0;
         const QPointF p = origin + along * offset;
-        c_.TextOut(int(std::lround(p.x())), int(std::lround(p.y())), text.mid(i, n));
+        c_.TextOut(RoundToInt(p.x()), RoundToInt(p.y()), text.mid(i, n));
         offset += advance;
         i += n;
     }
     c_.SetTextAlign(align);
     if ((align & TextAlign::UpdateCP) && (align & TextAlign::Center) != TextAlign::Center) {
         const QPointF end = origin + along * double((align & TextAlign::Right) ? -total : total);
-        c_.MoveTo(int(std::lround(end.x())), int(std::lround(end.y())));
+        c_.MoveTo(RoundToInt(end.x()), RoundToInt(end.y()));
     }
 }
 
@@ -586,12 +613,14 @@ void Player::NarrowText(QPoint ref, const QByteArray& bytes, const std::vector<i
     std::vector<int> dx;
     for (qsizetype i = 0; i < bytes.size();) {
         qsizetype n = IsLeadByte(uchar(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
-        int advance = 0;
+        // Two int32 spacing values may not add up within an int.
+        qint64 advance = 0;
         for (qsizetype k = i; k < i + n; ++k)
             advance += k < qsizetype(byteDx.size()) ? byteDx[std::size_t(k)] : 0;
+        advance = std::clamp<qint64>(advance, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         const QString piece = FromCodePage936(bytes.mid(i, n));
         for (qsizetype k = 0; k < piece.size(); ++k)
-            dx.push_back(k == 0 ? advance : 0);
+            dx.push_back(k == 0 ? int(advance) : 0);
         text += piece;
         i += n;
     }
@@ -601,14 +630,18 @@ void Player::NarrowText(QPoint ref, const QByteArray& bytes, const std::vector<i
 // ---------------------------------------------------------------------------
 // Bitmaps
 
-void Player::PatternBlt(int x, int y, int w, int h, std::uint32_t rop)
+void Player::PatternBlt(qint64 x, qint64 y, qint64 w, qint64 h, std::uint32_t rop)
 {
     if (!drawable_ || w == 0 || h == 0)
         return;
-    const int l = std::min(x, x + w);
-    const int t = std::min(y, y + h);
-    const int r = std::max(x, x + w);
-    const int b = std::max(y, y + h);
+    // In 64 bits, then kept within the range where a width fits an int.
+    auto bound = [](qint64 v) { return int(std::clamp(v, -kMaxBlitCoordinate, kMaxBlitCoordinate)); };
+    const int l = bound(std::min(x, x + w));
+    const int t = bound(std::min(y, y + h));
+    const int r = bound(std::max(x, x + w));
+    const int b = bound(std::max(y, y + h));
+    if (l == r || t == b)
+        return;
     const QRect box(l, t, r - l, b - t);
     switch (rop) {
     case gdi::PatCopy:
@@ -645,8 +678,8 @@ bool UsesSource(std::uint32_t rop)
     return ((code >> 2) & 0x33) != (code & 0x33);
 }
 
-void Player::DrawBitmap(int x, int y, int w, int h, const QImage& image, QRect source, bool bottomUpSource,
-                        std::uint32_t rop)
+void Player::DrawBitmap(qint64 x, qint64 y, qint64 w, qint64 h, const QImage& image, qint64 xSrc, qint64 ySrc,
+                        qint64 wSrc, qint64 hSrc, bool bottomUpSource, std::uint32_t rop)
 {
     if (!drawable_ || w == 0 || h == 0)
         return;
@@ -656,13 +689,56 @@ void Player::DrawBitmap(int x, int y, int w, int h, const QImage& image, QRect s
     }
     if (image.isNull())
         return;
+    // The source rectangle in 64 bits, inside the image.
     if (bottomUpSource)
-        source.moveTop(image.height() - source.top() - source.height());
-    source = source.normalized() & image.rect();
-    if (source.isEmpty())
+        ySrc = image.height() - ySrc - hSrc;
+    Span sx = SpanOf(xSrc, wSrc);
+    Span sy = SpanOf(ySrc, hSrc);
+    sx = Span{std::max<qint64>(sx.low, 0), std::min<qint64>(sx.high, image.width()), false};
+    sy = Span{std::max<qint64>(sy.low, 0), std::min<qint64>(sy.high, image.height()), false};
+    if (sx.low >= sx.high || sy.low >= sy.high)
         return;
+    const QRect source(int(sx.low), int(sy.low), int(sx.high - sx.low), int(sy.high - sy.low));
+
+    // A destination beyond the coordinate range is cut there, and the
+    // source with it in proportion.
+    QImage picture = source == image.rect() ? image : image.copy(source);
+    Span dx = SpanOf(x, w);
+    Span dy = SpanOf(y, h);
+    auto cut = [](Span& d, qint64 pixels, qint64& keepLow, qint64& keepHigh) {
+        keepLow = 0;
+        keepHigh = pixels;
+        const qint64 low = std::max(d.low, -kMaxBlitCoordinate);
+        const qint64 high = std::min(d.high, kMaxBlitCoordinate);
+        if (low >= high)
+            return false;
+        if (low != d.low || high != d.high) {
+            const double perUnit = double(pixels) / double(d.high - d.low);
+            // Pixels of the picture as it is drawn (after any mirroring).
+            keepLow = std::clamp<qint64>(qint64(std::floor((low - d.low) * perUnit)), 0, pixels - 1);
+            keepHigh = std::clamp<qint64>(qint64(std::ceil((high - d.low) * perUnit)), keepLow + 1, pixels);
+            if (d.mirrored) {
+                const qint64 l = pixels - keepHigh;
+                keepHigh = pixels - keepLow;
+                keepLow = l;
+            }
+            d.low = low;
+            d.high = high;
+        }
+        return true;
+    };
+    qint64 keepX0, keepX1, keepY0, keepY1;
+    if (!cut(dx, picture.width(), keepX0, keepX1) || !cut(dy, picture.height(), keepY0, keepY1))
+        return;
+    if (keepX0 != 0 || keepY0 != 0 || keepX1 != picture.width() || keepY1 != picture.height())
+        picture = picture.copy(int(keepX0), int(keepY0), int(keepX1 - keepX0), int(keepY1 - keepY0));
+    // A negative extent mirrors the picture, as the canvas takes it.
+    const int left = int(dx.mirrored ? dx.high : dx.low);
+    const int top = int(dy.mirrored ? dy.high : dy.low);
+    const int width = int(dx.mirrored ? dx.low - dx.high : dx.high - dx.low);
+    const int height = int(dy.mirrored ? dy.low - dy.high : dy.high - dy.low);
     // Other source operations are drawn as copies.
-    c_.StretchDraw(QRect(x, y, w, h), source == image.rect() ? image : image.copy(source));
+    c_.StretchDraw(QRect(left, top, width, height), picture);
 }
 
 // ---------------------------------------------------------------------------
@@ -1094,7 +1170,7 @@ void Player::Enhanced(const MetafileRecord& record)
             break;
         }
         const QImage image = usage == 0 ? ImageFromDib(block(offBmi, cbBmi), block(offBits, cbBits)) : QImage();
-        DrawBitmap(x, y, w, h, image, QRect(xSrc, ySrc, wSrc, hSrc), false, rop);
+        DrawBitmap(x, y, w, h, image, xSrc, ySrc, wSrc, hSrc, false, rop);
         break;
     }
     case emf::StretchDIBits: {
@@ -1115,7 +1191,7 @@ void Player::Enhanced(const MetafileRecord& record)
         const int h = r.I32();
         const QByteArray info = block(offBmi, cbBmi);
         const QImage image = usage == 0 ? ImageFromDib(info, block(offBits, cbBits)) : QImage();
-        DrawBitmap(x, y, w, h, image, QRect(xSrc, ySrc, wSrc, hSrc), DibStoredHeight(info) > 0, rop);
+        DrawBitmap(x, y, w, h, image, xSrc, ySrc, wSrc, hSrc, DibStoredHeight(info) > 0, rop);
         break;
     }
     default:
@@ -1383,7 +1459,7 @@ void Player::Placeable(const MetafileRecord& record)
             break;
         }
         const QImage image = ImageFromPackedDib(r.Data() + r.Position(), r.Remaining());
-        DrawBitmap(dest.x(), dest.y(), w, h, image, QRect(src.x(), src.y(), wSrc, hSrc), false, rop);
+        DrawBitmap(dest.x(), dest.y(), w, h, image, src.x(), src.y(), wSrc, hSrc, false, rop);
         break;
     }
     case wmf::StretchDib: {
@@ -1401,7 +1477,7 @@ void Player::Placeable(const MetafileRecord& record)
         const QImage image = usage == 0 ? ImageFromPackedDib(dib, size) : QImage();
         const bool bottomUp =
             infoSize > 0 && DibStoredHeight(QByteArray(reinterpret_cast<const char*>(dib), infoSize)) > 0;
-        DrawBitmap(dest.x(), dest.y(), w, h, image, QRect(src.x(), src.y(), wSrc, hSrc), bottomUp, rop);
+        DrawBitmap(dest.x(), dest.y(), w, h, image, src.x(), src.y(), wSrc, hSrc, bottomUp, rop);
         break;
     }
     case wmf::SelectObject:

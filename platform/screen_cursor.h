@@ -1,6 +1,6 @@
 // The screen cursor the model sets while snapping, by the system's cursor
 // numbers (1 rotate, 2 add point, 3 move point, 4 delete point, 5 nearest
-// snap, 6 key-point snap; 0 the arrow; 7 and 8 stock cursors). The app installs a handler that
+// snap, 6 key-point snap; 0 the arrow; 7 to 9 stock cursors). The app installs a handler that
 // shows the matching QCursor; tests read the last number set.
 #pragma once
 
@@ -19,6 +19,8 @@ enum CursorId : int {
     // Stock cursors of the select tool's hover: over an entity, over a grip.
     CursorSizeAll = 7,
     CursorCross = 8,
+    // The document window's pan with the middle button.
+    CursorHandPoint = 9,
 };
 
 using CursorHandler = std::function<void(int cursorId)>;

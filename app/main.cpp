@@ -1,0 +1,47 @@
+// The editor's entry point.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringList>
+
+#include "app/branding.h"
+#include "app/main_window.h"
+#include "app/message_boxes.h"
+#include "app/printer_dialogs.h"
+#include "app/splash_form.h"
+#include "app/startup.h"
+#include "platform/font_faces.h"
+
+int main(int argc, char** argv)
+{
+    platform::EnableLargeGlyphCache();
+    TKvApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("siteplan-editor"));
+    platform::RegisterFontSubstitutions();
+    // SPE_LOG_MESSAGES: messages go to the log instead of boxes (scripted runs).
+    if (qEnvironmentVariableIsEmpty("SPE_LOG_MESSAGES"))
+        app::InstallMessageBoxes();
+    app::InstallPrinterDialogs();
+
+    const QString path = CommandLinePath(application.arguments());
+    TKvpmtStart start;
+    if (!start.Start(path))
+        return 0;
+    start.StartUpdateCheck();
+    application.setApplicationDisplayName(app::ProductTitle());
+    if (qEnvironmentVariableIsEmpty("SPE_NO_SPLASH")) {
+        auto* splash = new Tfengmianfm;
+        splash->exec();
+    }
+    Tmainfm main;
+    // Without a window manager a maximise request does nothing: fill the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        main.resize(screen->availableGeometry().size());
+    main.showMaximized();
+    start.Listen(main);
+    // A start without a drawing shows an empty one, ready to draw on.
+    if (path.isEmpty())
+        main.FileNew1Execute();
+    else
+        start.OpenCommandLineFile(main, path);
+    return application.exec();
+}

@@ -1,0 +1,1016 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPageSize>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/about_box.h"
+#include "app/branding.h"
+#include "app/dialogs/key_input_form.h"
+#include "app/dialogs/property_dialog.h"
+#include "app/dialogs/transform_dialogs.h"
+#include "app/document_window.h"
+#include "app/icons.h"
+#include "command/command.h"
+#include "document/drawing.h"
+#include "document/printer.h"
+#include "platform/data_folder.h"
+#include "platform/screen_cursor.h"
+#include "platform/user_messages.h"
+
+namespace {
+
+const QString kCannotOpen = QStringLiteral("不能打开此文件!");
+const QString kDrawingFilter = QStringLiteral("pmt (*.pmt)");
+
+QFont FormFont()
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(13);
+    return font;
+}
+
+}  // namespace
+
+Tmainfm::Tmainfm(QWidget* parent, std::unique_ptr<TKvPrinter> printer)
+    : QMainWindow(parent), printer_(std::move(printer))
+{
+    setObjectName(QStringLiteral("mainfm"));
+    if (!printer_) {
+        printer_ = std::make_unique<TKvPrinter>();
+        printer_->GetPrinter();
+    }
+    setFont(FormFont());
+    setWindowTitle(app::ProductTitle());
+    setWindowIcon(app::CommandIcon(QStringLiteral("program")));
+
+    mdi_ = new QMdiArea;
+    mdi_->setObjectName(QStringLiteral("ClientArea"));
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateWindowMenu(); });
+
+    BuildActions();
+    BuildMenus();
+    BuildCoolBar();
+    BuildPalette();
+    BuildFlowPalette();
+    BuildLibraryPanel();
+    BuildBottomBar();
+    BuildStatusBar();
+
+    recentFiles_.LoadRecentFiles(RecentFilesPath(), fileMenu_, Action(QStringLiteral("fileexit")),
+                                 [this](const QString& path) { OpenDrawingFile(path); });
+
+    previousHost_ = SetToolHost(this);
+    platform::SetCursorHandler([this](int id) {
+        if (Tpmtfm* window = ActiveDocument())
+            window->PaintBox()->setCursor(app::CustomCursor(id));
+    });
+    resize(1024, 720);
+}
+
+Tmainfm::~Tmainfm()
+{
+    platform::SetCursorHandler({});
+    if (ToolHost() == this)
+        SetToolHost(previousHost_);
+    // Document windows go first: they reach back for the current tool.
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        if (auto* window = qobject_cast<Tpmtfm*>(sub->widget()))
+            window->ReleaseDocument();
+        delete sub;
+    }
+    currentCommand_.reset();
+}
+
+QString Tmainfm::RecentFilesPath() const
+{
+    return platform::DataPath(QStringLiteral("kvpmtIniFile.INI"));
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+std::function<void()> Tmainfm::HandlerFor(const QString& key)
+{
+    static const QHash<QString, void (Tmainfm::*)()> handlers = {
+        {QStringLiteral("filenew"), &Tmainfm::FileNew1Execute},
+        {QStringLiteral("fileopen"), &Tmainfm::FileOpen1Execute},
+        {QStringLiteral("fileclose"), &Tmainfm::FileClose1Execute},
+        {QStringLiteral("filesave"), &Tmainfm::FileSave1Execute},
+        {QStringLiteral("filesaveas"), &Tmainfm::FileSaveAs1Execute},
+        {QStringLiteral("opensample"), &Tmainfm::menuOpenSampleClick},
+        {QStringLiteral("openautosave"), &Tmainfm::menuOpenAutoSavefileClick},
+        {QStringLiteral("fileexit"), &Tmainfm::FileExit1Execute},
+        {QStringLiteral("undo"), &Tmainfm::EditUndo1Execute},
+        {QStringLiteral("redo"), &Tmainfm::EditRedo1Execute},
+        {QStringLiteral("help"), &Tmainfm::menuHelpClick},
+        {QStringLiteral("about"), &Tmainfm::HelpAbout1Execute},
+    };
+    if (auto found = handlers.find(key); found != handlers.end())
+        return [this, method = found.value()] { (this->*method)(); };
+    if (key == QLatin1String("cascade"))
+        return [this] { mdi_->cascadeSubWindows(); };
+    if (key == QLatin1String("tilehorizontal"))
+        return [this] { TileWindows(Qt::Vertical); };
+    if (key == QLatin1String("tilevertical"))
+        return [this] { TileWindows(Qt::Horizontal); };
+    if (key == QLatin1String("minimizeall"))
+        return [this] {
+            for (QMdiSubWindow* sub : mdi_->subWindowList())
+                sub->showMinimized();
+        };
+    if (key == QLatin1String("arrange"))
+        return [this] { ArrangeIcons(); };
+    return {};
+}
+
+void Tmainfm::BuildActions()
+{
+    for (const TCommandEntry& entry : CommandTable()) {
+        auto* action = new QAction(app::CommandIcon(entry.key), entry.caption.isEmpty() ? entry.hint : entry.caption, this);
+        action->setObjectName(entry.menuItem.isEmpty() ? entry.key : entry.menuItem);
+        action->setStatusTip(entry.hint);
+        action->setToolTip(entry.hint);
+        if (!entry.shortcut.isEmpty())
+            action->setShortcut(entry.shortcut);
+        if (entry.kind == TCommandKind::Tool) {
+            action->setEnabled(HasToolFactory(entry.toolId));
+            connect(action, &QAction::triggered, this, [this, key = entry.key] {
+                if (const TCommandEntry* e = FindCommand(key))
+                    ChooseTool(*e);
+            });
+        } else if (std::function<void()> handler = HandlerFor(entry.key)) {
+            connect(action, &QAction::triggered, this, handler);
+        } else {
+            // Commands of later parts of the program: present, disabled.
+            action->setEnabled(false);
+        }
+        actions_.insert(entry.key, action);
+    }
+}
+
+void Tmainfm::RunCommand(const QString& key)
+{
+    if (QAction* action = Action(key); action && action->isEnabled())
+        action->trigger();
+}
+
+void Tmainfm::BuildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    QHash<QString, QMenu*> menus;
+    const QStringList tops = {QStringLiteral("文件"), QStringLiteral("编辑"), QStringLiteral("绘图"), QStringLiteral("修改"),
+                              QStringLiteral("图库"), QStringLiteral("显示"), QStringLiteral("窗口"), QStringLiteral("帮助")};
+    for (const QString& title : tops) {
+        QMenu* menu = bar->addMenu(title);
+        menus.insert(title, menu);
+    }
+    fileMenu_ = menus.value(QStringLiteral("文件"));
+    fileMenu_->setObjectName(QStringLiteral("File1"));
+    windowMenu_ = menus.value(QStringLiteral("窗口"));
+    windowMenu_->setObjectName(QStringLiteral("Window1"));
+    helpMenu_ = menus.value(QStringLiteral("帮助"));
+    helpMenu_->setObjectName(QStringLiteral("Help1"));
+    auto menuFor = [&](const QString& path) {
+        QMenu* menu = nullptr;
+        QString sofar;
+        for (const QString& part : path.split(QLatin1Char('/'))) {
+            sofar = sofar.isEmpty() ? part : sofar + QLatin1Char('/') + part;
+            QMenu* found = menus.value(sofar);
+            if (!found) {
+                found = menu->addMenu(part);
+                menus.insert(sofar, found);
+            }
+            menu = found;
+        }
+        return menu;
+    };
+    for (const TCommandEntry& entry : CommandTable()) {
+        if (entry.menu.isEmpty() || entry.caption.isEmpty())
+            continue;
+        QMenu* menu = menuFor(entry.menu);
+        if (entry.key == QLatin1String("fileexit"))
+            menu->addSeparator();
+        QAction* action = Action(entry.key);
+        menu->addAction(action);
+        action->setVisible(!entry.hidden);
+    }
+    windowMenu_->addSeparator();
+    // The settings command of the modify menu has no action of its own.
+    Action(QStringLiteral("drawingsettings"))->setEnabled(false);
+}
+
+QToolButton* Tmainfm::NewCommandButton(const TCommandEntry& entry, QWidget* parent, QSize size, const QString& name)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name.isEmpty() ? entry.button : name);
+    button->setAutoRaise(true);
+    button->setFixedSize(size);
+    button->setIconSize(QSize(std::min(size.width(), size.height()) - 4, std::min(size.width(), size.height()) - 4));
+    button->setIcon(app::CommandIcon(entry.key));
+    button->setToolTip(entry.hint);
+    button->setStatusTip(entry.hint);
+    QAction* action = Action(entry.key);
+    button->setEnabled(action->isEnabled());
+    if (entry.kind == TCommandKind::Tool)
+        button->setCheckable(true);
+    connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+    connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    if (entry.hidden)
+        button->hide();
+    buttons_.insert(button->objectName(), button);
+    return button;
+}
+
+void Tmainfm::BuildCoolBar()
+{
+    QToolBar* cool = addToolBar(QStringLiteral("CoolBar1"));
+    cool->setObjectName(QStringLiteral("CoolBar1"));
+    cool->setMovable(false);
+    cool->setFixedHeight(60);
+    auto* bands = new QWidget;
+    auto* layout = new QHBoxLayout(bands);
+    layout->setContentsMargins(2, 2, 2, 2);
+
+    auto* toolBar = new QToolBar;
+    toolBar->setObjectName(QStringLiteral("ToolBar2"));
+    toolBar->setIconSize(QSize(22, 22));
+    std::vector<const TCommandEntry*> bar;
+    for (const TCommandEntry& entry : CommandTable())
+        if (entry.bar == TCommandBar::ToolBar)
+            bar.push_back(&entry);
+    std::sort(bar.begin(), bar.end(), [](auto* a, auto* b) { return a->row < b->row; });
+    for (const TCommandEntry* entry : bar) {
+        if (entry->separatorBefore)
+            toolBar->addSeparator();
+        toolBar->addAction(Action(entry->key));
+    }
+    layout->addWidget(toolBar);
+
+    auto* settings = new QWidget;
+    settings->setObjectName(QStringLiteral("pnlSettool"));
+    auto* settingsLayout = new QHBoxLayout(settings);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    settingsLayout->setSpacing(1);
+    std::vector<const TCommandEntry*> panel;
+    for (const TCommandEntry& entry : CommandTable())
+        if (entry.bar == TCommandBar::SettingsPanel)
+            panel.push_back(&entry);
+    std::sort(panel.begin(), panel.end(), [](auto* a, auto* b) { return a->row < b->row; });
+    for (const TCommandEntry* entry : panel) {
+        QToolButton* button = NewCommandButton(*entry, settings, QSize(60, 38));
+        button->setText(entry->hint);
+        button->setIconSize(QSize(16, 16));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        settingsLayout->addWidget(button);
+    }
+    layout->addWidget(settings);
+
+    // The banner band; its content comes with the web panels.
+    auto* banner = new QWidget;
+    banner->setObjectName(QStringLiteral("pnlMaingg"));
+    auto* bannerLayout = new QHBoxLayout(banner);
+    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* web = new QLabel;
+    web->setObjectName(QStringLiteral("webMainGg"));
+    bannerLayout->addWidget(web);
+    layout->addWidget(banner, 1);
+    cool->addWidget(bands);
+}
+
+void Tmainfm::BuildPalette()
+{
+    QToolBar* dock = new QToolBar(QStringLiteral("pnlPmtToolsBar"));
+    dock->setObjectName(QStringLiteral("pnlPmtToolsBar"));
+    dock->setMovable(false);
+    addToolBar(Qt::LeftToolBarArea, dock);
+    auto* palette = new QWidget;
+    palette->setObjectName(QStringLiteral("pnlPmtTools"));
+    palette->setFixedWidth(52);
+    auto* grid = new QGridLayout(palette);
+    grid->setContentsMargins(3, 2, 3, 2);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(1);
+    paletteGroup_ = new QButtonGroup(this);
+    paletteGroup_->setExclusive(true);
+    for (const TCommandEntry& entry : CommandTable()) {
+        if (entry.bar != TCommandBar::Palette)
+            continue;
+        QToolButton* button = NewCommandButton(entry, palette, QSize(22, 22));
+        paletteGroup_->addButton(button);
+        // The flowchart buttons sit below a 4-pixel spacer.
+        const int row = entry.row >= 18 ? entry.row + 1 : entry.row;
+        grid->addWidget(button, row, entry.column);
+    }
+    grid->setRowMinimumHeight(18, 4);
+    grid->setRowStretch(27, 1);
+    buttons_.value(QStringLiteral("movebut"))->setChecked(true);
+    dock->addWidget(palette);
+}
+
+void Tmainfm::BuildFlowPalette()
+{
+    auto* flow = new QWidget(this);
+    flow->setObjectName(QStringLiteral("pnlFlowChart"));
+    auto* layout = new QHBoxLayout(flow);
+    flowGroup_ = new QButtonGroup(this);
+    const std::pair<const char*, const char*> buttons[] = {
+        {"btnFlowSel", "move"},           {"btnFlowLine", "flowline"},        {"btnRectFlowChart", "flowrect"},
+        {"btnRRectFlowChart", "flowparallelogram"}, {"btnDiamondFlowChart", "flowdiamond"},
+        {"btnEllipseFlowChart", "flowellipse"},     {"btnRoudRectFlowChart", "flowroundrect"},
+    };
+    for (const auto& [name, key] : buttons) {
+        QToolButton* button = NewCommandButton(*FindCommand(QString::fromLatin1(key)), flow, QSize(50, 40), QString::fromLatin1(name));
+        flowGroup_->addButton(button);
+        layout->addWidget(button);
+    }
+    buttons_.value(QStringLiteral("btnFlowSel"))->setChecked(true);
+    // Stored hidden; it stays hidden.
+    flow->hide();
+}
+
+void Tmainfm::BuildLibraryPanel()
+{
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("spltuku"));
+    splitter->addWidget(mdi_);
+
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("pnltuku"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* top = new QWidget;
+    top->setObjectName(QStringLiteral("pnlRighttop"));
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(4, 2, 2, 2);
+    auto* title = new QLabel(QStringLiteral("图库"));
+    topLayout->addWidget(title, 1);
+    auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("closetukubut"));
+    close->setText(QStringLiteral("×"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, panel, &QWidget::hide);
+    topLayout->addWidget(close);
+    layout->addWidget(top);
+
+    auto* categories = new QScrollArea;
+    categories->setObjectName(QStringLiteral("scboxtuku"));
+    auto* first = new QLabel(QStringLiteral("图库"));
+    first->setObjectName(QStringLiteral("pnltuku0"));
+    first->setFrameShape(QFrame::Panel);
+    first->setFrameShadow(QFrame::Raised);
+    first->setAlignment(Qt::AlignCenter);
+    first->setCursor(Qt::PointingHandCursor);
+    categories->setWidget(first);
+    categories->setWidgetResizable(true);
+    categories->setMaximumHeight(30);
+    layout->addWidget(categories);
+
+    auto* thumbnails = new QScrollArea;
+    thumbnails->setObjectName(QStringLiteral("scboxtuyuan"));
+    auto* paintBox = new QWidget;
+    paintBox->setObjectName(QStringLiteral("pboxtuku"));
+    thumbnails->setWidget(paintBox);
+    thumbnails->setWidgetResizable(true);
+    layout->addWidget(thumbnails, 1);
+
+    auto* bottom = new QWidget;
+    bottom->setObjectName(QStringLiteral("pnlRightbot"));
+    auto* web = new QLabel(bottom);
+    web->setObjectName(QStringLiteral("webPmtGg"));
+    bottom->hide();
+    layout->addWidget(bottom);
+
+    panel->setMinimumWidth(80);
+    splitter->addWidget(panel);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setCollapsible(0, false);
+    setCentralWidget(splitter);
+}
+
+void Tmainfm::BuildBottomBar()
+{
+    QToolBar* bottomBar = new QToolBar(QStringLiteral("pnlbottomtools"));
+    bottomBar->setObjectName(QStringLiteral("pnlbottomtools"));
+    bottomBar->setMovable(false);
+    bottomBar->setFixedHeight(28);
+    addToolBar(Qt::BottomToolBarArea, bottomBar);
+    auto* strip = new QWidget;
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(1);
+
+    auto* commands = new QWidget;
+    commands->setObjectName(QStringLiteral("pnlBotcmd"));
+    auto* commandLayout = new QHBoxLayout(commands);
+    commandLayout->setContentsMargins(0, 0, 0, 0);
+    commandLayout->setSpacing(1);
+    bottomGroup_ = new QButtonGroup(this);
+    QToolButton* select = NewCommandButton(*FindCommand(QStringLiteral("move")), commands, QSize(22, 22), QStringLiteral("movebut1"));
+    bottomGroup_->addButton(select);
+    select->setChecked(true);
+    commandLayout->addWidget(select);
+    std::vector<const TCommandEntry*> bar;
+    for (const TCommandEntry& entry : CommandTable())
+        if (entry.bar == TCommandBar::BottomBar)
+            bar.push_back(&entry);
+    std::sort(bar.begin(), bar.end(), [](auto* a, auto* b) { return a->row < b->row; });
+    for (const TCommandEntry* entry : bar) {
+        QToolButton* button = NewCommandButton(*entry, commands, QSize(22, 22));
+        if (entry->kind == TCommandKind::Tool)
+            bottomGroup_->addButton(button);
+        commandLayout->addWidget(button);
+    }
+    layout->addWidget(commands);
+
+    auto* style = new QWidget;
+    style->setObjectName(QStringLiteral("pnlBotset"));
+    auto* styleLayout = new QHBoxLayout(style);
+    styleLayout->setContentsMargins(8, 0, 0, 0);
+    styleLayout->setSpacing(1);
+    for (const TCommandEntry& entry : CommandTable())
+        if (entry.bar == TCommandBar::StyleBar)
+            styleLayout->addWidget(NewCommandButton(entry, style, QSize(22, 22)));
+    layout->addWidget(style);
+
+    auto* show = new QWidget;
+    show->setObjectName(QStringLiteral("pnlShowdata"));
+    auto* showLayout = new QHBoxLayout(show);
+    showLayout->setContentsMargins(8, 0, 0, 0);
+    paneltishi_ = new QWidget;
+    paneltishi_->setObjectName(QStringLiteral("paneltishi"));
+    auto* hintLayout = new QHBoxLayout(paneltishi_);
+    hintLayout->setContentsMargins(0, 0, 0, 0);
+    lbtishi_ = new QLineEdit(QStringLiteral("提示信息"));
+    lbtishi_->setObjectName(QStringLiteral("lbtishi"));
+    lbtishi_->setFrame(false);
+    lbtishi_->setReadOnly(true);
+    lbtishi_->setFocusPolicy(Qt::NoFocus);
+    lbtishi_->setMinimumWidth(260);
+    hintLayout->addWidget(lbtishi_);
+    paneltishi_->hide();
+    showLayout->addWidget(paneltishi_, 1);
+    auto* red = new QLabel;
+    red->setObjectName(QStringLiteral("stabar"));
+    red->setFixedWidth(50);
+    red->setAutoFillBackground(true);
+    red->setStyleSheet(QStringLiteral("background: red; color: white;"));
+    showLayout->addWidget(red);
+    layout->addWidget(show, 1);
+    bottomBar->addWidget(strip);
+}
+
+void Tmainfm::BuildStatusBar()
+{
+    statusBar_ = new QStatusBar;
+    statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    for (int width : {200, 155, 155, 150, 300}) {
+        auto* panel = new QLabel;
+        panel->setFixedWidth(width);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        statusBar_->addWidget(panel);
+        statusPanels_.append(panel);
+    }
+    setStatusBar(statusBar_);
+}
+
+QLabel* Tmainfm::StatusPanel(int i) const
+{
+    return statusPanels_.value(i);
+}
+
+void Tmainfm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!layoutApplied_) {
+        layoutApplied_ = true;
+        ApplyLayout();
+    }
+}
+
+void Tmainfm::ApplyLayout()
+{
+    if (app::HasBrandingFile())
+        helpMenu_->menuAction()->setVisible(false);
+    if (auto* splitter = findChild<QSplitter*>(QStringLiteral("spltuku")))
+        splitter->setSizes({std::max(200, width() - 180), 180});
+}
+
+// ---------------------------------------------------------------------------
+// The current tool
+
+void Tmainfm::PressButton(const QString& name)
+{
+    if (QToolButton* button = buttons_.value(name))
+        button->setChecked(true);
+}
+
+void Tmainfm::ChooseTool(const TCommandEntry& entry)
+{
+    if (entry.toolId == CmdMove) {
+        modifymoveExecute();
+        return;
+    }
+    currentCommand_.reset();
+    currentCommand_ = CreateTool(entry.toolId, entry.shapeKind);
+    currentKey_ = currentCommand_ ? entry.key : QString();
+    PressButton(entry.button);
+    if (entry.pressesSelect)
+        PressButton(QStringLiteral("movebut"));
+}
+
+void Tmainfm::modifymoveExecute()
+{
+    if (!ActiveDocument())
+        return;
+    ChooseSelectTool();
+}
+
+void Tmainfm::ChooseSelectTool()
+{
+    currentCommand_.reset();
+    currentCommand_ = CreateTool(CmdMove);
+    currentKey_ = currentCommand_ ? QStringLiteral("move") : QString();
+    for (const char* name : {"movebut", "movebut1", "btnFlowSel"})
+        PressButton(QString::fromLatin1(name));
+}
+
+void Tmainfm::RenewCurrentTool()
+{
+    if (!currentCommand_)
+        return;
+    const TCommandEntry* entry = FindCommand(currentKey_);
+    if (!entry)
+        return;
+    currentCommand_.reset();
+    currentCommand_ = CreateTool(entry->toolId, entry->shapeKind);
+}
+
+void Tmainfm::DropCurrentTool()
+{
+    currentCommand_.reset();
+}
+
+bool Tmainfm::SelectButtonDown() const
+{
+    QToolButton* button = buttons_.value(QStringLiteral("movebut"));
+    return button && button->isChecked();
+}
+
+bool Tmainfm::SelectButton1Down() const
+{
+    QToolButton* button = buttons_.value(QStringLiteral("movebut1"));
+    return button && button->isChecked();
+}
+
+void Tmainfm::HideHintPanel()
+{
+    paneltishi_->hide();
+}
+
+bool Tmainfm::HasPopupCommand(TPopupCommand command) const
+{
+    // The editing commands come with their own part of the program.
+    return false;
+}
+
+void Tmainfm::RunPopupCommand(TPopupCommand command, Tpmtfm& window)
+{
+}
+
+// ---------------------------------------------------------------------------
+// Tool host
+
+void Tmainfm::SetHintText(const QString& text)
+{
+    lbtishi_->setText(text);
+}
+
+void Tmainfm::SetHintVisible(bool visible)
+{
+    paneltishi_->setVisible(visible);
+}
+
+void Tmainfm::SetStatusText(const QString& text)
+{
+    statusPanels_.value(0)->setText(text);
+}
+
+QPoint Tmainfm::CursorPos() const
+{
+    return QCursor::pos();
+}
+
+void Tmainfm::SetCursorPos(const QPoint& pos)
+{
+    QCursor::setPos(pos);
+}
+
+QSize Tmainfm::ScreenSize() const
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize(800, 600);
+}
+
+void Tmainfm::PressSelectButton()
+{
+    PressButton(QStringLiteral("movebut"));
+}
+
+bool Tmainfm::ShowEntityProperties(TEntityList& entities)
+{
+    return app::RunPropertyDialog(entities, this);
+}
+
+bool Tmainfm::AskMoveOffset(TPosition2D& offset, int& count, const QString& caption)
+{
+    return app::RunMoveDialog(offset, count, caption, this);
+}
+
+bool Tmainfm::AskRotation(double& angle, int& count)
+{
+    return app::RunRotateDialog(angle, count, this);
+}
+
+bool Tmainfm::AskScale(double& xFactor, double& yFactor)
+{
+    return app::RunScaleDialog(xFactor, yFactor, this);
+}
+
+void Tmainfm::UpdateKeyInput(const TKeyInputPanel& panel)
+{
+    if (!keyInput_)
+        keyInput_ = new TfmKeyInput(this);
+    keyInput_->ShowState(panel);
+}
+
+QString Tmainfm::AskOpenFileName(const QString& caption, const QString& filter)
+{
+    TFileDialogRequest request;
+    request.caption = caption;
+    request.filter = filter;
+    return RunFileDialog(request);
+}
+
+QString Tmainfm::AskSavePath(const QString& suggested)
+{
+    TFileDialogRequest request;
+    request.kind = TFileDialogRequest::Save;
+    request.filter = kDrawingFilter;
+    request.defaultSuffix = QStringLiteral("pmt");
+    request.selected = suggested;
+    request.overwritePrompt = true;
+    return RunFileDialog(request);
+}
+
+// ---------------------------------------------------------------------------
+// Dialog seams
+
+QString Tmainfm::RunFileDialog(const TFileDialogRequest& request)
+{
+    if (fileDialog_)
+        return fileDialog_(request);
+    QFileDialog dialog(this, request.caption, request.folder, request.filter);
+    dialog.setAcceptMode(request.kind == TFileDialogRequest::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.kind == TFileDialogRequest::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.overwritePrompt)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.selected.isEmpty())
+        dialog.selectFile(request.selected);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void Tmainfm::RunModal(QDialog& dialog)
+{
+    if (modal_)
+        modal_(dialog);
+    else
+        dialog.exec();
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+Tpmtfm* Tmainfm::ActiveDocument() const
+{
+    QMdiSubWindow* sub = mdi_->activeSubWindow();
+    if (!sub && !mdi_->subWindowList().isEmpty())
+        sub = mdi_->currentSubWindow();
+    return sub ? qobject_cast<Tpmtfm*>(sub->widget()) : nullptr;
+}
+
+QList<Tpmtfm*> Tmainfm::Documents() const
+{
+    QList<Tpmtfm*> windows;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (auto* window = qobject_cast<Tpmtfm*>(sub->widget()))
+            windows.append(window);
+    return windows;
+}
+
+int Tmainfm::ApplyPaperToPrinter(TKvPrinter& printer, const Tpmtgra& drawing)
+{
+    if (!printer.HasInstalledPrinter() || !printer.Printer())
+        return 0;
+    try {
+        QPrinter& device = *printer.Printer();
+        const QPageSize::PageSizeId id = QPageSize::id(drawing.settings.paperCode);
+        if (id != QPageSize::Custom)
+            device.setPageSize(QPageSize(id));
+        if (drawing.settings.orientation == 0)
+            device.setPageOrientation(QPageLayout::Portrait);
+        else if (drawing.settings.orientation == 1)
+            device.setPageOrientation(QPageLayout::Landscape);
+        return 1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+Tpmtfm* Tmainfm::OpenWindow(const QString& name, bool fromFile, bool* read)
+{
+    if (read)
+        *read = false;
+    auto drawing = std::make_unique<Tpmtgra>();
+    if (fromFile && QFileInfo::exists(name)) {
+        try {
+            // A file that went missing since the test is refused as well.
+            if (drawing->LoadFromFile(name) != 1) {
+                platform::ShowWarning(kCannotOpen);
+                return nullptr;
+            }
+        } catch (const std::exception&) {
+            platform::ShowWarning(kCannotOpen);
+            return nullptr;
+        }
+        if (read)
+            *read = true;
+    } else if (newDrawing_ && !newDrawing_(*drawing)) {
+        return nullptr;
+    }
+    // The paper of the drawing as read, not the defaults.
+    ApplyPaperToPrinter(*printer_, *drawing);
+
+    auto* window = new Tpmtfm(this, std::move(drawing));
+    window->SetDocumentPath(name);
+    QMdiSubWindow* sub = mdi_->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(app::CommandIcon(QStringLiteral("program")));
+    sub->showMaximized();
+    mdi_->setActiveSubWindow(sub);
+    window->FitToWindow();
+    if (!currentCommand_)
+        ChooseSelectTool();
+    UpdateWindowMenu();
+    return window;
+}
+
+Tpmtfm* Tmainfm::OpenDrawingWindow(const QString& name)
+{
+    return OpenWindow(name, true, nullptr);
+}
+
+Tpmtfm* Tmainfm::OpenDrawingFile(const QString& path)
+{
+    bool read = false;
+    Tpmtfm* window = OpenWindow(path, true, &read);
+    if (window && read)
+        recentFiles_.AddRecentFile(RecentFilesPath(), path);
+    return window;
+}
+
+bool Tmainfm::SaveDrawingAs(Tpmtgra& drawing, const QString& path)
+{
+    if (!drawing.SaveAs(path))
+        return false;
+    recentFiles_.AddRecentFile(RecentFilesPath(), path);
+    return true;
+}
+
+void Tmainfm::FileNew1Execute()
+{
+    // Untitled names are never files and never repeat while the program runs.
+    QString name;
+    QStringList captions;
+    for (Tpmtfm* window : Documents())
+        captions << window->DocumentPath();
+    do {
+        name = QStringLiteral("平面图") + QString::number(++untitledCount_);
+    } while (captions.contains(name));
+    OpenWindow(name, false, nullptr);
+}
+
+void Tmainfm::FileOpen1Execute()
+{
+    TFileDialogRequest request;
+    request.filter = kDrawingFilter;
+    request.defaultSuffix = QStringLiteral("pmt");
+    const QString path = RunFileDialog(request);
+    if (!path.isEmpty())
+        OpenDrawingFile(path);
+}
+
+void Tmainfm::SaveWithDialog(Tpmtfm& window)
+{
+    const QString path = AskSavePath(window.GetDrawing()->hasFile ? window.DocumentPath() : QString());
+    if (path.isEmpty())
+        return;
+    if (!SaveDrawingAs(*window.GetDrawing(), path)) {
+        platform::ShowWarning(QStringLiteral("不能保存此文件!\n") + QDir::toNativeSeparators(path));
+        return;
+    }
+    window.SetDocumentPath(path);
+    window.MarkDrawingSaved();
+}
+
+void Tmainfm::FileSave1Execute()
+{
+    Tpmtfm* window = ActiveDocument();
+    if (!window || !window->GetDrawing())
+        return;
+    const int written = window->GetDrawing()->Save(window->DocumentPath());
+    if (written == 1)
+        window->MarkDrawingSaved();
+    else if (written < 0)
+        platform::ShowWarning(QStringLiteral("不能保存此文件!\n") + QDir::toNativeSeparators(window->DocumentPath()));
+    else
+        SaveWithDialog(*window);
+    window->Repaint();
+}
+
+void Tmainfm::FileSaveAs1Execute()
+{
+    Tpmtfm* window = ActiveDocument();
+    if (!window || !window->GetDrawing())
+        return;
+    SaveWithDialog(*window);
+    window->Repaint();
+}
+
+void Tmainfm::FileClose1Execute()
+{
+    if (QMdiSubWindow* sub = mdi_->activeSubWindow())
+        sub->close();
+}
+
+void Tmainfm::OpenFromFolder(const QString& folderName)
+{
+    TFileDialogRequest request;
+    request.folder = platform::DataPath(folderName);
+    request.filter = kDrawingFilter;
+    try {
+        const QString path = RunFileDialog(request);
+        if (!path.isEmpty())
+            OpenDrawingFile(path);
+    } catch (const std::exception&) {
+        platform::ShowWarning(kCannotOpen);
+    }
+}
+
+void Tmainfm::menuOpenSampleClick()
+{
+    OpenFromFolder(QStringLiteral("平面图示例"));
+}
+
+void Tmainfm::menuOpenAutoSavefileClick()
+{
+    OpenFromFolder(platform::AutosaveFolderName());
+}
+
+void Tmainfm::FileExit1Execute()
+{
+    close();
+}
+
+void Tmainfm::menuHelpClick()
+{
+    TFileDialogRequest request;
+    request.folder = platform::DataPath(QStringLiteral("help"));
+    request.filter = QStringLiteral("help (*.chm *.doc *.docx)");
+    const QString path = RunFileDialog(request);
+    if (path.isEmpty())
+        return;
+    if (openUrl_)
+        openUrl_(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void Tmainfm::HelpAbout1Execute()
+{
+    TAboutBox about(this);
+    RunModal(about);
+}
+
+void Tmainfm::EditUndo1Execute()
+{
+    if (Tpmtfm* window = ActiveDocument())
+        window->UndoStep();
+}
+
+void Tmainfm::EditRedo1Execute()
+{
+    if (Tpmtfm* window = ActiveDocument())
+        window->RedoStep();
+}
+
+void Tmainfm::closeEvent(QCloseEvent* event)
+{
+    // Every document window is asked; one refusal keeps the program running.
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        if (!sub->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    currentCommand_.reset();
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Window menu
+
+void Tmainfm::UpdateWindowMenu()
+{
+    for (QAction* action : windowListActions_)
+        windowMenu_->removeAction(action);
+    qDeleteAll(windowListActions_);
+    windowListActions_.clear();
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        auto* action = new QAction(sub->windowTitle(), windowMenu_);
+        action->setCheckable(true);
+        action->setChecked(sub == mdi_->activeSubWindow());
+        connect(action, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
+        windowMenu_->addAction(action);
+        windowListActions_.append(action);
+    }
+}
+
+void Tmainfm::TileWindows(Qt::Orientation orientation)
+{
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+    if (windows.isEmpty())
+        return;
+    const QRect area = mdi_->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sub = windows[i];
+        sub->showNormal();
+        if (orientation == Qt::Vertical) {
+            const int h = area.height() / n;
+            sub->setGeometry(0, i * h, area.width(), h);
+        } else {
+            const int w = area.width() / n;
+            sub->setGeometry(i * w, 0, w, area.height());
+        }
+    }
+}
+
+void Tmainfm::ArrangeIcons()
+{
+    const QRect area = mdi_->viewport()->rect();
+    int x = 0;
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        if (!sub->isMinimized())
+            continue;
+        sub->move(x, area.height() - sub->height());
+        x += sub->width();
+    }
+}

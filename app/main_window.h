@@ -1,0 +1,200 @@
+// The main window: MDI frame with every menu, palette and bar, the one
+// current tool that all document windows feed, the recent-file list and the
+// file commands. It is the tools' host and the document windows' owner.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "app/command_table.h"
+#include "app/document_window_owner.h"
+#include "app/recent_files.h"
+#include "command/tool_host.h"
+#include "document/autosave.h"
+#include "document/printer.h"
+
+class QAbstractButton;
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TfmKeyInput;
+class Tpmtfm;
+class Tpmtgra;
+
+// One file dialog the main window asks for; tests answer it.
+struct TFileDialogRequest {
+    enum Kind { Open, Save } kind = Open;
+    QString caption;
+    QString folder;         // initial folder (empty: the dialog's own)
+    QString filter;         // Qt form: "pmt (*.pmt)"
+    QString defaultSuffix;  // without the point
+    QString selected;       // suggested file
+    bool overwritePrompt = false;
+};
+
+class Tmainfm : public QMainWindow, public TToolHost, public TDocumentWindowOwner {
+    Q_OBJECT
+
+public:
+    using FileDialogRunner = std::function<QString(const TFileDialogRequest&)>;
+    using ModalRunner = std::function<void(QDialog&)>;
+    using UrlOpener = std::function<bool(const QString& path)>;
+    // Runs before a drawing without a file gets its window (the drawing
+    // settings dialog); false abandons the drawing.
+    using NewDrawingHook = std::function<bool(Tpmtgra&)>;
+
+    // `printer` null: the wrapper over the application's printer.
+    explicit Tmainfm(QWidget* parent = nullptr, std::unique_ptr<TKvPrinter> printer = nullptr);
+    ~Tmainfm() override;
+
+    // Seams for the dialogs the window runs (tests answer them).
+    void SetFileDialogRunner(FileDialogRunner runner) { fileDialog_ = std::move(runner); }
+    void SetModalRunner(ModalRunner runner) { modal_ = std::move(runner); }
+    void SetUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
+    void SetNewDrawingHook(NewDrawingHook hook) { newDrawing_ = std::move(hook); }
+
+    // Commands by table key; the action that menus, bars and shortcuts share.
+    QAction* Action(const QString& key) const { return actions_.value(key); }
+    void RunCommand(const QString& key);
+    // The tool-choice template for a tool entry.
+    void ChooseTool(const TCommandEntry& entry);
+    CCommand* currentCommand() const { return currentCommand_.get(); }
+    QString CurrentToolKey() const { return currentKey_; }
+
+    // File handling.
+    // Records the path in the recent files after its drawing opened.
+    Tpmtfm* OpenDrawingFile(const QString& path);
+    // Opens the file `name`, or a new drawing of that name when no file
+    // exists; a file that cannot be read is reported ("不能打开此文件!") and
+    // opens nothing.
+    Tpmtfm* OpenDrawingWindow(const QString& name);
+    bool SaveDrawingAs(Tpmtgra& drawing, const QString& path) override;
+    int ApplyPaperToPrinter(TKvPrinter& printer, const Tpmtgra& drawing);
+    TKvPrinter& Printer() { return *printer_; }
+    TAddFilemenu& RecentFiles() { return recentFiles_; }
+    QString RecentFilesPath() const;
+
+    Tpmtfm* ActiveDocument() const;
+    QList<Tpmtfm*> Documents() const;
+    QMdiArea* MdiArea() const { return mdi_; }
+    QMenu* FileMenu() const { return fileMenu_; }
+    QMenu* WindowMenu() const { return windowMenu_; }
+    QMenu* HelpMenu() const { return helpMenu_; }
+    QStatusBar* StatusBar() const { return statusBar_; }
+    QLabel* StatusPanel(int i) const;
+    QWidget* paneltishi() const { return paneltishi_; }
+    QLineEdit* lbtishi() const { return lbtishi_; }
+
+    // File commands.
+    void FileNew1Execute();
+    void FileOpen1Execute();
+    void FileSave1Execute();
+    void FileSaveAs1Execute();
+    void FileClose1Execute();
+    void menuOpenSampleClick();
+    void menuOpenAutoSavefileClick();
+    void FileExit1Execute();
+    void menuHelpClick();
+    void HelpAbout1Execute();
+    void EditUndo1Execute();
+    void EditRedo1Execute();
+    void modifymoveExecute();
+
+    // TToolHost.
+    void SetHintText(const QString& text) override;
+    void SetHintVisible(bool visible) override;
+    void SetStatusText(const QString& text) override;
+    QPoint CursorPos() const override;
+    void SetCursorPos(const QPoint& pos) override;
+    QSize ScreenSize() const override;
+    void PressSelectButton() override;
+    bool ShowEntityProperties(TEntityList& entities) override;
+    bool AskMoveOffset(TPosition2D& offset, int& count, const QString& caption) override;
+    bool AskRotation(double& angle, int& count) override;
+    bool AskScale(double& xFactor, double& yFactor) override;
+    void UpdateKeyInput(const TKeyInputPanel& panel) override;
+    QString AskOpenFileName(const QString& caption, const QString& filter) override;
+
+    // TDocumentWindowOwner.
+    CCommand* CurrentTool() override { return currentCommand_.get(); }
+    void ChooseSelectTool() override;
+    void RenewCurrentTool() override;
+    void DropCurrentTool() override;
+    bool SelectButtonDown() const override;
+    bool SelectButton1Down() const override;
+    void HideHintPanel() override;
+    TAutoSaveGate* AutoSaveGate() override { return &autoSaveGate_; }
+    TAutoSaver* AutoSaver() override { return &autoSaver_; }
+    QString AskSavePath(const QString& suggested) override;
+    bool HasPopupCommand(TPopupCommand command) const override;
+    void RunPopupCommand(TPopupCommand command, Tpmtfm& window) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildCoolBar();
+    void BuildPalette();
+    void BuildLibraryPanel();
+    void BuildBottomBar();
+    void BuildStatusBar();
+    void BuildFlowPalette();
+    void ApplyLayout();
+    QToolButton* NewCommandButton(const TCommandEntry& entry, QWidget* parent, QSize size, const QString& name = {});
+    void PressButton(const QString& name);
+    std::function<void()> HandlerFor(const QString& key);
+    Tpmtfm* OpenWindow(const QString& name, bool fromFile, bool* read);
+    QString RunFileDialog(const TFileDialogRequest& request);
+    void RunModal(QDialog& dialog);
+    void OpenFromFolder(const QString& folderName);
+    void SaveWithDialog(Tpmtfm& window);
+    void UpdateWindowMenu();
+    void TileWindows(Qt::Orientation orientation);
+    void ArrangeIcons();
+
+    QMdiArea* mdi_ = nullptr;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QToolButton*> buttons_;
+    QButtonGroup* paletteGroup_ = nullptr;
+    QButtonGroup* bottomGroup_ = nullptr;
+    QButtonGroup* flowGroup_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QList<QAction*> windowListActions_;
+    QStatusBar* statusBar_ = nullptr;
+    QList<QLabel*> statusPanels_;
+    QWidget* paneltishi_ = nullptr;
+    QLineEdit* lbtishi_ = nullptr;
+    TfmKeyInput* keyInput_ = nullptr;
+
+    std::unique_ptr<TKvPrinter> printer_;
+    TAddFilemenu recentFiles_;
+    std::unique_ptr<CCommand> currentCommand_;
+    QString currentKey_;
+    // The autosave period (the 120-second TimeSave) is kept by the gate's clock.
+    TAutoSaveGate autoSaveGate_;
+    TAutoSaver autoSaver_;
+    int untitledCount_ = 0;
+    bool layoutApplied_ = false;
+
+    FileDialogRunner fileDialog_;
+    ModalRunner modal_;
+    UrlOpener openUrl_;
+    NewDrawingHook newDrawing_;
+    TToolHost* previousHost_ = nullptr;
+};

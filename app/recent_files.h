@@ -1,0 +1,44 @@
+// The recent-file list of the 文件 menu, kept in the settings file's section
+// "menuname": keys "0", "1", ... newest first, then "-1" after the last.
+//
+// A path is recorded only after its drawing opened or was saved, once (an
+// older entry of the same file is removed, not left as an empty slot), and
+// at most seven are kept. The menu is built once at start.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+
+class QAction;
+class QMenu;
+
+class TAddFilemenu {
+public:
+    TAddFilemenu() = default;
+    ~TAddFilemenu() { Clear(); }
+
+    void Clear() { paths_.clear(); }
+
+    // Reads the list (entries that are empty or name no existing file are
+    // skipped; they still use one of the seven keys read) and inserts one
+    // item per path before `before`, then a separator. Nothing without the
+    // file.
+    void LoadRecentFiles(const QString& iniPath, QMenu* menu, QAction* before,
+                         const std::function<void(const QString&)>& open);
+
+    // Puts `path` at the head and rewrites the section; false when empty or
+    // when the settings file could not be written (the list in memory holds
+    // the path either way).
+    bool AddRecentFile(const QString& iniPath, const QString& path);
+
+    const std::deque<QString>& Paths() const { return paths_; }
+    int MaxCount() const { return maxCount_; }
+
+    // The form a path is recorded and compared in: absolute and clean.
+    static QString RecordedPath(const QString& path);
+
+private:
+    std::deque<QString> paths_;
+    int maxCount_ = 7;
+};

@@ -1,0 +1,151 @@
+#include "app/startup.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <exception>
+
+#include "app/branding.h"
+#include "app/main_window.h"
+#include "platform/user_messages.h"
+
+namespace {
+
+QString UserName()
+{
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = QDir::home().dirName();
+    return name;
+}
+
+}  // namespace
+
+QString CommandLinePath(const QStringList& arguments)
+{
+    return arguments.size() > 1 ? arguments.at(1) : QString();
+}
+
+TKvpmtStart::TKvpmtStart() = default;
+
+TKvpmtStart::~TKvpmtStart()
+{
+    if (server_) {
+        server_->close();
+        delete server_;
+    }
+}
+
+QString TKvpmtStart::InstanceKey()
+{
+    const QString key = qEnvironmentVariable("SPE_INSTANCE_KEY");
+    return QStringLiteral("siteplan-editor-") + (key.isEmpty() ? UserName() : key);
+}
+
+QString TKvpmtStart::LockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QLatin1Char('/') + InstanceKey() + QStringLiteral(".lock");
+}
+
+bool TKvpmtStart::Start(const QString& path)
+{
+    lock_ = std::make_unique<QLockFile>(LockPath());
+    // A lock left by a killed instance is stale at once: its process is gone.
+    lock_->setStaleLockTime(0);
+    if (lock_->tryLock(0)) {
+        QLocalServer::removeServer(InstanceKey());
+        server_ = new QLocalServer;
+        server_->setSocketOptions(QLocalServer::UserAccessOption);
+        server_->listen(InstanceKey());
+        QObject::connect(server_, &QLocalServer::newConnection, [this] { ServeRequests(); });
+        return true;
+    }
+    if (lock_->error() != QLockFile::LockFailedError) {
+        // The lock cannot be made at all (no runtime folder): run without
+        // the single-instance guard rather than refuse to start.
+        qWarning().noquote() << "single-instance lock unavailable:" << LockPath();
+        lock_.reset();
+        return true;
+    }
+    lock_.reset();
+    QLocalSocket socket;
+    socket.connectToServer(InstanceKey());
+    if (socket.waitForConnected(2000)) {
+        // The first instance has another working folder.
+        const QString forwarded = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+        socket.write(forwarded.toUtf8() + '\n');
+        socket.waitForBytesWritten(2000);
+        socket.disconnectFromServer();
+    }
+    platform::ShowWarning(QStringLiteral("该程序已经运行!"));
+    return false;
+}
+
+void TKvpmtStart::StartUpdateCheck()
+{
+    if (app::HasBrandingFile())
+        return;
+}
+
+void TKvpmtStart::Listen(Tmainfm& main)
+{
+    main_ = &main;
+}
+
+void TKvpmtStart::ServeRequests()
+{
+    while (QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+            if (!socket->canReadLine())
+                return;
+            const QString path = QString::fromUtf8(socket->readLine()).chopped(1);
+            if (observer_)
+                observer_(path);
+            if (main_) {
+                main_->showNormal();
+                main_->raise();
+                main_->activateWindow();
+                OpenCommandLineFile(*main_, path);
+            }
+        });
+    }
+}
+
+bool TKvpmtStart::OpenCommandLineFile(Tmainfm& main, const QString& path)
+{
+    if (!path.isEmpty())
+        main.OpenDrawingFile(path);
+    return true;
+}
+
+TKvApplication::TKvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TKvApplication::notify(QObject* receiver, QEvent* event)
+{
+    return Guarded([&] { return QApplication::notify(receiver, event); });
+}
+
+bool TKvApplication::Guarded(const std::function<bool()>& deliver)
+{
+    QString text;
+    try {
+        return deliver();
+    } catch (const std::exception& error) {
+        text = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        text = QString();
+    }
+    platform::MessageRequest request;
+    request.text = text;
+    request.icon = platform::MessageIcon::Error;
+    platform::ShowMessage(request);
+    return false;
+}

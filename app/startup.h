@@ -1,0 +1,64 @@
+// Start-up of the editor: one instance per user, held by a lock file and a
+// local server (never by a window title); a second start hands its drawing
+// path to the first, which comes to the front, and ends.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+class Tmainfm;
+
+// The drawing named on the command line: the first argument after the
+// program's own name, whole (blanks included, no quotes to strip).
+QString CommandLinePath(const QStringList& arguments);
+
+class TKvpmtStart {
+public:
+    TKvpmtStart();
+    ~TKvpmtStart();
+    TKvpmtStart(const TKvpmtStart&) = delete;
+    TKvpmtStart& operator=(const TKvpmtStart&) = delete;
+
+    // Per-user key of the lock and the server; SPE_INSTANCE_KEY replaces it.
+    static QString InstanceKey();
+    static QString LockPath();
+
+    // True for the first instance (it holds the lock and listens). False when
+    // another runs: it was sent `path` and asked to come to the front, and
+    // "该程序已经运行!" was shown.
+    bool Start(const QString& path = QString());
+    // Nothing until the update check is built; skipped with a branding file.
+    void StartUpdateCheck();
+    // The requests of later starts reach `main` from now on.
+    void Listen(Tmainfm& main);
+    // Opens the drawing when the path is not empty; a drawing that cannot be
+    // read is reported and the program goes on. Always true.
+    bool OpenCommandLineFile(Tmainfm& main, const QString& path);
+
+    // Called for each request of a later start (tests).
+    void SetRequestObserver(std::function<void(const QString& path)> observer) { observer_ = std::move(observer); }
+
+private:
+    void ServeRequests();
+
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer* server_ = nullptr;
+    Tmainfm* main_ = nullptr;
+    std::function<void(const QString&)> observer_;
+};
+
+// The application object: an exception that escapes an event handler is
+// shown in a message box and the program goes on.
+class TKvApplication : public QApplication {
+public:
+    TKvApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The guard notify uses: runs deliver, shows what it throws, answers false.
+    static bool Guarded(const std::function<bool()>& deliver);
+};

@@ -1,0 +1,575 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <deque>
+
+#include "app/about_box.h"
+#include "app/command_table.h"
+#include "app/document_window.h"
+#include "app/icons.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "app_test_support.h"
+#include "command/command.h"
+#include "document/drawing.h"
+#include "entity/line.h"
+#include "platform/user_messages.h"
+
+namespace {
+
+// A tool that counts how many of its kind are alive.
+class ProbeTool : public CCommand {
+public:
+    explicit ProbeTool(int id) : id_(id)
+    {
+        ++alive;
+        ++made;
+    }
+    ~ProbeTool() override { --alive; }
+    std::int32_t GetId() const override { return id_; }
+    int LButtonDown(TDrawMode&, Tpmtgra*, int, TPosition2D&) override { return 0; }
+    int MouseMove(TDrawMode&, Tpmtgra*, int, TPosition2D&) override { return 0; }
+    int RButtonDown(TDrawMode&, Tpmtgra*, int, TPosition2D&) override { return 0; }
+    int LButtonUp(TDrawMode&, Tpmtgra*, int, TPosition2D&) override { return 0; }
+    static inline int alive = 0;
+    static inline int made = 0;
+
+private:
+    int id_;
+};
+
+// A printer wrapper that says a printer is installed, over a PDF printer.
+class InstalledPrinter : public TKvPrinter {
+public:
+    InstalledPrinter() : TKvPrinter(&device_) {}
+
+protected:
+    QStringList InstalledPrinters() const override { return {QStringLiteral("test")}; }
+
+private:
+    QPrinter device_;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { Build(); }
+    void Build(std::unique_ptr<TKvPrinter> printer = nullptr)
+    {
+        main_.reset();
+        main_ = std::make_unique<Tmainfm>(nullptr, std::move(printer));
+        main_->SetFileDialogRunner([this](const TFileDialogRequest& request) {
+            requests_.push_back(request);
+            if (answers_.empty())
+                return QString();
+            const QString answer = answers_.front();
+            answers_.pop_front();
+            return answer;
+        });
+        main_->SetModalRunner([this](QDialog& dialog) {
+            dialog.show();
+            modals_.push_back(dialog.metaObject()->className());
+            dialog.close();
+        });
+        main_->show();
+    }
+    void TearDown() override
+    {
+        messages_.SetAnswer(platform::MessageResult::No);
+        main_.reset();
+    }
+    QToolButton* Button(const char* name) const
+    {
+        return main_->findChild<QToolButton*>(QString::fromLatin1(name));
+    }
+    QString WriteDrawing(const QString& name, int lines, int paper = 9, int orientation = 1)
+    {
+        Tpmtgra drawing;
+        for (int i = 0; i < lines; ++i)
+            drawing.AddEntity(std::make_unique<CLine>(TPosition2D(0, i), TPosition2D(10, i)));
+        KvPrintDevMode mode;
+        mode.Set(paper, orientation, paper == 8 ? QStringLiteral("A3") : QStringLiteral("A4"));
+        drawing.SetPrintDevMode(mode);
+        const QString path = files_.filePath(name);
+        EXPECT_TRUE(drawing.SaveAs(path));
+        return path;
+    }
+    QString WriteBytes(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = files_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QStringList Captions() const
+    {
+        QStringList captions;
+        for (Tpmtfm* window : main_->Documents())
+            captions << window->windowTitle();
+        return captions;
+    }
+    QStringList MessageTexts() const
+    {
+        QStringList texts;
+        for (const auto& m : messages_.Messages())
+            texts << m.text;
+        return texts;
+    }
+
+    apptest::ScopedDataFolder data_;
+    QTemporaryDir files_;
+    platform::MessageRecorder messages_{platform::MessageResult::No};
+    std::deque<QString> answers_;
+    std::vector<TFileDialogRequest> requests_;
+    std::vector<QString> modals_;
+    std::unique_ptr<Tmainfm> main_;
+};
+
+TEST_F(MainWindowTest, LayoutHasEveryBarPaletteAndPanel)
+{
+    EXPECT_EQ(main_->font().family(), QStringLiteral("宋体"));
+    EXPECT_EQ(main_->font().pixelSize(), 13);
+    for (const char* name : {"CoolBar1", "ToolBar2", "pnlSettool", "pnlMaingg", "pnlPmtTools", "pnltuku", "spltuku",
+                             "pnlRighttop", "closetukubut", "scboxtuku", "pnltuku0", "scboxtuyuan", "pboxtuku",
+                             "pnlRightbot", "pnlbottomtools", "pnlBotcmd", "pnlBotset", "pnlShowdata", "paneltishi",
+                             "lbtishi", "stabar", "StatusBar", "pnlFlowChart"})
+        EXPECT_NE(main_->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(main_->findChild<QWidget*>("pnlPmtTools")->width(), 52);
+    EXPECT_FALSE(main_->AutoSaveGate()->IsOpen());
+    EXPECT_FALSE(main_->findChild<QWidget*>("pnlRightbot")->isVisible());
+    EXPECT_FALSE(main_->findChild<QWidget*>("pnlFlowChart")->isVisible());
+    EXPECT_FALSE(main_->paneltishi()->isVisible());
+    EXPECT_EQ(main_->lbtishi()->text(), QStringLiteral("提示信息"));
+    EXPECT_EQ(main_->findChild<QWidget*>("stabar")->width(), 50);
+    const int widths[] = {200, 155, 155, 150, 300};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(main_->StatusPanel(i)->width(), widths[i]);
+    EXPECT_EQ(main_->findChild<QWidget*>("pnltuku")->width(), 180);
+
+    QStringList settings;
+    for (QToolButton* b : main_->findChild<QWidget*>("pnlSettool")->findChildren<QToolButton*>()) {
+        settings << b->text();
+        EXPECT_EQ(b->size(), QSize(60, 38));
+    }
+    EXPECT_EQ(settings, QStringList({"图元属性", "文本拾取", "存为图块", "总图设置"}));
+
+    QStringList windowItems;
+    for (QAction* a : main_->WindowMenu()->actions())
+        if (!a->isSeparator())
+            windowItems << a->text();
+    EXPECT_EQ(windowItems, QStringList({"层叠", "水平", "垂直", "全部最小化", "排列图标"}));
+    QStringList tops;
+    for (QAction* a : main_->menuBar()->actions())
+        tops << a->text();
+    EXPECT_EQ(tops, QStringList({"文件", "编辑", "绘图", "修改", "图库", "显示", "窗口", "帮助"}));
+}
+
+TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisabled)
+{
+    const QStringList built = {"move", "breakline", "line", "filenew", "fileopen", "fileclose", "filesave", "filesaveas",
+                               "opensample", "openautosave", "fileexit", "undo", "redo", "cascade", "tilehorizontal",
+                               "tilevertical", "minimizeall", "arrange", "help", "about"};
+    for (const TCommandEntry& entry : CommandTable()) {
+        EXPECT_TRUE(app::HasIcon(entry.key)) << entry.key.toStdString();
+        EXPECT_EQ(app::IconPixmap(entry.key, 22).size(), QSize(22, 22));
+        QAction* action = main_->Action(entry.key);
+        ASSERT_NE(action, nullptr) << entry.key.toStdString();
+        // A hidden item (直线, 斜文本, 存为图片) reads as disabled.
+        EXPECT_EQ(action->isEnabled(), built.contains(entry.key) && !entry.hidden) << entry.key.toStdString();
+        EXPECT_EQ(action->isVisible(), !entry.hidden) << entry.key.toStdString();
+        if (!entry.button.isEmpty()) {
+            auto* button = main_->findChild<QToolButton*>(entry.button);
+            ASSERT_NE(button, nullptr) << entry.button.toStdString();
+            if (!entry.hidden)
+                EXPECT_EQ(button->isEnabled(), action->isEnabled()) << entry.button.toStdString();
+            EXPECT_EQ(button->toolTip(), entry.hint);
+        }
+    }
+    // One exclusive group holds the whole palette with movebut down at start.
+    QAbstractButton* move = Button("movebut");
+    ASSERT_TRUE(move->group());
+    EXPECT_TRUE(move->group()->exclusive());
+    EXPECT_TRUE(move->isChecked());
+    for (const char* name : {"Breaklinebut", "tadiaobut", "btnCreateRoudRectFlowChart", "linebut"})
+        EXPECT_EQ(Button(name)->group(), move->group()) << name;
+    EXPECT_EQ(Button("Breaklinebut")->size(), QSize(22, 22));
+    EXPECT_FALSE(Button("linebut")->isVisible());
+    EXPECT_EQ(main_->Action("filenew")->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_EQ(main_->Action("undo")->shortcut(), QKeySequence("Ctrl+Z"));
+}
+
+TEST_F(MainWindowTest, ChoosingAToolReplacesTheCurrentOneAndPressesItsButtons)
+{
+    RegisterToolFactory(CmdRotate, [](int) { return std::unique_ptr<CCommand>(new ProbeTool(CmdRotate)); });
+    RegisterToolFactory(CmdCreateFlowChart, [](int shape) { return std::unique_ptr<CCommand>(new ProbeTool(100 + shape)); });
+    Build();  // the table's states are read when the window is built
+    ASSERT_TRUE(Button("rotatebut")->isEnabled());
+
+    // The select command needs a document window: without one nothing changes.
+    QTest::mouseClick(Button("Breaklinebut"), Qt::LeftButton);
+    ASSERT_TRUE(main_->currentCommand());
+    EXPECT_EQ(main_->currentCommand()->GetId(), CmdCreateBreakLine);
+    EXPECT_TRUE(Button("Breaklinebut")->isChecked());
+    EXPECT_FALSE(Button("movebut")->isChecked());
+    main_->RunCommand("move");
+    EXPECT_EQ(main_->currentCommand()->GetId(), CmdCreateBreakLine);
+
+    // The bottom bar's editing tools press movebut too; the previous tool is gone.
+    QTest::mouseClick(Button("rotatebut"), Qt::LeftButton);
+    EXPECT_EQ(main_->currentCommand()->GetId(), CmdRotate);
+    EXPECT_TRUE(Button("rotatebut")->isChecked());
+    EXPECT_TRUE(Button("movebut")->isChecked());
+    EXPECT_FALSE(Button("movebut1")->isChecked());
+    EXPECT_EQ(ProbeTool::alive, 1);
+    QTest::mouseClick(Button("rotatebut"), Qt::LeftButton);
+    EXPECT_EQ(ProbeTool::alive, 1);
+
+    // A menu item runs the same handler and presses the palette button.
+    main_->Action("breakline")->trigger();
+    EXPECT_EQ(ProbeTool::alive, 0);
+    EXPECT_TRUE(Button("Breaklinebut")->isChecked());
+
+    // Flowchart tools get their shape kind; the hidden palette's button
+    // presses the main palette's button.
+    QTest::mouseClick(Button("btnDiamondFlowChart"), Qt::LeftButton);
+    EXPECT_EQ(main_->currentCommand()->GetId(), 102);
+    EXPECT_TRUE(Button("btnCreateDiamondFlowChart")->isChecked());
+
+    // With a window the select command makes CMove current and presses all three.
+    main_->FileNew1Execute();
+    QTest::mouseClick(Button("movebut1"), Qt::LeftButton);
+    EXPECT_EQ(main_->currentCommand()->GetId(), CmdMove);
+    for (const char* name : {"movebut", "movebut1", "btnFlowSel"})
+        EXPECT_TRUE(Button(name)->isChecked()) << name;
+    EXPECT_EQ(ProbeTool::alive, 0);
+
+    // A renewal keeps the user's choice of tool, as a fresh object.
+    main_->RunCommand("rotate");
+    const int made = ProbeTool::made;
+    main_->RenewCurrentTool();
+    EXPECT_EQ(ProbeTool::made, made + 1);
+    EXPECT_EQ(main_->currentCommand()->GetId(), CmdRotate);
+    EXPECT_EQ(ProbeTool::alive, 1);
+
+    RegisterToolFactory(CmdRotate, nullptr);
+    RegisterToolFactory(CmdCreateFlowChart, nullptr);
+    main_.reset();
+    EXPECT_EQ(ProbeTool::alive, 0);
+}
+
+TEST_F(MainWindowTest, NewDrawingsHaveUniqueNamesAndNeverReadAFileOfThatName)
+{
+    // A file named like the first untitled drawing in the current folder.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(files_.path());
+    WriteBytes(QStringLiteral("平面图1"), "damaged");
+    QTest::mouseClick(main_->findChild<QToolBar*>("ToolBar2")->widgetForAction(main_->Action("filenew")), Qt::LeftButton);
+    main_->RunCommand("filenew");
+    EXPECT_EQ(Captions(), QStringList({"平面图1", "平面图2"}));
+    EXPECT_TRUE(messages_.Messages().empty());
+    EXPECT_EQ(main_->Documents().front()->GetDrawing()->GetCount(), 0);
+    // The select tool is current once a window is open.
+    ASSERT_TRUE(main_->currentCommand());
+    EXPECT_EQ(main_->currentCommand()->GetId(), CmdMove);
+
+    // Closing one never frees its number.
+    main_->MdiArea()->subWindowList().front()->close();
+    main_->RunCommand("filenew");
+    EXPECT_EQ(Captions(), QStringList({"平面图2", "平面图3"}));
+    // The 窗口 menu lists the open windows.
+    QStringList listed;
+    for (QAction* a : main_->WindowMenu()->actions())
+        if (a->isCheckable())
+            listed << a->text();
+    EXPECT_EQ(listed, QStringList({"平面图2", "平面图3"}));
+    QDir::setCurrent(previous);
+}
+
+TEST_F(MainWindowTest, SaveAsksForANameOnceThenWritesTheFileAndRecordsIt)
+{
+    main_->RunCommand("filenew");
+    Tpmtfm* window = main_->ActiveDocument();
+    ASSERT_TRUE(window);
+    window->GetDrawing()->AddEntity(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(5, 5)));
+
+    // Cancelled: nothing written, caption unchanged.
+    main_->RunCommand("filesave");
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].kind, TFileDialogRequest::Save);
+    EXPECT_EQ(requests_[0].filter, "pmt (*.pmt)");
+    EXPECT_EQ(requests_[0].defaultSuffix, "pmt");
+    EXPECT_TRUE(requests_[0].overwritePrompt);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("平面图1"));
+
+    const QString path = files_.filePath("site.pmt");
+    answers_.push_back(path);
+    main_->RunCommand("filesave");
+    EXPECT_EQ(window->windowTitle(), path);
+    EXPECT_EQ(window->DocumentPath(), path);
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(main_->RecentFiles().Paths().front(), path);
+    EXPECT_TRUE(data_.Read("kvpmtIniFile.INI").contains(path.toUtf8()));
+
+    // The second save writes without asking.
+    window->GetDrawing()->AddEntity(std::make_unique<CLine>(TPosition2D(1, 0), TPosition2D(5, 5)));
+    main_->RunCommand("filesave");
+    EXPECT_EQ(requests_.size(), 2u);
+    Tpmtgra reread;
+    ASSERT_EQ(reread.LoadFromFile(path), 1);
+    EXPECT_EQ(reread.GetCount(), 2);
+
+    // 另存为 always asks.
+    const QString other = files_.filePath("other.pmt");
+    answers_.push_back(other);
+    main_->RunCommand("filesaveas");
+    EXPECT_EQ(requests_.size(), 3u);
+    EXPECT_EQ(window->windowTitle(), other);
+    EXPECT_EQ(main_->RecentFiles().Paths().front(), other);
+}
+
+TEST_F(MainWindowTest, OpenRecordsOnlyFilesThatOpenedAndReportsTheOthers)
+{
+    const QString good = WriteDrawing("good.pmt", 3);
+    const QString damaged = WriteBytes("damaged.pmt", QByteArray("\x01\x02\x03", 3));
+    QDir().mkdir(files_.filePath("folder.pmt"));
+    const QString folder = files_.filePath("folder.pmt");
+
+    for (const QString& bad : {damaged, folder}) {
+        answers_.push_back(bad);
+        main_->RunCommand("fileopen");
+        EXPECT_EQ(MessageTexts(), QStringList({"不能打开此文件!"})) << bad.toStdString();
+        EXPECT_EQ(messages_.Messages().front().caption, QStringLiteral("警告"));
+        EXPECT_TRUE(main_->Documents().isEmpty());
+        EXPECT_TRUE(main_->RecentFiles().Paths().empty());
+        messages_.Clear();
+    }
+    answers_.push_back(good);
+    main_->RunCommand("fileopen");
+    EXPECT_EQ(requests_.back().filter, "pmt (*.pmt)");
+    ASSERT_EQ(main_->Documents().size(), 1);
+    EXPECT_EQ(Captions(), QStringList({good}));
+    EXPECT_EQ(main_->ActiveDocument()->GetDrawing()->GetCount(), 3);
+    EXPECT_TRUE(main_->MdiArea()->activeSubWindow()->isMaximized());
+    EXPECT_EQ(std::vector<QString>(main_->RecentFiles().Paths().begin(), main_->RecentFiles().Paths().end()),
+              std::vector<QString>({good}));
+}
+
+TEST_F(MainWindowTest, SampleAndAutosaveFoldersOpenThroughTheirDialogsAndDamagedFilesAreReported)
+{
+    const QString damaged = WriteBytes("bad.pmt", "xx");
+    answers_.push_back(damaged);
+    main_->RunCommand("opensample");
+    EXPECT_EQ(requests_.back().folder, data_.Path(QStringLiteral("平面图示例")));
+    EXPECT_EQ(MessageTexts(), QStringList({"不能打开此文件!"}));
+    answers_.push_back(WriteDrawing("ring.pmt", 1));
+    main_->RunCommand("openautosave");
+    EXPECT_EQ(requests_.back().folder, data_.Path(QStringLiteral("自动保存文件")));
+    EXPECT_EQ(main_->Documents().size(), 1);
+}
+
+TEST_F(MainWindowTest, TheDrawingsPaperGoesToThePrinterAfterItIsRead)
+{
+    Build(std::make_unique<InstalledPrinter>());
+    const QString a3 = WriteDrawing("a3.pmt", 1, 8, 0);
+    ASSERT_TRUE(main_->OpenDrawingFile(a3));
+    QPrinter* printer = main_->Printer().Printer();
+    EXPECT_EQ(printer->pageLayout().pageSize().id(), QPageSize::A3);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(main_->ApplyPaperToPrinter(main_->Printer(), *main_->ActiveDocument()->GetDrawing()), 1);
+
+    // No printer installed: nothing applied.
+    TKvPrinter none(printer);
+    Tpmtgra drawing;
+    if (!none.HasInstalledPrinter())
+        EXPECT_EQ(main_->ApplyPaperToPrinter(none, drawing), 0);
+}
+
+TEST_F(MainWindowTest, UndoAndRedoWorkOnTheActiveWindow)
+{
+    main_->RunCommand("filenew");
+    Tpmtfm* window = main_->ActiveDocument();
+    window->GetDrawing()->AddEntity(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(5, 5)));
+    window->PushUndoSnapshot();
+    main_->RunCommand("undo");
+    EXPECT_EQ(main_->ActiveDocument()->GetDrawing()->GetCount(), 0);
+    main_->RunCommand("redo");
+    EXPECT_EQ(main_->ActiveDocument()->GetDrawing()->GetCount(), 1);
+}
+
+TEST_F(MainWindowTest, HelpOpensTheChosenFileAndAboutIsModal)
+{
+    QString opened;
+    main_->SetUrlOpener([&](const QString& path) {
+        opened = path;
+        return true;
+    });
+    answers_.push_back(files_.filePath("guide.docx"));
+    main_->RunCommand("help");
+    EXPECT_EQ(requests_.back().folder, data_.Path("help"));
+    EXPECT_EQ(requests_.back().filter, "help (*.chm *.doc *.docx)");
+    EXPECT_EQ(opened, files_.filePath("guide.docx"));
+    main_->RunCommand("help");  // cancelled: nothing opened
+    EXPECT_EQ(opened, files_.filePath("guide.docx"));
+
+    main_->RunCommand("about");
+    EXPECT_EQ(modals_, std::vector<QString>({"TAboutBox"}));
+}
+
+TEST_F(MainWindowTest, BrandingFileNamesTheWindowAndHidesTheHelpMenu)
+{
+    EXPECT_TRUE(main_->HelpMenu()->menuAction()->isVisible());
+    data_.Write("kvsoftname.ini", QStringLiteral("[softname]\r\nname=品牌\r\n").toUtf8());
+    Build();
+    EXPECT_EQ(main_->windowTitle(), QStringLiteral("品牌"));
+    EXPECT_FALSE(main_->HelpMenu()->menuAction()->isVisible());
+}
+
+TEST_F(MainWindowTest, ExitAsksEveryWindowAndOneCancelKeepsTheProgramRunning)
+{
+    main_->RunCommand("filenew");
+    main_->RunCommand("filenew");
+    messages_.SetAnswer(platform::MessageResult::Cancel);
+    main_->RunCommand("fileexit");
+    EXPECT_TRUE(main_->isVisible());
+    EXPECT_EQ(main_->Documents().size(), 2);
+    messages_.Clear();
+    messages_.SetAnswer(platform::MessageResult::No);
+    main_->RunCommand("fileexit");
+    EXPECT_FALSE(main_->isVisible());
+    EXPECT_EQ(messages_.Messages().size(), 2u);
+    EXPECT_EQ(messages_.Messages().front().caption, QStringLiteral("退出"));
+    EXPECT_EQ(main_->currentCommand(), nullptr);
+}
+
+TEST_F(MainWindowTest, RecentFileItemsOfTheLastRunOpenTheirDrawings)
+{
+    const QString good = WriteDrawing("recent.pmt", 2);
+    main_->OpenDrawingFile(good);
+    Build();  // the next start
+    QAction* item = nullptr;
+    QStringList file;
+    for (QAction* a : main_->FileMenu()->actions()) {
+        file << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (a->text() == good)
+            item = a;
+    }
+    ASSERT_TRUE(item);
+    EXPECT_EQ(file.mid(file.size() - 4), QStringList({"-", good, "-", "退出"}));
+    item->trigger();
+    EXPECT_EQ(Captions(), QStringList({good}));
+}
+
+TEST_F(MainWindowTest, ToolHostShowsHintsAndStatus)
+{
+    ASSERT_EQ(ToolHost(), main_.get());
+    ToolHost()->SetHintText(QStringLiteral("长度: 1.00"));
+    ToolHost()->SetHintVisible(true);
+    EXPECT_TRUE(main_->paneltishi()->isVisible());
+    EXPECT_EQ(main_->lbtishi()->text(), QStringLiteral("长度: 1.00"));
+    main_->HideHintPanel();
+    EXPECT_FALSE(main_->paneltishi()->isVisible());
+    ToolHost()->SetStatusText(QStringLiteral("x"));
+    EXPECT_EQ(main_->StatusPanel(0)->text(), "x");
+    main_->RunCommand("breakline");
+    ToolHost()->PressSelectButton();
+    EXPECT_TRUE(Button("movebut")->isChecked());
+    EXPECT_EQ(main_->AskOpenFileName("c", "f"), QString());
+    EXPECT_EQ(requests_.back().caption, "c");
+}
+
+TEST_F(MainWindowTest, CommandLinePathsOpenWholeAndUnreadableOnesAreReported)
+{
+    EXPECT_EQ(CommandLinePath({"editor"}), QString());
+    EXPECT_EQ(CommandLinePath({"editor", "/a b/c d.pmt", "extra"}), "/a b/c d.pmt");
+
+    TKvpmtStart start;
+    const QString spaced = WriteDrawing("with blank.pmt", 1);
+    const QString damaged = WriteBytes("broken.pmt", "??");
+    EXPECT_TRUE(start.OpenCommandLineFile(*main_, QString()));
+    EXPECT_TRUE(main_->Documents().isEmpty());
+    EXPECT_TRUE(start.OpenCommandLineFile(*main_, damaged));
+    EXPECT_EQ(MessageTexts(), QStringList({"不能打开此文件!"}));
+    EXPECT_TRUE(main_->Documents().isEmpty());
+    EXPECT_TRUE(start.OpenCommandLineFile(*main_, spaced));
+    EXPECT_EQ(Captions(), QStringList({spaced}));
+    EXPECT_EQ(main_->RecentFiles().Paths().front(), spaced);
+    // A name without a file starts a new drawing of that name, not recorded.
+    const QString missing = files_.filePath("new plan.pmt");
+    EXPECT_TRUE(start.OpenCommandLineFile(*main_, missing));
+    EXPECT_EQ(Captions().last(), missing);
+    EXPECT_EQ(main_->RecentFiles().Paths().size(), 1u);
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+void SendMouse(QWidget* box, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos)
+{
+    QMouseEvent event(type, QPointF(pos), box->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(box, &event);
+}
+
+TEST_F(MainWindowTest, APolylineDrawnThroughThePaletteIsSavedUndoneAndReopened)
+{
+    main_->RunCommand("filenew");
+    Tpmtfm* window = main_->ActiveDocument();
+    QWidget* box = window->PaintBox();
+    QTest::mouseClick(Button("Breaklinebut"), Qt::LeftButton);
+    ASSERT_EQ(main_->currentCommand()->GetId(), CmdCreateBreakLine);
+    const QPoint points[] = {{100, 100}, {200, 100}, {200, 180}};
+    for (QPoint p : points) {
+        SendMouse(box, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, p);
+        SendMouse(box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, p);
+        SendMouse(box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, p);
+    }
+    SendMouse(box, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, points[2]);
+    SendMouse(box, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, points[2]);
+    ASSERT_EQ(window->GetDrawing()->GetCount(), 1);
+    // The finished tool hands over to the select tool and its button.
+    EXPECT_EQ(main_->currentCommand()->GetId(), CmdMove);
+    EXPECT_TRUE(Button("movebut")->isChecked());
+
+    const QString path = files_.filePath("drawn.pmt");
+    answers_.push_back(path);
+    main_->RunCommand("filesave");
+    main_->RunCommand("undo");
+    EXPECT_EQ(main_->ActiveDocument()->GetDrawing()->GetCount(), 0);
+    main_->RunCommand("redo");
+    EXPECT_EQ(main_->ActiveDocument()->GetDrawing()->GetCount(), 1);
+
+    main_->OpenDrawingFile(path);
+    ASSERT_EQ(main_->Documents().size(), 2);
+    EXPECT_EQ(main_->ActiveDocument()->GetDrawing()->GetCount(), 1);
+    EXPECT_EQ(main_->ActiveDocument()->GetDrawing()->Entities().front()->ClassTypeCode(),
+              window->GetDrawing()->Entities().front()->ClassTypeCode());
+}
+
+TEST(Application, AnEscapedExceptionIsShownAndTheProgramGoesOn)
+{
+    platform::MessageRecorder recorder;
+    EXPECT_FALSE(TKvApplication::Guarded([]() -> bool { throw std::runtime_error("boom"); }));
+    EXPECT_FALSE(TKvApplication::Guarded([]() -> bool { throw 42; }));
+    EXPECT_TRUE(TKvApplication::Guarded([] { return true; }));
+    ASSERT_EQ(recorder.Messages().size(), 2u);
+    EXPECT_EQ(recorder.Messages()[0].text, "boom");
+    EXPECT_EQ(recorder.Messages()[0].icon, platform::MessageIcon::Error);
+    EXPECT_EQ(recorder.Messages()[1].text, QString());
+}
+
+}  // namespace
