@@ -7,6 +7,26 @@
 #include "command/create_break_line.h"
 #include "command/create_line.h"
 #include "command/move.h"
+#include "command/create_rect.h"
+#include "command/create_circle.h"
+#include "command/create_ellipse.h"
+#include "command/create_arc.h"
+#include "command/create_chord.h"
+#include "command/create_pie.h"
+#include "command/create_round_rect.h"
+#include "command/create_polygon.h"
+#include "command/create_bezier_line.h"
+#include "command/create_mtext.h"
+#include "command/create_rmtext.h"
+#include "command/create_all_entity.h"
+#include "command/create_pic.h"
+#include "command/rotate.h"
+#include "command/mirror.h"
+#include "command/addpoint.h"
+#include "command/delpoint.h"
+#include "command/breakpoint.h"
+#include "command/fillet_cmd.h"
+#include "command/linkbreakline.h"
 
 namespace {
 
@@ -167,6 +187,26 @@ std::map<int, TToolFactory>& Factories()
         f[CmdCreateLine] = [](int) { return std::unique_ptr<CCommand>(new CCreateLine); };
         f[CmdCreateBreakLine] = [](int) { return std::unique_ptr<CCommand>(new CCreateBreakLine); };
         f[CmdMove] = [](int) { return std::unique_ptr<CCommand>(new CMove); };
+        f[CmdCreateRect] = [](int) { return std::unique_ptr<CCommand>(new CCreateRect); };
+        f[CmdCreateCircle] = [](int) { return std::unique_ptr<CCommand>(new CCreateCircle); };
+        f[CmdCreateEllipse] = [](int) { return std::unique_ptr<CCommand>(new CCreateEllipse); };
+        f[CmdCreateArc] = [](int) { return std::unique_ptr<CCommand>(new CCreateArc); };
+        f[CmdCreateChord] = [](int) { return std::unique_ptr<CCommand>(new CCreateChord); };
+        f[CmdCreatePie] = [](int) { return std::unique_ptr<CCommand>(new CCreatePie); };
+        f[CmdCreateRoundRect] = [](int) { return std::unique_ptr<CCommand>(new CCreateRoundRect); };
+        f[CmdCreatePolygon] = [](int) { return std::unique_ptr<CCommand>(new CCreatePolygon); };
+        f[CmdCreateBezierLine] = [](int) { return std::unique_ptr<CCommand>(new CCreateBezierLine); };
+        f[CmdCreateMText] = [](int) { return std::unique_ptr<CCommand>(new CCreateMText); };
+        f[CmdCreateRMText] = [](int) { return std::unique_ptr<CCommand>(new CCreateRMText); };
+        f[CmdCreateAllEntity] = [](int) { return std::unique_ptr<CCommand>(new CCreateAllEntity); };
+        f[CmdCreatepic] = [](int) { return std::unique_ptr<CCommand>(new CCreatepic); };
+        f[CmdRotate] = [](int) { return std::unique_ptr<CCommand>(new CRotate); };
+        f[CmdMirror] = [](int) { return std::unique_ptr<CCommand>(new CMirror); };
+        f[CmdAddpoint] = [](int) { return std::unique_ptr<CCommand>(new CAddpoint); };
+        f[CmdDelpoint] = [](int) { return std::unique_ptr<CCommand>(new CDelpoint); };
+        f[CmdBreakpoint] = [](int) { return std::unique_ptr<CCommand>(new CBreakpoint); };
+        f[CmdFilletCmd] = [](int) { return std::unique_ptr<CCommand>(new CFilletCmd); };
+        f[CmdLinkbreakline] = [](int) { return std::unique_ptr<CCommand>(new CLinkbreakline); };
         return f;
     }();
     return factories;

@@ -17,6 +17,8 @@
 #include <functional>
 
 #include "command/move.h"
+#include "command/rotate.h"
+#include "command/zoom_out.h"
 #include "command/shell_globals.h"
 #include "document/autosave.h"
 #include "document/drawing.h"
@@ -324,7 +326,7 @@ const QImage& Tpmtfm::FrontImage() const
 
 double Tpmtfm::EffectiveScale() const
 {
-    return (drawing_ ? drawing_->settings.drawingScale : 1.0) * zoom_;
+    return (drawing_ ? drawing_->settings.ScaleInUse() : 1.0) * zoom_;
 }
 
 double Tpmtfm::LowestZoom() const
@@ -350,7 +352,7 @@ void Tpmtfm::SetZoom(double z)
 TDrawMode Tpmtfm::ViewMode(int drawKind)
 {
     TDrawMode mode;
-    const double drawingScale = drawing_ ? drawing_->settings.drawingScale : 1.0;
+    const double drawingScale = drawing_ ? drawing_->settings.ScaleInUse() : 1.0;
     mode.Init(&front_->GetCanvas(), drawKind, EffectiveScale(), drawingScale,
               double(canvasWidth_ / 2 - HorizontalPosition()), double(canvasHeight_ / 2 - VerticalPosition()),
               docOffsetX_, docOffsetY_);
@@ -400,7 +402,7 @@ void Tpmtfm::RenderBackBuffer(TViewRefresh refresh)
     pageMode.SetUnitText(drawing_->GetUnitText());
     TDrawMode mode = pageMode;
     drawing_->DrawPage(pageMode);
-    mode.SetScales(EffectiveScale(), drawing_->settings.drawingScale);
+    mode.SetScales(EffectiveScale(), drawing_->settings.ScaleInUse());
     drawing_->Draw(mode, TextPickOption, refresh);
     drawing_->DrawFrameAndTables(pageMode);
     ++renderCount_;
@@ -920,8 +922,16 @@ void Tpmtfm::BuildPopupMenu()
         TDrawMode mode = ViewMode(DrawXorHighlight);
         temporary.TranslateCopy(drawing_.get(), mode);
     });
-    add(transform, "N9", QStringLiteral("旋转图元"), nullptr, ownerCommand(TPopupCommand::Rotate));
-    add(transform, "N7", QStringLiteral("缩放图元"), nullptr, ownerCommand(TPopupCommand::Scale));
+    add(transform, "N9", QStringLiteral("旋转图元"), nullptr, [this] {
+        CRotate temporary;
+        TDrawMode mode = ViewMode(DrawXorHighlight);
+        temporary.RotateCopies(drawing_.get(), mode);
+    });
+    add(transform, "N7", QStringLiteral("缩放图元"), nullptr, [this] {
+        CZoomOut temporary;
+        TDrawMode mode = ViewMode(DrawXorHighlight);
+        temporary.ScaleSelection(drawing_.get(), mode);
+    });
 
     QMenu* grouping = popup_->addMenu(QStringLiteral("组合与合成"));
     grouping->menuAction()->setObjectName(QStringLiteral("N6"));
@@ -953,8 +963,6 @@ void Tpmtfm::pmtfmpopupPopup()
         {"N2", TPopupCommand::Paste},
         {"N3", TPopupCommand::Delete},
         {"N4", TPopupCommand::SelectAll},
-        {"N9", TPopupCommand::Rotate},
-        {"N7", TPopupCommand::Scale},
         {"popsavetuku", TPopupCommand::SaveAsBlock},
         {"mniSavecusbrush", TPopupCommand::SaveAsBrush},
         {"popentiyilist", TPopupCommand::EntitiesAndLayers},

@@ -34,6 +34,7 @@
 #include "app/branding.h"
 #include "app/dialogs/key_input_form.h"
 #include "app/dialogs/property_dialog.h"
+#include "app/dialogs/transform_command_form.h"
 #include "app/dialogs/transform_dialogs.h"
 #include "app/document_window.h"
 #include "app/icons.h"
@@ -683,6 +684,11 @@ QString Tmainfm::AskOpenFileName(const QString& caption, const QString& filter)
     request.caption = caption;
     request.filter = filter;
     return RunFileDialog(request);
+}
+
+int Tmainfm::AskTransformCommand(const QPoint& topLeft, int& selectedCommandId)
+{
+    return app::RunTransformCommandPanel(topLeft, selectedCommandId, this);
 }
 
 QString Tmainfm::AskSavePath(const QString& suggested)

@@ -125,6 +125,7 @@ public:
     bool AskScale(double& xFactor, double& yFactor) override;
     void UpdateKeyInput(const TKeyInputPanel& panel) override;
     QString AskOpenFileName(const QString& caption, const QString& filter) override;
+    int AskTransformCommand(const QPoint& topLeft, int& selectedCommandId) override;
 
     // TDocumentWindowOwner.
     CCommand* CurrentTool() override { return currentCommand_.get(); }

@@ -1,6 +1,7 @@
 #include "benchmark_drawings.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -18,13 +19,29 @@
 
 #include <QImage>
 
-const Tpmtgra& MixedDrawing()
+platform::FontValue BenchFont(int i)
 {
-    static const auto drawing = [] {
+    static const QString faces[] = {QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"),
+                                    QStringLiteral("仿宋"), QStringLiteral("DejaVu Sans")};
+    platform::FontValue font;
+    font.name = faces[i % 5];
+    font.SetSize(6 + (i / 5) % 10 * 2);
+    font.style = (i / 50) % 4;
+    font.color = platform::TColor((i % 7) * 0x202020);
+    return font;
+}
+
+const Tpmtgra& MixedDrawing(int fontCount)
+{
+    static std::map<int, std::unique_ptr<Tpmtgra>> drawings;
+    std::unique_ptr<Tpmtgra>& drawing = drawings[fontCount];
+    if (!drawing) {
         auto d = std::make_unique<Tpmtgra>();
         std::mt19937 random(2026);
         std::uniform_real_distribution<double> x(-140.0, 140.0), y(-100.0, 100.0), s(1.0, 8.0);
-        platform::FontValue font;
+        std::vector<platform::FontValue> fonts;
+        for (int i = 0; i < fontCount; ++i)
+            fonts.push_back(BenchFont(i));
         for (int i = 0; i < kEntityCount; ++i) {
             const TPosition2D a(x(random), y(random));
             const TPosition2D b(a.x + s(random), a.y + s(random));
@@ -36,13 +53,14 @@ const Tpmtgra& MixedDrawing()
                 break;
             case 2: d->AddEntity(std::make_unique<CArc>(a, b, TPosition2D(a.x, b.y + 1.0))); break;
             case 3:
-                d->AddEntity(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("塔吊基础")}, font));
+                d->AddEntity(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("塔吊基础")},
+                                                      fonts[(i / 5) % fontCount]));
                 break;
             default: d->AddEntity(std::make_unique<CRectangle>(a, b)); break;
             }
         }
-        return d;
-    }();
+        drawing = std::move(d);
+    }
     return *drawing;
 }
 
@@ -58,12 +76,9 @@ std::unique_ptr<Tpmtgra> BuildMixedDrawing(int count, unsigned seed)
     const double hw = MixedDrawingHalfWidth(count);
     const double hh = hw * 100.0 / 140.0;
     std::uniform_real_distribution<double> x(-hw, hw), y(-hh, hh), s(1.0, 8.0);
-    std::vector<platform::FontValue> fonts(8);
-    const QString names[] = {QStringLiteral("宋体"), QStringLiteral("DejaVu Sans")};
-    for (int i = 0; i < 8; ++i) {
-        fonts[i].name = names[i % 2];
-        fonts[i].SetSize(6 + 3 * i);
-    }
+    std::vector<platform::FontValue> fonts;
+    for (int i = 0; i < kBenchFontCount; ++i)
+        fonts.push_back(BenchFont(i));
     for (int i = 0; i < count; ++i) {
         const TPosition2D a(x(random), y(random));
         const TPosition2D b(a.x + s(random), a.y + s(random));
@@ -76,7 +91,7 @@ std::unique_ptr<Tpmtgra> BuildMixedDrawing(int count, unsigned seed)
         case 2: d->AddEntity(std::make_unique<CArc>(a, b, TPosition2D(a.x, b.y + 1.0))); break;
         case 3:
             d->AddEntity(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("塔吊基础")},
-                                                  fonts[(i / 6) % 8]));
+                                                  fonts[(i / 6) % kBenchFontCount]));
             break;
         case 4: d->AddEntity(std::make_unique<CRectangle>(a, b)); break;
         default: {
@@ -84,7 +99,7 @@ std::unique_ptr<Tpmtgra> BuildMixedDrawing(int count, unsigned seed)
             members.push_back(std::make_unique<CLine>(a, b));
             members.push_back(std::make_unique<CArc>(b, a, TPosition2D(b.x, a.y - 1.0)));
             members.push_back(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("基坑")},
-                                                       fonts[(i / 6 + 3) % 8]));
+                                                       fonts[(i / 6 + 3) % kBenchFontCount]));
             d->AddEntity(std::make_unique<CZuhe>(TOwnedEntitySpan(members)));
             break;
         }

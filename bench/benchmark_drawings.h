@@ -3,17 +3,27 @@
 
 #include <memory>
 
+#include "platform/font_value.h"
+
 class Tpmtgra;
 
 inline constexpr int kEntityCount = 100000;
+// Texts of a real plan use many fonts; caches sized for a handful must not
+// look good here.
+inline constexpr int kBenchFontCount = 50;
+
+// Font variant i (faces, sizes, styles and colours cycle); variants 0 to
+// 49 all differ.
+platform::FontValue BenchFont(int i);
 
 // kEntityCount lines, 3-point polylines, arcs, one-line texts and
-// rectangles in turn, spread over about 300 x 210 mm around the origin.
-// Built once, on first use.
-const Tpmtgra& MixedDrawing();
+// rectangles in turn, spread over about 300 x 210 mm around the origin; the
+// texts cycle through fontCount font variants. Built once per font count,
+// on first use.
+const Tpmtgra& MixedDrawing(int fontCount = kBenchFontCount);
 
 // count entities of the mixed kinds (lines, 3-point polylines, arcs, texts
-// in eight fonts and sizes, rectangles, and groups of a line, an arc and a
+// cycling through kBenchFontCount font variants, rectangles, and groups of a line, an arc and a
 // text) at the density of MixedDrawing: the area grows with the count, so a
 // 10^6-entity drawing covers about 950 x 660 mm.
 std::unique_ptr<Tpmtgra> BuildMixedDrawing(int count, unsigned seed = 2026);

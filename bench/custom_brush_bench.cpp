@@ -108,6 +108,8 @@ const CZuhe& LargeGroup()
     return *group;
 }
 
+// Baseline: BM_DrawLines_RawQPainterBaseline (entity_bench.cpp), raw
+// QPainter lines, per member.
 void BM_DrawGroup_10kLinesAndCircles(benchmark::State& state)
 {
     platform::ImageCanvas canvas(1920, 1080);

@@ -264,19 +264,7 @@ void BM_DrawPolyline_RawQPainterBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_DrawPolyline_RawQPainterBaseline)->Unit(benchmark::kMillisecond);
 
-void BM_HitTest_FirstHitOver100kLines(benchmark::State& state)
-{
-    platform::ImageCanvas canvas(1920, 1080);
-    const TDrawMode mode = ScreenMode(&canvas);
-    std::vector<CEntity*> list;
-    for (const auto& line : Lines())
-        list.push_back(line.get());
-    // Outside every line: the whole list is tested.
-    const TPosition2D miss(-50.0, -50.0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(AnyHitTest(list, mode, miss, PickAperture));
-}
-BENCHMARK(BM_HitTest_FirstHitOver100kLines)->Unit(benchmark::kMicrosecond);
+// Hit tests over the mixed drawing: snapping_bench.cpp.
 
 }  // namespace
 

@@ -45,7 +45,8 @@ void BM_PolygonRegion_QtBaseline(benchmark::State& state)
 BENCHMARK(BM_PolygonRegion_QtBaseline)->Arg(5)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // 4 x 10^8 rows: Qt answers an empty region here; the bounded scan covers
-// the device's rows only.
+// the device's rows only. Baseline: BM_PolygonRegion_Bounded of the same
+// star inside the device.
 void BM_PolygonRegion_HugeBounded(benchmark::State& state)
 {
     const QPolygon p = Star(int(state.range(0)), 900, 500, 2e8, 1);

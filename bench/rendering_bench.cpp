@@ -149,6 +149,7 @@ BENCHMARK(BM_Render100k_RawQPainterBaseline)->Unit(benchmark::kMillisecond)->Ite
 
 // A zoom on the drawing's centre that shows 1% of its nominal 300 x 210 mm:
 // culling should leave nearly all of the 100,000 entities undrawn.
+// Baseline: BM_Render100k_FullView (about 1% of it is the aim).
 void BM_Render100k_OnePercentView(benchmark::State& state)
 {
     const Tpmtgra& drawing = MixedDrawing();
@@ -184,7 +185,8 @@ void BM_Render100k_OnePercentView(benchmark::State& state)
 BENCHMARK(BM_Render100k_OnePercentView)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A view far beside the drawing: nothing is drawn, so this is the cost of
-// culling alone (layer lookups and one extent per entity).
+// culling alone (layer lookups and one extent per entity). Baseline:
+// BM_Render100k_FullView.
 void BM_Render100k_CullEverything(benchmark::State& state)
 {
     const Tpmtgra& drawing = MixedDrawing();
@@ -198,6 +200,7 @@ void BM_Render100k_CullEverything(benchmark::State& state)
 }
 BENCHMARK(BM_Render100k_CullEverything)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Baseline: BM_Render100k_FullView, the same entities drawn once on screen.
 void BM_Export100k(benchmark::State& state, const char* extension)
 {
     const Tpmtgra& drawing = MixedDrawing();

@@ -1,57 +1,81 @@
-// Snapping the pointer over 10,000 mixed entities, as the line tool does on
-// every mouse move.
+// Hit testing and snapping the pointer over the 100,000-entity mixed drawing
+// (arcs and texts in 50 fonts among lines, polylines and rectangles) with
+// the whole list tried, as happens where the index cannot narrow it: a
+// pointer off everything. Baseline: the same list asked for each entity's
+// query extent, the cheapest question every entity answers.
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 #include <vector>
 
-#include "entity/arc.h"
-#include "entity/circle.h"
+#include "benchmark_drawings.h"
+#include "document/drawing.h"
+#include "entity/entity.h"
+#include "entity/entity_list.h"
 #include "entity/line.h"
-#include "entity/polygon.h"
-#include "entity/polyline.h"
-#include "entity/rectangle.h"
 #include "entity/snapping.h"
 #include "geometry/draw_mode.h"
 #include "platform/canvas.h"
 
 namespace {
 
-std::vector<std::unique_ptr<CEntity>> MixedEntities(int count)
+const std::vector<CEntity*>& MixedList()
 {
-    std::mt19937 random(4242);
-    std::uniform_real_distribution<double> x(0.0, 500.0), y(0.0, 280.0), d(1.0, 12.0);
-    std::vector<std::unique_ptr<CEntity>> list;
-    for (int i = 0; i < count; ++i) {
-        const TPosition2D a(x(random), y(random));
-        const TPosition2D b(a.x + d(random), a.y + d(random));
-        const TPosition2D c(a.x + d(random), a.y - d(random));
-        switch (i % 6) {
-        case 0: list.push_back(std::make_unique<CLine>(a, b)); break;
-        case 1: list.push_back(std::make_unique<CBreakLine>(std::vector<TPosition2D>{a, b, c})); break;
-        case 2: list.push_back(std::make_unique<CCircle>(a, d(random))); break;
-        case 3: list.push_back(std::make_unique<CArc>(a, c, b)); break;
-        case 4: list.push_back(std::make_unique<CRectangle>(a, b)); break;
-        default: list.push_back(std::make_unique<CPolygon>(std::vector<TPosition2D>{a, b, c})); break;
-        }
-    }
+    static const std::vector<CEntity*> list = [] {
+        std::vector<CEntity*> l;
+        for (const auto& e : MixedDrawing().Entities())
+            l.push_back(e.get());
+        return l;
+    }();
     return list;
 }
 
-void BM_SnapToEntities_10kMixed_Miss(benchmark::State& state)
+TDrawMode ScreenView(platform::Canvas* canvas)
 {
-    static const auto list = MixedEntities(10000);
-    platform::ImageCanvas canvas(1920, 1080);
     TDrawMode mode;
-    mode.Init(&canvas, 0, 1.0, 1.0, 0, 1080, 0, 0);
-    // Outside every entity: grips, then every entity in turn, all tried.
-    const CLine rubber(TPosition2D(-100.0, -100.0), TPosition2D(-50.0, -50.0));
+    mode.Init(canvas, DrawNormal, 1.0, 1.0, 960, 540, 0, 0);
+    return mode;
+}
+
+const TPosition2D kOffEverything(-400.0, -300.0);
+
+void BM_SnapToEntities_100kMixed_Miss(benchmark::State& state)
+{
+    platform::ImageCanvas canvas(1920, 1080);
+    const TDrawMode mode = ScreenView(&canvas);
+    const CLine rubber(kOffEverything + TPosition2D(-40.0, 13.0), kOffEverything);
+    const std::vector<CEntity*>& list = MixedList();
     for (auto _ : state) {
         TPosition2D out;
         benchmark::DoNotOptimize(SnapToEntities(list, mode, rubber, out));
     }
 }
-BENCHMARK(BM_SnapToEntities_10kMixed_Miss)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnapToEntities_100kMixed_Miss)->Unit(benchmark::kMillisecond);
+
+void BM_HitTest_100kMixed_Miss(benchmark::State& state)
+{
+    platform::ImageCanvas canvas(1920, 1080);
+    const TDrawMode mode = ScreenView(&canvas);
+    const std::vector<CEntity*>& list = MixedList();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AnyHitTest(list, mode, kOffEverything, PickAperture));
+}
+BENCHMARK(BM_HitTest_100kMixed_Miss)->Unit(benchmark::kMillisecond);
+
+// Baseline of both: every entity's query extent tested against the point.
+void BM_HitTest_100kMixed_Miss_QueryExtentBaseline(benchmark::State& state)
+{
+    const std::vector<CEntity*>& list = MixedList();
+    for (auto _ : state) {
+        int inside = 0;
+        for (const CEntity* e : list) {
+            const TQueryExtent q = e->GetQueryExtent();
+            inside += q.box.minX <= kOffEverything.x && kOffEverything.x <= q.box.maxX &&
+                      q.box.minY <= kOffEverything.y && kOffEverything.y <= q.box.maxY;
+        }
+        benchmark::DoNotOptimize(inside);
+    }
+}
+BENCHMARK(BM_HitTest_100kMixed_Miss_QueryExtentBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,6 +50,19 @@ public:
     // A file to open, or an empty text when the user cancels.
     virtual QString AskOpenFileName(const QString& caption, const QString& filter) = 0;
 
+    // The "命令转换" panel of the mixed polyline tool, modal, with its
+    // top-left at the screen point; freed when it closes. Answers the modal
+    // result: 1 "完成", 2 "返回" (or closed), 7 "撤销", 6 a piece kind
+    // chosen, its command id (10, 5 or 15) written to selectedCommandId.
+    virtual int AskTransformCommand(const QPoint& topLeft, int& selectedCommandId)
+    {
+        (void)topLeft;
+        (void)selectedCommandId;
+        return 2;
+    }
+    // The panel's outer size in screen pixels, for placing it by the pointer.
+    virtual QSize TransformCommandSize() const { return QSize(140, 171); }
+
     // The drawing of the active document window, for events that come
     // without one (the double click); null when no window is open.
     virtual Tpmtgra* ActiveDrawing() { return nullptr; }

@@ -19,44 +19,30 @@ const QString kStateEditable = QStringLiteral("可编辑");
 const QString kStateDisplayOnly = QStringLiteral("只显示");
 const QString kStateHidden = QStringLiteral("隐藏");
 
-template <typename T>
-bool ClampField(T& value, T low, T high)
-{
-    const T clamped = std::clamp(value, low, high);
-    if (clamped == value)
-        return false;
-    value = clamped;
-    return true;
-}
-
-bool SanitizeSpacing(double& value, double fallback)
-{
-    if (!std::isfinite(value)) {
-        value = fallback;
-        return true;
-    }
-    return ClampField(value, TDrawingSettings::kMinGrid, TDrawingSettings::kMaxGrid);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // TDrawingSettings
 
-bool TDrawingSettings::Sanitize()
+double TDrawingSettings::ScaleInUse() const
 {
-    bool changed = false;
     // The negated test also catches NaN.
-    if (!(drawingScale > 0.0) || !std::isfinite(drawingScale)) {
-        drawingScale = 1.0;
-        changed = true;
-    }
-    changed |= SanitizeSpacing(gridX, 10.0);
-    changed |= SanitizeSpacing(gridY, 10.0);
-    for (std::int32_t* margin : {&marginTop, &marginLeft, &marginBottom, &marginRight})
-        changed |= ClampField(*margin, std::int32_t{0}, kMaxMargin);
-    changed |= ClampField(frameWidth, std::int32_t{0}, kMaxFrameWidth);
-    return changed;
+    return drawingScale > 0.0 && std::isfinite(drawingScale) ? drawingScale : 1.0;
+}
+
+bool TDrawingSettings::GridDrawn() const
+{
+    return gridShown && gridX > 0.0 && gridY > 0.0;
+}
+
+std::int32_t TDrawingSettings::MarginInUse(std::int32_t margin)
+{
+    return std::clamp(margin, -kMaxMargin, kMaxMargin);
+}
+
+std::int32_t TDrawingSettings::FrameWidthInUse() const
+{
+    return std::clamp(frameWidth, std::int32_t{0}, kMaxFrameWidth);
 }
 
 // ---------------------------------------------------------------------------
@@ -308,7 +294,7 @@ double BoxSlack(const TBox2D& box)
 TEntityList Tpmtgra::EntitiesNear(const TBox2D& box) const
 {
     TEntityList out;
-    TSpatialIndex* index = ReadyIndex(settings.drawingScale);
+    TSpatialIndex* index = ReadyIndex(settings.ScaleInUse());
     if (!index || !(lastPixelSize_ > 0)) {
         out.reserve(entities_.size());
         for (const auto& e : entities_)
@@ -351,7 +337,7 @@ TEntityList Tpmtgra::EntitiesNear(const TDrawMode& view, const TPosition2D& poin
 void Tpmtgra::RefreshIndex()
 {
     if (indexEnabled_)
-        index_->Refresh(entities_, settings.drawingScale);
+        index_->Refresh(entities_, settings.ScaleInUse());
 }
 
 template <class Span>
@@ -443,7 +429,7 @@ bool Tpmtgra::SelectInsideRect(TBox2D box)
 {
     // Wholly inside means inside the box the entity is filed under.
     TEntityList candidates;
-    if (TSpatialIndex* index = ReadyIndex(settings.drawingScale))
+    if (TSpatialIndex* index = ReadyIndex(settings.ScaleInUse()))
         index->Query(box, 0.0, 0.0, 1.0, BoxSlack(box), candidates);
     else
         for (const auto& e : entities_)
@@ -632,4 +618,5 @@ void Tpmtgra::CopyFrom(const Tpmtgra& src)
     titleBlock = src.titleBlock;
     countersignTable = src.countersignTable;
     printDevMode.Assign(src.printDevMode);
+    recordSizeHint_ = src.recordSizeHint_;
 }

@@ -46,11 +46,14 @@ struct TDrawingSettings {
     double drawingScale = 1.0;
     double reservedValue = 100.0;
     std::uint8_t gridShown = 1;
+    // Padding of the stored block: zero when written here, kept as read.
+    std::array<std::uint8_t, 7> padding1{};
     double gridX = 10.0;  // paper mm
     double gridY = 10.0;
     std::int32_t gridColor = 0xC0C0C0;
     std::int32_t gridPenStyle = 2;  // pen style in the low byte
     std::uint8_t frameShown = 1;
+    std::array<std::uint8_t, 3> padding2{};
     std::int32_t frameWidth = 5;  // screen pixels
     std::int32_t marginTop = 10;  // paper mm from the sheet edge
     std::int32_t marginLeft = 20;
@@ -59,18 +62,19 @@ struct TDrawingSettings {
     std::int32_t frameColor = 0;
     std::array<std::uint8_t, 4> reserved2{};
 
-    // Ranges that keep the view and output usable: a zero grid spacing would
-    // never finish drawing, a zero scale divides by zero.
-    static constexpr double kMinGrid = 0.1;
-    static constexpr double kMaxGrid = 10000.0;
+    // The block is kept byte for byte as read; odd values are bounded where
+    // they are used, never stored back changed.
     static constexpr std::int32_t kMaxMargin = 10000;
     static constexpr std::int32_t kMaxFrameWidth = 100;
 
-    // Repairs out-of-range values in place and leaves valid ones untouched:
-    // a scale that is not a positive finite number becomes 1; grid spacing
-    // (non-finite: 10), margins and frame width are clamped. True when
-    // anything changed.
-    bool Sanitize();
+    // The scale every output divides by: 1 for 0, a negative or a value that
+    // is not a finite number.
+    double ScaleInUse() const;
+    // A grid of spacing 0 or below (or not a number) is not drawn.
+    bool GridDrawn() const;
+    // Margins within +-kMaxMargin mm, the frame pen within 0..kMaxFrameWidth.
+    static std::int32_t MarginInUse(std::int32_t margin);
+    std::int32_t FrameWidthInUse() const;
 
     bool operator==(const TDrawingSettings&) const = default;
 };
@@ -352,6 +356,9 @@ private:
     // Drawing units per device pixel and pen scale of the last view served.
     mutable double lastPixelSize_ = 0.0;
     mutable double lastPixelScale_ = 1.0;
+    // Bytes of the record last written or read: the writer reserves them
+    // up front instead of growing through copies.
+    mutable qint64 recordSizeHint_ = 0;
     CEntity* hotEntity_ = nullptr;
     THoverCursor hoverCursor_ = THoverCursor::Arrow;
 };

@@ -28,12 +28,6 @@ constexpr qint64 kSettingsBlockSize = 96;
 constexpr qint64 kMinLayerBytes = 8;
 constexpr qint64 kMaxLayerCount = 1 << 20;
 
-void WriteZeros(platform::BinaryWriter& out, int count)
-{
-    for (int i = 0; i < count; ++i)
-        out.WriteByte(0);
-}
-
 void WriteSettings(platform::BinaryWriter& out, const TDrawingSettings& s)
 {
     const qint64 start = out.Position();
@@ -43,13 +37,13 @@ void WriteSettings(platform::BinaryWriter& out, const TDrawingSettings& s)
     out.WriteDouble(s.drawingScale);
     out.WriteDouble(s.reservedValue);
     out.WriteByte(s.gridShown);
-    WriteZeros(out, 7);
+    out.WriteBytes(s.padding1.data(), qint64(s.padding1.size()));
     out.WriteDouble(s.gridX);
     out.WriteDouble(s.gridY);
     out.WriteInt32(s.gridColor);
     out.WriteInt32(s.gridPenStyle);
     out.WriteByte(s.frameShown);
-    WriteZeros(out, 3);
+    out.WriteBytes(s.padding2.data(), qint64(s.padding2.size()));
     out.WriteInt32(s.frameWidth);
     out.WriteInt32(s.marginTop);
     out.WriteInt32(s.marginLeft);
@@ -60,8 +54,8 @@ void WriteSettings(platform::BinaryWriter& out, const TDrawingSettings& s)
     Q_ASSERT(out.Position() - start == kSettingsBlockSize);
 }
 
-// Padding is ignored; out-of-range values are repaired so the view stays
-// usable, valid ones are kept as they are.
+// Every byte is kept, padding included: odd values are bounded where they
+// are used (TDrawingSettings), so a load then save gives the block back.
 TDrawingSettings ReadSettings(platform::BinaryReader& in)
 {
     if (in.Remaining() < kSettingsBlockSize)
@@ -73,13 +67,13 @@ TDrawingSettings ReadSettings(platform::BinaryReader& in)
     s.drawingScale = in.ReadDouble();
     s.reservedValue = in.ReadDouble();
     s.gridShown = in.ReadByte();
-    in.Skip(7);
+    in.ReadInto(s.padding1.data(), qint64(s.padding1.size()));
     s.gridX = in.ReadDouble();
     s.gridY = in.ReadDouble();
     s.gridColor = in.ReadInt32();
     s.gridPenStyle = in.ReadInt32();
     s.frameShown = in.ReadByte();
-    in.Skip(3);
+    in.ReadInto(s.padding2.data(), qint64(s.padding2.size()));
     s.frameWidth = in.ReadInt32();
     s.marginTop = in.ReadInt32();
     s.marginLeft = in.ReadInt32();
@@ -87,7 +81,6 @@ TDrawingSettings ReadSettings(platform::BinaryReader& in)
     s.marginRight = in.ReadInt32();
     s.frameColor = in.ReadInt32();
     in.ReadInto(s.reserved2.data(), qint64(s.reserved2.size()));
-    s.Sanitize();
     return s;
 }
 
@@ -122,11 +115,15 @@ void Tgralayer::Load(platform::BinaryReader& in)
 
 void Tpmtgra::WriteFileRecord(platform::BinaryWriter& out) const
 {
+    const qint64 start = out.Position();
+    if (recordSizeHint_ > 0)
+        out.Reserve(start + recordSizeHint_ + recordSizeHint_ / 8 + 4096);
     WriteFileHead(out);
     out.WriteInt32(std::int32_t(entities_.size()));
     for (const auto& entity : entities_)
         WriteEntityWithType(out, *entity);
     WriteFileTail(out);
+    recordSizeHint_ = out.Position() - start;
 }
 
 void Tpmtgra::WriteFileHead(platform::BinaryWriter& out) const
@@ -152,6 +149,7 @@ void Tpmtgra::WriteFileTail(platform::BinaryWriter& out) const
 
 void Tpmtgra::ReadFileRecord(platform::BinaryReader& in)
 {
+    recordSizeHint_ = in.Remaining();
     const double version = in.ReadDouble();
     if (!std::isfinite(version))
         in.Fail("drawing file version");
@@ -259,4 +257,5 @@ void Tpmtgra::TakeFileContents(Tpmtgra& src)
     titleBlock = std::move(src.titleBlock);
     countersignTable = std::move(src.countersignTable);
     printDevMode = std::move(src.printDevMode);
+    recordSizeHint_ = src.recordSizeHint_;
 }

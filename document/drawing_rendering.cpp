@@ -310,7 +310,7 @@ void Tpmtgra::DrawSelection(TDrawMode mode) const
 
 void Tpmtgra::DrawForOutput(TDrawMode& mode) const
 {
-    mode.SetScales(mode.scale * settings.drawingScale, settings.drawingScale);
+    mode.SetScales(mode.scale * settings.ScaleInUse(), settings.ScaleInUse());
     mode.SetUnitText(unitText);
     DrawEntities(mode, false, false);
 }
@@ -368,7 +368,7 @@ void Tpmtgra::DrawPage(TDrawMode& mode) const
 void Tpmtgra::DrawGrid(TDrawMode& mode) const
 {
     platform::Canvas* canvas = mode.canvas;
-    if (!canvas || !settings.gridShown || !(settings.gridX > 0.0) || !(settings.gridY > 0.0))
+    if (!canvas || !settings.GridDrawn())
         return;
     platform::Pen pen;
     pen.color = platform::TColor(settings.gridColor);
@@ -424,13 +424,17 @@ void Tpmtgra::DrawFrameAndTables(TDrawMode& mode) const
     frame.drawingScale = 1.0;
     platform::Canvas* canvas = frame.canvas;
     const double w = pageWidth, h = pageHeight;
-    const TPosition2D innerTopLeft(-w / 2 + settings.marginLeft, h / 2 - settings.marginTop);
+    const std::int32_t marginLeft = settings.MarginInUse(settings.marginLeft);
+    const std::int32_t marginTop = settings.MarginInUse(settings.marginTop);
+    const std::int32_t marginRight = settings.MarginInUse(settings.marginRight);
+    const std::int32_t marginBottom = settings.MarginInUse(settings.marginBottom);
+    const TPosition2D innerTopLeft(-w / 2 + marginLeft, h / 2 - marginTop);
     const QPoint topLeft = DeviceCorner(frame, innerTopLeft.x, innerTopLeft.y);
-    const QPoint bottomRight = DeviceCorner(frame, w / 2 - settings.marginRight, -h / 2 + settings.marginBottom);
+    const QPoint bottomRight = DeviceCorner(frame, w / 2 - marginRight, -h / 2 + marginBottom);
 
     platform::Pen pen;
     pen.color = platform::TColor(settings.frameColor);
-    pen.width = TruncateToDevice((frame.penScaleX + frame.penScaleY) / 2 * settings.frameWidth);
+    pen.width = TruncateToDevice((frame.penScaleX + frame.penScaleY) / 2 * settings.FrameWidthInUse());
     canvas->SetPen(pen);
     platform::Brush brush;
     brush.style = platform::BrushStyle::Clear;
@@ -439,7 +443,7 @@ void Tpmtgra::DrawFrameAndTables(TDrawMode& mode) const
 
     const double tableWidth = titleBlock.GetTotalWidth(frame);
     const double tableHeight = titleBlock.GetTotalHeight(frame);
-    titleBlock.DrawAt(TPosition2D(w / 2 - settings.marginRight - tableWidth, -h / 2 + settings.marginBottom + tableHeight),
+    titleBlock.DrawAt(TPosition2D(w / 2 - marginRight - tableWidth, -h / 2 + marginBottom + tableHeight),
                       0.0, frame);
     countersignTable.DrawAt(innerTopLeft, -std::numbers::pi / 2, frame);
 }
@@ -473,7 +477,7 @@ QImage Tpmtgra::RenderPreviewBitmap(double widthMm, double heightMm) const
         mode.Init(&canvas, DrawNormal, 1.0, 1.0, bitmap.width() / 2, bitmap.height() / 2, 0.0, 0.0);
         TDrawMode page = mode;
         FillPageWhite(page, widthMm, heightMm);
-        mode.SetScales(settings.drawingScale, settings.drawingScale);
+        mode.SetScales(settings.ScaleInUse(), settings.ScaleInUse());
         DrawVisibleEntities(mode);
         DrawFrameAndTables(page);
     }

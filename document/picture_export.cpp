@@ -81,7 +81,7 @@ TExportResult Tpmtgra::ExportPicture(const QString& path) const
             return TExportResult::SizeRefused;
         {
             platform::PainterCanvas canvas(&bitmap, support::kScreenPixelsPerInch, support::kScreenPixelsPerInch);
-            DrawExportPage(canvas, settings.drawingScale, bitmap.width(), bitmap.height());
+            DrawExportPage(canvas, settings.ScaleInUse(), bitmap.width(), bitmap.height());
         }
         if (format == TPictureFormat::Bmp) {
             bytes = platform::EncodeBmp24(bitmap);
@@ -110,7 +110,7 @@ QImage Tpmtgra::SelectionBitmap() const
         return {};
     }
 
-    const double ds = settings.drawingScale;
+    const double ds = settings.ScaleInUse();
     for (const CEntity* e : selection_)
         e->NoteExtentDrawingScale(ds);
     TBox2D extent;

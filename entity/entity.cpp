@@ -8,10 +8,18 @@ CEntity::CEntity()
     CEntity::SetDefaults();
 }
 
-CEntity::CEntity(const CEntity& other) : typeId(other.typeId)
+// Member by member: undo snapshots copy every entity of a drawing.
+CEntity::CEntity(const CEntity& other)
+    : typeId(other.typeId),
+      penColor(other.penColor),
+      penStyle(other.penStyle),
+      penWidth(other.penWidth),
+      brushStyle(other.brushStyle),
+      brushColor(other.brushColor),
+      name(other.name),
+      layer(other.layer),
+      customBrush(other.CopyCustomBrush())
 {
-    CEntity::SetDefaults();
-    CopyAttributes(other);
 }
 
 CEntity::~CEntity() = default;

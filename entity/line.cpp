@@ -222,8 +222,7 @@ void CLine::PlaceTextBox(const TDrawMode& mode, double width, double height, int
 
 std::unique_ptr<CEntity> CLine::Clone() const
 {
-    auto copy = std::make_unique<CLine>(start, end);
-    copy->CopyFrom(*this);
+    auto copy = std::make_unique<CLine>(*this);
     copy->typeId = typeId;
     return copy;
 }

@@ -71,9 +71,18 @@ CMText::CMText(const CRectangle& box, const QStringList& textLines, const platfo
     }
 }
 
-CMText::CMText(const CMText& other) : CMText()
+// Member by member: a copy builds no default text, line or font first.
+CMText::CMText(const CMText& other)
+    : CRectangle(other),
+      lines(other.lines),
+      font(std::make_unique<platform::FontValue>(*other.font)),
+      textFlags(other.textFlags),
+      singleLine(other.singleLine),
+      verticalMode(other.verticalMode),
+      scaleWithDrawing(other.scaleWithDrawing),
+      extentDrawingScale_(other.extentDrawingScale_)
 {
-    CopyFrom(other);
+    typeId = EtMText;
 }
 
 CMText::~CMText() = default;
@@ -112,9 +121,8 @@ void CMText::SetFlipped(int flipped)
 
 std::unique_ptr<CEntity> CMText::Clone() const
 {
-    auto copy = std::make_unique<CMText>(CRectangle(p1, p2, p3, p4), lines, *font);
-    // Puts back the corners a degenerate box was widened from.
-    copy->CopyFrom(*this);
+    // An equal copy: a degenerate box stays degenerate.
+    auto copy = std::make_unique<CMText>(*this);
     copy->typeId = typeId;
     return copy;
 }
@@ -134,9 +142,8 @@ void CMText::SetDefaults()
     name = MTextCaption();
     brushStyle = kBrushStyleClear;
     penStyle = kPenStyleNone;
-    // Cleared first: a derived class runs these defaults again, and the
-    // lines must not pile up.
-    lines.clear();
+    // Appended, not replacing: a slanted text runs these defaults twice and
+    // so carries two default lines, which its oldest record keeps.
     lines.append(DefaultLine());
     *font = platform::FontValue();
     font->SetSize(kDefaultFontSize);

@@ -203,8 +203,7 @@ bool CBreakLine::SnapToVertex(const TDrawMode& mode, TPosition2D& point, double 
 
 std::unique_ptr<CEntity> CBreakLine::Clone() const
 {
-    auto copy = std::make_unique<CBreakLine>(vertices);
-    copy->CopyFrom(*this);
+    auto copy = std::make_unique<CBreakLine>(*this);
     copy->typeId = typeId;
     return copy;
 }

@@ -41,10 +41,9 @@ CRText::CRText()
     p4 = TPosition2D();
 }
 
-CRText::CRText(const CRText& other) : CMText()
+CRText::CRText(const CRText& other) : CMText(other), text(other.GetText())
 {
-    CRText::SetDefaults();
-    CopyFrom(other);
+    typeId = EtRText;
 }
 
 CRText::CRText(const TPosition2D& c1, const TPosition2D& c2, const TPosition2D& c3, const TPosition2D& c4,
@@ -108,8 +107,7 @@ void CRText::CopyFrom(const CRText& other)
 
 std::unique_ptr<CEntity> CRText::Clone() const
 {
-    auto copy = std::make_unique<CRText>(p1, p2, p3, p4, GetText(), *font);
-    copy->CopyFrom(*this);
+    auto copy = std::make_unique<CRText>(*this);
     copy->typeId = typeId;
     return copy;
 }

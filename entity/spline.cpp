@@ -153,7 +153,8 @@ void CCurveline::Draw(TDrawMode mode) const
     ApplyDrawModePen(mode);
     platform::Graphics graphics(*canvas);
     DrawGdiPlus(mode, graphics);
-    if (mode.drawKind == DrawOutline || mode.drawKind == DrawErase)
+    // Grip marks keep their colours in every kind: erasing draws none.
+    if (mode.drawKind == DrawOutline)
         DrawGrips(mode);
 }
 

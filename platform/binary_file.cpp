@@ -118,6 +118,15 @@ QByteArray BinaryReader::ReadBytes(qint64 size)
     return out;
 }
 
+QByteArrayView BinaryReader::ReadView(qint64 size)
+{
+    if (size < 0 || Remaining() < size)
+        Fail("short read");
+    const QByteArrayView view(data_.constData() + pos_, size);
+    pos_ += size;
+    return view;
+}
+
 void BinaryReader::ReadInto(void* dest, qint64 size)
 {
     if (size < 0 || Remaining() < size)

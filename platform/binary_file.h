@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODeviceBase>
 #include <QString>
 #include <QtEndian>
@@ -121,6 +122,8 @@ public:
     // Any non-zero byte is true, as the stored bool was written by a cast.
     bool ReadBool() { return Get<std::uint8_t>() != 0; }
     QByteArray ReadBytes(qint64 size);
+    // The next size bytes without a copy; valid while the reader lives.
+    QByteArrayView ReadView(qint64 size);
     void ReadInto(void* dest, qint64 size);
     void Skip(qint64 size);
 

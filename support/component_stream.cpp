@@ -1,5 +1,9 @@
 #include "support/component_stream.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -607,53 +611,46 @@ QString IdentFromCharset(int charset)
 
 namespace {
 
-// A drawing holds thousands of texts in a handful of fonts: the last few
-// streams and fonts are remembered, so each is parsed or built once. Both
-// conversions are pure, so the answers are the same with or without it;
-// a stream that fails to parse is never remembered.
-template <typename Key, typename Value>
-class RecentConversions {
-public:
-    const Value* Find(const Key& key)
-    {
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (entries_[i].first == key) {
-                if (i != 0)
-                    std::swap(entries_[i], entries_[0]);
-                return &entries_[0].second;
-            }
-        }
-        return nullptr;
-    }
-    const Value& Remember(const Key& key, Value value)
-    {
-        if (entries_.size() == kSize)
-            entries_.pop_back();
-        entries_.insert(entries_.begin(), {key, std::move(value)});
-        return entries_.front().second;
-    }
+// A drawing holds thousands of texts in a few dozen fonts: each stream is
+// parsed once, then found by hashing its bytes. The conversion is pure, so
+// the answers are the same with or without it; a stream that fails to
+// parse is never remembered. Past kMaxEntries distinct fonts the
+// cache starts afresh, which keeps its memory bounded.
+constexpr std::size_t kMaxEntries = 4096;
 
-private:
-    static constexpr std::size_t kSize = 16;
-    std::vector<std::pair<Key, Value>> entries_;
+struct BytesHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
 };
 
 }  // namespace
 
 FontValue ReadEditFont(const QByteArray& stream)
 {
-    thread_local RecentConversions<QByteArray, FontValue> recent;
-    if (const FontValue* known = recent.Find(stream))
-        return *known;
-    return recent.Remember(stream, ParseEditFont(stream));
+    return ReadEditFont(QByteArrayView(stream));
+}
+
+const FontValue& ReadEditFontCached(QByteArrayView stream)
+{
+    thread_local std::unordered_map<std::string, FontValue, BytesHash, std::equal_to<>> known;
+    const std::string_view key(stream.data(), std::size_t(stream.size()));
+    if (const auto it = known.find(key); it != known.end())
+        return it->second;
+    FontValue font = ParseEditFont(stream.toByteArray());
+    if (known.size() >= kMaxEntries)
+        known.clear();
+    return known.emplace(std::string(key), std::move(font)).first->second;
+}
+
+FontValue ReadEditFont(QByteArrayView stream)
+{
+    return ReadEditFontCached(stream);
 }
 
 QByteArray WriteEditFont(const FontValue& font)
 {
-    thread_local RecentConversions<FontValue, QByteArray> recent;
-    if (const QByteArray* known = recent.Find(font))
-        return *known;
-    return recent.Remember(font, BuildEditFontStream(font));
+    // Not remembered here: WriteFontRecord remembers whole records.
+    return BuildEditFontStream(font);
 }
 
 }  // namespace support

@@ -120,6 +120,9 @@ ComponentObject ReadComponentStream(const QByteArray& stream);
 // ignored; a font property of the wrong type or an unknown identifier is a
 // ReadError.
 platform::FontValue ReadEditFont(const QByteArray& stream);
+platform::FontValue ReadEditFont(QByteArrayView stream);
+// The same answer, remembered for the thread: valid until the next call.
+const platform::FontValue& ReadEditFontCached(QByteArrayView stream);
 
 // The stream of an edit control carrying the font.
 QByteArray WriteEditFont(const platform::FontValue& font);

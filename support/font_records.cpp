@@ -1,5 +1,7 @@
 #include "support/font_records.h"
 
+#include <unordered_map>
+
 #include "support/component_stream.h"
 #include "support/string_records.h"
 
@@ -34,7 +36,7 @@ int StyleFromFlags(BinaryReader& in)
 void ReadStreamBody(FontValue& font, BinaryReader& in)
 {
     const qint64 n = in.CheckCount(in.ReadInt32(), 1, kMaxStreamBytes, "font stream length");
-    font = ReadEditFont(in.ReadBytes(n));
+    font = ReadEditFontCached(in.ReadView(n));
 }
 
 void ReadFontNarrow(FontValue& font, BinaryReader& in)
@@ -120,22 +122,64 @@ void ReadFontStream(FontValue& font, BinaryReader& in)
 void ReadFontLegacy(BinaryReader& in, FontValue& font)
 {
     font.color = platform::TColor(in.ReadInt32());
-    font.name = ReadStreamString(in);
+    const std::int32_t nameBytes = in.ReadInt32();
+    in.CheckCount(nameBytes, 1, kMaxNarrowBytes, "narrow text length");
+    const QByteArrayView name = in.ReadView(nameBytes);
     const std::int32_t marker = in.ReadInt32();
-    if (marker == kStreamMarker)
+    if (marker == kStreamMarker) {
+        // The stream's font replaces colour and name: the narrow name is not
+        // converted for nothing.
         ReadStreamBody(font, in);
-    else if (marker >= 0)
+        return;
+    }
+    font.name = StdStringToUString(name.toByteArray());
+    if (marker >= 0)
         font.SetSize(marker);  // an older record, which ends with the size
 }
 
-void WriteFontRecord(BinaryWriter& out, const FontValue& font)
+namespace {
+
+struct FontHash {
+    std::size_t operator()(const FontValue& f) const
+    {
+        std::size_t h = qHash(f.name);
+        for (const std::size_t v : {std::size_t(f.color), std::size_t(f.Height()), std::size_t(f.style),
+                                    std::size_t(f.charset) << 16 | std::size_t(f.pitch) << 8 | f.quality,
+                                    std::size_t(std::uint32_t(f.orientation))})
+            h = h * 1000003u ^ v;
+        return h;
+    }
+};
+
+QByteArray BuildFontRecord(const FontValue& font)
 {
+    BinaryWriter out;
     out.WriteInt32(std::int32_t(font.color));
     WriteAnsiString(out, UStringToStdString(font.name));
     out.WriteInt32(kStreamMarker);
     const QByteArray stream = WriteEditFont(font);
     out.WriteInt32(std::int32_t(stream.size()));
     out.WriteBytes(stream);
+    return out.TakeBuffer();
+}
+
+}  // namespace
+
+void WriteFontRecord(BinaryWriter& out, const FontValue& font)
+{
+    // The record depends on the font value alone: each distinct font is
+    // converted (name to code page 936, the component stream) once per
+    // thread. Past kMaxFonts distinct fonts the memory starts afresh.
+    constexpr std::size_t kMaxFonts = 4096;
+    thread_local std::unordered_map<FontValue, QByteArray, FontHash> known;
+    auto it = known.find(font);
+    if (it == known.end()) {
+        QByteArray record = BuildFontRecord(font);
+        if (known.size() >= kMaxFonts)
+            known.clear();
+        it = known.emplace(font, std::move(record)).first;
+    }
+    out.WriteBytes(it->second);
 }
 
 void ReadFontRecord(BinaryReader& in, FontValue& font)

@@ -36,7 +36,9 @@ void WriteUString(platform::BinaryWriter& out, const QString& text)
     if (n == 0)
         return;
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        out.WriteBytes(text.utf16(), 2 * n);
+        // constData, not utf16(): utf16() copies a text that shares static
+        // data (every class caption), so a first save would copy every name.
+        out.WriteBytes(text.constData(), 2 * n);
     } else {
         for (QChar c : text)
             out.WriteUInt16(c.unicode());

@@ -14,7 +14,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -906,10 +909,10 @@ TEST_F(DocumentWindowTest, PopupEnablingFollowsSelectionAndAvailableCommands)
     // Commands not there yet stay present but disabled; the window's own are on.
     owner.available.clear();
     window->pmtfmpopupPopup();
-    for (const char* name : {"Copy1", "N1", "N2", "N3", "N4", "N9", "N7", "popmzuhe", "popmcancelzuhe",
+    for (const char* name : {"Copy1", "N1", "N2", "N3", "N4", "popmzuhe", "popmcancelzuhe",
                              "popsavetuku", "mniSavecusbrush", "popentiyilist"})
         EXPECT_FALSE(enabled(name)) << name;
-    for (const char* name : {"popmCopybmpToClip", "N5", "EntityShuxingpopm"})
+    for (const char* name : {"popmCopybmpToClip", "N5", "N9", "N7", "EntityShuxingpopm"})
         EXPECT_TRUE(enabled(name)) << name;
 }
 
@@ -944,6 +947,56 @@ TEST_F(DocumentWindowTest, OwnerCommandsFromThePopupRunAndApplyTheContentRule)
     EXPECT_EQ(owner.ran[0], TPopupCommand::Paste);
     EXPECT_EQ(window->UndoRing().Count(), 2);
     EXPECT_TRUE(Drawing().modified);
+}
+
+}  // namespace
+
+// A stored drawing scale of 0, below 0 or not a number is viewed as 1 and
+// stays stored as it was.
+TEST_F(DocumentWindowTest, OddDrawingScalesAreViewedAsOne)
+{
+    const TDrawMode plain = window->ViewMode(DrawNormal);
+    for (const double odd : {0.0, -50.0, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(odd);
+        Drawing().settings.drawingScale = odd;
+        const TDrawMode mode = window->ViewMode(DrawNormal);
+        EXPECT_EQ(mode.scale, plain.scale);
+        EXPECT_EQ(mode.drawingScale, 1.0);
+        EXPECT_EQ(mode.DocToDevice(TPosition2D(10, 5)).x, plain.DocToDevice(TPosition2D(10, 5)).x);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Drawing().settings.drawingScale), std::bit_cast<std::uint64_t>(odd));
+    }
+}
+
+namespace {
+
+// Scale and polar array from the pop-up: run on temporary tools; a change
+// pushes one snapshot, a cancelled dialog pushes nothing.
+class ScalingHost : public EditingHost {
+public:
+    bool AskScale(double& x, double& y) override
+    {
+        x = 2.0;
+        y = 2.0;
+        return true;
+    }
+};
+
+TEST_F(DocumentWindowTest, ScaleAndRotateFromThePopupPushOnlyWhatChanged)
+{
+    ScalingHost host;
+    TToolHost* previous = SetToolHost(&host);
+    Drawing().AddToSelection(AddLine({0, 0}, {10, 0}));
+    window->AfterCommand();
+    const int count = window->UndoRing().Count();
+
+    window->PopupMenu()->findChild<QAction*>("N9")->trigger();  // dialog cancelled
+    EXPECT_EQ(window->UndoRing().Count(), count);
+    window->PopupMenu()->findChild<QAction*>("N7")->trigger();
+    EXPECT_EQ(window->UndoRing().Count(), count + 1);
+    TBox2D box;
+    Drawing().Entities().front()->GetExtent(box);
+    EXPECT_NEAR(box.maxX - box.minX, 20.0, 1e-9);
+    SetToolHost(previous);
 }
 
 }  // namespace

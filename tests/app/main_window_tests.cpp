@@ -186,7 +186,11 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
 {
     const QStringList built = {"move", "breakline", "line", "filenew", "fileopen", "fileclose", "filesave", "filesaveas",
                                "opensample", "openautosave", "fileexit", "undo", "redo", "cascade", "tilehorizontal",
-                               "tilevertical", "minimizeall", "arrange", "help", "about"};
+                               "tilevertical", "minimizeall", "arrange", "help", "about",
+                               // creation and editing tools
+                               "rectangle", "roundrect", "ellipse", "circle", "arc", "chord", "pie", "polygon",
+                               "bezierline", "allentity", "mtext", "rmtext", "picture", "rotate", "mirror",
+                               "addpoint", "delpoint", "fillet", "breakpoint", "link"};
     for (const TCommandEntry& entry : CommandTable()) {
         EXPECT_TRUE(app::HasIcon(entry.key)) << entry.key.toStdString();
         EXPECT_EQ(app::IconPixmap(entry.key, 22).size(), QSize(22, 22));
@@ -572,6 +576,21 @@ TEST(Application, AnEscapedExceptionIsShownAndTheProgramGoesOn)
     EXPECT_EQ(recorder.Messages()[0].text, "boom");
     EXPECT_EQ(recorder.Messages()[0].icon, platform::MessageIcon::Error);
     EXPECT_EQ(recorder.Messages()[1].text, QString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandTableTools, EveryRegisteredToolAnswersItsOwnCommandId)
+{
+    for (const TCommandEntry& entry : CommandTable()) {
+        if (entry.kind != TCommandKind::Tool || !HasToolFactory(entry.toolId))
+            continue;
+        const std::unique_ptr<CCommand> tool = CreateTool(entry.toolId, entry.shapeKind);
+        ASSERT_NE(tool, nullptr) << entry.key.toStdString();
+        EXPECT_EQ(tool->GetId(), entry.toolId) << entry.key.toStdString();
+    }
 }
 
 }  // namespace

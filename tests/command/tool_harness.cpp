@@ -49,6 +49,16 @@ QString RecordingHost::AskOpenFileName(const QString&, const QString&)
     return openFileAnswer;
 }
 
+int RecordingHost::AskTransformCommand(const QPoint& topLeft, int& selectedCommandId)
+{
+    const std::size_t index = transformCommandPositions.size();
+    transformCommandPositions.push_back(topLeft);
+    if (index >= transformCommandAnswers.size())
+        return 2;
+    selectedCommandId = transformCommandAnswers[index].second;
+    return transformCommandAnswers[index].first;
+}
+
 std::vector<ToolEvent> Click(TPosition2D p, int modifier)
 {
     return {Press(p, modifier), Release(p, modifier)};
@@ -90,7 +100,7 @@ void ToolHarness::SetTool(std::unique_ptr<CCommand> tool)
 TDrawMode ToolHarness::View(int drawKind)
 {
     TDrawMode mode;
-    const double drawingScale = drawing_.settings.drawingScale;
+    const double drawingScale = drawing_.settings.ScaleInUse();
     mode.Init(&front_.GetCanvas(), drawKind, zoom_ * drawingScale, drawingScale, width_ / 2, height_ / 2, 0.0, 0.0);
     mode.SetUnitText(drawing_.GetUnitText());
     return mode;
@@ -111,7 +121,7 @@ void ToolHarness::Render()
     platform::Canvas& canvas = back_;
     canvas.FillRect(QRect(0, 0, width_, height_), platform::Brush{});
     TDrawMode mode;
-    const double drawingScale = drawing_.settings.drawingScale;
+    const double drawingScale = drawing_.settings.ScaleInUse();
     mode.Init(&back_, DrawNormal, zoom_ * drawingScale, drawingScale, width_ / 2, height_ / 2, 0.0, 0.0);
     drawing_.Draw(mode, false);
 }

@@ -51,6 +51,10 @@ public:
     int transformRequests = 0;
     QString openFileAnswer;
     int openFileRequests = 0;
+    // The mixed polyline tool's panel: modal results and chosen ids played
+    // in turn (then "返回"), and where each panel stood.
+    std::vector<std::pair<int, int>> transformCommandAnswers;
+    std::vector<QPoint> transformCommandPositions;
 
     void SetHintText(const QString& text) override { hintText = text; }
     void SetHintVisible(bool visible) override
@@ -73,6 +77,7 @@ public:
         ++keyInputUpdates;
     }
     QString AskOpenFileName(const QString& caption, const QString& filter) override;
+    int AskTransformCommand(const QPoint& topLeft, int& selectedCommandId) override;
 };
 
 enum class EventKind { LeftDown, RightDown, Move, LeftUp, DoubleClick, Key };

@@ -332,22 +332,70 @@ TEST_F(DrawingFile, LaterVersionNumbersUseTheCurrentLayout)
     }
 }
 
-TEST_F(DrawingFile, InvalidSettingsAreRepairedOnLoad)
+// Odd values of the settings block are the view's business: a load keeps
+// every byte of the block (padding included) and a save gives it back.
+TEST_F(DrawingFile, OddSettingsComeBackByteForByte)
 {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Field {
+        const char* what;
+        int offset;
+        bool isDouble;
+    };
+    const Field fields[] = {
+        {"drawing scale", 16, true}, {"grid x", 40, true},     {"grid y", 48, true},
+        {"frame width", 68, false},  {"margin top", 72, false}, {"margin left", 76, false},
+        {"margin bottom", 80, false}, {"margin right", 84, false},
+    };
+    const double doubles[] = {0.0, -0.0, -3.0, nan, -nan, inf, 1e300, 4.9e-324};
+    const std::int32_t ints[] = {0, -1, -2000000000, 2000000000, 100000};
+
     Tpmtgra original;
-    original.settings.drawingScale = 0.0;
-    original.settings.gridX = std::numeric_limits<double>::quiet_NaN();
-    original.settings.frameWidth = 100000;
-    const QString path = Path("bad_settings.pmt");
-    ASSERT_TRUE(original.SaveToFile(path));
-    Tpmtgra d;
-    ASSERT_EQ(d.LoadFromFile(path), 1);
-    TDrawingSettings expected = original.settings;
-    expected.Sanitize();
-    EXPECT_EQ(d.settings.drawingScale, 1.0);
-    EXPECT_EQ(d.settings.gridX, 10.0);
-    EXPECT_EQ(d.settings.frameWidth, TDrawingSettings::kMaxFrameWidth);
-    EXPECT_EQ(d.settings, expected);
+    FillDrawing(original);
+    const QByteArray valid = RecordOf(original);
+    // The settings block follows the version, sub-version, sheet, colour
+    // and the unit text record.
+    platform::BinaryWriter unit;
+    support::WriteUString(unit, original.unitText);
+    const int settingsAt = 8 + 4 + 16 + 4 + int(unit.Buffer().size());
+    double storedScale = 0;
+    std::memcpy(&storedScale, valid.constData() + settingsAt + 16, 8);
+    ASSERT_EQ(storedScale, original.settings.drawingScale);
+    const QString path = Path("odd_settings.pmt");
+    auto roundTrip = [&](const QByteArray& bytes) {
+        WriteAll(path, bytes);
+        Tpmtgra d;
+        ASSERT_EQ(d.LoadFromFile(path), 1);
+        EXPECT_EQ(HexBytes(RecordOf(d)), HexBytes(bytes));
+        Tpmtgra copy;
+        copy.CopyFrom(d);
+        EXPECT_EQ(HexBytes(RecordOf(copy)), HexBytes(bytes));
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.what);
+        if (f.isDouble) {
+            for (const double v : doubles) {
+                SCOPED_TRACE(v);
+                QByteArray bytes = valid;
+                std::memcpy(bytes.data() + settingsAt + f.offset, &v, 8);
+                roundTrip(bytes);
+            }
+        } else {
+            for (const std::int32_t v : ints) {
+                SCOPED_TRACE(v);
+                QByteArray bytes = valid;
+                std::memcpy(bytes.data() + settingsAt + f.offset, &v, 4);
+                roundTrip(bytes);
+            }
+        }
+    }
+
+    // Padding and reserved bytes that are not zero come back too.
+    QByteArray bytes = valid;
+    for (const int at : {8, 15, 33, 39, 65, 67, 92, 95})
+        bytes[settingsAt + at] = char(0xA5);
+    roundTrip(bytes);
 }
 
 TEST_F(DrawingFile, MissingFileGivesZeroAndOnlySetsThePath)

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -331,7 +332,7 @@ TEST(DrawingSheet, GridStartsAtTheTopLeftAndStopsShortOfTheFarEdges)
         double gridX, gridY;
         int vertical, horizontal;
     };
-    const Case cases[] = {{10, 10, 30, 21}, {50, 100, 6, 3}, {0, 10, 0, 0}, {10, -5, 0, 0}};
+    const Case cases[] = {{10, 10, 30, 21}, {50, 100, 6, 3}, {0, 10, 0, 0}, {10, -5, 0, 0}, {NAN, 10, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.gridX << " x " << c.gridY);
         Tpmtgra drawing;
@@ -420,6 +421,43 @@ TEST(DrawingSheet, FrameHiddenLeavesViewPrintAndExportBare)
 
     const QImage preview = drawing.RenderPreviewBitmap(297, 210);
     EXPECT_EQ(InkedPixels(preview), 0);
+}
+
+// Odd stored values draw as their bounded stand-ins and stay stored.
+TEST(DrawingSheet, OddSettingsDrawAsTheirBoundedValues)
+{
+    struct Case {
+        const char* what;
+        void (*odd)(TDrawingSettings&);
+        void (*bounded)(TDrawingSettings&);
+    };
+    const Case cases[] = {
+        {"scale 0", [](TDrawingSettings& s) { s.drawingScale = 0.0; },
+         [](TDrawingSettings& s) { s.drawingScale = 1.0; }},
+        {"scale negative", [](TDrawingSettings& s) { s.drawingScale = -4.0; },
+         [](TDrawingSettings& s) { s.drawingScale = 1.0; }},
+        {"scale NaN", [](TDrawingSettings& s) { s.drawingScale = NAN; },
+         [](TDrawingSettings& s) { s.drawingScale = 1.0; }},
+        {"frame width huge", [](TDrawingSettings& s) { s.frameWidth = 2000000000; },
+         [](TDrawingSettings& s) { s.frameWidth = TDrawingSettings::kMaxFrameWidth; }},
+        {"frame width negative", [](TDrawingSettings& s) { s.frameWidth = -7; },
+         [](TDrawingSettings& s) { s.frameWidth = 0; }},
+        {"margins huge", [](TDrawingSettings& s) { s.marginLeft = s.marginBottom = 2000000000; },
+         [](TDrawingSettings& s) { s.marginLeft = s.marginBottom = TDrawingSettings::kMaxMargin; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tpmtgra odd, bounded;
+        AddCentreLine(odd);
+        AddCentreLine(bounded);
+        c.odd(odd.settings);
+        c.bounded(bounded.settings);
+        const TDrawingSettings stored = odd.settings;
+        const QImage got = odd.RenderPreviewBitmap(297, 210);
+        ASSERT_FALSE(got.isNull());
+        EXPECT_EQ(got, bounded.RenderPreviewBitmap(297, 210));
+        EXPECT_EQ(std::memcmp(&stored, &odd.settings, sizeof stored), 0);
+    }
 }
 
 // ---------------------------------------------------------------------------

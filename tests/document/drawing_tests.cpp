@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -126,70 +128,49 @@ TEST(DrawingTest, SetPrintDevModeKeepsSettingsInStep)
     EXPECT_EQ(d.settings.orientation, 0);
 }
 
-TEST(DrawingSettingsTest, SanitizeLeavesValidBlocksUntouched)
-{
-    TDrawingSettings defaults;
-    EXPECT_FALSE(defaults.Sanitize());
-    EXPECT_EQ(defaults, TDrawingSettings{});
-
-    TDrawingSettings valid;
-    valid.drawingScale = 0.001;
-    valid.gridX = TDrawingSettings::kMinGrid;
-    valid.gridY = 2500.0;
-    valid.marginTop = 0;
-    valid.marginLeft = TDrawingSettings::kMaxMargin;
-    valid.frameWidth = 0;
-    valid.reservedValue = -7.0;  // nobody reads it: never repaired
-    valid.reserved1[3] = 0x55;
-    const TDrawingSettings before = valid;
-    EXPECT_FALSE(valid.Sanitize());
-    EXPECT_EQ(valid, before);
-}
-
-TEST(DrawingSettingsTest, SanitizeRepairsOutOfRangeFields)
+// Odd values stay in the block; what the view and output use is bounded.
+TEST(DrawingSettingsTest, ValuesInUseAreBoundedWithoutChangingTheBlock)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        const char* what;
-        void (*damage)(TDrawingSettings&);
-        void (*check)(const TDrawingSettings&);
+    struct ScaleCase {
+        double stored, used;
     };
-    static double sNan = nan;
-    static double sInf = inf;
-    const Case cases[] = {
-        {"scale 0", [](TDrawingSettings& s) { s.drawingScale = 0.0; },
-         [](const TDrawingSettings& s) { EXPECT_EQ(s.drawingScale, 1.0); }},
-        {"scale negative", [](TDrawingSettings& s) { s.drawingScale = -100.0; },
-         [](const TDrawingSettings& s) { EXPECT_EQ(s.drawingScale, 1.0); }},
-        {"scale NaN", [](TDrawingSettings& s) { s.drawingScale = sNan; },
-         [](const TDrawingSettings& s) { EXPECT_EQ(s.drawingScale, 1.0); }},
-        {"scale infinite", [](TDrawingSettings& s) { s.drawingScale = sInf; },
-         [](const TDrawingSettings& s) { EXPECT_EQ(s.drawingScale, 1.0); }},
-        {"grid 0", [](TDrawingSettings& s) { s.gridX = 0.0; },
-         [](const TDrawingSettings& s) { EXPECT_EQ(s.gridX, TDrawingSettings::kMinGrid); }},
-        {"grid negative", [](TDrawingSettings& s) { s.gridY = -3.0; },
-         [](const TDrawingSettings& s) { EXPECT_EQ(s.gridY, TDrawingSettings::kMinGrid); }},
-        {"grid NaN", [](TDrawingSettings& s) { s.gridX = sNan; },
-         [](const TDrawingSettings& s) { EXPECT_EQ(s.gridX, 10.0); }},
-        {"grid huge", [](TDrawingSettings& s) { s.gridY = 1e300; },
-         [](const TDrawingSettings& s) { EXPECT_EQ(s.gridY, TDrawingSettings::kMaxGrid); }},
-        {"margin negative", [](TDrawingSettings& s) { s.marginBottom = -5; },
-         [](const TDrawingSettings& s) { EXPECT_EQ(s.marginBottom, 0); }},
-        {"margin huge", [](TDrawingSettings& s) { s.marginRight = 2000000000; },
-         [](const TDrawingSettings& s) { EXPECT_EQ(s.marginRight, TDrawingSettings::kMaxMargin); }},
-        {"frame width negative", [](TDrawingSettings& s) { s.frameWidth = -1; },
-         [](const TDrawingSettings& s) { EXPECT_EQ(s.frameWidth, 0); }},
-        {"frame width huge", [](TDrawingSettings& s) { s.frameWidth = 100000; },
-         [](const TDrawingSettings& s) { EXPECT_EQ(s.frameWidth, TDrawingSettings::kMaxFrameWidth); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const ScaleCase c : {ScaleCase{2.5, 2.5}, {0.001, 0.001}, {1e300, 1e300}, {0.0, 1.0}, {-100.0, 1.0},
+                              {nan, 1.0}, {inf, 1.0}, {-inf, 1.0}}) {
+        SCOPED_TRACE(c.stored);
         TDrawingSettings s;
-        c.damage(s);
-        EXPECT_TRUE(s.Sanitize());
-        c.check(s);
-        EXPECT_FALSE(s.Sanitize());  // repaired values are valid
+        s.drawingScale = c.stored;
+        EXPECT_EQ(s.ScaleInUse(), c.used);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(s.drawingScale), std::bit_cast<std::uint64_t>(c.stored));
+    }
+
+    struct GridCase {
+        std::uint8_t shown;
+        double x, y;
+        bool drawn;
+    };
+    for (const GridCase c : {GridCase{1, 10, 10, true}, {1, 1e-9, 1e300, true}, {0, 10, 10, false}, {1, 0, 10, false},
+                             {1, 10, -5, false}, {1, nan, 10, false}, {1, 10, -inf, false}, {2, 10, 10, true}}) {
+        SCOPED_TRACE(testing::Message() << int(c.shown) << " " << c.x << " x " << c.y);
+        TDrawingSettings s;
+        s.gridShown = c.shown;
+        s.gridX = c.x;
+        s.gridY = c.y;
+        EXPECT_EQ(s.GridDrawn(), c.drawn);
+    }
+
+    using Limits = std::numeric_limits<std::int32_t>;
+    EXPECT_EQ(TDrawingSettings::MarginInUse(20), 20);
+    EXPECT_EQ(TDrawingSettings::MarginInUse(-5), -5);
+    EXPECT_EQ(TDrawingSettings::MarginInUse(Limits::max()), TDrawingSettings::kMaxMargin);
+    EXPECT_EQ(TDrawingSettings::MarginInUse(Limits::min()), -TDrawingSettings::kMaxMargin);
+    for (const auto& [stored, used] : {std::pair{5, 5}, {0, 0}, {-1, 0}, {Limits::min(), 0},
+                                       {100000, TDrawingSettings::kMaxFrameWidth}}) {
+        TDrawingSettings s;
+        s.frameWidth = stored;
+        EXPECT_EQ(s.FrameWidthInUse(), used) << stored;
+        EXPECT_EQ(s.frameWidth, stored);
     }
 }
 

@@ -93,12 +93,14 @@ TEST(MultilineText, DefaultsFromConstructorFactoryAndSetDefaults)
     ExpectTextDefaults(*text, "factory");
     EXPECT_EQ(EntityCaption(14), QStringLiteral("多行文本"));
 
-    // Running the defaults again must not pile up default lines.
+    // The defaults append their line to whatever lines there are.
     CMText changed = Sample();
+    const QStringList before = changed.GetLines();
+    changed.SetDefaults();
+    EXPECT_EQ(changed.GetLines(), before + QStringList{QStringLiteral("文本")});
+    changed.SetLines({});
     changed.SetDefaults();
     ExpectTextDefaults(changed, "defaults again");
-    changed.SetDefaults();
-    EXPECT_EQ(changed.GetLines().size(), 1);
 }
 
 TEST(MultilineText, ConstructorFromBoxWidensADegenerateBox)

@@ -96,8 +96,8 @@ void ExpectLabelDefaults(const CRText& t, const char* what)
     EXPECT_EQ(t.name, QStringLiteral("斜文本")) << what;
     EXPECT_EQ(t.text, QStringLiteral("斜文本")) << what;
     EXPECT_EQ(t.GetText(), QStringLiteral("斜文本")) << what;
-    // One default line: the defaults run twice but do not pile up.
-    EXPECT_EQ(t.GetLines(), QStringList{QStringLiteral("文本")}) << what;
+    // Two default lines: the multi-line text's defaults, then its own.
+    EXPECT_EQ(t.GetLines(), (QStringList{QStringLiteral("文本"), QStringLiteral("文本")})) << what;
     EXPECT_EQ(t.GetFont()->name, QStringLiteral("宋体")) << what;
     EXPECT_EQ(t.GetFont()->Size(), 12) << what;
     EXPECT_EQ(t.brushStyle, 1) << what;
@@ -118,11 +118,12 @@ TEST(SlantedText, DefaultsFromConstructorAndFactory)
     ExpectLabelDefaults(*label, "factory");
     EXPECT_EQ(EntityCaption(15), QStringLiteral("斜文本"));
 
-    // The default record carries exactly one line.
+    // The default record carries both lines.
     platform::BinaryWriter out;
     CRText().Save(out);
     const QByteArray rect = textrecords::RectanglePart(QStringLiteral("斜文本"), 15);
-    EXPECT_EQ(HexBytes(out.Buffer().mid(8 + rect.size(), 4)), HexBytes(Bytes().I32(1).Get()));
+    const QByteArray twoLines = Bytes().I32(2).Text(QStringLiteral("文本")).Text(QStringLiteral("文本")).Get();
+    EXPECT_EQ(HexBytes(out.Buffer().mid(8 + rect.size(), twoLines.size())), HexBytes(twoLines));
 }
 
 TEST(SlantedText, ConstructorsTextAndEndCorner)
@@ -530,7 +531,7 @@ TEST(SlantedTextRecord, OlderLayoutsReadAndWriteBackInTheCurrentOne)
              .I32(0x06)
              .U8(0)
              .Get(),
-         {QStringLiteral("文本")}, false},
+         {QStringLiteral("文本"), QStringLiteral("文本")}, false},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<CEntity> made = CreateEntityByType(15);

@@ -369,7 +369,7 @@ TEST(SplineDraw, XorKindDrawsTheOpenCurvesBezierPoints)
     }
 }
 
-TEST(SplineDraw, GripsOnEveryVertexAndWithTheOutlineAndEraseKinds)
+TEST(SplineDraw, GripsOnEveryVertexAndWithTheOutlineKindOnly)
 {
     // Square grips are green inside; midpoints of chords get none.
     const auto greenAt = [](const QImage& image, const TPosition2D& p) {
@@ -384,9 +384,20 @@ TEST(SplineDraw, GripsOnEveryVertexAndWithTheOutlineAndEraseKinds)
     for (int kind : {DrawNormal, DrawOutline, DrawDashed, DrawErase}) {
         RecordingCanvas canvas;
         CCurveline(kArch).Draw(ApertureMode(&canvas, kind, 10, 150));
-        const bool expected = kind == DrawOutline || kind == DrawErase;
+        const bool expected = kind == DrawOutline;
         EXPECT_EQ(greenAt(canvas.Image(), kArch[1]), expected) << kind;
     }
+    // Erasing leaves white only: no grip colour survives on a white sheet.
+    RecordingCanvas erased;
+    CCurveline spline(kArch);
+    spline.penColor = 0x0000FF;
+    spline.penWidth = 3;
+    spline.Draw(ApertureMode(&erased, DrawErase, 10, 150));
+    EXPECT_EQ(erased.paths, 1);
+    const QImage& image = erased.Image();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_EQ(image.pixel(x, y) | 0xFF000000, 0xFFFFFFFF) << x << ", " << y;
 }
 
 TEST(SplineDraw, TooFewVerticesDrawNothing)

@@ -1,0 +1,168 @@
+#include "command/create_pic.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <exception>
+
+#include "command/tool_host.h"
+#include "document/drawing.h"
+#include "entity/graphic_block.h"
+#include "entity/picture.h"
+#include "entity/slanted_text.h"
+#include "command/create_mtext.h"
+#include "platform/image_files.h"
+#include "platform/metafile.h"
+#include "platform/read_error.h"
+#include "platform/user_messages.h"
+
+namespace {
+
+bool LooksLikeMetafile(const QByteArray& bytes)
+{
+    if (bytes.size() < 4)
+        return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const quint32 first = quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+    return first == 1 /* EMR_HEADER */ || first == 0x9AC6CDD7u /* placeable key */;
+}
+
+// The size a header declares, read without decoding; invalid when the
+// reader cannot tell.
+QSize DeclaredSize(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.size();
+}
+
+}  // namespace
+
+QString PictureOpenFilter()
+{
+    return QStringLiteral(
+        "所有图片 (*.tiff *.tif *.wmf *.emf *.ico *.png *.gif *.jpeg *.jpg *.bmp);;"
+        "TIFF (*.tiff *.tif);;图元文件 (*.wmf);;增强图元文件 (*.emf);;图标 (*.ico);;"
+        "PNG (*.png);;GIF (*.gif);;JPEG (*.jpeg *.jpg);;位图 (*.bmp)");
+}
+
+bool PictureSizeAllowed(const QSize& size)
+{
+    return platform::PictureSizeAllowed(size.width(), size.height());
+}
+
+QImage LoadPictureImage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return {};
+    try {
+        if (LooksLikeMetafile(bytes)) {
+            platform::Metafile metafile;
+            if (!metafile.Load(bytes) || !PictureSizeAllowed(metafile.SizeInPixels(96)))
+                return {};
+            return TBlockPicture(metafile).ToImage();
+        }
+        const QSize declared = DeclaredSize(bytes);
+        if (!PictureSizeAllowed(declared))
+            return {};
+        const platform::PictureKind kind = platform::PictureKindFromBytes(bytes);
+        if (kind != platform::PictureKind::None) {
+            const platform::PictureFile picture = platform::PictureFile::FromBytes(bytes, kind);
+            return picture.Failed() ? QImage() : picture.Image();
+        }
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QImage image = reader.read();
+        if (image.isNull() || !PictureSizeAllowed(image.size()))
+            return {};
+        return image;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+CCreatepic::CCreatepic() = default;
+
+CCreatepic::~CCreatepic() = default;
+
+int CCreatepic::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D& point)
+{
+    ++clickCount;
+    if (clickCount == 1) {
+        startPoint = endPoint = point;
+        return 0;
+    }
+    if (clickCount != 2)
+        return 0;
+    DrawRubberShape(view, endPoint);
+    endPoint = point;
+    if (startPoint.DistanceTo(endPoint) < 1e-4)
+        endPoint = TPosition2D(startPoint.x + 5.0, startPoint.y - 5.0);
+    const TPosition2D topLeft(std::min(startPoint.x, endPoint.x), std::max(startPoint.y, endPoint.y));
+    const TPosition2D bottomRight(std::max(startPoint.x, endPoint.x), std::min(startPoint.y, endPoint.y));
+    clickCount = 0;
+    finished = true;
+
+    TToolHost* host = ToolHost();
+    const QString path = host ? host->AskOpenFileName(QString(), PictureOpenFilter()) : QString();
+    if (path.isEmpty())
+        return 0;
+    // Everything is built before anything is appended, so a failure leaves
+    // the drawing as it was.
+    std::unique_ptr<CPicture> picture;
+    try {
+        const QImage image = LoadPictureImage(path);
+        if (!image.isNull()) {
+            const platform::PictureFile bitmap =
+                platform::PictureFile::FromImage(platform::OpaqueRgb32(image), platform::PictureKind::Bmp);
+            if (!bitmap.Failed() && !bitmap.IsEmpty()) {
+                picture = std::make_unique<CPicture>(topLeft, bottomRight, TBlockPicture(bitmap), QStringLiteral(".bmp"));
+                picture->SetName(QFileInfo(path).completeBaseName());
+            }
+        }
+    } catch (const std::exception&) {
+        picture.reset();
+    }
+    if (!picture) {
+        platform::MessageRequest warning;
+        warning.caption = QStringLiteral("警告");
+        warning.text = QStringLiteral("不能打开此文件!");
+        warning.icon = platform::MessageIcon::Warning;
+        platform::ShowMessage(warning);
+        return 0;
+    }
+    std::unique_ptr<CEntity> caption;
+    platform::MessageRequest question;
+    question.caption = QStringLiteral("提示");
+    question.text = QStringLiteral("需要显示该图片的名称吗?");
+    question.icon = platform::MessageIcon::Question;
+    question.buttons = platform::MessageButtons::YesNo;
+    if (platform::ShowMessage(question) == platform::MessageResult::Yes) {
+        // Along the bottom edge from its left end.
+        caption = std::make_unique<CRText>(picture->p3, picture->p2, picture->p3, picture->p2, picture->name,
+                                           DefaultTextFont(10));
+    }
+    if (!drawing)
+        return 0;
+    TDrawMode normal = view;
+    normal.drawKind = DrawNormal;
+    picture->Draw(normal);
+    CEntity* added = picture.get();
+    drawing->AddEntity(std::move(picture));
+    if (caption)
+        drawing->AddEntity(std::move(caption));
+    drawing->ClearSelection();
+    drawing->AddToSelection(added);
+    drawing->SetModified(true);
+    return 0;
+}

@@ -1,0 +1,33 @@
+// The picture tool: a box by two clicks (taken as clicked), a picture file
+// chosen through the host, a picture entity in the box with the picture's
+// proportions, and on request its name along the bottom edge.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "command/create_rect.h"
+
+class CCreatepic : public CCreateRect {
+public:
+    CCreatepic();
+    ~CCreatepic() override;
+
+    std::int32_t GetId() const override { return CmdCreatepic; }
+    int LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
+};
+
+// The filter of the picture-open dialog; the combined entry comes first.
+QString PictureOpenFilter();
+
+// The model's picture bound (platform::PictureSizeAllowed) for a size
+// read from a header, before anything is decoded.
+bool PictureSizeAllowed(const QSize& size);
+
+// The file's picture as an image: BMP, JPEG and ICO through our readers,
+// EMF and placeable WMF through our metafile player, every other format
+// through Qt's image plugins (PNG, GIF, TIFF). A size beyond
+// PictureSizeAllowed, read from the header, is refused without decoding.
+// Null on any failure.
+QImage LoadPictureImage(const QString& path);

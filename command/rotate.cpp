@@ -1,0 +1,180 @@
+#include "command/rotate.h"
+
+#include "command/mirror.h"
+#include "command/shell_globals.h"
+#include "command/tool_host.h"
+#include "document/drawing.h"
+#include "entity/entity.h"
+#include "entity/line.h"
+#include "entity/snapping.h"
+#include "geometry/plane_routines.h"
+#include "platform/screen_cursor.h"
+#include "platform/user_messages.h"
+
+namespace {
+
+// One remembered paint count for every rotate and scale object.
+TPaintWatch& RotatePaintWatch()
+{
+    static TPaintWatch watch;
+    return watch;
+}
+
+}  // namespace
+
+CRotate::CRotate()
+{
+    clickCount = 0;
+    idleCursor = 0;
+}
+
+CRotate::~CRotate() = default;
+
+TPosition2D CRotate::SelectionCentre(const Tpmtgra& drawing)
+{
+    TBox2D box;
+    box.minX = box.minY = box.maxX = box.maxY = 0.0;
+    UnionExtent(drawing.Selection(), box);
+    return TPosition2D((box.minX + box.maxX) / 2.0, (box.minY + box.maxY) / 2.0);
+}
+
+std::vector<std::unique_ptr<CEntity>> CRotate::PreviewImages(const Tpmtgra& drawing, const TPosition2D& end) const
+{
+    std::vector<std::unique_ptr<CEntity>> images;
+    images.push_back(std::make_unique<CLine>(pressPoint, end));
+    const double angle = LineAngle(pressPoint, end);
+    for (const CEntity* e : drawing.Selection()) {
+        auto clone = e->Clone();
+        clone->Rotate(pressPoint, angle);
+        images.push_back(std::move(clone));
+    }
+    return images;
+}
+
+int CRotate::MouseMove(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point)
+{
+    if (RotatePaintWatch().Check())
+        preview_.Forget();
+    moveSeen_ = true;
+    if (!drawing)
+        return 0;
+    if (clickCount == 0) {
+        pressPoint = point;
+        SnapToKeyPoint(view, drawing, pressPoint);
+        return 0;
+    }
+    if (clickCount != 1)
+        return 0;
+    TPosition2D end = point;
+    if (modifier == 0)
+        SnapTo45Degrees(pressPoint, end);
+    preview_.Show(view, PreviewImages(*drawing, end));
+    currentPoint = end;
+    return 0;
+}
+
+int CRotate::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D& point)
+{
+    if (!drawing)
+        return 0;
+    if (clickCount == 0) {
+        if (!moveSeen_) {
+            pressPoint = point;
+            SnapToKeyPoint(view, drawing, pressPoint);
+        }
+        clickCount = 1;
+        platform::SetScreenCursor(platform::CursorRotate);
+        currentPoint = pressPoint;
+        return 0;
+    }
+    preview_.Erase(view);
+    Apply(*drawing);
+    finished = true;
+    clickCount = 0;
+    platform::SetScreenCursor(platform::CursorArrow);
+    HideHintPanel();
+    return 0;
+}
+
+void CRotate::Apply(Tpmtgra& drawing)
+{
+    // Nothing to turn: no question, and the drawing stays as it was.
+    if (drawing.Selection().empty())
+        return;
+    const bool replace = AskDeleteOriginals();
+    const double angle = LineAngle(pressPoint, currentPoint);
+    const TEntityList selection = drawing.GetSelection();
+    for (CEntity* e : selection) {
+        if (replace) {
+            e->Rotate(pressPoint, angle);
+            continue;
+        }
+        auto copy = e->Clone();
+        copy->Rotate(pressPoint, angle);
+        drawing.AddEntity(std::move(copy));
+    }
+    drawing.SetModified(true);
+}
+
+int CRotate::RButtonDown(TDrawMode& view, Tpmtgra*, int, TPosition2D&)
+{
+    preview_.Erase(view);
+    clickCount = 0;
+    finished = true;
+    platform::SetScreenCursor(platform::CursorArrow);
+    return 0;
+}
+
+void CRotate::Paint(TDrawMode view)
+{
+    preview_.Erase(view);
+}
+
+int CRotate::LButtonUp(TDrawMode&, Tpmtgra*, int, TPosition2D&)
+{
+    return 0;
+}
+
+void CRotate::RotateCopies(Tpmtgra* drawing, TDrawMode& view)
+{
+    TToolHost* host = ToolHost();
+    if (!drawing || !host)
+        return;
+    if (drawing->Selection().empty()) {
+        platform::MessageRequest request;
+        request.caption = QStringLiteral("提示");
+        request.text = QStringLiteral("请先选中图元！");
+        request.icon = platform::MessageIcon::Warning;
+        platform::ShowMessage(request);
+        return;
+    }
+    const TPosition2D centre = SelectionCentre(*drawing);
+    double angle = 0.0;
+    int count = 0;
+    if (!host->AskRotation(angle, count))
+        return;
+    // The dialog refuses other counts; a host that lets one through changes nothing.
+    if (count < 0 || count > kMaxCopies)
+        return;
+    if (count == 0 && angle == 0.0)
+        return;
+    TDrawMode outline = view;
+    outline.drawKind = DrawOutline;
+    const TEntityList selection = drawing->GetSelection();
+    for (CEntity* e : selection) {
+        if (count == 0) {
+            e->Rotate(centre, angle);
+            e->Draw(outline);
+            continue;
+        }
+        const CEntity* previous = e;
+        for (int i = 0; i < count; ++i) {
+            auto copy = previous->Clone();
+            copy->Rotate(centre, angle);
+            copy->Draw(outline);
+            previous = copy.get();
+            drawing->AddEntity(std::move(copy));
+        }
+    }
+    drawing->SetModified(true);
+}

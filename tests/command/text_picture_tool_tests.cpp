@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "command/create_mtext.h"
+#include "command/create_pic.h"
+#include "command/create_rmtext.h"
+#include "entity/entity_factory.h"
+#include "entity/multiline_text.h"
+#include "entity/picture.h"
+#include "entity/slanted_text.h"
+#include "platform/binary_file.h"
+#include "platform/font_value.h"
+#include "platform/image_files.h"
+#include "platform/metafile.h"
+#include "platform/metafile_canvas.h"
+#include "platform/metafile_writers.h"
+#include "tool_harness.h"
+
+using namespace toolharness;
+
+namespace {
+
+void ExpectPoint(const TPosition2D& actual, const TPosition2D& expected, double tolerance = 1e-9)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+TEST(TextTools, OkAddsTheDefaultTextInTheNormalisedBoxCancelAddsNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CCommand>()> make;
+        int id;
+        bool answer;
+        TPosition2D a, b;
+    };
+    const Case cases[] = {
+        {"text", [] { return std::make_unique<CCreateMText>(); }, CmdCreateMText, true, {30.0, -10.0}, {-10.0, 20.0}},
+        {"text other way", [] { return std::make_unique<CCreateMText>(); }, CmdCreateMText, true, {-10.0, 20.0},
+         {30.0, -10.0}},
+        {"slanted", [] { return std::make_unique<CCreateRMText>(); }, CmdCreateRMText, true, {30.0, 20.0},
+         {-10.0, -10.0}},
+        {"text cancelled", [] { return std::make_unique<CCreateMText>(); }, CmdCreateMText, false, {30.0, -10.0},
+         {-10.0, 20.0}},
+        {"slanted cancelled", [] { return std::make_unique<CCreateRMText>(); }, CmdCreateRMText, false,
+         {30.0, -10.0}, {-10.0, 20.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolHarness h;
+        h.Host().propertiesAnswer = c.answer;
+        h.SetTool(c.make());
+        EXPECT_EQ(h.Tool()->GetId(), c.id);
+        h.Play({Press(c.a), Release(c.a), Move(c.b)});
+        EXPECT_EQ(h.HintText(), QStringLiteral("长：40.00 ，宽：30.00 "));
+        h.Play(Press(c.b));
+        ASSERT_TRUE(h.Finished());
+        EXPECT_EQ(h.Tool()->clickCount, 0);
+        ASSERT_EQ(h.Host().propertiesRequests.size(), 1u);
+        ASSERT_EQ(h.Host().propertiesRequests[0].size(), 1u);
+        if (!c.answer) {
+            // The dialog's entity has been freed with the text.
+            EXPECT_TRUE(h.Drawing().IsEmpty());
+            EXPECT_TRUE(h.Selection().empty());
+            continue;
+        }
+        auto* text = dynamic_cast<CMText*>(h.Host().propertiesRequests[0][0]);
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(h.Drawing().GetCount(), 1);
+        EXPECT_EQ(h.Drawing().Entities().front().get(), text);
+        EXPECT_EQ(h.Selection(), TEntityList{text});
+        ExpectPoint(text->p1, {-10.0, 20.0});
+        ExpectPoint(text->p2, {30.0, -10.0});
+        ExpectPoint(text->p3, {-10.0, -10.0});
+        ExpectPoint(text->p4, {30.0, 20.0});
+        ASSERT_NE(text->font, nullptr);
+        EXPECT_EQ(text->font->name, QStringLiteral("宋体"));
+        EXPECT_EQ(text->font->Size(), 12);
+        EXPECT_EQ(text->font->color, platform::kBlack);
+        if (c.id == CmdCreateRMText) {
+            auto* slanted = dynamic_cast<CRText*>(text);
+            ASSERT_NE(slanted, nullptr);
+            EXPECT_EQ(slanted->text, QStringLiteral("斜文本"));
+        } else {
+            EXPECT_EQ(dynamic_cast<CRText*>(text), nullptr);
+            EXPECT_EQ(text->lines, QStringList{QStringLiteral("文本")});
+        }
+        EXPECT_TRUE(h.Drawing().modified);
+    }
+}
+
+// A 2 x 1 GIF, black then white, assembled by hand: Qt has no GIF writer.
+QByteArray TinyGif()
+{
+    const unsigned char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,
+                                   0, 0, 0, 255, 255, 255,  // colour table
+                                   0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,  // image descriptor
+                                   2, 2, 0x44, 0x0A, 0,  // LZW: clear, 0, 1, end
+                                   0x3B};
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// 40 x 20: red left half, blue right half.
+QImage TwoColourImage()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 0));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 255));
+    return image;
+}
+
+QByteArray WithQt(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image)) << format << ": " << writer.errorString().toStdString();
+    return bytes;
+}
+
+QByteArray Metafile(bool enhanced)
+{
+    platform::MetafileCanvas canvas(40, 20);
+    canvas.SetBrushColor(0x0000FF);
+    canvas.Rectangle(0, 0, 20, 20);
+    return enhanced ? platform::WriteEnhancedMetafile(canvas) : platform::WritePlaceableMetafile(canvas);
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QByteArray Record(const CEntity& entity)
+{
+    platform::BinaryWriter out;
+    WriteEntityWithType(out, entity);
+    return out.Buffer();
+}
+
+TEST(PictureTool, EveryFormatBecomesABitmapPictureWhoseRecordRoundTrips)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        QSize size;
+        bool colours;  // red left, blue right
+    };
+    const QImage image = TwoColourImage();
+    const Case cases[] = {
+        {"plan.bmp", platform::EncodeBmp24(image), {40, 20}, true},
+        {"photo.jpeg", platform::PictureFile::FromImage(image, platform::PictureKind::Jpeg).Bytes(), {40, 20}, true},
+        {"mark.ico", WithQt(image, "ico"), {40, 20}, true},
+        {"site.png", WithQt(image, "png"), {40, 20}, true},
+        {"scan.tif", WithQt(image, "tiff"), {40, 20}, true},
+        {"dots.gif", TinyGif(), {2, 1}, false},
+        {"block.emf", Metafile(true), platform::Metafile::FromBytes(Metafile(true)).SizeInPixels(96), false},
+        {"block.wmf", Metafile(false), platform::Metafile::FromBytes(Metafile(false)).SizeInPixels(96), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_FALSE(c.bytes.isEmpty());
+        ToolHarness h;
+        h.Host().openFileAnswer = WriteFile(dir, c.name, c.bytes);
+        h.Messages().SetAnswer(platform::MessageResult::No);
+        h.SetTool(std::make_unique<CCreatepic>());
+        EXPECT_EQ(h.Tool()->GetId(), CmdCreatepic);
+        // One spot clicked twice: a 5 x 5 box from it.
+        h.Play({Press({10.0, 10.0}), Release({10.0, 10.0}), Press({10.0, 10.0})});
+        ASSERT_TRUE(h.Finished());
+        EXPECT_EQ(h.Host().openFileRequests, 1);
+        ASSERT_EQ(h.Drawing().GetCount(), 1);
+        auto* picture = dynamic_cast<CPicture*>(h.Drawing().Entities().front().get());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(h.Selection(), TEntityList{picture});
+        EXPECT_EQ(picture->fileExt, QStringLiteral(".bmp"));
+        EXPECT_EQ(picture->StoredKind(), platform::PictureKind::Bmp);
+        EXPECT_EQ(picture->name, c.name.section(QLatin1Char('.'), 0, 0));
+        ASSERT_TRUE(picture->picture.IsRaster());
+        EXPECT_EQ(picture->picture.Size(), c.size);
+        EXPECT_EQ(platform::PictureKindFromBytes(picture->picture.Bytes()), platform::PictureKind::Bmp);
+        ExpectPoint(picture->p1, {10.0, 10.0});
+        const double height = 5.0 * c.size.height() / c.size.width();
+        ExpectPoint(picture->p2, {15.0, 10.0 - height}, 1e-6);
+        if (c.colours) {
+            const QImage& pixels = picture->picture.Raster().Image();
+            const QColor left = pixels.pixelColor(5, 10);
+            const QColor right = pixels.pixelColor(35, 10);
+            EXPECT_GT(left.red(), 200);
+            EXPECT_LT(left.blue(), 60);
+            EXPECT_GT(right.blue(), 200);
+            EXPECT_LT(right.red(), 60);
+        }
+        // Written, read back and written again: the same bytes.
+        const QByteArray record = Record(*picture);
+        platform::BinaryReader in(record);
+        const std::unique_ptr<CEntity> read = ReadEntityWithType(in);
+        ASSERT_NE(dynamic_cast<CPicture*>(read.get()), nullptr);
+        EXPECT_TRUE(in.AtEnd());
+        EXPECT_EQ(Record(*read), record);
+        EXPECT_EQ(dynamic_cast<CPicture*>(read.get())->picture.Size(), c.size);
+    }
+}
+
+TEST(PictureTool, TheNameQuestionAddsTheNameAlongTheBottomEdge)
+{
+    QTemporaryDir dir;
+    ToolHarness h;
+    h.Host().openFileAnswer = WriteFile(dir, "plan.bmp", platform::EncodeBmp24(TwoColourImage()));
+    h.Messages().SetAnswer(platform::MessageResult::Yes);
+    h.SetTool(std::make_unique<CCreatepic>());
+    // Dragged from bottom right to top left.
+    h.Play({Press({30.0, -10.0}), Release({30.0, -10.0}), Move({-10.0, 30.0}), Press({-10.0, 30.0})});
+    ASSERT_EQ(h.Drawing().GetCount(), 2);
+    auto* picture = dynamic_cast<CPicture*>(h.Drawing().Entities()[0].get());
+    auto* name = dynamic_cast<CRText*>(h.Drawing().Entities()[1].get());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(name, nullptr);
+    ExpectPoint(picture->p1, {-10.0, 30.0});
+    ExpectPoint(picture->p2, {30.0, 10.0});
+    EXPECT_EQ(name->text, QStringLiteral("plan"));
+    ExpectPoint(name->p1, picture->p3);
+    ExpectPoint(name->p3, picture->p3);
+    ExpectPoint(name->p2, picture->p2);
+    ExpectPoint(name->p4, picture->p2);
+    EXPECT_EQ(name->font->Size(), 10);
+    EXPECT_EQ(h.Selection(), TEntityList{picture});
+    const auto& messages = h.Messages().Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("需要显示该图片的名称吗?"));
+    EXPECT_EQ(messages[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(messages[0].buttons, platform::MessageButtons::YesNo);
+}
+
+TEST(PictureTool, RefusedFilesAddNothing)
+{
+    QTemporaryDir dir;
+    QImage wide(32769, 1, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    QImage edge(32768, 1, QImage::Format_RGB32);
+    edge.fill(Qt::white);
+    QByteArray truncated = platform::EncodeBmp24(TwoColourImage());
+    truncated.truncate(20);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"notes.png", QByteArray("not a picture at all"), true},
+        {"short.bmp", truncated, true},
+        {"wide.bmp", platform::EncodeBmp24(wide), true},
+        {"edge.bmp", platform::EncodeBmp24(edge), false},
+        {"empty.gif", QByteArray(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolHarness h;
+        h.Host().openFileAnswer = WriteFile(dir, c.name, c.bytes);
+        h.Messages().SetAnswer(platform::MessageResult::No);
+        h.SetTool(std::make_unique<CCreatepic>());
+        h.Play({Press({0.0, 0.0}), Release({0.0, 0.0}), Press({20.0, -20.0})});
+        EXPECT_TRUE(h.Finished());
+        if (!c.refused) {
+            EXPECT_EQ(h.Drawing().GetCount(), 1);
+            continue;
+        }
+        EXPECT_TRUE(h.Drawing().IsEmpty());
+        ASSERT_EQ(h.MessageTexts().size(), 1u);
+        EXPECT_EQ(h.MessageTexts()[0], QStringLiteral("不能打开此文件!"));
+        EXPECT_EQ(h.Messages().Messages()[0].caption, QStringLiteral("警告"));
+    }
+    // Cancelled dialog: nothing, no message, still finished.
+    ToolHarness h;
+    h.SetTool(std::make_unique<CCreatepic>());
+    h.Play({Press({0.0, 0.0}), Release({0.0, 0.0}), Press({20.0, -20.0})});
+    EXPECT_TRUE(h.Finished());
+    EXPECT_TRUE(h.Drawing().IsEmpty());
+    EXPECT_TRUE(h.MessageTexts().empty());
+}
+
+}  // namespace
