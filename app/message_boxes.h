@@ -5,6 +5,7 @@
 #include "platform/user_messages.h"
 
 class QMessageBox;
+class QWidget;
 
 namespace app {
 

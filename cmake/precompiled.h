@@ -1,4 +1,5 @@
-// Stable standard and Qt headers shared by every target; keeps 2-core builds short.
+// Stable standard and Qt headers shared by every target, precompiled in
+// builds without ccache (SPE_PRECOMPILED_HEADERS).
 #pragma once
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,9 @@
 // abandon or go on.
 #pragma once
 
+#include <QPoint>
+#include <QSize>
+
 #include <deque>
 #include <memory>
 

@@ -11,6 +11,7 @@
 #include "entity/circle.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
+#include "entity/record_marker.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "platform/device_range.h"
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr std::int32_t kArcMarker = -3;
+constexpr TMarkerPolicy kMarkers{"CArc", kArcMarker, kArcMarker};
 
 // Device coordinates beyond the device range are clamped; an arc whose
 // circle reaches that far is drawn through its points instead.
@@ -680,16 +682,14 @@ void CArc::Save(platform::BinaryWriter& out) const
 
 void CArc::Load(platform::BinaryReader& in)
 {
-    if (in.ReadInt32() <= kArcMarker) {
+    if (ReadRecordMarker(in, kMarkers) != kUnmarkedLayout) {
         CEntity::Load(in);
         start.Load(in);
         end.Load(in);
         onArc.Load(in);
         return;
     }
-    // Older record without the arc marker: those bytes began the entity part,
-    // and the arc was stored by its centre.
-    in.Seek(in.Position() - 4);
+    // Older record without the arc marker, stored by its centre.
     CEntity::Load(in);
     TPosition2D centre, s, e;
     centre.Load(in);

@@ -8,6 +8,7 @@
 #include "entity/device_regions.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
+#include "entity/record_marker.h"
 #include "geometry/box.h"
 #include "geometry/numeric_compare.h"
 #include "geometry/plane_routines.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr std::int32_t kCircleMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CCircle", kCircleMarker};
 
 const QString& CircleCaption()
 {
@@ -316,10 +318,7 @@ void CCircle::Save(platform::BinaryWriter& out) const
 
 void CCircle::Load(platform::BinaryReader& in)
 {
-    if (in.ReadInt32() >= 0) {
-        // Older record without the circle marker: those bytes began the entity part.
-        in.Seek(in.Position() - 4);
-    }
+    ReadRecordMarker(in, kMarkers);
     CEntity::Load(in);
     centre.Load(in);
     radius = in.ReadDouble();

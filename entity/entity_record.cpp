@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include "entity/entity.h"
+#include "entity/record_marker.h"
 #include "platform/binary_file.h"
 #include "support/string_records.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::int32_t kCurrentMarker = -2;
 constexpr std::int32_t kNarrowNameMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CEntity", kCurrentMarker};
 // Written as the brush flag; readers test only zero against non-zero.
 constexpr std::int32_t kBrushPresent = 1;
 
@@ -77,16 +79,14 @@ void CEntity::Save(platform::BinaryWriter& out) const
 
 void CEntity::Load(platform::BinaryReader& in)
 {
-    const std::int32_t marker = in.ReadInt32();
-    if (marker >= 0) {
-        // No marker: those 4 bytes began the oldest layout's name.
-        in.Seek(in.Position() - 4);
+    const std::int32_t marker = ReadRecordMarker(in, kMarkers);
+    if (marker == kUnmarkedLayout) {
         LoadOldest(in);
         return;
     }
     if (marker == kNarrowNameMarker)
         name = support::NarrowToRecordText(support::ReadStdString(in));
-    else  // -2, and anything below it, which no writer has produced yet
+    else  // -2, and anything below it, which no writer has produced yet, read as -2
         ReadTextInto(in, name);
     ReadFields(in, *this);
     customBrush.reset();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "entity/entity_factory.h"
+#include "entity/record_marker.h"
 #include "geometry/numeric_compare.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr std::int32_t kGraphicMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CGraphic", kGraphicMarker};
 constexpr int kEraseBorderWidth = 3;
 
 const QString& GraphicCaption()
@@ -321,10 +323,7 @@ void CGraphic::Save(platform::BinaryWriter& out) const
 
 void CGraphic::Load(platform::BinaryReader& in)
 {
-    if (in.ReadInt32() >= 0) {
-        // No block marker: those bytes began the rectangle part.
-        in.Seek(in.Position() - 4);
-    }
+    ReadRecordMarker(in, kMarkers);
     CRectangle::Load(in);
     // Bytes that do not decode stay with the block, to be saved unchanged;
     // the count has kept the record in step.

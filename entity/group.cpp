@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "entity/entity_factory.h"
+#include "entity/record_marker.h"
 #include "entity/rectangle.h"
 #include "geometry/numeric_compare.h"
 #include "platform/binary_file.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::int32_t kGroupMarker = -2;
 constexpr std::int32_t kRectangleLayoutMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CZuhe", kGroupMarker};
 // Twice the pick aperture: the frame stands clear of the members' grips.
 constexpr double kFrameMargin = 2 * PickAperture;
 
@@ -380,11 +382,9 @@ void CZuhe::Save(platform::BinaryWriter& out) const
 
 void CZuhe::Load(platform::BinaryReader& in)
 {
-    const std::int32_t marker = in.ReadInt32();
-    if (marker >= 0 || marker == kRectangleLayoutMarker) {
+    const std::int32_t marker = ReadRecordMarker(in, kMarkers);
+    if (marker == kUnmarkedLayout || marker == kRectangleLayoutMarker) {
         // Older layouts carry a whole rectangle; only its attributes count.
-        if (marker >= 0)
-            in.Seek(in.Position() - 4);
         CRectangle rectangle;
         rectangle.Load(in);
         CopyAttributes(rectangle);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "entity/entity_factory.h"
+#include "entity/record_marker.h"
 #include "geometry/numeric_compare.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr std::int32_t kLineMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CLine", kLineMarker};
 
 // Half-size in drawing units of a square of `aperture` device pixels around
 // p, grown a little so that rounding in the device mapping can never put a
@@ -445,10 +447,7 @@ void CLine::Save(platform::BinaryWriter& out) const
 
 void CLine::Load(platform::BinaryReader& in)
 {
-    if (in.ReadInt32() >= 0) {
-        // Older record without the line marker: those bytes began the entity part.
-        in.Seek(in.Position() - 4);
-    }
+    ReadRecordMarker(in, kMarkers);
     CEntity::Load(in);
     start.Load(in);
     end.Load(in);

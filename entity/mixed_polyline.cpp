@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "entity/entity_factory.h"
+#include "entity/record_marker.h"
 #include "platform/binary_file.h"
 #include "platform/path.h"
 
 namespace {
 
 constexpr std::int32_t kMixedPolylineMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CAllEntity", kMixedPolylineMarker};
 
 const QString& MixedPolylineCaption()
 {
@@ -297,8 +299,7 @@ void CAllEntity::Save(platform::BinaryWriter& out) const
 
 void CAllEntity::Load(platform::BinaryReader& in)
 {
-    if (in.ReadInt32() >= 0)
-        in.Seek(in.Position() - 4);
+    ReadRecordMarker(in, kMarkers);
     CZuhe::Load(in);
     closed = in.ReadBool();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "entity/entity_factory.h"
+#include "entity/record_marker.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "support/font_records.h"
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr std::int32_t kMTextMarker = -4;
+constexpr TMarkerPolicy kMarkers{"CMText", kMTextMarker};
 constexpr int kDefaultFontSize = 12;
 // Width and height given to a box dragged without extent.
 constexpr double kDegenerateBoxSide = 10.0;
@@ -199,11 +201,9 @@ void CMText::Save(platform::BinaryWriter& out) const
 
 void CMText::Load(platform::BinaryReader& in)
 {
-    const std::int32_t marker = in.ReadInt32();
-    if (marker >= 0) {
-        // The oldest record has no marker of its own: those bytes began the
-        // rectangle record.
-        in.Seek(in.Position() - 4);
+    const std::int32_t marker = ReadRecordMarker(in, kMarkers);
+    if (marker == kUnmarkedLayout) {
+        // The oldest record has no marker of its own.
         CRectangle::Load(in);
         lines = QStringList{support::NarrowToRecordText(support::ReadStdStringValue(in))};
         support::ReadFontRecord(in, *font);

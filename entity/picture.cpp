@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "entity/entity_factory.h"
+#include "entity/record_marker.h"
 #include "platform/binary_file.h"
 #include "support/string_records.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::int32_t kPictureMarker = -2;
 constexpr std::int32_t kNarrowExtMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CPicture", kPictureMarker};
 
 const QString& PictureCaption()
 {
@@ -129,11 +131,7 @@ void CPicture::Save(platform::BinaryWriter& out) const
 
 void CPicture::Load(platform::BinaryReader& in)
 {
-    const std::int32_t marker = in.ReadInt32();
-    if (marker >= 0) {
-        // No marker: those bytes began the rectangle part.
-        in.Seek(in.Position() - 4);
-    }
+    const std::int32_t marker = ReadRecordMarker(in, kMarkers);
     CRectangle::Load(in);
     blockId = in.ReadInt32();
     if (marker < kNarrowExtMarker)

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "entity/entity_factory.h"
+#include "entity/record_marker.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr std::int32_t kPolylineMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CBreakLine", kPolylineMarker};
 
 const QString& PolylineCaption()
 {
@@ -527,10 +529,7 @@ void CBreakLine::Save(platform::BinaryWriter& out) const
 
 void CBreakLine::Load(platform::BinaryReader& in)
 {
-    if (in.ReadInt32() >= 0) {
-        // Older record without the polyline marker: those bytes began the entity part.
-        in.Seek(in.Position() - 4);
-    }
+    ReadRecordMarker(in, kMarkers);
     CEntity::Load(in);
     const qint64 n = in.CheckCount(in.ReadInt32(), 16, kMaxPolylineVertices, "polyline vertex count");
     std::vector<TPosition2D> read(static_cast<std::size_t>(n));

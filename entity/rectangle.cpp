@@ -9,6 +9,7 @@
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/polygon.h"
+#include "entity/record_marker.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr std::int32_t kRectangleMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CRectangle", kRectangleMarker};
 // Blue as a stored colour (0x00BBGGRR).
 constexpr platform::TColor kBoxFrameColor = 0xFF0000;
 constexpr std::int32_t kBoxFramePenStyle = 4;
@@ -472,11 +474,7 @@ void CRectangle::Save(platform::BinaryWriter& out) const
 
 void CRectangle::Load(platform::BinaryReader& in)
 {
-    if (in.ReadInt32() >= 0) {
-        // Older record without the rectangle marker: those bytes began the
-        // entity part.
-        in.Seek(in.Position() - 4);
-    }
+    ReadRecordMarker(in, kMarkers);
     CEntity::Load(in);
     p1.Load(in);
     p2.Load(in);

@@ -7,6 +7,7 @@
 
 #include "entity/device_regions.h"
 #include "entity/entity_factory.h"
+#include "entity/record_marker.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr std::int32_t kRoudRectMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CRoudRect", kRoudRectMarker};
 constexpr std::int32_t kDefaultCornerSize = 48;
 
 const QString& RoudRectCaption()
@@ -220,11 +222,7 @@ void CRoudRect::Save(platform::BinaryWriter& out) const
 
 void CRoudRect::Load(platform::BinaryReader& in)
 {
-    if (in.ReadInt32() >= 0) {
-        // Older record without the marker: those bytes began the rectangle
-        // part.
-        in.Seek(in.Position() - 4);
-    }
+    ReadRecordMarker(in, kMarkers);
     CRectangle::Load(in);
     cornerWidth = in.ReadInt32();
     cornerHeight = in.ReadInt32();

@@ -1,6 +1,7 @@
 #include "entity/slanted_text.h"
 
 #include "entity/entity_factory.h"
+#include "entity/record_marker.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "support/font_records.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::int32_t kRTextMarker = -2;
 constexpr std::int32_t kNarrowTextMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CRText", kRTextMarker};
 
 const QString& RTextCaption()
 {
@@ -182,11 +184,9 @@ void CRText::Save(platform::BinaryWriter& out) const
 
 void CRText::Load(platform::BinaryReader& in)
 {
-    const std::int32_t marker = in.ReadInt32();
-    if (marker >= 0) {
-        // The oldest record: no marker of its own, and the text fields
-        // after the rectangle record.
-        in.Seek(in.Position() - 4);
+    const std::int32_t marker = ReadRecordMarker(in, kMarkers);
+    if (marker == kUnmarkedLayout) {
+        // The oldest record: the text fields after the rectangle record.
         CRectangle::Load(in);
         text = support::NarrowToRecordText(support::ReadStdStringValue(in));
         support::ReadFontRecord(in, *font);

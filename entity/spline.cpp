@@ -8,6 +8,7 @@
 #include "entity/bezier.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
+#include "entity/record_marker.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/gdiplus_paint.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr std::int32_t kSplineMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CCurveline", kSplineMarker};
 constexpr QRgb kDefaultPenBlue = 0xFF0000FF;
 
 const QString& SplineCaption()
@@ -273,10 +275,7 @@ void CCurveline::Save(platform::BinaryWriter& out) const
 
 void CCurveline::Load(platform::BinaryReader& in)
 {
-    if (in.ReadInt32() >= 0) {
-        // Older record: those bytes began the polyline part.
-        in.Seek(in.Position() - 4);
-    }
+    ReadRecordMarker(in, kMarkers);
     CBreakLine::Load(in);
     closed = in.ReadBool();
 }

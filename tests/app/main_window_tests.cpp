@@ -202,8 +202,9 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
         if (!entry.button.isEmpty()) {
             auto* button = main_->findChild<QToolButton*>(entry.button);
             ASSERT_NE(button, nullptr) << entry.button.toStdString();
-            if (!entry.hidden)
+            if (!entry.hidden) {
                 EXPECT_EQ(button->isEnabled(), action->isEnabled()) << entry.button.toStdString();
+            }
             EXPECT_EQ(button->toolTip(), entry.hint);
         }
     }
@@ -402,8 +403,9 @@ TEST_F(MainWindowTest, TheDrawingsPaperGoesToThePrinterAfterItIsRead)
     // No printer installed: nothing applied.
     TKvPrinter none(printer);
     Tpmtgra drawing;
-    if (!none.HasInstalledPrinter())
+    if (!none.HasInstalledPrinter()) {
         EXPECT_EQ(main_->ApplyPaperToPrinter(none, drawing), 0);
+    }
 }
 
 TEST_F(MainWindowTest, UndoAndRedoWorkOnTheActiveWindow)

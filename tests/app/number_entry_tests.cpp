@@ -128,8 +128,9 @@ TEST_F(NumberEntry, ChangeChecksLetEmptyAndUnfinishedNumbersStand)
                                                                : app::CheckEditInteger(&field, c.noMinus);
         EXPECT_EQ(passed, c.passes);
         EXPECT_EQ(recorder.Messages().size(), c.passes ? 0u : 1u);
-        if (c.passes)
+        if (c.passes) {
             EXPECT_EQ(field.text(), QString::fromUtf8(c.text));
+        }
     }
 }
 
@@ -170,9 +171,10 @@ TEST_F(NumberEntry, ExitChecksRefuseWhatIsNoNumber)
         EXPECT_EQ(passed, complete);
         EXPECT_EQ(field.text(), QString::fromUtf8(c.after));
         ASSERT_EQ(recorder.Messages().size(), complete ? 0u : 1u);
-        if (!complete)
+        if (!complete) {
             EXPECT_EQ(recorder.Messages()[0].text,
                       c.kind == NumberEntryKind::Decimal ? kDecimalMessage : kIntegerMessage);
+        }
     }
 }
 

@@ -95,8 +95,9 @@ TEST(BoxTools, EveryDragDirectionGivesTheSameNormalisedBoxAndHint)
                 ExpectPoint(box->p1, a);
                 ExpectPoint(box->p2, b);
             }
-            if (tool.id == CmdCreateEllipse)
+            if (tool.id == CmdCreateEllipse) {
                 EXPECT_NE(dynamic_cast<CEllipse*>(box), nullptr);
+            }
             if (tool.id == CmdCreateRoundRect) {
                 auto* round = dynamic_cast<CRoudRect*>(box);
                 ASSERT_NE(round, nullptr);

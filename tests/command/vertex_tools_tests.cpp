@@ -194,8 +194,9 @@ TEST(BreakTool, TwoPointBreakTable)
             ASSERT_EQ(list.size(), c.result.size()) << c.what;
             for (std::size_t i = 0; i < list.size(); ++i)
                 EXPECT_EQ(static_cast<const CBreakLine*>(list[i].get())->vertices, c.result[i]) << c.what << " " << i;
-            if (c.kind == Polygon)
+            if (c.kind == Polygon) {
                 EXPECT_EQ(list[0]->GetTypeId(), EtBreakLine);
+            }
         }
         EXPECT_TRUE(f.ring.PushIfChanged(f.h.Drawing())) << c.what;
     }

@@ -24,6 +24,7 @@
 #include "entity/multiline_text.h"
 #include "entity/polyline.h"
 #include "entity/rectangle.h"
+#include "pixel_probes.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/font_value.h"
@@ -31,6 +32,9 @@
 #include "platform/metafile/metafile.h"
 #include "platform/metafile/metafile_player.h"
 #include "platform/user_messages.h"
+
+using pixelprobes::CountWhere;
+using pixelprobes::InkedPixels;
 
 namespace {
 
@@ -102,21 +106,6 @@ T* Add(Tpmtgra& drawing, Args&&... args)
 bool Dark(QRgb pixel)
 {
     return qGray(pixel) < 128;
-}
-
-int CountIn(const QImage& image, QRect area, const std::function<bool(QRgb)>& test)
-{
-    area = area.intersected(image.rect());
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += test(image.pixel(x, y)) ? 1 : 0;
-    return count;
-}
-
-int InkedPixels(const QImage& image)
-{
-    return CountIn(image, image.rect(), [](QRgb p) { return p != kWhitePixel; });
 }
 
 // A view where one drawing millimetre is one device pixel: a 300 x 215
@@ -244,7 +233,7 @@ TEST_P(CullingIdentity, CulledViewEqualsUnculledRender)
     viewB.Init(&b, DrawNormal, 0.5 * s, s, 200, 150, -200.0, 100.0);
     culled.Draw(viewA, false);
     unculled.DrawVisibleEntities(viewB);
-    ASSERT_GT(CountIn(a.Image(), a.Image().rect(), Dark), 1000);
+    ASSERT_GT(CountWhere(a.Image(), Dark, a.Image().rect()), 1000);
     EXPECT_TRUE(a.Image() == b.Image());
 }
 
@@ -316,8 +305,8 @@ TEST(DrawingView, BoxFramesFollowEntitiesWhenAsked)
     MillimetreView plain, framed;
     drawing.Draw(plain.mode, false);
     drawing.Draw(framed.mode, true);
-    EXPECT_GT(CountIn(framed.canvas.Image(), framed.canvas.Image().rect(), Dark),
-              CountIn(plain.canvas.Image(), plain.canvas.Image().rect(), Dark));
+    EXPECT_GT(CountWhere(framed.canvas.Image(), Dark, framed.canvas.Image().rect()),
+              CountWhere(plain.canvas.Image(), Dark, plain.canvas.Image().rect()));
 }
 
 // ---------------------------------------------------------------------------
@@ -415,11 +404,11 @@ TEST(DrawingSheet, FrameAndTablesLandInTheirCorners)
 
     auto table = [](QRgb p) { return p != kWhitePixel && p != qRgb(0, 0, 255); };
     // Title block (84 x 28 mm with its pixel borders) in the bottom-right.
-    EXPECT_GT(CountIn(image, QRect(206, 176, 78, 22), table), 50);
-    EXPECT_EQ(CountIn(image, QRect(206, 150, 78, 20), table), 0);
+    EXPECT_GT(CountWhere(image, table, QRect(206, 176, 78, 22)), 50);
+    EXPECT_EQ(CountWhere(image, table, QRect(206, 150, 78, 20)), 0);
     // Countersign table turned down the left edge, in the binding margin.
-    EXPECT_GT(CountIn(image, QRect(8, 15, 12, 80), table), 30);
-    EXPECT_EQ(CountIn(image, QRect(30, 15, 80, 6), table), 0);
+    EXPECT_GT(CountWhere(image, table, QRect(8, 15, 12, 80)), 30);
+    EXPECT_EQ(CountWhere(image, table, QRect(30, 15, 80, 6)), 0);
 }
 
 TEST(DrawingSheet, FrameHiddenLeavesViewPrintAndExportBare)
@@ -485,7 +474,7 @@ TEST(DrawingPreview, PageImageHasThePaperSizeWithEntitiesAndFrame)
     EXPECT_TRUE(Dark(image.pixel(561 + MmToPx(45), 396)));
     EXPECT_FALSE(Dark(image.pixel(561 + MmToPx(55), 396)));
     // Frame's left inner edge, 128.5 mm left of the centre.
-    EXPECT_GT(CountIn(image, QRect(561 - MmToPx(128.5) - 3, 300, 7, 1), Dark), 0);
+    EXPECT_GT(CountWhere(image, Dark, QRect(561 - MmToPx(128.5) - 3, 300, 7, 1)), 0);
     EXPECT_EQ(image.pixel(2, 2), kWhitePixel);
 }
 
@@ -548,7 +537,7 @@ TEST(DrawingExport, EveryFormatReadsBackWithEntitiesAndFrameInPlace)
         EXPECT_TRUE(Dark(image.pixel(561, 396)));
         EXPECT_TRUE(Dark(image.pixel(561 + MmToPx(45), 396)));
         EXPECT_FALSE(Dark(image.pixel(561 + MmToPx(55), 396)));
-        EXPECT_GT(CountIn(image, QRect(561 - MmToPx(128.5) - 3, 300, 7, 1), Dark), 0);
+        EXPECT_GT(CountWhere(image, Dark, QRect(561 - MmToPx(128.5) - 3, 300, 7, 1)), 0);
         EXPECT_GT(qGray(image.pixel(300, 200)), 240);  // white sheet, no grid
     }
 }
@@ -561,7 +550,7 @@ TEST(DrawingExport, FrameHiddenIsNotExported)
     const QString path = dir.filePath(QStringLiteral("bare.bmp"));
     ASSERT_EQ(drawing.ExportPicture(path), TExportResult::Written);
     const QImage image = DecodedPicture(path, platform::PictureKind::Bmp);
-    EXPECT_EQ(CountIn(image, image.rect(), Dark), 0);
+    EXPECT_EQ(CountWhere(image, Dark, image.rect()), 0);
 }
 
 TEST(DrawingExport, FailuresAreReportedAndWriteNothing)

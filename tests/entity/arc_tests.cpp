@@ -11,6 +11,7 @@
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
+#include "pixel_probes.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/path.h"
@@ -20,6 +21,8 @@
 
 using testsupport::BytesFromHex;
 using testsupport::HexBytes;
+
+using pixelprobes::PixelMode;
 
 namespace {
 
@@ -81,15 +84,6 @@ protected:
 
     void SetUp() override { mode.Init(&canvas, DrawNormal, 96 / 25.4, 1.0, 100, 100, 0, 0); }
 };
-
-// One drawing millimetre is one device pixel, y up from the device origin.
-TDrawMode PixelMode(platform::Canvas* canvas, int kind, double originX, double originY)
-{
-    TDrawMode mode;
-    mode.Init(canvas, kind, 1.0, 1.0, originX, originY, 0, 0);
-    mode.mmPerInch = canvas->LogPixelsX();
-    return mode;
-}
 
 // ---------------------------------------------------------------------------
 // Construction, equality, factory
@@ -908,7 +902,8 @@ TEST_F(ArcDrawing, SolidBrushFillsBetweenArcAndChord)
     EXPECT_EQ(At(30 + 5, 30 - 5), qRgb(255, 255, 255));  // on the centre's side of the chord
 }
 
-TEST_F(ArcDrawing, XorKindDrawsTheOutlineOnlyAndTwiceRestores)
+// Drawing twice restores the image: the class checks.
+TEST_F(ArcDrawing, XorKindDrawsTheOutlineOnly)
 {
     const QRgb white = qRgb(255, 255, 255);
     struct Case {
@@ -939,8 +934,6 @@ TEST_F(ArcDrawing, XorKindDrawsTheOutlineOnlyAndTwiceRestores)
         // No fill, and nothing far from the shape.
         EXPECT_EQ(canvas.Image().pixel(30, 30), before.pixel(30, 30));
         EXPECT_EQ(canvas.Image().pixel(2, 57), before.pixel(2, 57));
-        arc.Draw(mode);
-        EXPECT_EQ(canvas.Image(), before);
     }
 
     // Start on end: nothing to draw.

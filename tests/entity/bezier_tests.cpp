@@ -13,6 +13,7 @@
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/polyline.h"
+#include "pixel_probes.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/read_error.h"
@@ -21,6 +22,9 @@
 
 using testsupport::BytesFromHex;
 using testsupport::HexBytes;
+
+// Drawn about device (100, 100): X = x + 100, Y = 100 - y.
+using pixelprobes::ApertureMode;
 
 namespace {
 
@@ -80,15 +84,6 @@ public:
     int Calls() const { return static_cast<int>(beziers.size() + lines.size()) + rectangles + paths; }
 };
 
-// At 96 dpi one drawing millimetre is one device pixel, X = x + 100 and
-// Y = 100 - y, and an aperture of n pixels is a pick tolerance of n mm.
-TDrawMode PixelMode(platform::Canvas* canvas, int kind = DrawNormal)
-{
-    TDrawMode mode;
-    mode.Init(canvas, kind, 96 / 25.4, 1.0, 100, 100, 0, 0);
-    return mode;
-}
-
 // One segment, an arch: the curve's top is (15, 22.5).
 const Points kArch{{0.0, 0.0}, {0.0, 30.0}, {30.0, 30.0}, {30.0, 0.0}};
 
@@ -128,7 +123,7 @@ QByteArray Hex(const QString& hex)
 TEST(PathPoints, OfALineAreItsEndsQuantisedToDevicePixels)
 {
     RecordingCanvas canvas;
-    TDrawMode mode = PixelMode(&canvas);
+    TDrawMode mode = ApertureMode(&canvas, DrawNormal, 100, 100);
     CLine line(TPosition2D(1.5, 2.7), TPosition2D(10.2, -3.9));
     line.SetPenColor(0x00FF00);
     line.SetName(QStringLiteral("边"));
@@ -152,7 +147,7 @@ TEST(PathPoints, OfALineAreItsEndsQuantisedToDevicePixels)
 TEST(PathPoints, OfAPolylineAreItsVerticesInOrder)
 {
     RecordingCanvas canvas;
-    const TDrawMode mode = PixelMode(&canvas);
+    const TDrawMode mode = ApertureMode(&canvas, DrawNormal, 100, 100);
     CBreakLine polyline(Points{{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {-5.0, 20.0}});
     polyline.SetPenWidth(3);
 
@@ -176,7 +171,7 @@ TEST(PathPoints, OfAPolylineAreItsVerticesInOrder)
 TEST(PathPoints, OfABezierCurveAreItsControlPoints)
 {
     RecordingCanvas canvas;
-    const TDrawMode mode = PixelMode(&canvas);
+    const TDrawMode mode = ApertureMode(&canvas, DrawNormal, 100, 100);
     CBezierLine out;
     CBezierLine(kWave).ToPathPoints(out, mode);
     ExpectPoints(out.vertices, kWave, "Bezier");
@@ -192,7 +187,7 @@ TEST(DrawPolyBezier, PadsTheChainToThreeKPlusOnePoints)
     for (const Case& c : cases) {
         RecordingCanvas canvas;
         const Points points = FirstN(kThree, c.n);
-        CBreakLine(points).DrawPolyBezier(PixelMode(&canvas, DrawXorHighlight));
+        CBreakLine(points).DrawPolyBezier(ApertureMode(&canvas, DrawXorHighlight, 100, 100));
         if (c.drawn == 0) {
             EXPECT_EQ(canvas.Calls(), 0) << c.n;
             continue;
@@ -214,7 +209,7 @@ TEST(DrawPolyBezier, XorTwiceRestoresTheImageAndNothingIsFilled)
     CBezierLine curve(kWave);
     curve.SetBrushStyle(0);
     curve.SetBrushColor(0x0000FF);
-    const TDrawMode mode = PixelMode(&canvas, DrawXorHighlight);
+    const TDrawMode mode = ApertureMode(&canvas, DrawXorHighlight, 100, 100);
     curve.DrawPolyBezier(mode);
     const QImage once = canvas.Image().copy();
     EXPECT_NE(once, blank);
@@ -230,7 +225,7 @@ TEST(DrawPolyBezier, DrawsWithTheEntityPenInTheNormalKind)
     CBreakLine chain(kArch);
     chain.SetPenColor(0x0000FF);
     chain.SetPenWidth(3);
-    chain.DrawPolyBezier(PixelMode(&canvas));
+    chain.DrawPolyBezier(ApertureMode(&canvas, DrawNormal, 100, 100));
     ASSERT_EQ(canvas.beziers.size(), 1u);
     EXPECT_EQ(canvas.GetPen().color, 0x0000FFu);
     EXPECT_EQ(canvas.GetPen().width, 3);
@@ -394,7 +389,7 @@ TEST(BezierDraw, EveryKindButXorPaintsThePathXorDrawsHandles)
 {
     for (int kind = DrawNormal; kind <= DrawXorAqua; ++kind) {
         RecordingCanvas canvas;
-        CBezierLine(kWave).Draw(PixelMode(&canvas, kind));
+        CBezierLine(kWave).Draw(ApertureMode(&canvas, kind, 100, 100));
         if (kind == DrawXorHighlight) {
             ASSERT_EQ(canvas.beziers.size(), 1u);
             EXPECT_EQ(canvas.beziers[0].size(), 10);  // last segment collapsed onto the last anchor
@@ -418,14 +413,14 @@ TEST(BezierDraw, EveryKindButXorPaintsThePathXorDrawsHandles)
     const std::pair<std::size_t, std::size_t> legCounts[] = {{2, 1}, {3, 2}, {4, 2}, {10, 4}};
     for (const auto& [n, legs] : legCounts) {
         RecordingCanvas canvas;
-        CBezierLine(FirstN(kThree, n)).Draw(PixelMode(&canvas, DrawXorHighlight));
+        CBezierLine(FirstN(kThree, n)).Draw(ApertureMode(&canvas, DrawXorHighlight, 100, 100));
         EXPECT_EQ(canvas.lines.size(), legs) << n;
     }
 
     // The XOR rubber band erases itself.
     RecordingCanvas canvas;
     const QImage blank = canvas.Image().copy();
-    const TDrawMode xorMode = PixelMode(&canvas, DrawXorHighlight);
+    const TDrawMode xorMode = ApertureMode(&canvas, DrawXorHighlight, 100, 100);
     CBezierLine(kWave).Draw(xorMode);
     EXPECT_NE(canvas.Image(), blank);
     CBezierLine(kWave).Draw(xorMode);
@@ -439,7 +434,7 @@ TEST(BezierDraw, FillsAndOutlinesTheOpenCurve)
     arch.SetPenColor(0x0000FF);
     arch.SetBrushStyle(0);
     arch.SetBrushColor(0x00FF00);
-    arch.Draw(PixelMode(&canvas));
+    arch.Draw(ApertureMode(&canvas, DrawNormal, 100, 100));
     const QImage& image = canvas.Image();
     EXPECT_EQ(image.pixel(115, 77) & 0xFFFFFF, 0xFF0000u);  // outline at the top, pen red
     EXPECT_EQ(image.pixel(115, 90) & 0xFFFFFF, 0x00FF00u);  // inside, brush green
@@ -448,7 +443,7 @@ TEST(BezierDraw, FillsAndOutlinesTheOpenCurve)
     // No outline with pen style 5.
     RecordingCanvas hidden;
     arch.SetPenStyle(kPenStyleNone);
-    arch.Draw(PixelMode(&hidden));
+    arch.Draw(ApertureMode(&hidden, DrawNormal, 100, 100));
     EXPECT_EQ(hidden.Image().pixel(115, 78) & 0xFFFFFF, 0x00FF00u);
 }
 
@@ -460,7 +455,7 @@ TEST(BezierDraw, ShortOrOddCountsDrawOnlyWhatIsWhole)
         for (int kind = DrawNormal; kind <= DrawXorAqua; ++kind) {
             RecordingCanvas canvas;
             const QImage blank = canvas.Image().copy();
-            CBezierLine(FirstN(kWave, n)).Draw(PixelMode(&canvas, kind));
+            CBezierLine(FirstN(kWave, n)).Draw(ApertureMode(&canvas, kind, 100, 100));
             if (n <= 1 || kind != DrawXorHighlight) {
                 EXPECT_EQ(canvas.Calls(), 0) << n << " kind " << kind;
                 EXPECT_EQ(canvas.Image(), blank) << n << " kind " << kind;
@@ -470,8 +465,8 @@ TEST(BezierDraw, ShortOrOddCountsDrawOnlyWhatIsWhole)
         }
     }
     RecordingCanvas canvas;
-    CBezierLine().DrawGrips(PixelMode(&canvas));
-    CBezierLine().DrawGrips(PixelMode(&canvas, DrawXorHighlight));
+    CBezierLine().DrawGrips(ApertureMode(&canvas, DrawNormal, 100, 100));
+    CBezierLine().DrawGrips(ApertureMode(&canvas, DrawXorHighlight, 100, 100));
     EXPECT_EQ(canvas.Calls(), 0);
 
     // Without a canvas nothing is attempted.
@@ -497,7 +492,7 @@ TEST(BezierDraw, GripsAreSquaresOnEveryVertexWithHandleLines)
     for (const Case& c : cases) {
         RecordingCanvas canvas;
         const CBezierLine curve(FirstN(kThree, c.n));
-        curve.DrawGrips(PixelMode(&canvas, DrawXorHighlight));
+        curve.DrawGrips(ApertureMode(&canvas, DrawXorHighlight, 100, 100));
         EXPECT_EQ(canvas.rectangles, static_cast<int>(c.n)) << c.n;
         ASSERT_EQ(canvas.lines.size(), c.legs.size()) << c.n;
         for (std::size_t i = 0; i < c.legs.size(); ++i) {
@@ -515,7 +510,7 @@ TEST(BezierDraw, GripsAreSquaresOnEveryVertexWithHandleLines)
 class BezierPick : public ::testing::Test {
 protected:
     RecordingCanvas canvas;
-    TDrawMode mode = PixelMode(&canvas);
+    TDrawMode mode = ApertureMode(&canvas, DrawNormal, 100, 100);
 };
 
 TEST_F(BezierPick, HitsVerticesAndTheCurveNotTheControlPolygon)
@@ -832,7 +827,7 @@ TEST_F(BezierPick, CoincidentPointsRaiseNoFloatingPointFault)
     std::feclearexcept(FE_ALL_EXCEPT);
     CBezierLine curve(same);
     curve.Draw(mode);
-    curve.Draw(PixelMode(&canvas, DrawXorHighlight));
+    curve.Draw(ApertureMode(&canvas, DrawXorHighlight, 100, 100));
     curve.DrawGrips(mode);
     EXPECT_TRUE(curve.HitTest(mode, TPosition2D(10.5, 10.5), PickAperture));
     EXPECT_FALSE(curve.HitCurve(mode, TPosition2D(10.5, 10.5), PickAperture));

@@ -12,6 +12,7 @@
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
+#include "pixel_probes.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/path.h"
@@ -20,6 +21,8 @@
 
 using testsupport::BytesFromHex;
 using testsupport::HexBytes;
+
+using pixelprobes::PixelMode;
 
 namespace {
 
@@ -65,15 +68,6 @@ const char* const kFields = "06000000 ff000000 00000000 01000000 01000000 000000
 // (10, 0), (0, 10), (1.5, -2) as three point records.
 const char* const kPoints =
     "0000000000002440 0000000000000000 0000000000000000 0000000000002440 000000000000f83f 00000000000000c0";
-
-// One drawing millimetre is one device pixel, y up from the device origin.
-TDrawMode PixelMode(platform::Canvas* canvas, int kind, double originX, double originY)
-{
-    TDrawMode mode;
-    mode.Init(canvas, kind, 1.0, 1.0, originX, originY, 0, 0);
-    mode.mmPerInch = canvas->LogPixelsX();
-    return mode;
-}
 
 // 96 dpi with the scale that makes an aperture of n pixels a tolerance of n
 // millimetres: the pick aperture is 3.5 mm.
@@ -421,7 +415,8 @@ TEST_F(ChordDrawing, SolidBrushFillsBetweenArcAndChordExceptInOutlineKinds)
     EXPECT_TRUE(InkedNear(40, 20, white));
 }
 
-TEST_F(ChordDrawing, XorKindIsTheOutlineAndTwiceRestores)
+// Drawing twice restores the image: the class checks.
+TEST_F(ChordDrawing, XorKindIsTheOutline)
 {
     struct Case {
         const char* what;
@@ -447,8 +442,6 @@ TEST_F(ChordDrawing, XorKindIsTheOutlineAndTwiceRestores)
         EXPECT_TRUE(InkedNear(c.inked.x(), c.inked.y(), before.pixel(c.inked)));
         EXPECT_EQ(canvas.Image().pixel(37, 23), before.pixel(37, 23));  // no fill
         EXPECT_EQ(canvas.Image().pixel(2, 57), before.pixel(2, 57));
-        chord.Draw(mode);
-        EXPECT_EQ(canvas.Image(), before);
     }
 }
 

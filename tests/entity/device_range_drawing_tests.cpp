@@ -19,9 +19,12 @@
 #include "entity/rectangle.h"
 #include "entity/rounded_rectangle.h"
 #include "picture_fixtures.h"
+#include "pixel_probes.h"
 #include "platform/canvas.h"
 
 using namespace picture_fixtures;
+
+using pixelprobes::CountNot;
 
 namespace {
 
@@ -37,15 +40,6 @@ TDrawMode ZoomMode(platform::Canvas* canvas, int kind, double zoom, double ox = 
     mode.Init(canvas, kind, 1.0 / zoom, 1.0, ox, oy, 0, 0);
     mode.mmPerInch = canvas->LogPixelsX();
     return mode;
-}
-
-int CountNot(const QImage& image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) != colour;
-    return n;
 }
 
 bool SamePixels(const QRegion& a, const QRegion& b)

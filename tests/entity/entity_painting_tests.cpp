@@ -10,11 +10,15 @@
 #include <set>
 
 #include "entity/entity.h"
+#include "pixel_probes.h"
 #include "platform/canvas.h"
 #include "platform/device_range.h"
 #include "platform/gdiplus_paint.h"
 #include "platform/path.h"
 #include "probe_entities.h"
+
+// Drawn about device (0, 100): X = x, Y = 100 - y.
+using pixelprobes::PixelMode;
 
 namespace {
 
@@ -30,17 +34,6 @@ constexpr QRgb kGreenRgb = 0xFF00FF00;
 constexpr QRgb kBlueRgb = 0xFF0000FF;
 constexpr QRgb kWhiteRgb = 0xFFFFFFFF;
 constexpr QRgb kGreyRgb = 0xFF808080;
-
-// One drawing unit per device pixel at 96 dpi, y flipped about device row 100.
-TDrawMode PixelMode(platform::Canvas* canvas, int kind = DrawNormal)
-{
-    TDrawMode mode;
-    mode.mmPerInch = 96.0;
-    mode.canvas = canvas;
-    mode.drawKind = kind;
-    mode.deviceOriginY = 100.0;
-    return mode;
-}
 
 // A square whose outline is an open run of its four corners; closing the
 // figure adds the left side.
@@ -88,7 +81,7 @@ TEST(EntityPainting, PenWidthIsScaledByTheMeanPenScaleTruncatedForTheCanvasOnly)
     for (const WidthCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.penWidth << " x (" << c.scaleX << ", " << c.scaleY << ")");
         ImageCanvas canvas(4, 4);
-        TDrawMode mode = PixelMode(&canvas);
+        TDrawMode mode = PixelMode(&canvas, DrawNormal, 0, 100);
         mode.SetPenScale(c.scaleX, c.scaleY);
         PathSquare e;
         e.penWidth = c.penWidth;
@@ -115,7 +108,7 @@ TEST(EntityPainting, ApplyPenBrushPutsTheEntityAttributesOnTheCanvas)
     e.penWidth = 2;
     e.brushStyle = 6;
     e.brushColor = kBlue;
-    e.ApplyPenBrush(PixelMode(&canvas));
+    e.ApplyPenBrush(PixelMode(&canvas, DrawNormal, 0, 100));
 
     const platform::Pen& pen = canvas.GetPen();
     EXPECT_EQ(pen.color, kRed);
@@ -129,12 +122,12 @@ TEST(EntityPainting, ApplyPenBrushPutsTheEntityAttributesOnTheCanvas)
 
     // A clear fill leaves a white brush colour behind.
     e.brushStyle = kBrushStyleClear;
-    e.ApplyPenBrush(PixelMode(&canvas));
+    e.ApplyPenBrush(PixelMode(&canvas, DrawNormal, 0, 100));
     EXPECT_EQ(canvas.GetBrush().style, platform::BrushStyle::Clear);
     EXPECT_EQ(canvas.GetBrush().color, platform::kWhite);
 
     // Without a canvas nothing happens (and nothing crashes).
-    e.ApplyPenBrush(PixelMode(nullptr));
+    e.ApplyPenBrush(PixelMode(nullptr, DrawNormal, 0, 100));
 }
 
 struct BrushCase {
@@ -172,7 +165,7 @@ TEST(EntityPainting, GdiPlusBrushFollowsTheFillStyleAndTheDrawKind)
             e.SetCustomBrush(brush.get());
         }
         GdiPen pen;
-        const std::optional<GdiBrush> brush = e.MakeGdiPlusPenBrush(pen, PixelMode(&canvas, c.kind));
+        const std::optional<GdiBrush> brush = e.MakeGdiPlusPenBrush(pen, PixelMode(&canvas, c.kind, 0, 100));
         ASSERT_EQ(brush.has_value(), c.brush.has_value());
         if (!brush)
             continue;
@@ -193,7 +186,7 @@ TEST(EntityPainting, GdiPlusPenTakesColourStyleAndRoundJoinAndTurnsBlueForHighli
     e.penStyle = 3;
     e.penWidth = 6;
     GdiPen pen;
-    e.MakeGdiPlusPenBrush(pen, PixelMode(&canvas));
+    e.MakeGdiPlusPenBrush(pen, PixelMode(&canvas, DrawNormal, 0, 100));
     EXPECT_EQ(pen.color, kRedRgb);
     EXPECT_EQ(pen.dashStyle, platform::DashStyle::DashDot);
     EXPECT_EQ(pen.lineJoin, platform::LineJoin::Round);
@@ -201,12 +194,12 @@ TEST(EntityPainting, GdiPlusPenTakesColourStyleAndRoundJoinAndTurnsBlueForHighli
 
     // System colours resolve to their RGB value first.
     e.penColor = platform::kSysWindowText;
-    e.MakeGdiPlusPenBrush(pen, PixelMode(&canvas));
+    e.MakeGdiPlusPenBrush(pen, PixelMode(&canvas, DrawNormal, 0, 100));
     EXPECT_EQ(pen.color, platform::ToArgb(platform::ColorToRGB(platform::kSysWindowText)));
     EXPECT_EQ(pen.color >> 24, 0xFFu);
 
     GdiPen highlight;
-    e.MakeGdiPlusPenBrush(highlight, PixelMode(&canvas, DrawXorHighlight));
+    e.MakeGdiPlusPenBrush(highlight, PixelMode(&canvas, DrawXorHighlight, 0, 100));
     EXPECT_EQ(highlight.color, kBlueRgb);
     EXPECT_FLOAT_EQ(highlight.width, 1.0f);
 }
@@ -219,7 +212,7 @@ TEST(EntityPainting, MakingTheBrushHandsTheFillColourToTheCustomBrush)
     const auto brush = probe::MakeBrush(1, 2, kBlue, platform::kWhite);
     e.SetCustomBrush(brush.get());
     GdiPen pen;
-    e.MakeGdiPlusPenBrush(pen, PixelMode(&canvas));
+    e.MakeGdiPlusPenBrush(pen, PixelMode(&canvas, DrawNormal, 0, 100));
     EXPECT_EQ(e.GetCustomBrush()->foreground, kGreen);
 }
 
@@ -236,7 +229,7 @@ protected:
         square.penColor = kBlue;
         square.brushColor = kRed;
     }
-    void Draw(int kind = DrawNormal, bool close = true) { square.DrawPathGdiPlus(PixelMode(&canvas, kind), close); }
+    void Draw(int kind = DrawNormal, bool close = true) { square.DrawPathGdiPlus(PixelMode(&canvas, kind, 0, 100), close); }
 };
 
 TEST_F(PathDrawing, FillComesFirstAndTheOutlineStaysOnTop)
@@ -263,7 +256,7 @@ TEST_F(PathDrawing, ClearFillIsOnlyOutlinedAndHiddenOutlineDrawsNothing)
     ImageCanvas blank(100, 100);
     const QImage before = blank.Image().copy();
     square.HideOutline();
-    square.DrawPathGdiPlus(PixelMode(&blank), true);
+    square.DrawPathGdiPlus(PixelMode(&blank, DrawNormal, 0, 100), true);
     EXPECT_EQ(blank.Image(), before);
 }
 
@@ -322,7 +315,7 @@ TEST_F(PathDrawing, CloseAddsTheClosingSide)
     EXPECT_EQ(Pixel(canvas, 60, 40), kBlueRgb);
 
     ImageCanvas closed(100, 100);
-    square.DrawPathGdiPlus(PixelMode(&closed), true);
+    square.DrawPathGdiPlus(PixelMode(&closed, DrawNormal, 0, 100), true);
     EXPECT_EQ(Pixel(closed, 20, 40), kBlueRgb);
 }
 
@@ -330,8 +323,8 @@ TEST(EntityPainting, NothingIsDrawnWithoutACanvas)
 {
     PathSquare e;
     e.brushStyle = 0;
-    e.DrawPathGdiPlus(PixelMode(nullptr), true);
-    e.FillRegion(QRegion(0, 0, 10, 10), PixelMode(nullptr));
+    e.DrawPathGdiPlus(PixelMode(nullptr, DrawNormal, 0, 100), true);
+    e.FillRegion(QRegion(0, 0, 10, 10), PixelMode(nullptr, DrawNormal, 0, 100));
     EXPECT_EQ(e.BeginStyledPen(nullptr, DrawNormal), platform::Pen());
     e.EndStyledPen(nullptr, DrawNormal, platform::Pen());
 }
@@ -344,18 +337,18 @@ TEST(EntityPainting, FillRegionUsesTheGdiPlusBrushOrNothing)
 
     e.brushStyle = 0;
     ImageCanvas solid(50, 50);
-    e.FillRegion(region, PixelMode(&solid));
+    e.FillRegion(region, PixelMode(&solid, DrawNormal, 0, 100));
     EXPECT_EQ(Pixel(solid, 10, 10), kRedRgb);
     EXPECT_EQ(Pixel(solid, 29, 29), kRedRgb);
     EXPECT_EQ(Pixel(solid, 30, 30), kWhiteRgb);
 
     ImageCanvas outline(50, 50);
-    e.FillRegion(region, PixelMode(&outline, DrawOutline));
+    e.FillRegion(region, PixelMode(&outline, DrawOutline, 0, 100));
     EXPECT_EQ(Pixel(outline, 15, 15), kWhiteRgb);
 
     e.brushStyle = kBrushStyleClear;
     ImageCanvas clear(50, 50);
-    e.FillRegion(region, PixelMode(&clear));
+    e.FillRegion(region, PixelMode(&clear, DrawNormal, 0, 100));
     EXPECT_EQ(Pixel(clear, 15, 15), kWhiteRgb);
 }
 
@@ -416,7 +409,7 @@ struct DashedLine {
 DashedLine DrawDashedWideLine(int kind)
 {
     ImageCanvas canvas(100, 40);
-    TDrawMode mode = PixelMode(&canvas, kind);
+    TDrawMode mode = PixelMode(&canvas, kind, 0, 100);
     mode.deviceOriginY = 40.0;
     PathSquare e;
     e.penColor = kRed;
@@ -487,7 +480,7 @@ TEST(EntityPainting, DevicePointsAreTruncatedTowardZero)
         {{5.0, -7.0}, {5, 7}},     {{1e300, -1e300}, {platform::kDeviceLimit, platform::kDeviceLimit}},
     };
     ImageCanvas canvas(4, 4);
-    TDrawMode mode = PixelMode(&canvas);
+    TDrawMode mode = PixelMode(&canvas, DrawNormal, 0, 100);
     mode.deviceOriginY = 0.0;
     PathSquare e;
     for (const PointCase& c : cases) {
@@ -534,9 +527,9 @@ TEST(EntityPainting, EraseKindWipesFilledAndHatchedShapesWhite)
         square.penWidth = 3;
         square.brushStyle = brushStyle;
         square.brushColor = 0x00FF00;
-        square.DrawPathGdiPlus(PixelMode(&canvas, DrawNormal), true);
+        square.DrawPathGdiPlus(PixelMode(&canvas, DrawNormal, 0, 100), true);
         ASSERT_NE(canvas.Image().pixel(40, 60), kWhiteRgb) << "outline drawn";
-        square.DrawPathGdiPlus(PixelMode(&canvas, DrawErase), true);
+        square.DrawPathGdiPlus(PixelMode(&canvas, DrawErase, 0, 100), true);
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x)
                 ASSERT_EQ(Pixel(canvas, x, y), kWhiteRgb) << brushStyle << " at " << x << "," << y;

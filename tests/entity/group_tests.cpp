@@ -14,6 +14,7 @@
 #include "entity/line.h"
 #include "entity/polygon.h"
 #include "entity/rectangle.h"
+#include "pixel_probes.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/font_value.h"
@@ -24,6 +25,8 @@
 using testsupport::BytesFromHex;
 using testsupport::HexBytes;
 
+using pixelprobes::ApertureMode;
+
 namespace {
 
 #define EXPECT_POINT_NEAR(actual, ex, ey, what)  \
@@ -32,15 +35,6 @@ namespace {
         EXPECT_NEAR(p_.x, (ex), 1e-9) << (what); \
         EXPECT_NEAR(p_.y, (ey), 1e-9) << (what); \
     } while (0)
-
-// One drawing millimetre per device pixel on a 96 dpi canvas: device x =
-// x + ox, device y = oy - y, and an aperture of n pixels is n millimetres.
-TDrawMode PixelMode(platform::Canvas* canvas, int kind = DrawNormal, double ox = 0, double oy = 0)
-{
-    TDrawMode mode;
-    mode.Init(canvas, kind, 96 / 25.4, 1.0, ox, oy, 0, 0);
-    return mode;
-}
 
 // Writes only the entity part, to assemble expected group records.
 class EntityPart : public CEntity {
@@ -328,7 +322,7 @@ TEST(Group, TransformsGoToEveryMember)
     EXPECT_POINT_NEAR(nestedLine().end, 0, 2.5, "scale nested");
 
     platform::ImageCanvas canvas(10, 10);
-    group->MoveGrip(PixelMode(&canvas), TPosition2D(100, 100), TPosition2D(101, 98), 2);
+    group->MoveGrip(ApertureMode(&canvas), TPosition2D(100, 100), TPosition2D(101, 98), 2);
     EXPECT_POINT_NEAR(LineAt(*group, 0).end, 7, -1, "translate");
     EXPECT_POINT_NEAR(nestedLine().end, 1, 0.5, "translate nested");
 }
@@ -341,7 +335,7 @@ TEST(Group, TransformsGoToEveryMember)
 class GroupFrame : public ::testing::Test {
 protected:
     platform::ImageCanvas canvas{60, 60};
-    TDrawMode mode = PixelMode(&canvas, DrawNormal, 5, 50);
+    TDrawMode mode = ApertureMode(&canvas, DrawNormal, 5, 50);
     CZuhe group;
 
     void SetUp() override
@@ -487,7 +481,7 @@ TEST_F(GroupFrame, HitTestsAndGrips)
 TEST(GroupFit, CopyFittedIntoABoxKeepsItsProportions)
 {
     platform::ImageCanvas canvas(10, 10);
-    const TDrawMode mode = PixelMode(&canvas);
+    const TDrawMode mode = ApertureMode(&canvas);
     CZuhe source;
     source.members.push_back(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(100, 50)));
     source.groupId = 3;
@@ -539,7 +533,7 @@ protected:
         parts.push_back(GroupOf(std::move(inner)));
         group = std::make_unique<CZuhe>(TOwnedEntitySpan(parts));
     }
-    TDrawMode Mode(int kind) { return PixelMode(&canvas, kind, 30, 30); }
+    TDrawMode Mode(int kind) { return ApertureMode(&canvas, kind, 30, 30); }
     void Fill(platform::TColor colour)
     {
         canvas.FillRect(QRect(0, 0, 60, 60), platform::Brush{colour, platform::BrushStyle::Solid, {}});
@@ -566,7 +560,8 @@ TEST_F(GroupDrawing, EveryKnownKindDrawsTheMembersAsTheyDrawThemselves)
     EXPECT_EQ(canvas.Image(), blank);
 }
 
-TEST_F(GroupDrawing, ErasingAfterDrawingLeavesNothingAndXorTwiceRestores)
+// XOR drawn twice restores the image: the class checks.
+TEST_F(GroupDrawing, ErasingAfterDrawingLeavesNothing)
 {
     // Outlines only: a solid polygon erases its fill in its own colour.
     group->SetBrushStyle(1);
@@ -576,14 +571,6 @@ TEST_F(GroupDrawing, ErasingAfterDrawingLeavesNothingAndXorTwiceRestores)
     ASSERT_NE(canvas.Image(), white);
     group->Draw(Mode(DrawErase));
     EXPECT_EQ(canvas.Image(), white);
-
-    Fill(kGrey);
-    canvas.FillRect(QRect(0, 0, 30, 60), platform::Brush{0x336699, platform::BrushStyle::Solid, {}});
-    const QImage before = canvas.Image().copy();
-    group->Draw(Mode(DrawXorHighlight));
-    EXPECT_NE(canvas.Image(), before);
-    group->Draw(Mode(DrawXorHighlight));
-    EXPECT_EQ(canvas.Image(), before);
 }
 
 TEST_F(GroupDrawing, FrameGripsExceptWhenErasing)
@@ -605,7 +592,7 @@ TEST(GroupDrawingEmpty, AnEmptyGroupDrawsNothing)
     platform::ImageCanvas canvas(20, 20);
     const QImage blank = canvas.Image().copy();
     for (const int kind : {0, 1, 2, 3, 4, 5})
-        CZuhe().Draw(PixelMode(&canvas, kind, 10, 10));
+        CZuhe().Draw(ApertureMode(&canvas, kind, 10, 10));
     EXPECT_EQ(canvas.Image(), blank);
 }
 

@@ -11,6 +11,7 @@
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
+#include "pixel_probes.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/path.h"
@@ -19,6 +20,11 @@
 
 using testsupport::BytesFromHex;
 using testsupport::HexBytes;
+
+using pixelprobes::InkedColumns;
+using pixelprobes::InkedPixels;
+using pixelprobes::PixelMode;
+using pixelprobes::Snapshot;
 
 namespace {
 
@@ -31,16 +37,6 @@ constexpr double kNear = 1e-9;
         EXPECT_NEAR(p_.y, (ey), kNear) << #actual;   \
     } while (0)
 
-// One drawing millimetre is one device pixel from the device origin, y up,
-// and the distances are exact: X = x + originX, Y = originY - y.
-TDrawMode PixelMode(platform::Canvas* canvas, int kind, double originX, double originY)
-{
-    TDrawMode mode;
-    mode.Init(canvas, kind, 1.0, 1.0, originX, originY, 0, 0);
-    mode.mmPerInch = canvas->LogPixelsX();
-    return mode;
-}
-
 // The pick geometry at 96 dpi with the scale that makes an aperture of n
 // pixels a tolerance of exactly n millimetres (hit tests use 25.4 mm/inch).
 class LinePick : public ::testing::Test {
@@ -51,29 +47,6 @@ protected:
 
     void SetUp() override { mode.Init(&canvas, DrawNormal, 96 / 25.4, 1.0, 100, 100, 0, 0); }
 };
-
-QImage Snapshot(platform::ImageCanvas& canvas)
-{
-    return canvas.Image().copy();
-}
-
-// Device x of the pixels in row y that differ from white.
-std::vector<int> InkedColumns(const QImage& image, int y)
-{
-    std::vector<int> xs;
-    for (int x = 0; x < image.width(); ++x)
-        if (image.pixel(x, y) != qRgb(255, 255, 255))
-            xs.push_back(x);
-    return xs;
-}
-
-int InkedPixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        n += int(InkedColumns(image, y).size());
-    return n;
-}
 
 // Attributes after the name as stored: typeId 2, pen colour 0x0000FF, pen
 // style 0, width 1, brush style 1, brush colour 0, layer 3.
@@ -825,20 +798,7 @@ TEST(LineDrawing, KindsDecideColourAndRasterOperation)
         EXPECT_EQ(canvas.GetPen().mode, platform::PenMode::Copy) << "kind " << c.kind;
     }
 
-    // The XOR kinds erase themselves when drawn twice, on any background.
-    for (int kind : {int(DrawXorHighlight), int(DrawXorAqua)}) {
-        platform::ImageCanvas canvas(40, 20);
-        canvas.FillRect(QRect(0, 0, 20, 20), platform::Brush{0x336699, platform::BrushStyle::Solid, {}});
-        const QImage before = Snapshot(canvas);
-        CLine line(TPosition2D(2.0, 1.0), TPosition2D(35.0, 15.0));
-        line.SetPenWidth(5);
-        line.SetPenStyle(1);
-        const TDrawMode mode = PixelMode(&canvas, kind, 0, 20);
-        line.Draw(mode);
-        EXPECT_NE(canvas.Image(), before) << "kind " << kind;
-        line.Draw(mode);
-        EXPECT_EQ(canvas.Image(), before) << "kind " << kind;
-    }
+    // The XOR kinds erase themselves when drawn twice: the class checks.
 
     // Erasing draws white over the line drawn before.
     platform::ImageCanvas canvas(40, 20);

@@ -11,6 +11,7 @@
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/polyline.h"
+#include "pixel_probes.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/path.h"
@@ -22,6 +23,9 @@
 using testsupport::BytesFromHex;
 using testsupport::HexBytes;
 
+using pixelprobes::InkedPixels;
+using pixelprobes::PixelMode;
+
 namespace {
 
 using Points = std::vector<TPosition2D>;
@@ -32,15 +36,6 @@ using Points = std::vector<TPosition2D>;
         EXPECT_NEAR(p_.x, (ex), 1e-6) << (what);     \
         EXPECT_NEAR(p_.y, (ey), 1e-6) << (what);     \
     } while (0)
-
-// One drawing millimetre is one device pixel: X = x + originX, Y = originY - y.
-TDrawMode PixelMode(platform::Canvas* canvas, int kind, double originX, double originY)
-{
-    TDrawMode mode;
-    mode.Init(canvas, kind, 1.0, 1.0, originX, originY, 0, 0);
-    mode.mmPerInch = canvas->LogPixelsX();
-    return mode;
-}
 
 // At 96 dpi with this scale an aperture of n pixels is a tolerance of n mm
 // and a device pixel is a millimetre.
@@ -58,15 +53,6 @@ class PolylineEdit : public PolylinePick {
 protected:
     void SetUp() override { mode.Init(&canvas, DrawNormal, 96 / 25.4 / PickAperture, 1.0, 100, 100, 0, 0); }
 };
-
-int InkedPixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
-    return n;
-}
 
 // Pen colour 0x0000FF, layer 3; typeId 9 in the fields.
 const char* const kFields = "09000000 ff000000 00000000 01000000 01000000 00000000 03000000";
@@ -625,7 +611,8 @@ TEST(PolylineGeometry, RotateMirrorScaleMoveEveryVertex)
 // ---------------------------------------------------------------------------
 // Drawing and paths
 
-TEST(PolylineDrawing, OneChainInksEveryVertexOnceAndXorErasesItself)
+// XOR drawn twice restores the image: the class checks.
+TEST(PolylineDrawing, OneChainInksEveryVertexOnce)
 {
     const CBreakLine line(Points{{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {20.0, 10.0}});
     platform::ImageCanvas normal(30, 20);
@@ -637,8 +624,7 @@ TEST(PolylineDrawing, OneChainInksEveryVertexOnceAndXorErasesItself)
     EXPECT_GE(InkedPixels(normal.Image()), 30);
     EXPECT_LE(InkedPixels(normal.Image()), 31);
 
-    // XOR inks the same pixels (no vertex cancelled by a second touch) and
-    // a second drawing restores any background.
+    // XOR inks the same pixels (no vertex cancelled by a second touch).
     platform::ImageCanvas xored(30, 20);
     line.Draw(PixelMode(&xored, DrawXorHighlight, 2, 15));
     for (int y = 0; y < 20; ++y)
@@ -646,20 +632,6 @@ TEST(PolylineDrawing, OneChainInksEveryVertexOnceAndXorErasesItself)
             EXPECT_EQ(xored.Image().pixel(x, y) != qRgb(255, 255, 255),
                       normal.Image().pixel(x, y) != qRgb(255, 255, 255))
                 << x << ", " << y;
-
-    for (int kind : {int(DrawXorHighlight), int(DrawXorAqua)}) {
-        platform::ImageCanvas canvas(30, 20);
-        canvas.FillRect(QRect(0, 0, 15, 20), platform::Brush{0x336699, platform::BrushStyle::Solid, {}});
-        const QImage before = canvas.Image().copy();
-        CBreakLine wide = line;
-        wide.SetPenWidth(3);
-        wide.SetPenStyle(1);
-        const TDrawMode mode = PixelMode(&canvas, kind, 2, 15);
-        wide.Draw(mode);
-        EXPECT_NE(canvas.Image(), before) << "kind " << kind;
-        wide.Draw(mode);
-        EXPECT_EQ(canvas.Image(), before) << "kind " << kind;
-    }
 
     // A wide dashed chain gets the styled pen only for itself.
     platform::ImageCanvas dashed(30, 20);

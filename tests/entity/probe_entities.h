@@ -8,6 +8,7 @@
 
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
+#include "entity/record_marker.h"
 #include "platform/binary_file.h"
 
 namespace probe {
@@ -56,8 +57,7 @@ public:
     }
     void Load(platform::BinaryReader& in) override
     {
-        if (in.ReadInt32() >= 0)
-            in.Seek(in.Position() - 4);
+        ReadRecordMarker(in, {"probe", -1});
         CEntity::Load(in);
         point.Load(in);
     }
@@ -91,8 +91,7 @@ public:
     }
     void Load(platform::BinaryReader& in) override
     {
-        if (in.ReadInt32() >= 0)
-            in.Seek(in.Position() - 4);
+        ReadRecordMarker(in, {"probe", -1});
         ProbeShape::Load(in);
         weight = in.ReadInt32();
     }

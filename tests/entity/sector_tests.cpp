@@ -12,6 +12,7 @@
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/sector.h"
+#include "pixel_probes.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/path.h"
@@ -20,6 +21,8 @@
 
 using testsupport::BytesFromHex;
 using testsupport::HexBytes;
+
+using pixelprobes::PixelMode;
 
 namespace {
 
@@ -83,14 +86,6 @@ CPie SampleSector()
 const char* const kFields = "07000000 ff000000 00000000 01000000 01000000 00000000 03000000";
 const char* const kPoints =
     "0000000000002440 0000000000000000 0000000000000000 0000000000002440 000000000000f83f 00000000000000c0";
-
-TDrawMode PixelMode(platform::Canvas* canvas, int kind, double originX, double originY)
-{
-    TDrawMode mode;
-    mode.Init(canvas, kind, 1.0, 1.0, originX, originY, 0, 0);
-    mode.mmPerInch = canvas->LogPixelsX();
-    return mode;
-}
 
 // `mode`: an aperture of n pixels is n millimetres. `fine`: the pick
 // aperture, which the nearest-point snaps always use, is 1 mm.
@@ -458,7 +453,8 @@ TEST_F(SectorDrawing, SolidBrushFillsTheWholeSliceExceptInOutlineKinds)
     EXPECT_TRUE(InkedNear(40, 30, white));
 }
 
-TEST_F(SectorDrawing, XorKindIsTheOutlineAndTwiceRestores)
+// Drawing twice restores the image: the class checks.
+TEST_F(SectorDrawing, XorKindIsTheOutline)
 {
     struct Case {
         const char* what;
@@ -483,8 +479,6 @@ TEST_F(SectorDrawing, XorKindIsTheOutlineAndTwiceRestores)
         EXPECT_TRUE(InkedNear(c.inked.x(), c.inked.y(), before.pixel(c.inked)));
         EXPECT_EQ(canvas.Image().pixel(37, 23), before.pixel(37, 23));  // no fill
         EXPECT_EQ(canvas.Image().pixel(22, 38), before.pixel(22, 38));
-        pie.Draw(mode);
-        EXPECT_EQ(canvas.Image(), before);
     }
 }
 

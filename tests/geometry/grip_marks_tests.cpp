@@ -1,25 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "geometry/draw_mode.h"
+#include "pixel_probes.h"
 #include "platform/canvas.h"
 
-namespace {
+using pixelprobes::ApertureMode;
 
-// Mode whose drawing millimetres map 1:1 to device pixels from the origin
-// (20, 20), y up.
-TDrawMode PixelMode(platform::Canvas* canvas, int kind)
-{
-    TDrawMode mode;
-    mode.Init(canvas, kind, 96 / 25.4, 1.0, 20, 20, 0, 0);
-    mode.mmPerInch = 25.4;
-    return mode;
-}
+namespace {
 
 TEST(GripMarks, XorMarksEraseThemselvesAndLeaveCanvasObjects)
 {
     platform::ImageCanvas canvas(40, 40);
     const QImage before = canvas.Image().copy();
-    const TDrawMode mode = PixelMode(&canvas, DrawXorHighlight);
+    const TDrawMode mode = ApertureMode(&canvas, DrawXorHighlight, 20, 20);
     const platform::Pen pen = canvas.GetPen();
     const TPosition2D p(0.0, 0.0);
     p.DrawSquareGrip(mode);
@@ -41,7 +34,7 @@ TEST(GripMarks, XorMarksEraseThemselvesAndLeaveCanvasObjects)
 TEST(GripMarks, NormalKindDrawsFilledMarks)
 {
     platform::ImageCanvas canvas(40, 40);
-    const TDrawMode mode = PixelMode(&canvas, DrawNormal);
+    const TDrawMode mode = ApertureMode(&canvas, DrawNormal, 20, 20);
     TPosition2D(0.0, 0.0).DrawSquareGrip(mode);
     EXPECT_EQ(canvas.Image().pixel(20, 20), qRgb(0, 255, 0));
     TPosition2D(-12.0, 0.0).DrawCircleGrip(mode);

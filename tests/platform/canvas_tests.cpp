@@ -1,62 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <QBrush>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPen>
 #include <QPicture>
 
 #include <array>
 #include <functional>
 #include <string>
 
+#include "pixel_probes.h"
 #include "platform/canvas.h"
 #include "platform/font_faces.h"
 
 using namespace platform;
+
+using pixelprobes::CountColour;
+using pixelprobes::InkBounds;
+using pixelprobes::InkColumn;
+using pixelprobes::InkRow;
+using pixelprobes::Rgb;
 
 namespace {
 
 constexpr TColor kRed = RGBColour(255, 0, 0);
 constexpr TColor kBlue = RGBColour(0, 0, 255);
 constexpr TColor kGreen = RGBColour(0, 255, 0);
-
-// Bounding box of the pixels that differ from the background colour.
-QRect InkBounds(const QImage& image, TColor background = kWhite)
-{
-    const QRgb bg = ToQColor(background).rgb();
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != bg)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-int CountColour(const QImage& image, TColor colour, const QRect& area)
-{
-    const QRgb c = ToQColor(colour).rgb();
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += image.pixel(x, y) == c;
-    return n;
-}
-
-// '#' where the row differs from white, '.' elsewhere, for x in [x0, x1).
-std::string Row(const QImage& image, int y, int x0, int x1)
-{
-    std::string s;
-    for (int x = x0; x < x1; ++x)
-        s += image.pixel(x, y) == qRgb(255, 255, 255) ? '.' : '#';
-    return s;
-}
-
-std::string Column(const QImage& image, int x, int y0, int y1)
-{
-    std::string s;
-    for (int y = y0; y < y1; ++y)
-        s += image.pixel(x, y) == qRgb(255, 255, 255) ? '.' : '#';
-    return s;
-}
 
 // A background where every pixel differs, so raster ops cannot cancel by
 // accident.
@@ -251,7 +221,7 @@ TEST(CanvasLines, XorLineChainsInkEveryCornerOnce)
     canvas.LineTo(30, 30);
     canvas.LineTo(10, 30);
     canvas.LineTo(10, 10);
-    EXPECT_EQ(CountColour(canvas.Image(), kBlack, canvas.Image().rect()), 80);
+    EXPECT_EQ(CountColour(canvas.Image(), Rgb(kBlack), canvas.Image().rect()), 80);
     EXPECT_EQ(InkBounds(canvas.Image()), QRect(10, 10, 21, 21));
 }
 
@@ -287,7 +257,7 @@ TEST(CanvasLines, DashPatternsAreGdiPixelRuns)
         canvas.SetPen(Pen{kBlack, c.style, c.width, PenMode::Copy, c.geometric});
         canvas.MoveTo(0, 8);
         canvas.LineTo(60, 8);
-        EXPECT_EQ(Row(canvas.Image(), 8, 0, 48), c.runs) << int(c.style) << " width " << c.width;
+        EXPECT_EQ(InkRow(canvas.Image(), 8, 0, 48), c.runs) << int(c.style) << " width " << c.width;
     }
 }
 
@@ -456,10 +426,10 @@ TEST(CanvasRasterOps, FillRectAndFocusRectIgnoreThePenMode)
 
     // The focus rect inverts every other border pixel.
     canvas.DrawFocusRect(QRect(10, 10, 10, 6));
-    EXPECT_EQ(Row(canvas.Image(), 10, 10, 20), "#.#.#.#.#.");
-    EXPECT_EQ(Row(canvas.Image(), 15, 10, 20), ".#.#.#.#.#");
-    EXPECT_EQ(Column(canvas.Image(), 10, 10, 16), "#.#.#.");
-    EXPECT_EQ(Column(canvas.Image(), 19, 10, 16), ".#.#.#");
+    EXPECT_EQ(InkRow(canvas.Image(), 10, 10, 20), "#.#.#.#.#.");
+    EXPECT_EQ(InkRow(canvas.Image(), 15, 10, 20), ".#.#.#.#.#");
+    EXPECT_EQ(InkColumn(canvas.Image(), 10, 10, 16), "#.#.#.");
+    EXPECT_EQ(InkColumn(canvas.Image(), 19, 10, 16), ".#.#.#");
     EXPECT_EQ(canvas.GetPixel(10, 10), kBlack);
     EXPECT_EQ(InkBounds(canvas.Image().copy(QRect(8, 8, 24, 24))), QRect(2, 2, 10, 6));
 }
@@ -476,13 +446,13 @@ TEST(CanvasBrushes, HatchGapsFollowTheBackgroundMode)
         canvas.SetBrush(Brush{kBlack, BrushStyle::Cross, {}});
         canvas.Rectangle(0, 0, 16, 16);
         const QRect area(0, 0, 16, 16);
-        const int ink = CountColour(canvas.Image(), kBlack, area);
+        const int ink = CountColour(canvas.Image(), Rgb(kBlack), area);
         EXPECT_GT(ink, 16);
         EXPECT_LT(ink, 128);
         if (mode == BackgroundMode::Opaque) {
-            EXPECT_EQ(CountColour(canvas.Image(), kWhite, area), 256 - ink);
+            EXPECT_EQ(CountColour(canvas.Image(), Rgb(kWhite), area), 256 - ink);
         } else {
-            EXPECT_EQ(CountColour(canvas.Image(), kBlue, area), 256 - ink);
+            EXPECT_EQ(CountColour(canvas.Image(), Rgb(kBlue), area), 256 - ink);
         }
     }
 }
@@ -558,10 +528,10 @@ TEST(CanvasBrushes, RegionsFillAndFrameWithTheGivenBrush)
     const QRegion region = QRegion(QRect(10, 10, 20, 10)) + QRegion(QRect(10, 20, 10, 10));  // an L
     canvas.SetPen(OnePixelPen(kBlack, PenMode::Xor));  // regions copy
     canvas.FillRegion(region, Brush{kRed, BrushStyle::Solid, {}});
-    EXPECT_EQ(CountColour(canvas.Image(), kRed, canvas.Image().rect()), 300);
+    EXPECT_EQ(CountColour(canvas.Image(), Rgb(kRed), canvas.Image().rect()), 300);
     canvas.FrameRegion(region, Brush{kBlue, BrushStyle::Solid, {}}, 2, 1);
     // Two columns at the left and right edges, one row at top and bottom.
-    EXPECT_EQ(Row(canvas.Image(), 10, 8, 32), "..####################..");
+    EXPECT_EQ(InkRow(canvas.Image(), 10, 8, 32), "..####################..");
     EXPECT_EQ(canvas.GetPixel(10, 15), kBlue);
     EXPECT_EQ(canvas.GetPixel(11, 15), kBlue);
     EXPECT_EQ(canvas.GetPixel(12, 15), kRed);
@@ -924,13 +894,13 @@ TEST(CanvasText, OpaqueModeFillsTheCellWithTheBackground)
     const QSize extent = canvas.TextExtent(QStringLiteral("Ab"));
     const QRect cell(QPoint(10, 10), extent);
     EXPECT_EQ(InkBounds(canvas.Image()), cell);
-    EXPECT_GT(CountColour(canvas.Image(), kRed, cell), extent.width() * extent.height() / 2);
+    EXPECT_GT(CountColour(canvas.Image(), Rgb(kRed), cell), extent.width() * extent.height() / 2);
 
     ImageCanvas clear(120, 60);
     clear.SetFont(TestFont());
     clear.SetBkMode(BackgroundMode::Transparent);
     clear.TextOut(10, 10, QStringLiteral("Ab"));
-    EXPECT_EQ(CountColour(clear.Image(), kRed, clear.Image().rect()), 0);
+    EXPECT_EQ(CountColour(clear.Image(), Rgb(kRed), clear.Image().rect()), 0);
     EXPECT_FALSE(InkBounds(clear.Image()).isEmpty());
 }
 
@@ -994,10 +964,10 @@ TEST(CanvasImages, StretchDrawScalesWithoutSmoothing)
     ImageCanvas canvas(40, 40);
     canvas.StretchDraw(QRect(10, 10, 20, 20), picture);
     EXPECT_EQ(InkBounds(canvas.Image()), QRect(10, 10, 20, 20));
-    EXPECT_EQ(CountColour(canvas.Image(), kRed, QRect(10, 10, 10, 10)), 100);
-    EXPECT_EQ(CountColour(canvas.Image(), kGreen, QRect(20, 10, 10, 10)), 100);
-    EXPECT_EQ(CountColour(canvas.Image(), kBlue, QRect(10, 20, 10, 10)), 100);
-    EXPECT_EQ(CountColour(canvas.Image(), kBlack, QRect(20, 20, 10, 10)), 100);
+    EXPECT_EQ(CountColour(canvas.Image(), Rgb(kRed), QRect(10, 10, 10, 10)), 100);
+    EXPECT_EQ(CountColour(canvas.Image(), Rgb(kGreen), QRect(20, 10, 10, 10)), 100);
+    EXPECT_EQ(CountColour(canvas.Image(), Rgb(kBlue), QRect(10, 20, 10, 10)), 100);
+    EXPECT_EQ(CountColour(canvas.Image(), Rgb(kBlack), QRect(20, 20, 10, 10)), 100);
 
     // Draw keeps the size; the pen mode does not apply to pictures.
     canvas.SetPenMode(PenMode::Xor);

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "pixel_probes.h"
 #include "platform/canvas.h"
 #include "platform/device_range.h"
 #include "platform/metafile/metafile.h"
@@ -21,6 +22,8 @@
 
 using namespace platform;
 
+using pixelprobes::CountColour;
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -29,15 +32,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 bool SamePixels(const QRegion& a, const QRegion& b)
 {
     return (a ^ b).isEmpty();
-}
-
-int Count(const QImage& image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == colour;
-    return n;
 }
 
 // --- Hand-assembled enhanced metafiles ---------------------------------------
@@ -242,7 +236,7 @@ TEST(DeviceRange, CanvasFiguresAndLinesAtTheEndsOfIntStayDefined)
     canvas.SetBrush(Brush{kBlack, BrushStyle::Solid, {}});
     // Box widths beyond int: the whole device is covered.
     canvas.Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
-    EXPECT_EQ(Count(canvas.Image(), qRgb(0, 0, 0)), 40 * 30);
+    EXPECT_EQ(CountColour(canvas.Image(), qRgb(0, 0, 0)), 40 * 30);
 
     canvas.FillRect(QRect(0, 0, 40, 30), Brush{kWhite, BrushStyle::Solid, {}});
     canvas.SetPen(Pen{kBlack, PenStyle::Solid, 1, PenMode::Copy, false});
@@ -266,9 +260,9 @@ TEST(DeviceRange, FocusRectangleFarBeyondTheDeviceInvertsOnlyItsBorderOnTheDevic
     small.DrawFocusRect(huge);
     big.DrawFocusRect(QRect(QPoint(-5, 5), QPoint(40, 12)));
     EXPECT_EQ(small.Image(), big.Image());
-    EXPECT_NE(Count(small.Image(), qRgb(255, 255, 255)), 30 * 20);
+    EXPECT_NE(CountColour(small.Image(), qRgb(255, 255, 255)), 30 * 20);
     small.DrawFocusRect(huge);
-    EXPECT_EQ(Count(small.Image(), qRgb(255, 255, 255)), 30 * 20);
+    EXPECT_EQ(CountColour(small.Image(), qRgb(255, 255, 255)), 30 * 20);
 }
 
 // ---------------------------------------------------------------------------
@@ -290,7 +284,7 @@ TEST(DeviceRange, RecordingFiguresBeyondIntKeepsABoundedPicture)
     EXPECT_EQ(m.SizeInPixels(), QSize(60, 40));
     ImageCanvas played(60, 40);
     PlayMetafile(played, m, QRectF(0, 0, 60, 40));
-    EXPECT_GT(Count(played.Image(), qRgb(255, 0, 0)), 60 * 40 / 2);
+    EXPECT_GT(CountColour(played.Image(), qRgb(255, 0, 0)), 60 * 40 / 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -344,7 +338,7 @@ TEST(DeviceRange, HugeClipRecordsUnderATurnedMappingClipToTheDevice)
             t.translate(-w / 2.0, -h / 2.0);
             canvas.SetWorldTransform(t);
             PlayMetafile(canvas, m, QRectF(-2 * w, -2 * h, 5 * w, 5 * h));
-            const int red = Count(canvas.Image(), qRgb(255, 0, 0));
+            const int red = CountColour(canvas.Image(), qRgb(255, 0, 0));
             EXPECT_EQ(red, c.filled ? w * h : 0);
         }
     }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "pixel_probes.h"
 #include "platform/canvas.h"
 #include "platform/metafile/metafile.h"
 #include "platform/metafile/metafile_canvas.h"
@@ -21,6 +22,11 @@
 
 using namespace platform;
 using testsupport::BytesFromHex;
+
+using pixelprobes::CountColour;
+using pixelprobes::CountNot;
+using pixelprobes::InkBounds;
+using pixelprobes::kWhiteRgb;
 
 namespace {
 
@@ -153,25 +159,6 @@ int CountDifferences(const QImage& a, const QImage& b, const QRect& skip = QRect
     return OneWayDifferences(a, b, slack, skip) + OneWayDifferences(b, a, slack, skip);
 }
 
-QRect InkBounds(const QImage& image, const QRect& area)
-{
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (image.pixel(x, y) != qRgb(255, 255, 255))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-int InkCount(const QImage& image, const QRect& area)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += image.pixel(x, y) != qRgb(255, 255, 255);
-    return n;
-}
-
 // Bounds of the purple text's ink (red and blue well above green).
 QRect TextBounds(const QImage& image)
 {
@@ -243,15 +230,6 @@ const QByteArray kMinimalWmf = BytesFromHex(
     "05000000 1302 2800 5000"  // LineTo y 40, x 80
     "03000000 0000");          // end of file
 
-int Count(const QImage& image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == colour;
-    return n;
-}
-
 QByteArray Uint32Bytes(std::uint32_t v)
 {
     QByteArray b(4, '\0');
@@ -282,12 +260,12 @@ TEST(MetafileRoundTrip, SceneFromBothWritersPlaysLikeTheDirectDrawing)
         else
             EXPECT_LE(CountDifferences(direct, played, kTextArea, 1), 20);
         // The text stands where it stood, with about as much ink.
-        const QRect directInk = InkBounds(direct, kTextArea);
-        const QRect playedInk = InkBounds(played, kTextArea);
+        const QRect directInk = InkBounds(direct, kWhiteRgb, kTextArea);
+        const QRect playedInk = InkBounds(played, kWhiteRgb, kTextArea);
         ASSERT_FALSE(directInk.isEmpty());
         EXPECT_TRUE(Near(directInk, playedInk, 2));
-        const int a = InkCount(direct, kTextArea);
-        const int b = InkCount(played, kTextArea);
+        const int a = CountNot(direct, kWhiteRgb, kTextArea);
+        const int b = CountNot(played, kWhiteRgb, kTextArea);
         EXPECT_NEAR(b, a, a / 5);
     }
 }
@@ -368,7 +346,7 @@ TEST(MetafileRoundTrip, CanvasMappingAndClipAreRecorded)
             figures(c);
         };
         const QImage direct = Direct(draw);
-        ASSERT_GT(InkCount(direct, direct.rect()), 500);
+        ASSERT_GT(CountNot(direct, kWhiteRgb, direct.rect()), 500);
         const Recording rec = Record(draw);
         // The text is compared by where its ink lies (the clip takes it away).
         const QRect text = TextBounds(direct);
@@ -381,7 +359,7 @@ TEST(MetafileRoundTrip, CanvasMappingAndClipAreRecorded)
         EXPECT_LE(CountDifferences(direct, wmf, skip, 1), 10);
         for (const QImage* played : {&emf, &wmf}) {
             EXPECT_TRUE(text.isEmpty() ? TextBounds(*played).isEmpty() : Near(TextBounds(*played), text, 2));
-            EXPECT_NEAR(InkCount(*played, skip), InkCount(direct, skip), InkCount(direct, skip) / 4);
+            EXPECT_NEAR(CountNot(*played, kWhiteRgb, skip), CountNot(direct, kWhiteRgb, skip), CountNot(direct, kWhiteRgb, skip) / 4);
         }
     }
 }
@@ -397,7 +375,7 @@ TEST(MetafileRoundTrip, TextFollowsItsStoredSpacing)
         c.TextOut(10, 10, QStringLiteral("中a文"));
     });
     const QImage natural = Played(Metafile::FromBytes(rec.emf));
-    const QRect naturalInk = InkBounds(natural, natural.rect());
+    const QRect naturalInk = InkBounds(natural, kWhiteRgb, natural.rect());
     ASSERT_LT(naturalInk.width(), 60);
 
     // 60 units per character in the EMF (one value per UTF-16 unit) and in
@@ -425,13 +403,13 @@ TEST(MetafileRoundTrip, TextFollowsItsStoredSpacing)
     }
     for (const QByteArray& bytes : {emf, wmf}) {
         const QImage spaced = Played(Metafile::FromBytes(bytes));
-        const QRect ink = InkBounds(spaced, spaced.rect());
+        const QRect ink = InkBounds(spaced, kWhiteRgb, spaced.rect());
         EXPECT_NEAR(ink.left(), naturalInk.left(), 2);
         // The last character starts 120 units after the first.
         EXPECT_GE(ink.right(), naturalInk.left() + 120 + 8);
         EXPECT_LE(ink.right(), naturalInk.left() + 120 + 20);
         // Nothing between the characters' cells.
-        EXPECT_EQ(InkCount(spaced, QRect(naturalInk.left() + 20, 0, 35, 40)), 0);
+        EXPECT_EQ(CountNot(spaced, kWhiteRgb, QRect(naturalInk.left() + 20, 0, 35, 40)), 0);
     }
 }
 
@@ -620,7 +598,7 @@ TEST(MetafilePlayer, MinimalFixturesDrawTheirLineStretchedIntoTheDestination)
         EXPECT_EQ(same.pixel(0, 0), qRgb(0, 0, 0));
         EXPECT_EQ(same.pixel(40, 20), qRgb(0, 0, 0));
         EXPECT_EQ(same.pixel(80, 40), qRgb(255, 255, 255));
-        EXPECT_EQ(Count(same, qRgb(0, 0, 0)), 80);
+        EXPECT_EQ(CountColour(same, qRgb(0, 0, 0)), 80);
 
         // Twice the size at an offset: from (20, 10) to (180, 90).
         const QImage big = Played(m, QRectF(20, 10, 192, 96), 240, 120);
@@ -628,7 +606,7 @@ TEST(MetafilePlayer, MinimalFixturesDrawTheirLineStretchedIntoTheDestination)
         EXPECT_EQ(big.pixel(20, 10), qRgb(0, 0, 0));
         EXPECT_EQ(big.pixel(10, 5), qRgb(255, 255, 255));
         EXPECT_EQ(big.pixel(185, 93), qRgb(255, 255, 255));
-        EXPECT_NEAR(Count(big, qRgb(0, 0, 0)), 160, 2);
+        EXPECT_NEAR(CountColour(big, qRgb(0, 0, 0)), 160, 2);
 
         // A mirrored destination turns the line around.
         const QImage mirrored = Played(m, QRectF(96, 0, -96, 48), 96, 48);
@@ -642,7 +620,7 @@ TEST(MetafilePlayer, EmptyMetafileOrDestinationDrawsNothing)
     ImageCanvas canvas(50, 50);
     PlayMetafile(canvas, Metafile(), QRectF(0, 0, 50, 50));
     PlayMetafile(canvas, Metafile::FromBytes(kMinimalEmf), QRectF(0, 0, 0, 50));
-    EXPECT_EQ(Count(canvas.Image(), qRgb(255, 255, 255)), 2500);
+    EXPECT_EQ(CountColour(canvas.Image(), qRgb(255, 255, 255)), 2500);
     EXPECT_TRUE(WritePlaceableMetafile(Metafile()).isEmpty());
 }
 

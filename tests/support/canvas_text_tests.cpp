@@ -8,6 +8,7 @@
 #include <string>
 
 #include "geometry/draw_mode.h"
+#include "pixel_probes.h"
 #include "platform/canvas.h"
 #include "platform/font_value.h"
 #include "platform/user_messages.h"
@@ -18,31 +19,14 @@
 using namespace platform;
 using namespace support;
 
+using pixelprobes::CountColour;
+using pixelprobes::InkBounds;
+using pixelprobes::Rgb;
+
 namespace {
 
 constexpr TColor kGrey = RGBColour(128, 128, 128);
 constexpr TColor kRed = RGBColour(255, 0, 0);
-
-QRect InkBounds(const QImage& image, TColor background = kWhite)
-{
-    const QRgb bg = ToQColor(background).rgb();
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != bg)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-int CountColour(const QImage& image, TColor colour)
-{
-    const QRgb c = ToQColor(colour).rgb();
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == c;
-    return n;
-}
 
 Font TestFont(int height = -16)
 {
@@ -581,8 +565,8 @@ TEST_F(DrawLines, TextIsDrawnOnAClearBackground)
     canvas.SetBkColor(kRed);
     canvas.SetBkMode(BackgroundMode::Opaque);
     DrawTextLines(&canvas, {QStringLiteral("Hello")}, QRect(10, 10, 150, 40), 0, 0, 0, true, true);
-    EXPECT_EQ(CountColour(canvas.Image(), kRed), 0);
-    EXPECT_LT(CountColour(canvas.Image(), kGrey), 200 * 140);
+    EXPECT_EQ(CountColour(canvas.Image(), Rgb(kRed)), 0);
+    EXPECT_LT(CountColour(canvas.Image(), Rgb(kGrey)), 200 * 140);
     EXPECT_EQ(canvas.GetBrush().style, BrushStyle::Clear);
     // No lines: nothing at all.
     const QImage before = canvas.Image().copy();
