@@ -3,10 +3,8 @@
 #include "command/shell_globals.h"
 #include "document/drawing.h"
 #include "entity/entity.h"
-#include "entity/line.h"
 #include "entity/snapping.h"
 #include "platform/screen_cursor.h"
-#include "platform/user_messages.h"
 
 namespace {
 
@@ -19,16 +17,6 @@ TPaintWatch& MirrorPaintWatch()
 
 }  // namespace
 
-bool AskDeleteOriginals()
-{
-    platform::MessageRequest request;
-    request.caption = QStringLiteral("警告");
-    request.text = QStringLiteral("是否删除原对象?");
-    request.icon = platform::MessageIcon::Question;
-    request.buttons = platform::MessageButtons::YesNo;
-    return platform::ShowMessage(request) == platform::MessageResult::Yes;
-}
-
 CMirror::CMirror()
 {
     clickCount = 0;
@@ -39,14 +27,8 @@ CMirror::~CMirror() = default;
 
 std::vector<std::unique_ptr<CEntity>> CMirror::PreviewImages(const Tpmtgra& drawing, const TPosition2D& end) const
 {
-    std::vector<std::unique_ptr<CEntity>> images;
-    images.push_back(std::make_unique<CLine>(pressPoint, end));
-    for (const CEntity* e : drawing.Selection()) {
-        auto clone = e->Clone();
-        clone->Mirror(pressPoint, end);
-        images.push_back(std::move(clone));
-    }
-    return images;
+    return GuideAndClones(pressPoint, end, drawing.Selection(),
+                          [&](CEntity& e) { e.Mirror(pressPoint, end); });
 }
 
 int CMirror::MouseMove(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point)
@@ -96,21 +78,7 @@ int CMirror::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D& po
 
 void CMirror::Apply(Tpmtgra& drawing)
 {
-    // Nothing to mirror: no question, and the drawing stays as it was.
-    if (drawing.Selection().empty())
-        return;
-    const bool replace = AskDeleteOriginals();
-    const TEntityList selection = drawing.GetSelection();
-    for (CEntity* e : selection) {
-        if (replace) {
-            e->Mirror(pressPoint, currentPoint);
-            continue;
-        }
-        auto copy = e->Clone();
-        copy->Mirror(pressPoint, currentPoint);
-        drawing.AddEntity(std::move(copy));
-    }
-    drawing.SetModified(true);
+    TransformSelection(drawing, [this](CEntity& e) { e.Mirror(pressPoint, currentPoint); });
 }
 
 int CMirror::RButtonDown(TDrawMode& view, Tpmtgra*, int, TPosition2D&)

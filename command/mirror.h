@@ -31,6 +31,3 @@ private:
     bool moveSeen_ = false;
     TClonePreview preview_;
 };
-
-// "是否删除原对象?" (caption "警告", Yes and No): true on Yes.
-bool AskDeleteOriginals();

@@ -5,7 +5,6 @@
 #include "command/tool_host.h"
 #include "document/drawing.h"
 #include "entity/entity.h"
-#include "entity/line.h"
 #include "entity/snapping.h"
 #include "geometry/plane_routines.h"
 #include "platform/screen_cursor.h"
@@ -40,15 +39,9 @@ TPosition2D CRotate::SelectionCentre(const Tpmtgra& drawing)
 
 std::vector<std::unique_ptr<CEntity>> CRotate::PreviewImages(const Tpmtgra& drawing, const TPosition2D& end) const
 {
-    std::vector<std::unique_ptr<CEntity>> images;
-    images.push_back(std::make_unique<CLine>(pressPoint, end));
     const double angle = LineAngle(pressPoint, end);
-    for (const CEntity* e : drawing.Selection()) {
-        auto clone = e->Clone();
-        clone->Rotate(pressPoint, angle);
-        images.push_back(std::move(clone));
-    }
-    return images;
+    return GuideAndClones(pressPoint, end, drawing.Selection(),
+                          [&](CEntity& e) { e.Rotate(pressPoint, angle); });
 }
 
 int CRotate::MouseMove(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point)
@@ -98,22 +91,8 @@ int CRotate::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D& po
 
 void CRotate::Apply(Tpmtgra& drawing)
 {
-    // Nothing to turn: no question, and the drawing stays as it was.
-    if (drawing.Selection().empty())
-        return;
-    const bool replace = AskDeleteOriginals();
     const double angle = LineAngle(pressPoint, currentPoint);
-    const TEntityList selection = drawing.GetSelection();
-    for (CEntity* e : selection) {
-        if (replace) {
-            e->Rotate(pressPoint, angle);
-            continue;
-        }
-        auto copy = e->Clone();
-        copy->Rotate(pressPoint, angle);
-        drawing.AddEntity(std::move(copy));
-    }
-    drawing.SetModified(true);
+    TransformSelection(drawing, [&](CEntity& e) { e.Rotate(pressPoint, angle); });
 }
 
 int CRotate::RButtonDown(TDrawMode& view, Tpmtgra*, int, TPosition2D&)
