@@ -41,14 +41,8 @@ int CAddpoint::MouseMove(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D& po
 
 int CAddpoint::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D& point)
 {
-    if (dblClicked) {
-        clickCount = 0;
-        started = 0;
-        finished = true;
+    if (!CountPress())
         return 0;
-    }
-    clickCount += 1;
-    started = 1;
     if (clickCount == 1 && drawing) {
         // A press before any move (a fresh tool) takes its own point.
         if (!moveSeen_)
@@ -67,32 +61,6 @@ int CAddpoint::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D& 
             }
         }
     }
-    finished = true;
-    return 0;
-}
-
-int CAddpoint::LButtonUp(TDrawMode&, Tpmtgra*, int, TPosition2D&)
-{
-    if (dblClicked || !started) {
-        clickCount = 0;
-        started = 0;
-        finished = true;
-    }
-    return 0;
-}
-
-int CAddpoint::RButtonDown(TDrawMode&, Tpmtgra*, int, TPosition2D&)
-{
-    clickCount = 0;
-    started = 0;
-    finished = true;
-    return 0;
-}
-
-int CAddpoint::Cancel(TDrawMode&)
-{
-    clickCount = 0;
-    started = 0;
     finished = true;
     return 0;
 }

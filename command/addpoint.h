@@ -4,9 +4,9 @@
 // window's content check records the change.
 #pragma once
 
-#include "command/command.h"
+#include "command/pick_tool.h"
 
-class CAddpoint : public CCommand {
+class CAddpoint : public CPickTool {
 public:
     // The point of the last mouse move, moved onto a crossing when one is near.
     TPosition2D insertPoint;
@@ -17,9 +17,6 @@ public:
     std::int32_t GetId() const override { return CmdAddpoint; }
     int LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
     int MouseMove(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
-    int RButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
-    int Cancel(TDrawMode& view) override;
-    int LButtonUp(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
 
 private:
     void Track(const TDrawMode& view, const Tpmtgra& drawing, const TPosition2D& point);

@@ -99,14 +99,8 @@ int CBreakpoint::MouseMove(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D& 
 
 int CBreakpoint::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point)
 {
-    if (dblClicked) {
-        clickCount = 0;
-        started = 0;
-        finished = true;
+    if (!CountPress())
         return 0;
-    }
-    clickCount += 1;
-    started = 1;
     if (!drawing) {
         finished = true;
         return 0;
@@ -133,28 +127,10 @@ int CBreakpoint::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TP
     return 0;
 }
 
-int CBreakpoint::LButtonUp(TDrawMode&, Tpmtgra*, int, TPosition2D&)
-{
-    if (dblClicked || !started) {
-        clickCount = 0;
-        started = 0;
-        finished = true;
-    }
-    return 0;
-}
-
-int CBreakpoint::RButtonDown(TDrawMode& view, Tpmtgra*, int, TPosition2D&)
-{
-    return Cancel(view);
-}
-
 int CBreakpoint::Cancel(TDrawMode& view)
 {
     rubber_.Erase(view);
-    clickCount = 0;
-    started = 0;
-    finished = true;
-    return 0;
+    return CPickTool::Cancel(view);
 }
 
 void CBreakpoint::Paint(TDrawMode view)

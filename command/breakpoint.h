@@ -6,9 +6,9 @@
 #pragma once
 
 #include "command/clone_preview.h"
-#include "command/command.h"
+#include "command/pick_tool.h"
 
-class CBreakpoint : public CCommand {
+class CBreakpoint : public CPickTool {
 public:
     TPosition2D breakPoint1;
     TPosition2D breakPoint2;
@@ -19,11 +19,9 @@ public:
     std::int32_t GetId() const override { return CmdBreakpoint; }
     int LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
     int MouseMove(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
-    int RButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
     int Cancel(TDrawMode& view) override;
     // Erases the rubber line on screen.
     void Paint(TDrawMode view) override;
-    int LButtonUp(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
 
     // The pointer on the subject moved onto a grip or a crossing with
     // another entity; sets the cursor.

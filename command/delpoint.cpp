@@ -25,42 +25,10 @@ int CDelpoint::MouseMove(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D& po
 
 int CDelpoint::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D& point)
 {
-    if (dblClicked) {
-        clickCount = 0;
-        started = 0;
-        finished = true;
+    if (!CountPress())
         return 0;
-    }
-    clickCount += 1;
-    started = 1;
     if (clickCount == 1 && drawing && drawing->GetSelectedCount() == 1)
         drawing->Selection().front()->DeleteVertex(view, point);
-    finished = true;
-    return 0;
-}
-
-int CDelpoint::LButtonUp(TDrawMode&, Tpmtgra*, int, TPosition2D&)
-{
-    if (dblClicked || !started) {
-        clickCount = 0;
-        started = 0;
-        finished = true;
-    }
-    return 0;
-}
-
-int CDelpoint::RButtonDown(TDrawMode&, Tpmtgra*, int, TPosition2D&)
-{
-    clickCount = 0;
-    started = 0;
-    finished = true;
-    return 0;
-}
-
-int CDelpoint::Cancel(TDrawMode&)
-{
-    clickCount = 0;
-    started = 0;
     finished = true;
     return 0;
 }

@@ -4,9 +4,9 @@
 // change.
 #pragma once
 
-#include "command/command.h"
+#include "command/pick_tool.h"
 
-class CDelpoint : public CCommand {
+class CDelpoint : public CPickTool {
 public:
     CDelpoint();
     ~CDelpoint() override;
@@ -14,7 +14,4 @@ public:
     std::int32_t GetId() const override { return CmdDelpoint; }
     int LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
     int MouseMove(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
-    int RButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
-    int Cancel(TDrawMode& view) override;
-    int LButtonUp(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
 };

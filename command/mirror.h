@@ -5,32 +5,19 @@
 // No appends mirrored copies.
 #pragma once
 
-#include "command/clone_preview.h"
-#include "command/command.h"
+#include "command/axis_transform_tool.h"
 
-class CMirror : public CCommand {
+class CMirror : public CAxisTransformTool {
 public:
     CMirror();
     ~CMirror() override;
 
     std::int32_t GetId() const override { return CmdMirror; }
-    int LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
-    int MouseMove(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
-    // Cancels: erases the preview and finishes without change.
-    int RButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
-    // Erases the axis and preview on screen.
-    void Paint(TDrawMode view) override;
-    int LButtonUp(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
 
     // The axis and the selection mirrored across pressPoint -> end.
-    std::vector<std::unique_ptr<CEntity>> PreviewImages(const Tpmtgra& drawing, const TPosition2D& end) const;
+    std::vector<std::unique_ptr<CEntity>> PreviewImages(const Tpmtgra& drawing, const TPosition2D& end) const override;
 
 private:
-    void Apply(Tpmtgra& drawing);
-
-    bool moveSeen_ = false;
-    TClonePreview preview_;
+    TPaintWatch& PaintWatch() override;
+    void Apply(Tpmtgra& drawing) override;
 };
-
-// "是否删除原对象?" (caption "警告", Yes and No): true on Yes.
-bool AskDeleteOriginals();

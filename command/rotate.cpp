@@ -5,10 +5,7 @@
 #include "command/tool_host.h"
 #include "document/drawing.h"
 #include "entity/entity.h"
-#include "entity/line.h"
-#include "entity/snapping.h"
 #include "geometry/plane_routines.h"
-#include "platform/screen_cursor.h"
 #include "platform/user_messages.h"
 
 namespace {
@@ -40,99 +37,25 @@ TPosition2D CRotate::SelectionCentre(const Tpmtgra& drawing)
 
 std::vector<std::unique_ptr<CEntity>> CRotate::PreviewImages(const Tpmtgra& drawing, const TPosition2D& end) const
 {
-    std::vector<std::unique_ptr<CEntity>> images;
-    images.push_back(std::make_unique<CLine>(pressPoint, end));
     const double angle = LineAngle(pressPoint, end);
-    for (const CEntity* e : drawing.Selection()) {
-        auto clone = e->Clone();
-        clone->Rotate(pressPoint, angle);
-        images.push_back(std::move(clone));
-    }
-    return images;
+    return GuideAndClones(pressPoint, end, drawing.Selection(),
+                          [&](CEntity& e) { e.Rotate(pressPoint, angle); });
 }
 
-int CRotate::MouseMove(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point)
+TPaintWatch& CRotate::PaintWatch()
 {
-    if (RotatePaintWatch().Check())
-        preview_.Forget();
-    moveSeen_ = true;
-    if (!drawing)
-        return 0;
-    if (clickCount == 0) {
-        pressPoint = point;
-        SnapToKeyPoint(view, drawing, pressPoint);
-        return 0;
-    }
-    if (clickCount != 1)
-        return 0;
-    TPosition2D end = point;
-    if (modifier == 0)
-        SnapTo45Degrees(pressPoint, end);
-    preview_.Show(view, PreviewImages(*drawing, end));
-    currentPoint = end;
-    return 0;
+    return RotatePaintWatch();
 }
 
-int CRotate::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D& point)
+void CRotate::Finished()
 {
-    if (!drawing)
-        return 0;
-    if (clickCount == 0) {
-        if (!moveSeen_) {
-            pressPoint = point;
-            SnapToKeyPoint(view, drawing, pressPoint);
-        }
-        clickCount = 1;
-        platform::SetScreenCursor(platform::CursorRotate);
-        currentPoint = pressPoint;
-        return 0;
-    }
-    preview_.Erase(view);
-    Apply(*drawing);
-    finished = true;
-    clickCount = 0;
-    platform::SetScreenCursor(platform::CursorArrow);
     HideHintPanel();
-    return 0;
 }
 
 void CRotate::Apply(Tpmtgra& drawing)
 {
-    // Nothing to turn: no question, and the drawing stays as it was.
-    if (drawing.Selection().empty())
-        return;
-    const bool replace = AskDeleteOriginals();
     const double angle = LineAngle(pressPoint, currentPoint);
-    const TEntityList selection = drawing.GetSelection();
-    for (CEntity* e : selection) {
-        if (replace) {
-            e->Rotate(pressPoint, angle);
-            continue;
-        }
-        auto copy = e->Clone();
-        copy->Rotate(pressPoint, angle);
-        drawing.AddEntity(std::move(copy));
-    }
-    drawing.SetModified(true);
-}
-
-int CRotate::RButtonDown(TDrawMode& view, Tpmtgra*, int, TPosition2D&)
-{
-    preview_.Erase(view);
-    clickCount = 0;
-    finished = true;
-    platform::SetScreenCursor(platform::CursorArrow);
-    return 0;
-}
-
-void CRotate::Paint(TDrawMode view)
-{
-    preview_.Erase(view);
-}
-
-int CRotate::LButtonUp(TDrawMode&, Tpmtgra*, int, TPosition2D&)
-{
-    return 0;
+    TransformSelection(drawing, [&](CEntity& e) { e.Rotate(pressPoint, angle); });
 }
 
 void CRotate::RotateCopies(Tpmtgra* drawing, TDrawMode& view)

@@ -8,10 +8,9 @@
 // object about the middle of the selection's box.
 #pragma once
 
-#include "command/clone_preview.h"
-#include "command/command.h"
+#include "command/axis_transform_tool.h"
 
-class CRotate : public CCommand {
+class CRotate : public CAxisTransformTool {
 public:
     // Largest copy count of the polar array.
     static constexpr int kMaxCopies = 100;
@@ -20,16 +19,9 @@ public:
     ~CRotate() override;
 
     std::int32_t GetId() const override { return CmdRotate; }
-    int LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
-    int MouseMove(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
-    // Cancels: erases the preview and finishes without change.
-    int RButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
-    // Erases the radius and preview on screen.
-    void Paint(TDrawMode view) override;
-    int LButtonUp(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
 
     // The radius line and the selection turned by the direction of end.
-    std::vector<std::unique_ptr<CEntity>> PreviewImages(const Tpmtgra& drawing, const TPosition2D& end) const;
+    std::vector<std::unique_ptr<CEntity>> PreviewImages(const Tpmtgra& drawing, const TPosition2D& end) const override;
 
     // Angle and count through the host; count 0 turns the selected
     // entities, k in 1..100 appends k copies of each at 1..k times the
@@ -43,8 +35,7 @@ protected:
     static TPosition2D SelectionCentre(const Tpmtgra& drawing);
 
 private:
-    void Apply(Tpmtgra& drawing);
-
-    bool moveSeen_ = false;
-    TClonePreview preview_;
+    TPaintWatch& PaintWatch() override;
+    void Finished() override;
+    void Apply(Tpmtgra& drawing) override;
 };

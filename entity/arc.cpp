@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 
 #include "entity/bezier.h"
@@ -17,6 +16,7 @@
 #include "platform/device_range.h"
 #include "platform/path.h"
 #include "platform/user_messages.h"
+#include "support/number_text.h"
 
 namespace {
 
@@ -140,35 +140,6 @@ void AppendStraightPath(const CArc& arc, const TDrawMode& mode, platform::Path& 
     const QPointF e(arc.ToDevicePoint(mode, arc.end));
     const std::array<QPointF, 7> points = {s, s, m, m, m, e, e};
     path.AddBeziers(points);
-}
-
-// The radius refusal's number: fixed notation, 6 significant digits, 2
-// decimals (scientific when the integer part has more than 6 digits).
-QString FormatRadiusLimit(double value)
-{
-    if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("NAN") : (value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
-    constexpr int precision = 6;
-    constexpr int digits = 2;
-    char buffer[64];
-    const auto s = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
-    const char* e = std::find(buffer, s.ptr, 'e');
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), s.ptr, exponent);
-    if (exponent + 1 > precision) {
-        std::string text(buffer, s.ptr);
-        std::replace(text.begin(), text.end(), 'e', 'E');
-        return QString::fromStdString(text);
-    }
-    const int decimals = std::clamp(precision - exponent - 1, 0, digits);
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string text(buffer, r.ptr);
-    if (decimals < digits) {
-        if (decimals == 0)
-            text += '.';
-        text.append(size_t(digits - decimals), '0');
-    }
-    return QString::fromStdString(text);
 }
 
 }  // namespace
@@ -300,7 +271,7 @@ bool CArc::SetRadiusKeepChord(double r)
     r = std::fabs(r);
     const double h = std::fabs(start.DistanceTo(end) * 0.5);
     if (r < h) {
-        platform::ShowWarning(QStringLiteral("半径不能小于") + FormatRadiusLimit(h) + QStringLiteral("!"));
+        platform::ShowWarning(QStringLiteral("半径不能小于") + support::FormatSixDigits(h) + QStringLiteral("!"));
         return false;
     }
     // r >= h here, so a zero radius means a zero chord: no arc to make. The

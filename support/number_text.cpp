@@ -1,5 +1,6 @@
 #include "support/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -245,6 +246,35 @@ bool IsNumberKey(const QByteArray& narrow, QChar ch)
     if (IsDigitChar(ch) || ch.unicode() == 8)
         return true;
     return ch == u'.' && !HasDecimalPoint(narrow);
+}
+
+QString FormatSixDigits(double value)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? QStringLiteral("NAN") : (value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
+    constexpr int precision = 6;
+    constexpr int digits = 2;
+    char buffer[64];
+    const auto s = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
+    const char* e = std::find(buffer, s.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), s.ptr, exponent);
+    if (exponent + 1 > precision) {
+        std::string text(buffer, s.ptr);
+        std::replace(text.begin(), text.end(), 'e', 'E');
+        return QString::fromStdString(text);
+    }
+    const int decimals = std::clamp(precision - exponent - 1, 0, digits);
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, r.ptr);
+    if (decimals < digits) {
+        if (decimals == 0)
+            text += '.';
+        text.append(size_t(digits - decimals), '0');
+    }
+    if (text == "-0.00")
+        text = "0.00";
+    return QString::fromStdString(text);
 }
 
 }  // namespace support

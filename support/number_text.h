@@ -68,6 +68,11 @@ QString IntToUString(int value);
 // "nan" and "inf".
 QString FloatToUString(double value);
 
+// Fixed point with two decimals, rounded to six significant digits;
+// scientific ("1.23457E+06") beyond six integer digits; "-0.00" shows as
+// "0.00"; "NAN", "INF" and "-INF" for the rest.
+QString FormatSixDigits(double value);
+
 // '0' to '9' only.
 bool IsDigitChar(QChar ch);
 bool HasDecimalPoint(const QByteArray& narrow);
