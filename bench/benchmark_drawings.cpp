@@ -31,6 +31,48 @@ platform::FontValue BenchFont(int i)
     return font;
 }
 
+namespace {
+
+using Spread = std::uniform_real_distribution<double>;
+
+std::vector<platform::FontValue> BenchFonts(int count)
+{
+    std::vector<platform::FontValue> fonts;
+    for (int i = 0; i < count; ++i)
+        fonts.push_back(BenchFont(i));
+    return fonts;
+}
+
+// Appends entity i of the mix between corners a and b: lines, 3-point
+// polylines, arcs, one-line texts and rectangles in turn, and with six
+// kinds also groups of a line, an arc and a text. Texts cycle through the
+// fonts. Draws from random in the same order whatever the caller, so each
+// drawing stays the one its figures were measured on.
+void AddMixedEntity(Tpmtgra& d, int i, int kinds, const TPosition2D& a, const TPosition2D& b, Spread& s,
+                    std::mt19937& random, const std::vector<platform::FontValue>& fonts)
+{
+    const auto font = [&](int offset) { return fonts[std::size_t((i / kinds + offset) % int(fonts.size()))]; };
+    switch (i % kinds) {
+    case 0: d.AddEntity(std::make_unique<CLine>(a, b)); break;
+    case 1:
+        d.AddEntity(std::make_unique<CBreakLine>(std::vector<TPosition2D>{a, b, TPosition2D(b.x + s(random), a.y)}));
+        break;
+    case 2: d.AddEntity(std::make_unique<CArc>(a, b, TPosition2D(a.x, b.y + 1.0))); break;
+    case 3: d.AddEntity(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("塔吊基础")}, font(0))); break;
+    case 4: d.AddEntity(std::make_unique<CRectangle>(a, b)); break;
+    default: {
+        std::vector<std::unique_ptr<CEntity>> members;
+        members.push_back(std::make_unique<CLine>(a, b));
+        members.push_back(std::make_unique<CArc>(b, a, TPosition2D(b.x, a.y - 1.0)));
+        members.push_back(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("基坑")}, font(3)));
+        d.AddEntity(std::make_unique<CZuhe>(TOwnedEntitySpan(members)));
+        break;
+    }
+    }
+}
+
+}  // namespace
+
 const Tpmtgra& MixedDrawing(int fontCount)
 {
     static std::map<int, std::unique_ptr<Tpmtgra>> drawings;
@@ -39,25 +81,11 @@ const Tpmtgra& MixedDrawing(int fontCount)
         auto d = std::make_unique<Tpmtgra>();
         std::mt19937 random(2026);
         std::uniform_real_distribution<double> x(-140.0, 140.0), y(-100.0, 100.0), s(1.0, 8.0);
-        std::vector<platform::FontValue> fonts;
-        for (int i = 0; i < fontCount; ++i)
-            fonts.push_back(BenchFont(i));
+        const std::vector<platform::FontValue> fonts = BenchFonts(fontCount);
         for (int i = 0; i < kEntityCount; ++i) {
             const TPosition2D a(x(random), y(random));
             const TPosition2D b(a.x + s(random), a.y + s(random));
-            switch (i % 5) {
-            case 0: d->AddEntity(std::make_unique<CLine>(a, b)); break;
-            case 1:
-                d->AddEntity(std::make_unique<CBreakLine>(
-                    std::vector<TPosition2D>{a, b, TPosition2D(b.x + s(random), a.y)}));
-                break;
-            case 2: d->AddEntity(std::make_unique<CArc>(a, b, TPosition2D(a.x, b.y + 1.0))); break;
-            case 3:
-                d->AddEntity(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("塔吊基础")},
-                                                      fonts[(i / 5) % fontCount]));
-                break;
-            default: d->AddEntity(std::make_unique<CRectangle>(a, b)); break;
-            }
+            AddMixedEntity(*d, i, 5, a, b, s, random, fonts);
         }
         drawing = std::move(d);
     }
@@ -76,34 +104,11 @@ std::unique_ptr<Tpmtgra> BuildMixedDrawing(int count, unsigned seed)
     const double hw = MixedDrawingHalfWidth(count);
     const double hh = hw * 100.0 / 140.0;
     std::uniform_real_distribution<double> x(-hw, hw), y(-hh, hh), s(1.0, 8.0);
-    std::vector<platform::FontValue> fonts;
-    for (int i = 0; i < kBenchFontCount; ++i)
-        fonts.push_back(BenchFont(i));
+    const std::vector<platform::FontValue> fonts = BenchFonts(kBenchFontCount);
     for (int i = 0; i < count; ++i) {
         const TPosition2D a(x(random), y(random));
         const TPosition2D b(a.x + s(random), a.y + s(random));
-        switch (i % 6) {
-        case 0: d->AddEntity(std::make_unique<CLine>(a, b)); break;
-        case 1:
-            d->AddEntity(std::make_unique<CBreakLine>(
-                std::vector<TPosition2D>{a, b, TPosition2D(b.x + s(random), a.y)}));
-            break;
-        case 2: d->AddEntity(std::make_unique<CArc>(a, b, TPosition2D(a.x, b.y + 1.0))); break;
-        case 3:
-            d->AddEntity(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("塔吊基础")},
-                                                  fonts[(i / 6) % kBenchFontCount]));
-            break;
-        case 4: d->AddEntity(std::make_unique<CRectangle>(a, b)); break;
-        default: {
-            std::vector<std::unique_ptr<CEntity>> members;
-            members.push_back(std::make_unique<CLine>(a, b));
-            members.push_back(std::make_unique<CArc>(b, a, TPosition2D(b.x, a.y - 1.0)));
-            members.push_back(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("基坑")},
-                                                       fonts[(i / 6 + 3) % kBenchFontCount]));
-            d->AddEntity(std::make_unique<CZuhe>(TOwnedEntitySpan(members)));
-            break;
-        }
-        }
+        AddMixedEntity(*d, i, 6, a, b, s, random, fonts);
     }
     return d;
 }
@@ -134,7 +139,7 @@ const Tpmtgra& LargeMixedDrawing()
         auto d = std::make_unique<Tpmtgra>();
         std::mt19937 random(2027);
         std::uniform_real_distribution<double> x(-1400.0, 1400.0), y(-1000.0, 1000.0), s(1.0, 8.0);
-        platform::FontValue font;
+        const std::vector<platform::FontValue> fonts(1);
         const int pictureEvery = kLargeEntityCount / kLargePictureCount;
         for (int i = 0; i < kLargeEntityCount; ++i) {
             const TPosition2D a(x(random), y(random));
@@ -148,18 +153,7 @@ const Tpmtgra& LargeMixedDrawing()
                                                         bmp ? QStringLiteral(".bmp") : QStringLiteral(".jpg")));
                 continue;
             }
-            switch (i % 5) {
-            case 0: d->AddEntity(std::make_unique<CLine>(a, b)); break;
-            case 1:
-                d->AddEntity(std::make_unique<CBreakLine>(
-                    std::vector<TPosition2D>{a, b, TPosition2D(b.x + s(random), a.y)}));
-                break;
-            case 2: d->AddEntity(std::make_unique<CArc>(a, b, TPosition2D(a.x, b.y + 1.0))); break;
-            case 3:
-                d->AddEntity(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("塔吊基础")}, font));
-                break;
-            default: d->AddEntity(std::make_unique<CRectangle>(a, b)); break;
-            }
+            AddMixedEntity(*d, i, 5, a, b, s, random, fonts);
         }
         d->modified = false;
         return d;
