@@ -32,6 +32,7 @@
 #include "platform/read_error.h"
 #include "platform/user_messages.h"
 #include "support/component_stream.h"
+#include "support/ini_file.h"
 #include "support/string_records.h"
 
 namespace fuzzing {
@@ -307,6 +308,7 @@ const FuzzTarget kTargets[] = {
     {"font_stream", &FuzzOneFontStream},       {"string_records", &FuzzOneStringRecords},
     {"metafile", &FuzzOneMetafile},            {"image", &FuzzOneImage},
     {"entity_draw", &FuzzOneEntityDraw},       {"drawing_render", &FuzzOneDrawingRender},
+    {"ini_file", &FuzzOneIniFile},
 };
 
 }  // namespace
@@ -449,6 +451,24 @@ const FuzzTarget* FuzzTargets(std::size_t* count)
 {
     *count = sizeof(kTargets) / sizeof(kTargets[0]);
     return kTargets;
+}
+
+int FuzzOneIniFile(const std::uint8_t* data, std::size_t size)
+{
+    support::IniFile ini;
+    ini.LoadBytes(Bytes(data, size));
+    for (const QString& section : ini.Sections())
+        for (const QString& key : ini.Keys(section))
+            (void)ini.ReadInteger(section, key, 0);
+    ini.WriteString(QStringLiteral("menuname"), QStringLiteral("0"), QStringLiteral("平面图.pmt"));
+    const QByteArray written = ini.ToBytes();
+    support::IniFile again;
+    again.LoadBytes(written);
+    if (again.ToBytes() != written)
+        Broken("ini_file", "a settings file we wrote does not read back the same");
+    if (again.ReadString(QStringLiteral("menuname"), QStringLiteral("0")) != QStringLiteral("平面图.pmt"))
+        Broken("ini_file", "a key we wrote reads back another value");
+    return 0;
 }
 
 FuzzEntry FindFuzzEntry(const char* name)

@@ -19,6 +19,8 @@
 //                   several zooms, extreme ones included, with grips
 //   drawing_render  whole ".pmt" bytes: view, selection grips, preview and
 //                   export to every picture format
+//   ini_file        a settings file (UTF-8 or code page 936): read every
+//                   key, write one, and the text written reads back the same
 //
 // Each entry answers 0 when the input was read and 1 when a reader refused
 // it with platform::ReadError; a refusal is a good answer. Any other
@@ -39,6 +41,7 @@ int FuzzOneMetafile(const std::uint8_t* data, std::size_t size);
 int FuzzOneImage(const std::uint8_t* data, std::size_t size);
 int FuzzOneEntityDraw(const std::uint8_t* data, std::size_t size);
 int FuzzOneDrawingRender(const std::uint8_t* data, std::size_t size);
+int FuzzOneIniFile(const std::uint8_t* data, std::size_t size);
 
 using FuzzEntry = int (*)(const std::uint8_t* data, std::size_t size);
 

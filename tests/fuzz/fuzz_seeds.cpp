@@ -48,6 +48,7 @@
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_writers.h"
 #include "support/component_stream.h"
+#include "support/ini_file.h"
 #include "support/string_records.h"
 
 namespace {
@@ -384,6 +385,20 @@ void WriteImageSeeds()
 
 }  // namespace
 
+// Settings files as the program writes them, and one in code page 936.
+void WriteIniSeeds()
+{
+    support::IniFile recent;
+    for (int i = 0; i < 7; ++i)
+        recent.WriteString(QStringLiteral("menuname"), QString::number(i), QStringLiteral("/图纸/平面图%1.pmt").arg(i));
+    recent.WriteString(QStringLiteral("menuname"), QStringLiteral("-1"), QString());
+    Put("ini_file", QStringLiteral("recent.ini"), recent.ToBytes());
+    support::IniFile brand;
+    brand.WriteString(QStringLiteral("softname"), QStringLiteral("name"), QStringLiteral("施工平面图"));
+    brand.WriteString(QStringLiteral("TEL"), QStringLiteral("tel"), QStringLiteral("电话：0000"));
+    Put("ini_file", QStringLiteral("branding-cp936.ini"), support::UStringToStdString(QString::fromUtf8(brand.ToBytes())));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -401,5 +416,6 @@ int main(int argc, char** argv)
     WriteStringSeeds();
     WriteMetafileSeeds(entities);
     WriteImageSeeds();
+    WriteIniSeeds();
     return g_ok ? 0 : 1;
 }
