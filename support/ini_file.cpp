@@ -22,7 +22,7 @@ QString DecodeSettingsText(const QByteArray& bytes)
     QByteArray body = bytes;
     if (body.startsWith("\xEF\xBB\xBF"))
         body.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(body);
     if (!utf8.hasError())
         return text;
@@ -31,7 +31,7 @@ QString DecodeSettingsText(const QByteArray& bytes)
 
 bool IniFile::Load(const QString& path)
 {
-    sections_.clear();
+    sections_.assign(1, Section{});
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -41,8 +41,7 @@ bool IniFile::Load(const QString& path)
 
 void IniFile::LoadBytes(const QByteArray& bytes)
 {
-    sections_.clear();
-    sections_.push_back(Section{});
+    sections_.assign(1, Section{});
     const QString text = DecodeSettingsText(bytes);
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -62,15 +61,13 @@ void IniFile::LoadBytes(const QByteArray& bytes)
         else
             sections_.back().lines.push_back(Line{QString(), QString(), line});
     }
-    if (sections_.front().lines.empty())
-        sections_.erase(sections_.begin());
 }
 
 QByteArray IniFile::ToBytes() const
 {
     QString text;
     for (const Section& section : sections_) {
-        if (!section.name.isEmpty() || &section != &sections_.front())
+        if (&section != &sections_.front())
             text += QLatin1Char('[') + section.name + QStringLiteral("]\r\n");
         for (const Line& line : section.lines) {
             if (line.key.isEmpty())
@@ -80,6 +77,10 @@ QByteArray IniFile::ToBytes() const
             text += QStringLiteral("\r\n");
         }
     }
+    // A text that itself starts with U+FEFF would lose it to the byte-order
+    // mark test on the next read; a mark in front keeps it.
+    if (text.startsWith(QChar(0xFEFF)))
+        return "\xEF\xBB\xBF" + text.toUtf8();
     return text.toUtf8();
 }
 

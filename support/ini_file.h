@@ -60,7 +60,9 @@ private:
     Section* FindSection(const QString& name);
     static const Line* FindLine(const Section& section, const QString& key);
 
-    std::vector<Section> sections_;
+    // The first section is always the lines before the first header; it is
+    // written without one, so a section named "[]" keeps its header.
+    std::vector<Section> sections_ = std::vector<Section>(1);
 };
 
 // Text of file bytes: UTF-8 (a byte-order mark skipped) when the bytes are

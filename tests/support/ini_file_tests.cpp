@@ -110,3 +110,22 @@ TEST(IniFile, LoadingAgainForgetsThePreviousContent)
 }
 
 }  // namespace
+
+TEST(IniFile, WhatIsWrittenReadsBackTheSame)
+{
+    const QByteArray cases[] = {
+        QByteArray("[]\n[]\n\x01"),             // a section named "" with no preamble before it
+        QByteArray("[]\r\nkey=1\r\n"),
+        QByteArray("\x0b\xEF\xBB\xBFu\r=\nnP4"),  // text that starts with U+FEFF once trimmed
+        QByteArray("\xEF\xBB\xBF[a]\r\nb=c\r\n"),
+    };
+    for (const QByteArray& bytes : cases) {
+        support::IniFile ini;
+        ini.LoadBytes(bytes);
+        const QByteArray written = ini.ToBytes();
+        support::IniFile again;
+        again.LoadBytes(written);
+        EXPECT_EQ(again.ToBytes(), written) << bytes.toHex().toStdString();
+        EXPECT_EQ(again.Sections(), ini.Sections()) << bytes.toHex().toStdString();
+    }
+}
