@@ -1,6 +1,5 @@
 #include "document/undo_ring.h"
 
-#include <QHashFunctions>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -23,6 +22,37 @@ constexpr qint64 kMaxPageBytes = 256 * 1024;
 constexpr qint64 kOwnPageBytes = 64 * 1024;
 constexpr std::uint64_t kBoundaryMask = 511;
 constexpr std::size_t kHashSeed = 0x5bd1e995u;
+
+// The same on every machine, so that a drawing pages the same way wherever
+// it is edited (Qt's own byte hash picks an algorithm by the processor).
+std::uint64_t RecordHash(const char* data, std::size_t size)
+{
+    constexpr std::uint64_t m = 0xc6a4a7935bd1e995ull;
+    std::uint64_t h = kHashSeed ^ (size * m);
+    auto fold = [&](std::uint64_t k) {
+        k *= m;
+        k ^= k >> 47;
+        k *= m;
+        h ^= k;
+        h *= m;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t k;
+        std::memcpy(&k, data + i, 8);
+        fold(qFromLittleEndian(k));
+    }
+    if (i < size) {
+        std::uint64_t k = 0;
+        for (std::size_t j = size; j > i; --j)
+            k = (k << 8) | std::uint8_t(data[j - 1]);
+        fold(k);
+    }
+    h ^= h >> 47;
+    h *= m;
+    h ^= h >> 47;
+    return h;
+}
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v)
 {
@@ -118,7 +148,7 @@ public:
                 const qint64 size = r.ends[std::size_t(k)] - start;
                 if (size >= kOwnPageBytes && k > piece.first)
                     break;
-                const std::uint64_t rh = qHashBits(body + start, std::size_t(size), kHashSeed);
+                const std::uint64_t rh = RecordHash(body + start, std::size_t(size));
                 h = Mix(h, rh);
                 ++k;
                 const qint64 pageBytes = r.ends[std::size_t(k - 1)] - offset;

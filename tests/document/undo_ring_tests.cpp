@@ -258,7 +258,7 @@ TEST(UndoRing, UndoAndRedoGiveBackTheExactBytesOfEachState)
 TEST(UndoRing, UnchangedPagesAreShared)
 {
     Tpmtgra drawing;
-    FillLarge(drawing, 6000);
+    FillLarge(drawing, 12000);
     TUndoRing ring;
     ring.Push(drawing);
     const int pages = int(ring.At(0).Pages().size());
