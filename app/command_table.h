@@ -11,6 +11,7 @@
 #include <vector>
 
 class CCommand;
+class Tmainfm;
 
 // Where a command's button sits.
 enum class TCommandBar {
@@ -59,3 +60,14 @@ void RegisterToolFactory(int toolId, TToolFactory factory);
 bool HasToolFactory(int toolId);
 // A fresh tool, or null when no factory is registered.
 std::unique_ptr<CCommand> CreateTool(int toolId, int shapeKind = -1);
+
+// Handlers of action commands that live in their own files (editing, view
+// and output commands, the library menu, ...), by table key. The main window
+// asks for them when it builds its actions; an action without a handler
+// shows disabled. Each group of commands registers itself in
+// RegisterAppCommands (action_handlers.cpp).
+using TActionHandler = std::function<void(Tmainfm&)>;
+void RegisterActionHandler(const QString& key, TActionHandler handler);
+TActionHandler FindActionHandler(const QString& key);
+// Registers every built-in group once; the main window calls it first.
+void RegisterAppCommands();

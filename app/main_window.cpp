@@ -63,6 +63,7 @@ Tmainfm::Tmainfm(QWidget* parent, std::unique_ptr<TKvPrinter> printer)
     : QMainWindow(parent), printer_(std::move(printer))
 {
     setObjectName(QStringLiteral("mainfm"));
+    RegisterAppCommands();
     if (!printer_) {
         printer_ = std::make_unique<TKvPrinter>();
         printer_->GetPrinter();
@@ -137,6 +138,8 @@ std::function<void()> Tmainfm::HandlerFor(const QString& key)
     };
     if (auto found = handlers.find(key); found != handlers.end())
         return [this, method = found.value()] { (this->*method)(); };
+    if (TActionHandler handler = FindActionHandler(key))
+        return [this, handler] { handler(*this); };
     if (key == QLatin1String("cascade"))
         return [this] { mdi_->cascadeSubWindows(); };
     if (key == QLatin1String("tilehorizontal"))

@@ -1,0 +1,35 @@
+#include <QHash>
+
+#include "app/command_table.h"
+
+namespace {
+
+QHash<QString, TActionHandler>& Handlers()
+{
+    static QHash<QString, TActionHandler> handlers;
+    return handlers;
+}
+
+}  // namespace
+
+void RegisterActionHandler(const QString& key, TActionHandler handler)
+{
+    if (handler)
+        Handlers().insert(key, std::move(handler));
+    else
+        Handlers().remove(key);
+}
+
+TActionHandler FindActionHandler(const QString& key)
+{
+    return Handlers().value(key);
+}
+
+void RegisterAppCommands()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // One line per group of commands.
+}
