@@ -32,6 +32,7 @@
 
 #include "app/about_box.h"
 #include "app/branding.h"
+#include "app/dialogs/drawing_settings_dialog.h"
 #include "app/dialogs/key_input_form.h"
 #include "app/dialogs/property_dialog.h"
 #include "app/dialogs/transform_command_form.h"
@@ -229,8 +230,6 @@ void Tmainfm::BuildMenus()
         action->setVisible(!entry.hidden);
     }
     windowMenu_->addSeparator();
-    // The settings command of the modify menu has no action of its own.
-    Action(QStringLiteral("drawingsettings"))->setEnabled(false);
 }
 
 QToolButton* Tmainfm::NewCommandButton(const TCommandEntry& entry, QWidget* parent, QSize size, const QString& name)
@@ -608,11 +607,13 @@ void Tmainfm::HideHintPanel()
 bool Tmainfm::HasPopupCommand(TPopupCommand command) const
 {
     // The editing commands come with their own part of the program.
-    return false;
+    return command == TPopupCommand::EntitiesAndLayers;
 }
 
 void Tmainfm::RunPopupCommand(TPopupCommand command, Tpmtfm& window)
 {
+    if (command == TPopupCommand::EntitiesAndLayers && window.GetDrawing())
+        app::RunDrawingSettings(this, *window.GetDrawing(), TSettingsPages::EntitiesAndLayers(), printer_.get());
 }
 
 // ---------------------------------------------------------------------------
