@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,7 @@
 #include "entity/line.h"
 #include "platform/binary_file.h"
 #include "platform/user_messages.h"
+#include "scripted_printer.h"
 
 using namespace dialogtest;
 
@@ -507,6 +509,33 @@ TEST(DrawingSettingsDialog, OkAfterSubDialogEditsAppliesThem)
     EXPECT_EQ(drawing->layers[2], (Tgralayer{kShowOnly, 5}));
     EXPECT_EQ(drawing->layers[3], (Tgralayer{kEditable, 1}));
     EXPECT_EQ(drawing->layers[4], (Tgralayer{kEditable, 3}));
+}
+
+class DrawingSettingsOnAPrinter : public FilePrinterTest {};
+
+TEST_F(DrawingSettingsOnAPrinter, PageSetupShowsThePrintersPageAndLeavesThePrinterAsItWas)
+{
+    TKvPrinter wrapper(&printer_);
+    auto drawing = OddDrawing();
+    SubDialogAnswers answers;
+    app::ScopedModalRunner runner(std::ref(answers));
+    Tsetpmtgrafm dialog(drawing.get(), &wrapper);
+    dialog.findChild<QPushButton*>("btnpageset")->click();
+    // The printer's own A3 page, whole printer pixels, in two decimals.
+    const QString width = dialog.Edit("editpmtwidth")->text();
+    const QString height = dialog.Edit("editpmtheight")->text();
+    for (const QString& text : {width, height})
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9]{2}$")).match(text).hasMatch()) << text.toStdString();
+    EXPECT_NEAR(width.toDouble(), 297.0, 0.5);
+    EXPECT_NEAR(height.toDouble(), 420.0, 0.5);
+    EXPECT_EQ(dialog.StagedPageSettings().paperId, 8);
+    // Nothing is confirmed yet: the printer keeps its paper.
+    EXPECT_EQ(PaperOnPrinter(), QPageSize::A4);
+    EXPECT_EQ(OrientationOnPrinter(), QPageLayout::Portrait);
+    dialog.okbut()->click();
+    EXPECT_EQ(drawing->settings.paperCode, 8);
+    EXPECT_EQ(drawing->settings.orientation, 0);
+    EXPECT_EQ(drawing->pageHeight, height.toDouble());
 }
 
 TEST(DrawingSettingsDialog, LayerPopupStates)
