@@ -1,6 +1,7 @@
 #include <QHash>
 
 #include "app/command_table.h"
+#include "app/dialogs/drawing_settings_dialog.h"
 
 #include <vector>
 
@@ -43,6 +44,7 @@ void RegisterAppCommands()
     done = true;
     // One line per group of commands.
     app::RegisterEditCommands();
+    app::RegisterDrawingSettingsCommands();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)

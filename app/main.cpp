@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "app/branding.h"
+#include "app/dialogs/drawing_settings_dialog.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/printer_dialogs.h"
@@ -38,10 +39,15 @@ int main(int argc, char** argv)
         main.resize(screen->availableGeometry().size());
     main.showMaximized();
     start.Listen(main);
-    // A start without a drawing shows an empty one, ready to draw on.
-    if (path.isEmpty())
+    // A start without a drawing shows an empty one, ready to draw on; the
+    // settings dialog comes with every later new drawing (and a command-line
+    // name without a file).
+    if (path.isEmpty()) {
         main.FileNew1Execute();
-    else
+        app::InstallNewDrawingSettings(main);
+    } else {
+        app::InstallNewDrawingSettings(main);
         start.OpenCommandLineFile(main, path);
+    }
     return application.exec();
 }

@@ -32,6 +32,7 @@
 
 #include "app/about_box.h"
 #include "app/branding.h"
+#include "app/dialogs/drawing_settings_dialog.h"
 #include "app/dialogs/key_input_form.h"
 #include "app/dialogs/property_dialog.h"
 #include "app/dialogs/transform_command_form.h"
@@ -232,8 +233,6 @@ void Tmainfm::BuildMenus()
         action->setVisible(!entry.hidden);
     }
     windowMenu_->addSeparator();
-    // The settings command of the modify menu has no action of its own.
-    Action(QStringLiteral("drawingsettings"))->setEnabled(false);
 }
 
 QToolButton* Tmainfm::NewCommandButton(const TCommandEntry& entry, QWidget* parent, QSize size, const QString& name)
@@ -610,11 +609,16 @@ void Tmainfm::HideHintPanel()
 
 bool Tmainfm::HasPopupCommand(TPopupCommand command) const
 {
-    return app::HasEditPopupCommand(*this, command);
+    return command == TPopupCommand::EntitiesAndLayers || app::HasEditPopupCommand(*this, command);
 }
 
 void Tmainfm::RunPopupCommand(TPopupCommand command, Tpmtfm& window)
 {
+    if (command == TPopupCommand::EntitiesAndLayers) {
+        if (window.GetDrawing())
+            app::RunDrawingSettings(this, *window.GetDrawing(), TSettingsPages::EntitiesAndLayers(), printer_.get());
+        return;
+    }
     app::RunEditPopupCommand(*this, command, window);
 }
 

@@ -250,11 +250,16 @@ bool IsNumberKey(const QByteArray& narrow, QChar ch)
 
 QString FormatSixDigits(double value)
 {
+    return FormatSixDigits(value, 2);
+}
+
+QString FormatSixDigits(double value, int decimalsWanted)
+{
     if (!std::isfinite(value))
         return std::isnan(value) ? QStringLiteral("NAN") : (value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
     constexpr int precision = 6;
-    constexpr int digits = 2;
-    char buffer[64];
+    const int digits = std::clamp(decimalsWanted, 0, 15);
+    char buffer[400];
     const auto s = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
     const char* e = std::find(buffer, s.ptr, 'e');
     int exponent = 0;
@@ -272,8 +277,9 @@ QString FormatSixDigits(double value)
             text += '.';
         text.append(size_t(digits - decimals), '0');
     }
-    if (text == "-0.00")
-        text = "0.00";
+    // A negative value that rounds to zero shows without its sign.
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1);
     return QString::fromStdString(text);
 }
 

@@ -72,6 +72,8 @@ QString FloatToUString(double value);
 // scientific ("1.23457E+06") beyond six integer digits; "-0.00" shows as
 // "0.00"; "NAN", "INF" and "-INF" for the rest.
 QString FormatSixDigits(double value);
+// The same with the given count of decimals (0 to 15).
+QString FormatSixDigits(double value, int decimals);
 
 // '0' to '9' only.
 bool IsDigitChar(QChar ch);

@@ -237,6 +237,29 @@ TEST(NumberText, FloatToUStringRoundTrips)
     }
 }
 
+TEST(NumberText, SixSignificantDigitsWithFixedDecimals)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1234.56789, 4, "1234.5700"}, {1234.56789, 2, "1234.57"}, {100, 4, "100.0000"},
+        {0.126, 2, "0.13"}, {0.5, 2, "0.50"}, {1.0, 4, "1.0000"}, {0.00012, 4, "0.0001"},
+        {123456.7, 4, "123457.0000"}, {1234567, 4, "1.23457E+06"}, {-0.00001, 4, "0.0000"},
+        {-0.001, 2, "0.00"}, {-2.5, 4, "-2.5000"}, {7.25, 0, "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(support::FormatSixDigits(c.value, c.decimals), QLatin1String(c.text));
+        double back = 0;
+        EXPECT_TRUE(support::ParseSignedNumber(support::FormatSixDigits(c.value, c.decimals), back));
+    }
+    // The two-decimal form is the default.
+    EXPECT_EQ(support::FormatSixDigits(3.14159), support::FormatSixDigits(3.14159, 2));
+}
+
 TEST(NumberText, ParseSignedNumber)
 {
     struct Case {
