@@ -4,6 +4,9 @@
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextDocument>
+#include <optional>
+
+#include "support/ini_file.h"
 
 TWebPanel::TWebPanel(QWidget* parent) : QTextBrowser(parent), page_(manager_)
 {
@@ -41,8 +44,15 @@ void TWebPanel::PageArrived(bool ok)
         return;
     }
     const QByteArray& bytes = page_.Data();
-    QStringDecoder decoder(QStringConverter::encodingForHtml(bytes).value_or(QStringConverter::Utf8));
-    html_ = decoder.decode(bytes);
+    // Pages of the site may be in code page 936 ("gb2312"), which Qt's own
+    // decoders do not know: UTF-8 when the bytes are valid, else 936.
+    const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForHtml(bytes);
+    if (!encoding || *encoding == QStringConverter::Utf8) {
+        html_ = support::DecodeSettingsText(bytes);
+    } else {
+        QStringDecoder decoder(*encoding);
+        html_ = decoder.decode(bytes);
+    }
     document()->setBaseUrl(address_);
     setHtml(html_);
     emit NavigationComplete();

@@ -24,7 +24,6 @@ public:
     // Fetches the page; anything but an http(s) address is an error at once.
     void Navigate(const QString& address);
     QUrl Address() const { return address_; }
-    bool Loading() const { return page_.Done() == false && !address_.isEmpty(); }
 
     void SetOpener(Opener opener) { opener_ = std::move(opener); }
     void SetTimeout(int milliseconds) { timeoutMs_ = milliseconds; }

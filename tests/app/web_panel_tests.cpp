@@ -89,6 +89,25 @@ TEST(WebPanel, ShowsThePageWithPicturesOfItsHostOnly)
     QDir::setCurrent(previous);
 }
 
+TEST(WebPanel, ReadsPagesInUtf8AndCodePage936)
+{
+    apptest::LocalWebServer server;
+    // "横幅" in code page 936, once declared and once not.
+    server.Serve(QStringLiteral("gb.html"),
+                 "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head>"
+                 "<body>\xBA\xE1\xB7\xF9</body></html>",
+                 "text/html");
+    server.Serve(QStringLiteral("plain-gb.html"), "<p>\xBA\xE1\xB7\xF9</p>", "text/html");
+    server.Serve(QStringLiteral("utf8.html"), QStringLiteral("<p>横幅</p>").toUtf8(), "text/html");
+    for (const QString& page : {QStringLiteral("gb.html"), QStringLiteral("plain-gb.html"), QStringLiteral("utf8.html")}) {
+        TWebPanel panel;
+        QSignalSpy complete(&panel, &TWebPanel::NavigationComplete);
+        panel.Navigate(server.Url(page));
+        EXPECT_TRUE(WaitFor([&] { return complete.count() == 1; })) << page.toStdString();
+        EXPECT_EQ(panel.toPlainText().trimmed(), QStringLiteral("横幅")) << page.toStdString();
+    }
+}
+
 TEST(WebPanel, FailuresAreNavigationErrors)
 {
     apptest::LocalWebServer server;
