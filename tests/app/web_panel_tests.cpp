@@ -108,6 +108,21 @@ TEST(WebPanel, ReadsPagesInUtf8AndCodePage936)
     }
 }
 
+TEST(WebPanel, FollowsARedirectWithinItsHost)
+{
+    apptest::LocalWebServer server;
+    apptest::LocalWebServer::Reply moved;
+    moved.status = 301;
+    moved.location = "/news/today.html";
+    server.Serve(QStringLiteral("webTj/kvsgpmtZS.asp"), moved);
+    server.Serve(QStringLiteral("news/today.html"), "<p>today</p>", "text/html");
+    TWebPanel panel;
+    QSignalSpy complete(&panel, &TWebPanel::NavigationComplete);
+    panel.Navigate(app::BannerAddress(server.Base()));
+    EXPECT_TRUE(WaitFor([&] { return complete.count() == 1; }));
+    EXPECT_EQ(panel.toPlainText().trimmed(), QStringLiteral("today"));
+}
+
 TEST(WebPanel, FailuresAreNavigationErrors)
 {
     apptest::LocalWebServer server;
