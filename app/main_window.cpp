@@ -40,6 +40,8 @@
 #include "app/document_window.h"
 #include "app/edit_commands.h"
 #include "app/icons.h"
+#include "app/web_access.h"
+#include "app/web_panel.h"
 #include "command/command.h"
 #include "document/drawing.h"
 #include "document/printer.h"
@@ -301,14 +303,16 @@ void Tmainfm::BuildCoolBar()
     }
     layout->addWidget(settings);
 
-    // The banner band; its content comes with the web panels.
+    // The banner band: the site's banner page, collapsed when it fails.
     auto* banner = new QWidget;
     banner->setObjectName(QStringLiteral("pnlMaingg"));
     auto* bannerLayout = new QHBoxLayout(banner);
     bannerLayout->setContentsMargins(0, 0, 0, 0);
-    auto* web = new QLabel;
-    web->setObjectName(QStringLiteral("webMainGg"));
-    bannerLayout->addWidget(web);
+    webMainGg_ = new TWebPanel;
+    webMainGg_->setObjectName(QStringLiteral("webMainGg"));
+    webMainGg_->SetOpener([this](const QString& address) { return OpenWebAddress(address); });
+    connect(webMainGg_, &TWebPanel::NavigationError, this, [this] { webMainGg_->setFixedHeight(0); });
+    bannerLayout->addWidget(webMainGg_);
     layout->addWidget(banner, 1);
     cool->addWidget(bands);
 }
@@ -413,8 +417,13 @@ void Tmainfm::BuildLibraryPanel()
 
     auto* bottom = new QWidget;
     bottom->setObjectName(QStringLiteral("pnlRightbot"));
-    auto* web = new QLabel(bottom);
-    web->setObjectName(QStringLiteral("webPmtGg"));
+    auto* bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    webPmtGg_ = new TWebPanel(bottom);
+    webPmtGg_->setObjectName(QStringLiteral("webPmtGg"));
+    webPmtGg_->SetOpener([this](const QString& address) { return OpenWebAddress(address); });
+    connect(webPmtGg_, &TWebPanel::NavigationError, this, [this] { webPmtGg_->setFixedWidth(0); });
+    bottomLayout->addWidget(webPmtGg_);
     bottom->hide();
     layout->addWidget(bottom);
 
@@ -533,6 +542,27 @@ void Tmainfm::ApplyLayout()
         helpMenu_->menuAction()->setVisible(false);
     if (auto* splitter = findChild<QSplitter*>(QStringLiteral("spltuku")))
         splitter->setSizes({std::max(200, width() - 180), 180});
+    if (!app::HasBrandingFile())
+        LoadWebBanner();
+}
+
+void Tmainfm::LoadWebBanner()
+{
+    webPmtGg_->setVisible(false);
+    const QString base = app::SiteBaseAddress();
+    // No site configured: the banner folds away as after a failed page.
+    if (base.isEmpty()) {
+        webMainGg_->setFixedHeight(0);
+        return;
+    }
+    webMainGg_->Navigate(app::BannerAddress(base));
+}
+
+bool Tmainfm::OpenWebAddress(const QString& address)
+{
+    if (!app::IsWebAddress(address))
+        return false;
+    return app::OpenWebAddress(address, openUrl_);
 }
 
 // ---------------------------------------------------------------------------

@@ -29,6 +29,7 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TWebPanel;
 class TfmKeyInput;
 class Tpmtfm;
 class Tpmtgra;
@@ -99,6 +100,13 @@ public:
     QLabel* StatusPanel(int i) const;
     QWidget* paneltishi() const { return paneltishi_; }
     QLineEdit* lbtishi() const { return lbtishi_; }
+    TWebPanel* webMainGg() const { return webMainGg_; }
+    TWebPanel* webPmtGg() const { return webPmtGg_; }
+
+    // The banner page of the configured site (none configured: collapsed).
+    void LoadWebBanner();
+    // Web addresses only (http, https), through the URL-opener seam.
+    bool OpenWebAddress(const QString& address);
 
     // File commands.
     void FileNew1Execute();
@@ -186,6 +194,8 @@ private:
     QWidget* paneltishi_ = nullptr;
     QLineEdit* lbtishi_ = nullptr;
     TfmKeyInput* keyInput_ = nullptr;
+    TWebPanel* webMainGg_ = nullptr;
+    TWebPanel* webPmtGg_ = nullptr;
 
     std::unique_ptr<TKvPrinter> printer_;
     TAddFilemenu recentFiles_;

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 #include "app/branding.h"
 #include "app/main_window.h"
+#include "app/web_access.h"
 #include "platform/user_messages.h"
 
 namespace {
@@ -34,6 +36,9 @@ TKvpmtStart::TKvpmtStart() = default;
 
 TKvpmtStart::~TKvpmtStart()
 {
+    // A check still running is cancelled; its download is dropped at once.
+    noticeContext_.reset();
+    delete updateCheck_.data();
     if (server_) {
         server_->close();
         delete server_;
@@ -90,8 +95,29 @@ bool TKvpmtStart::Start(const QString& path)
 
 void TKvpmtStart::StartUpdateCheck()
 {
-    if (app::HasBrandingFile())
+    if (app::HasBrandingFile() || updateCheck_)
         return;
+    TUpdateCheckSettings settings;
+    settings.baseAddress = app::SiteBaseAddress();
+    settings.versionFileName = app::UpdateVersionFileName();
+    settings.programPath = QCoreApplication::applicationFilePath();
+    if (tuneUpdate_)
+        tuneUpdate_(settings);
+    if (settings.baseAddress.isEmpty())
+        return;
+    noticeContext_ = std::make_unique<QObject>();
+    auto* check = new TAutoUpdate(settings);
+    QObject::connect(check, &TAutoUpdate::NewerReleaseFound, noticeContext_.get(),
+                     [this](const QString& page, const QString& download) {
+                         // Opened through the main window once it exists.
+                         auto opener = [this](const QString& address) {
+                             return main_ ? main_->OpenWebAddress(address) : app::OpenWebAddress(address, {});
+                         };
+                         app::ShowUpdateDialog(page, download, opener, noticeRunner_);
+                     });
+    QObject::connect(check, &QThread::finished, check, &QObject::deleteLater);
+    updateCheck_ = check;
+    check->start(QThread::IdlePriority);
 }
 
 void TKvpmtStart::Listen(Tmainfm& main)

@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QPointer>
 #include <functional>
 #include <memory>
+
+#include "app/update_check.h"
 
 class QLocalServer;
 class QLockFile;
@@ -32,8 +35,15 @@ public:
     // another runs: it was sent `path` and asked to come to the front, and
     // "该程序已经运行!" was shown.
     bool Start(const QString& path = QString());
-    // Nothing until the update check is built; skipped with a branding file.
+    // Starts the check for a newer release on its own thread, unless the
+    // branding file exists or no site is configured. It is never waited
+    // for: ending start-up cancels it.
     void StartUpdateCheck();
+    TAutoUpdate* UpdateCheck() const { return updateCheck_; }
+    // Tests: settings of the check (the site address still comes from the
+    // settings file) and the runner of its notice.
+    void SetUpdateCheckTuning(std::function<void(TUpdateCheckSettings&)> tune) { tuneUpdate_ = std::move(tune); }
+    void SetUpdateNoticeRunner(app::UpdateNoticeRunner runner) { noticeRunner_ = std::move(runner); }
     // The requests of later starts reach `main` from now on.
     void Listen(Tmainfm& main);
     // Opens the drawing when the path is not empty; a drawing that cannot be
@@ -50,6 +60,11 @@ private:
     QLocalServer* server_ = nullptr;
     Tmainfm* main_ = nullptr;
     std::function<void(const QString&)> observer_;
+    // Receives the check's finding on the GUI thread; gone with start-up.
+    std::unique_ptr<QObject> noticeContext_;
+    QPointer<TAutoUpdate> updateCheck_;
+    std::function<void(TUpdateCheckSettings&)> tuneUpdate_;
+    app::UpdateNoticeRunner noticeRunner_;
 };
 
 // The application object: an exception that escapes an event handler is
