@@ -1,6 +1,9 @@
 #include <QHash>
 
 #include "app/command_table.h"
+#include "app/output_commands.h"
+#include "app/style_commands.h"
+#include "app/view_commands.h"
 
 namespace {
 
@@ -32,4 +35,7 @@ void RegisterAppCommands()
         return;
     done = true;
     // One line per group of commands.
+    app::RegisterStyleCommands();
+    app::RegisterViewCommands();
+    app::RegisterOutputCommands();
 }

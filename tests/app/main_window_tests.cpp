@@ -190,7 +190,11 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                // creation and editing tools
                                "rectangle", "roundrect", "ellipse", "circle", "arc", "chord", "pie", "polygon",
                                "bezierline", "allentity", "mtext", "rmtext", "picture", "rotate", "mirror",
-                               "addpoint", "delpoint", "fillet", "breakpoint", "link"};
+                               "addpoint", "delpoint", "fillet", "breakpoint", "link",
+                               // style bar, view and output commands
+                               "penstyle", "penwidth", "pencolor", "brushstyle", "brushcolor", "font", "zoomin",
+                               "zoomout", "fillform", "previouszoom", "picktext", "saveemf", "copytobmp", "preview",
+                               "print"};
     for (const TCommandEntry& entry : CommandTable()) {
         EXPECT_TRUE(app::HasIcon(entry.key)) << entry.key.toStdString();
         EXPECT_EQ(app::IconPixmap(entry.key, 22).size(), QSize(22, 22));
