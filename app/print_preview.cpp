@@ -98,6 +98,10 @@ Tpreviewfm::Tpreviewfm(Tmainfm& main, Tpmtgra* drawing, QWidget* parent)
     scbox_ = new QScrollArea;
     scbox_->setObjectName(QStringLiteral("scbox"));
     scbox_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette grey = scbox_->palette();
+    grey.setColor(QPalette::Window, kGrey);
+    grey.setColor(QPalette::Dark, kGrey);
+    scbox_->setPalette(grey);
     scbox_->setBackgroundRole(QPalette::Dark);
     scbox_->setFocusPolicy(Qt::StrongFocus);
     paintbox_ = new TPreviewBox(*this);

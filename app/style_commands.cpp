@@ -78,6 +78,9 @@ TStyleList::TStyleList(TStyleListDelegate::Kind kind, QWidget* parent) : QComboB
     for (int i = 0; i < entries; ++i)
         addItem(QString());
     setMaxVisibleItems(13);
+    // A plain drop-down below the list (above it when the screen ends),
+    // not a list laid over it: it opens at its button.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     hide();
 }
 

@@ -54,6 +54,8 @@ protected:
     {
         QAbstractItemView* view = list->view();
         ASSERT_TRUE(view->isVisible());
+        // Thirteen entries show; the user scrolls to the fourteenth.
+        view->scrollTo(list->model()->index(row, 0));
         const QRect r = view->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
     }
