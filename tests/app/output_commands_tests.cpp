@@ -3,6 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QRadioButton>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -13,6 +18,7 @@
 #include <cmath>
 
 #include "app/output_commands.h"
+#include "app/page_setup_dialog.h"
 #include "app/print_preview.h"
 #include "command_window_fixture.h"
 #include "entity/line.h"
@@ -116,6 +122,56 @@ TEST(FileNameForFilter, ANameWithoutExtensionTakesThePickedFilters)
         EXPECT_EQ(FileNameForFilter(QString::fromLatin1(c.path), QString::fromLatin1(c.filter), QStringLiteral("bmp")),
                   QString::fromLatin1(c.expected))
             << c.path << " " << c.filter;
+}
+
+TEST_F(ExportCommandTest, CopyAsPictureHandsTheSelectionAtPaperSizeToTheClipboard)
+{
+    CRectangle* marker = AddMarker(Drawing());
+    QGuiApplication::clipboard()->clear();
+    main_->RunCommand(QStringLiteral("copytobmp"));
+    ASSERT_EQ(messages_.Messages().size(), 1u);
+    EXPECT_EQ(messages_.Messages()[0].text, QStringLiteral("至少选择一个图元!"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+
+    Drawing().AddToSelection(marker);
+    Drawing().settings.drawingScale = 2.0;  // paper size: 10 mm and a 1 mm margin each side
+    main_->RunCommand(QStringLiteral("copytobmp"));
+    const QImage image = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(int(12 / 25.4 * 96), int(12 / 25.4 * 96)));
+    EXPECT_TRUE(Dark(image.pixel(image.width() / 2, image.height() / 2)));
+}
+
+TEST_F(ExportCommandTest, PageSettingsAreStoredOnlyWhenConfirmed)
+{
+    Tpmtgra& drawing = Drawing();
+    const KvPrintDevMode start = drawing.GetPrintDevMode();
+    for (bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        drawing.SetModified(false);
+        QString shownPaper;
+        modal_ = [&](QDialog& d) {
+            auto& dialog = dynamic_cast<TfmPrtdevSet&>(d);
+            dialog.show();
+            auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("cbbPageSize"));
+            shownPaper = combo->currentText();
+            combo->setCurrentIndex(combo->findText(QStringLiteral("A3")));
+            for (QRadioButton* b : dialog.findChild<QGroupBox*>(QStringLiteral("rgPagefx"))->findChildren<QRadioButton*>())
+                if (b->text() == QStringLiteral("纵向"))
+                    b->click();
+            dialog.findChild<QPushButton*>(confirm ? QStringLiteral("btnOk") : QStringLiteral("btnCancel"))->click();
+        };
+        EXPECT_EQ(main_->EditPageSettings(drawing), confirm);
+        EXPECT_EQ(shownPaper, QStringLiteral("A4"));
+        if (confirm) {
+            // No printer answers here: the name is not found, the id is -1.
+            EXPECT_EQ(drawing.GetPrintDevMode(), Mode(-1, 0, QStringLiteral("A3")));
+            EXPECT_TRUE(drawing.modified);
+        } else {
+            EXPECT_EQ(drawing.GetPrintDevMode(), start);
+            EXPECT_FALSE(drawing.modified);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
