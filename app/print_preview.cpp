@@ -282,8 +282,9 @@ void Tpreviewfm::fullpagebutClick()
 
 void Tpreviewfm::zoominshowbutClick()
 {
-    // The floor holds before the step is shown, and every press redraws.
-    zoomFactor_ = std::max(zoomFactor_ - kZoomStep, kMinZoomFactor);
+    // The floor holds before the step is shown, and every press redraws; a
+    // fit below the floor (a small page) is not pulled back out by 放大.
+    zoomFactor_ = std::min(zoomFactor_, std::max(zoomFactor_ - kZoomStep, kMinZoomFactor));
     SizePreviewCanvas();
     ComposePreview();
 }

@@ -23,7 +23,8 @@ class Tpreviewfm : public QDialog {
     Q_OBJECT
 
 public:
-    // Page pixels per view pixel: the closest view, and one step.
+    // Page pixels per view pixel: the closest view the zoom steps reach
+    // (a fit may be closer), and one step.
     static constexpr double kMinZoomFactor = 0.5;
     static constexpr double kZoomStep = 0.05;
     // The scroll box less this margin is what "整页" fits the page into.
