@@ -306,6 +306,19 @@ TEST_F(PrintCommandTest, ThePreviewsPrintButtonPrints)
     EXPECT_TRUE(Dark(page.pixel(Px(297 / 2.0 + 70), Px(105 - 50))));
 }
 
+TEST_F(PrintCommandTest, ThePreviewShowsThePrintersPageNotTheDrawingsSettings)
+{
+    // The drawing asks for A4 landscape; the printer holds A3 portrait.
+    device_.setPageSize(QPageSize(QPageSize::A3));
+    device_.setPageOrientation(QPageLayout::Portrait);
+    Tpreviewfm preview(*main_, &Drawing());
+    EXPECT_NEAR(preview.PageWidthMm(), 297, 0.5);
+    EXPECT_NEAR(preview.PageHeightMm(), 420, 0.5);
+    EXPECT_EQ(preview.PageBitmap().size(), QSize(preview.PageWidthPx(), preview.PageHeightPx()));
+    EXPECT_NEAR(preview.PageWidthPx(), 1122, 1);
+    EXPECT_NEAR(preview.PageHeightPx(), 1587, 1);
+}
+
 // ---------------------------------------------------------------------------
 // Print preview
 
