@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "app/edit_commands.h"
+#include "app/output_commands.h"
+#include "app/style_commands.h"
+#include "app/view_commands.h"
 
 namespace {
 
@@ -45,6 +48,9 @@ void RegisterAppCommands()
     // One line per group of commands.
     app::RegisterEditCommands();
     app::RegisterDrawingSettingsCommands();
+    app::RegisterStyleCommands();
+    app::RegisterViewCommands();
+    app::RegisterOutputCommands();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)

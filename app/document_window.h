@@ -86,6 +86,8 @@ public:
     void SetZoom(double z);
     double Zoom() const { return zoom_; }
     double PreviousZoom() const { return previousZoom_; }
+    // The fit command keeps the zoom it leaves for the restore command.
+    void SetPreviousZoom(double z) { previousZoom_ = z; }
     double EffectiveScale() const;
     void SizeCanvasToPage();
     // A render after a change takes in entities changed in place; a view

@@ -752,15 +752,43 @@ QString Tmainfm::RunFileDialog(const TFileDialogRequest& request)
     QFileDialog dialog(this, request.caption, request.folder, request.filter);
     dialog.setAcceptMode(request.kind == TFileDialogRequest::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.kind == TFileDialogRequest::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!request.defaultSuffix.isEmpty())
+    // With several filters the picked one gives the extension, as the
+    // platform's save dialog did; Qt's default suffix knows only one.
+    const bool severalFilters = request.filter.contains(QLatin1String(";;"));
+    if (severalFilters && !request.defaultSuffix.isEmpty()) {
+        for (const QString& filter : dialog.nameFilters())
+            if (filter.contains(QLatin1String("*.") + request.defaultSuffix + QLatin1Char(')')))
+                dialog.selectNameFilter(filter);
+    } else if (!request.defaultSuffix.isEmpty()) {
         dialog.setDefaultSuffix(request.defaultSuffix);
+    }
     if (!request.overwritePrompt)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.selected.isEmpty())
         dialog.selectFile(request.selected);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    if (severalFilters && request.kind == TFileDialogRequest::Save)
+        return FileNameForFilter(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter(), request.defaultSuffix);
     return dialog.selectedFiles().constFirst();
+}
+
+QString FileNameForFilter(const QString& path, const QString& selectedFilter, const QString& defaultSuffix)
+{
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    QString suffix = defaultSuffix;
+    const qsizetype star = selectedFilter.indexOf(QLatin1String("*."));
+    if (star >= 0) {
+        qsizetype end = star + 2;
+        while (end < selectedFilter.size() && selectedFilter.at(end).isLetterOrNumber())
+            ++end;
+        if (end > star + 2)
+            suffix = selectedFilter.mid(star + 2, end - star - 2);
+    }
+    if (suffix.isEmpty())
+        return path;
+    return path.endsWith(QLatin1Char('.')) ? path + suffix : path + QLatin1Char('.') + suffix;
 }
 
 void Tmainfm::RunModal(QDialog& dialog)

@@ -45,6 +45,10 @@ struct TFileDialogRequest {
     bool overwritePrompt = false;
 };
 
+// A saved name without an extension takes the one of the filter the user
+// picked ("emf (*.emf)"), else the default; a name with one keeps it.
+QString FileNameForFilter(const QString& path, const QString& selectedFilter, const QString& defaultSuffix);
+
 class Tmainfm : public QMainWindow, public TToolHost, public TDocumentWindowOwner {
     Q_OBJECT
 
@@ -84,6 +88,21 @@ public:
     bool SaveDrawingAs(Tpmtgra& drawing, const QString& path) override;
     int ApplyPaperToPrinter(TKvPrinter& printer, const Tpmtgra& drawing);
     TKvPrinter& Printer() { return *printer_; }
+
+    // Output (output_commands.cpp). The print command: the drawing's paper
+    // on the printer, the print dialog, then PrintDrawing; false when no
+    // page went out.
+    bool PrintActiveDrawing();
+    // One page at the printer's resolution, the sheet centre on the centre
+    // of the printable page; false (after a warning) when the job failed.
+    bool PrintDrawing(Tpmtgra& drawing);
+    // The page-setup dialog on the drawing's page settings; true when they
+    // were stored (and the drawing marked modified).
+    bool EditPageSettings(Tpmtgra& drawing);
+
+    // The dialog seams, for the command groups in their own files.
+    QString RunFileDialog(const TFileDialogRequest& request);
+    void RunModal(QDialog& dialog);
     TAddFilemenu& RecentFiles() { return recentFiles_; }
     // The entity clipboard: clones that outlive every document window.
     TEntityClipboard& Clipboard() { return clipboard_; }
@@ -171,8 +190,6 @@ private:
     void PressButton(const QString& name);
     std::function<void()> HandlerFor(const QString& key);
     Tpmtfm* OpenWindow(const QString& name, bool fromFile, bool* read);
-    QString RunFileDialog(const TFileDialogRequest& request);
-    void RunModal(QDialog& dialog);
     void OpenFromFolder(const QString& folderName);
     void SaveWithDialog(Tpmtfm& window);
     void UpdateWindowMenu();

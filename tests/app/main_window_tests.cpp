@@ -195,7 +195,12 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "copy", "cut", "delete", "selectall", "playtop", "playbottom", "copymove", "group",
                                "ungroup", "combine", "explode", "closebreakline", "transform", "properties",
                                // the drawing settings
-                               "pagesetup", "drawingsettings", "pmtsettings"};
+                               "pagesetup", "drawingsettings", "pmtsettings",
+                               // style bar, view and output commands
+                               "penstyle", "penwidth", "pencolor", "brushstyle", "brushcolor", "font", "zoomin",
+                               "zoomout", "fillform", "previouszoom", "picktext", "saveemf", "copytobmp", "preview",
+                               "print"};
+
     for (const TCommandEntry& entry : CommandTable()) {
         EXPECT_TRUE(app::HasIcon(entry.key)) << entry.key.toStdString();
         EXPECT_EQ(app::IconPixmap(entry.key, 22).size(), QSize(22, 22));

@@ -1,0 +1,79 @@
+// A main window with one new drawing open, its file dialogs and modal
+// dialogs answered by the test, over a printer wrapper the test chooses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/document_window.h"
+#include "app/main_window.h"
+#include "app_test_support.h"
+#include "document/drawing.h"
+#include "platform/user_messages.h"
+
+class CommandWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { Build(); }
+    void TearDown() override
+    {
+        messages_.SetAnswer(platform::MessageResult::No);
+        main_.reset();
+    }
+
+    // A fresh main window over the printer (null: one that never answers)
+    // with one new drawing open.
+    void Build(std::unique_ptr<TKvPrinter> printer = nullptr)
+    {
+        main_.reset();
+        if (!printer)
+            printer = std::make_unique<TKvPrinter>(nullptr);
+        main_ = std::make_unique<Tmainfm>(nullptr, std::move(printer));
+        main_->SetFileDialogRunner([this](const TFileDialogRequest& request) {
+            requests_.push_back(request);
+            if (answers_.empty())
+                return QString();
+            const QString answer = answers_.front();
+            answers_.pop_front();
+            return answer;
+        });
+        main_->SetModalRunner([this](QDialog& dialog) {
+            if (modal_)
+                modal_(dialog);
+            else
+                dialog.reject();
+        });
+        main_->resize(1000, 700);
+        main_->show();
+        main_->FileNew1Execute();
+        ASSERT_NE(Window(), nullptr);
+    }
+
+    Tpmtfm* Window() const { return main_->ActiveDocument(); }
+    Tpmtgra& Drawing() const { return *Window()->GetDrawing(); }
+
+    // Appends the entity and returns it, unselected.
+    template <class T>
+    T* Add(std::unique_ptr<T> entity)
+    {
+        T* raw = entity.get();
+        Drawing().AddEntity(std::move(entity));
+        return raw;
+    }
+
+    apptest::ScopedDataFolder data_;
+    QTemporaryDir files_;
+    platform::MessageRecorder messages_{platform::MessageResult::No};
+    std::deque<QString> answers_;
+    std::vector<TFileDialogRequest> requests_;
+    // Answers the main window's own modal dialogs (page setup, preview);
+    // without it they are cancelled.
+    std::function<void(QDialog&)> modal_;
+    std::unique_ptr<Tmainfm> main_;
+};
