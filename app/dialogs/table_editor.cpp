@@ -310,12 +310,23 @@ void TfmEditTilanGrid::LoadGridView()
     const int row = current.isValid() ? current.row() : 0;
     model_->Reset();
     loadedWidths_.assign(std::size_t(grid_.ColCount()), 0);
-    for (int c = 0; c < grid_.ColCount(); ++c) {
+    for (int c = 0; c < grid_.ColCount(); ++c)
         loadedWidths_[std::size_t(c)] = MmToGridPixels(grid_.ColWidth(c));
-        sgTilan_->horizontalHeader()->resizeSection(c, loadedWidths_[std::size_t(c)] + 1);
-    }
+    std::vector<int> heights(std::size_t(grid_.RowCount()), 0);
     for (int r = 0; r < grid_.RowCount(); ++r)
-        sgTilan_->verticalHeader()->resizeSection(r, MmToGridPixels(grid_.RowHeight(r)) + 1);
+        heights[std::size_t(r)] = MmToGridPixels(grid_.RowHeight(r));
+    // Sections are the pixels and their grid line. The first size becomes
+    // the default, so a table of equal sizes is sized in one step.
+    auto size = [](QHeaderView* header, const std::vector<int>& pixels) {
+        if (pixels.empty())
+            return;
+        header->setDefaultSectionSize(pixels.front() + 1);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            if (header->sectionSize(int(i)) != pixels[i] + 1)
+                header->resizeSection(int(i), pixels[i] + 1);
+    };
+    size(sgTilan_->horizontalHeader(), loadedWidths_);
+    size(sgTilan_->verticalHeader(), heights);
     SetCurrent(col, row);
     sgTilan_->viewport()->update();
 }
@@ -414,10 +425,10 @@ QRect TfmEditTilanGrid::MergedCellRect(const TKvTilanCell& cell) const
     int lastCol = 0;
     int lastRow = 0;
     cell.GetEnd(lastCol, lastRow);
-    lastCol = std::min(lastCol, grid_.ColCount() - 1);
-    lastRow = std::min(lastRow, grid_.RowCount() - 1);
-    const int firstVisibleCol = std::max(sgTilan_->columnAt(0), 0);
-    const int firstVisibleRow = std::max(sgTilan_->rowAt(0), 0);
+    int firstVisibleCol = 0, firstVisibleRow = 0, lastVisibleCol = 0, lastVisibleRow = 0;
+    VisibleRange(firstVisibleCol, firstVisibleRow, lastVisibleCol, lastVisibleRow);
+    lastCol = std::min({lastCol, grid_.ColCount() - 1, lastVisibleCol});
+    lastRow = std::min({lastRow, grid_.RowCount() - 1, lastVisibleRow});
     const int startCol = std::max(cell.col, firstVisibleCol);
     const int startRow = std::max(cell.row, firstVisibleRow);
     const QRect start = PositionRect(startCol, startRow);
@@ -438,44 +449,46 @@ QRect TfmEditTilanGrid::MergedCellRect(const TKvTilanCell& cell) const
     return QRect(start.left(), start.top(), right - start.left(), bottom - start.top());
 }
 
+void TfmEditTilanGrid::VisibleRange(int& firstCol, int& firstRow, int& lastCol, int& lastRow) const
+{
+    const QSize view = sgTilan_->viewport()->size();
+    firstCol = std::max(sgTilan_->columnAt(0), 0);
+    firstRow = std::max(sgTilan_->rowAt(0), 0);
+    lastCol = sgTilan_->columnAt(view.width() - 1);
+    lastRow = sgTilan_->rowAt(view.height() - 1);
+    if (lastCol < 0)
+        lastCol = grid_.ColCount() - 1;
+    if (lastRow < 0)
+        lastRow = grid_.RowCount() - 1;
+}
+
 void TfmEditTilanGrid::PaintGrid(platform::Canvas& canvas, const QRect& area)
 {
     const QSize view = sgTilan_->viewport()->size();
     const int cols = grid_.ColCount();
     const int rows = grid_.RowCount();
-    if (cols == 0 || rows == 0)
+    if (cols == 0 || rows == 0 || view.isEmpty())
         return;
-    auto columnShown = [&](int c) {
-        const int x = sgTilan_->columnViewportPosition(c);
-        return x < view.width() && x + sgTilan_->columnWidth(c) > 0;
-    };
-    auto rowShown = [&](int r) {
-        const int y = sgTilan_->rowViewportPosition(r);
-        return y < view.height() && y + sgTilan_->rowHeight(r) > 0;
-    };
+    // Only the positions in view are looked at, however large the table.
+    int firstCol = 0, firstRow = 0, lastCol = 0, lastRow = 0;
+    VisibleRange(firstCol, firstRow, lastCol, lastRow);
     const int tableRight = sgTilan_->columnViewportPosition(cols - 1) + sgTilan_->columnWidth(cols - 1);
     const int tableBottom = sgTilan_->rowViewportPosition(rows - 1) + sgTilan_->rowHeight(rows - 1);
 
     // Grid lines first; the cells paint over those inside merged cells.
     const platform::Brush line{kGridLine, platform::BrushStyle::Solid, {}};
-    for (int c = 0; c < cols; ++c)
-        if (columnShown(c))
-            canvas.FillRect(QRect(sgTilan_->columnViewportPosition(c) + sgTilan_->columnWidth(c) - 1, 0, 1,
-                                  std::min(tableBottom, view.height())),
-                            line);
-    for (int r = 0; r < rows; ++r)
-        if (rowShown(r))
-            canvas.FillRect(QRect(0, sgTilan_->rowViewportPosition(r) + sgTilan_->rowHeight(r) - 1,
-                                  std::min(tableRight, view.width()), 1),
-                            line);
+    for (int c = firstCol; c <= lastCol; ++c)
+        canvas.FillRect(QRect(sgTilan_->columnViewportPosition(c) + sgTilan_->columnWidth(c) - 1, 0, 1,
+                              std::min(tableBottom, view.height())),
+                        line);
+    for (int r = firstRow; r <= lastRow; ++r)
+        canvas.FillRect(QRect(0, sgTilan_->rowViewportPosition(r) + sgTilan_->rowHeight(r) - 1,
+                              std::min(tableRight, view.width()), 1),
+                        line);
 
     const QItemSelectionModel* selection = sgTilan_->selectionModel();
-    for (int r = 0; r < rows; ++r) {
-        if (!rowShown(r))
-            continue;
-        for (int c = 0; c < cols; ++c) {
-            if (!columnShown(c))
-                continue;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        for (int c = firstCol; c <= lastCol; ++c) {
             const QRect rect = PositionRect(c, r);
             if (!rect.adjusted(0, 0, 1, 1).intersects(area))
                 continue;

@@ -100,6 +100,8 @@ private:
     void PaintPosition(platform::Canvas& canvas, int col, int row, const QRect& rect, bool selected);
     void PaintCellText(platform::Canvas& canvas, const TKvTilanCell& cell);
     QRect PositionRect(int col, int row) const;
+    // Columns and rows at least partly in view.
+    void VisibleRange(int& firstCol, int& firstRow, int& lastCol, int& lastRow) const;
     void ShowCellEditor(const TKvTilanCell& cell);
     void PlaceCellEditor(const TKvTilanCell& cell);
     void FitCellEditor();

@@ -679,4 +679,28 @@ TEST(TableEditor, EditedTitleBlockIsDrawnInItsPlaceOnTheSheet)
     EXPECT_GT(pixelprobes::CountWhere(image, dark, QRect(column1 - 1, addedTop - 25, 3, 20)), 15);
 }
 
+// A table as large as a drawing file may hold opens and paints only what is
+// in view.
+TEST(TableEditor, LargestTableOpensAndPaintsWhatIsInView)
+{
+    TKvTilanGrid table;
+    table.SetColWidths(std::vector<double>(std::size_t(kMaxTableColumns), 20.0));
+    table.SetRowHeights(std::vector<double>(std::size_t(kMaxTableRows), 6.0));
+    TKvTilanCell merged;
+    merged.SetCell({QStringLiteral("甲")}, 0, 0, 2, 1);
+    TKvTilanCell single;
+    single.SetCell({}, 2, 0, 1, 1);
+    table.SetCells({merged, single});
+    TfmEditTilanGrid f(table);
+    ShowActive(&f);
+    EXPECT_EQ(f.sgTilan()->model()->columnCount(), kMaxTableColumns);
+    EXPECT_EQ(f.sgTilan()->model()->rowCount(), kMaxTableRows);
+    const QImage image = f.sgTilan()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb line = pixelprobes::Rgb(0xC0C0C0);
+    EXPECT_NE(image.pixel(75, 5), line);
+    EXPECT_EQ(image.pixel(151, 5), line);
+    EXPECT_EQ(image.pixel(227, 5), line);
+    EXPECT_EQ(image.pixel(10, 22), line);
+}
+
 }  // namespace
