@@ -33,8 +33,12 @@ namespace {
 
 constexpr platform::TColor kSelectedFill = 0xC0DCC0;
 constexpr platform::TColor kGridLine = 0xC0C0C0;
-// Widest section the grid is given; far beyond any sheet.
-constexpr double kMaxSectionPixels = 1 << 20;
+// Widest section the grid is given (and its header allows); far beyond any
+// sheet.
+constexpr int kMaxSectionPixels = 1 << 19;
+// Pixels in millimetres and back lose a hair to rounding (145 px come back
+// as 144.99999...); within this much below a whole pixel they count as it.
+constexpr double kPixelSlack = 1e-6;
 
 QString RowHeightRangeMessage()
 {
@@ -61,6 +65,7 @@ public:
         setSectionsClickable(false);
         setHighlightSections(false);
         setMinimumSectionSize(1);
+        setMaximumSectionSize(kMaxSectionPixels + 1);
     }
 
 protected:
@@ -225,6 +230,7 @@ TfmEditTilanGrid::TfmEditTilanGrid(const TKvTilanGrid& model, QWidget* parent) :
     mmoEditcell_->setObjectName(QStringLiteral("mmoEditcell"));
     mmoEditcell_->setLineWrapMode(QPlainTextEdit::NoWrap);
     mmoEditcell_->setFrameShape(QFrame::NoFrame);
+    mmoEditcell_->setTabChangesFocus(true);
     mmoEditcell_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mmoEditcell_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mmoEditcell_->document()->setDocumentMargin(1);
@@ -260,10 +266,10 @@ TfmEditTilanGrid::~TfmEditTilanGrid()
 
 int TfmEditTilanGrid::MmToGridPixels(double mm)
 {
-    const double px = support::MmToScreenPixels(mm);
+    const double px = support::MmToScreenPixels(mm) + kPixelSlack;
     if (!(px > 0))
         return 0;
-    return int(std::min(px, kMaxSectionPixels));
+    return int(std::min(px, double(kMaxSectionPixels)));
 }
 
 double TfmEditTilanGrid::GridPixelsToMm(int px)
@@ -590,7 +596,7 @@ void TfmEditTilanGrid::FitCellEditor()
     double needed = 2;
     for (const QString& line : mmoEditcell_->toPlainText().split(u'\n'))
         needed += support::MeasureTextHeight(line, font) + 1;
-    const int height = int(std::min(needed, kMaxSectionPixels));
+    const int height = int(std::min(needed, double(kMaxSectionPixels)));
     if (height > mmoEditcell_->height())
         mmoEditcell_->resize(mmoEditcell_->width(), height);
 }

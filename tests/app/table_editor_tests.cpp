@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -217,6 +218,7 @@ TEST(TableEditor, OkWithoutEditsKeepsTheTablesBytes)
         {"dragged widths of an earlier edit", {19.84375, 19.84375}, {6.0}, true, false},
         {"hidden, a row under a millimetre", {12.7}, {0.5, 40.0}, false, false},
         {"no rows", {20, 20}, {}, true, false},
+        {"wider than the grid shows", {1e6, 20}, {6.0}, true, false},
         {"cells opened and left", {20, 33.3, 7.25}, {5.6, 8.0}, true, true},
     };
     for (const Case& c : cases) {
@@ -475,6 +477,16 @@ TEST(TableEditor, DraggedColumnWidthIsTheOnlyWidthThatChanges)
         EXPECT_EQ(strip->sectionSize(1), 146);
     }));
     EXPECT_EQ(table.colWidths, (std::vector<double>{20, TfmEditTilanGrid::GridPixelsToMm(145), 7.25}));
+
+    // A width that came from pixels shows as those pixels again, so a later
+    // edit neither shrinks it nor takes it for a drag.
+    for (int px = 0; px <= 2000; ++px)
+        ASSERT_EQ(TfmEditTilanGrid::MmToGridPixels(TfmEditTilanGrid::GridPixelsToMm(px)), px);
+    EXPECT_EQ(TfmEditTilanGrid::MmToGridPixels(20.0), 75);
+    EXPECT_EQ(TfmEditTilanGrid::MmToGridPixels(6.0), 22);
+    EXPECT_EQ(TfmEditTilanGrid::MmToGridPixels(5.99), 22);
+    EXPECT_EQ(TfmEditTilanGrid::MmToGridPixels(-3.0), 0);
+    EXPECT_EQ(TfmEditTilanGrid::MmToGridPixels(1e300), 1 << 19);
 }
 
 // The memo opens over the clicked cell (the whole merged box), in its
@@ -521,6 +533,35 @@ TEST(TableEditor, InPlaceEditorWritesTheCellsLines)
               (QStringList{QStringLiteral("工程"), QStringLiteral(" 名称 "), QStringLiteral("末")}));
     EXPECT_EQ(table.CellAt(1, 0)->font.font, BoldFont().font);
     EXPECT_EQ(table.CellAt(0, 3)->lines, QStringList{QStringLiteral("校对")});
+}
+
+// A merged cell scrolled partly out of view opens from its first column,
+// and the memo covers its whole box; it follows the grid when it scrolls.
+TEST(TableEditor, MemoOpensOnAMergedCellFromItsFirstColumnAndFollowsScrolling)
+{
+    TKvTilanGrid table = Table(std::vector<double>(12, 20.0), {6, 6});
+    table.MergeRange(2, 0, 4, 0);
+    table.cells.back().SetLines({QStringLiteral("合")});
+    TfmEditTilanGrid f(table);
+    ShowActive(&f);
+    QTableView* grid = f.sgTilan();
+    grid->horizontalScrollBar()->setValue(3);
+    ASSERT_EQ(grid->columnAt(0), 3);
+    ClickCell(f, 3, 0);
+    EXPECT_EQ(grid->columnAt(0), 2);
+    ASSERT_TRUE(f.mmoEditcell()->isVisible());
+    auto expectOver = [&](const QRect& box) {
+        const QPoint at = grid->viewport()->mapTo(f.mmoEditcell()->parentWidget(), box.topLeft());
+        EXPECT_EQ(f.mmoEditcell()->geometry(), QRect(at, box.size()));
+    };
+    expectOver(QRect(0, 0, 3 * 75 + 2, 22));
+    // Scrolled on by one column: the box starts at the first column in view.
+    grid->horizontalScrollBar()->setValue(3);
+    grid->viewport()->repaint();
+    expectOver(QRect(0, 0, 2 * 75 + 1, 22));
+    QTest::keyClick(f.mmoEditcell(), Qt::Key_Tab);
+    EXPECT_FALSE(f.mmoEditcell()->isVisible());
+    EXPECT_EQ(f.Grid().CellAt(3, 0)->lines, QStringList{QStringLiteral("合")});
 }
 
 TEST(TableEditor, NoMemoForARangeAndCommandsStoreAnOpenMemoFirst)
