@@ -1,5 +1,9 @@
 #include "app/dialogs/drawing_settings_dialog.h"
 
+#include <QApplication>
+
+#include "app/dialogs/table_editor.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -102,7 +106,10 @@ namespace app {
 namespace {
 TTableEditor& Editor()
 {
-    static TTableEditor editor;
+    // Our table editor, over whichever dialog is open.
+    static TTableEditor editor = [](TKvTilanGrid& table) {
+        return EditTitleBlockTable(QApplication::activeModalWidget(), table);
+    };
     return editor;
 }
 }  // namespace

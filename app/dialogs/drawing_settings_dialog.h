@@ -59,8 +59,9 @@ namespace app {
 // Edits a copy of a table model; true when the user confirmed, with the
 // copy changed in place.
 using TTableEditor = std::function<bool(TKvTilanGrid&)>;
-// Installs the editor the table buttons open (empty: the buttons are
-// disabled) and returns the previous one.
+// Installs the editor the table buttons open (at first our table editor
+// EditTitleBlockTable; empty: the buttons are disabled) and returns the
+// previous one.
 TTableEditor SetTableEditor(TTableEditor editor);
 const TTableEditor& TableEditor();
 

@@ -170,9 +170,15 @@ TEST(DrawingSettingsDialog, ControlsPagesAndShownValues)
     for (const char* name : {"spgridcl", "spgridps", "spclframe"})
         EXPECT_TRUE(dialog.findChild<TShape*>(QLatin1String(name))) << name;
     EXPECT_TRUE(dialog.okbut()->isDefault());
-    // Without a printer or a table editor their buttons cannot run.
+    // Without a printer its button cannot run; the table editor is ours.
     EXPECT_FALSE(dialog.findChild<QPushButton*>("btnpageset")->isEnabled());
-    EXPECT_FALSE(dialog.findChild<QPushButton*>("btn1")->isEnabled());
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("btn1")->isEnabled());
+    {
+        const app::TTableEditor ours = app::SetTableEditor({});
+        Tsetpmtgrafm without(drawing.get());
+        EXPECT_FALSE(without.findChild<QPushButton*>("btn1")->isEnabled());
+        app::SetTableEditor(ours);
+    }
 
     QTabWidget* tabs = dialog.PagepmtSet();
     ASSERT_EQ(tabs->count(), 4);
@@ -781,3 +787,28 @@ TEST_F(DrawingSettingsRoads, PopupEntitiesAndLayersOpensTheLayerPage)
 }
 
 }  // namespace
+
+TEST(DrawingSettingsDialog, TheTableButtonsOpenTheTableEditor)
+{
+    GlobalsGuard globals;
+    auto drawing = OddDrawing();
+    const QByteArray before = Bytes(*drawing);
+    QStringList opened;
+    TKvPrinter printer;
+    {
+        Tsetpmtgrafm dialog(drawing.get(), &printer);
+        ShowActive(&dialog);
+        app::ScopedModalRunner runner([&](QDialog& d) {
+            opened << d.objectName();
+            return int(QDialog::Rejected);
+        });
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->objectName() == QLatin1String("btn1") || button->objectName() == QLatin1String("btnHuiqianlan")) {
+                EXPECT_TRUE(button->isEnabled());
+                button->click();
+            }
+        dialog.okbut()->click();
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("fmEditTilanGrid"), QStringLiteral("fmEditTilanGrid")}));
+    EXPECT_EQ(Bytes(*drawing), before);
+}
