@@ -1,6 +1,7 @@
 #include <QHash>
 
 #include "app/command_table.h"
+#include "app/library_commands.h"
 
 namespace {
 
@@ -32,4 +33,5 @@ void RegisterAppCommands()
         return;
     done = true;
     // One line per group of commands.
+    RegisterLibraryCommands();
 }
