@@ -90,6 +90,13 @@ bool Ctuku::ReadBlocks(platform::BinaryReader& in, std::vector<std::unique_ptr<C
     return complete && in.AtEnd();
 }
 
+void Ctuku::WriteBlocks(platform::BinaryWriter& out, const std::vector<std::unique_ptr<CZuhe>>& blocks)
+{
+    out.WriteInt32(static_cast<std::int32_t>(blocks.size()));
+    for (const auto& block : blocks)
+        block->Save(out);
+}
+
 TTukuLoad Ctuku::Load(const QString& path)
 {
     const QFileInfo info(path);
@@ -134,11 +141,8 @@ bool Ctuku::Save(const QString& path) const
                                   .arg(QDir::toNativeSeparators(path)));
         return false;
     }
-    const bool written = platform::WriteFileAtomically(path, [this](platform::BinaryWriter& out) {
-        out.WriteInt32(static_cast<std::int32_t>(symbols_.size()));
-        for (const auto& block : symbols_)
-            block->Save(out);
-    });
+    const bool written =
+        platform::WriteFileAtomically(path, [this](platform::BinaryWriter& out) { WriteBlocks(out, symbols_); });
     if (!written)
         platform::ShowWarning(QStringLiteral("不能保存图库文件：\n%1").arg(QDir::toNativeSeparators(path)));
     return written;

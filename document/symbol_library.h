@@ -29,6 +29,7 @@ class CZuhe;
 
 namespace platform {
 class BinaryReader;
+class BinaryWriter;
 }
 
 // How a category file read.
@@ -75,6 +76,7 @@ public:
     // ReadBlocks appends blocks until `count` are read or a record fails;
     // true when every block was read and nothing follows them.
     static bool ReadBlocks(platform::BinaryReader& in, std::vector<std::unique_ptr<CZuhe>>& out);
+    static void WriteBlocks(platform::BinaryWriter& out, const std::vector<std::unique_ptr<CZuhe>>& blocks);
 
 private:
     std::vector<std::unique_ptr<CZuhe>> symbols_;

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "document/drawing.h"
+#include "document/symbol_library.h"
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
 #include "entity/entity_list.h"
 #include "entity/graphic_block.h"
+#include "entity/group.h"
 #include "geometry/draw_mode.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -308,7 +310,7 @@ const FuzzTarget kTargets[] = {
     {"font_stream", &FuzzOneFontStream},       {"string_records", &FuzzOneStringRecords},
     {"metafile", &FuzzOneMetafile},            {"image", &FuzzOneImage},
     {"entity_draw", &FuzzOneEntityDraw},       {"drawing_render", &FuzzOneDrawingRender},
-    {"ini_file", &FuzzOneIniFile},
+    {"ini_file", &FuzzOneIniFile},             {"library_file", &FuzzOneLibraryFile},
 };
 
 }  // namespace
@@ -469,6 +471,28 @@ int FuzzOneIniFile(const std::uint8_t* data, std::size_t size)
     if (again.ReadString(QStringLiteral("menuname"), QStringLiteral("0")) != QStringLiteral("平面图.pmt"))
         Broken("ini_file", "a key we wrote reads back another value");
     return 0;
+}
+
+int FuzzOneLibraryFile(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::unique_ptr<CZuhe>> blocks;
+    platform::BinaryReader in(Bytes(data, size));
+    const bool complete = Ctuku::ReadBlocks(in, blocks);
+    // What was read, even from a damaged file, must write and read back.
+    platform::BinaryWriter out;
+    Ctuku::WriteBlocks(out, blocks);
+    const QByteArray written = out.Buffer();
+    std::vector<std::unique_ptr<CZuhe>> again;
+    platform::BinaryReader reread(written);
+    if (!Ctuku::ReadBlocks(reread, again))
+        Broken("library_file", "a category file we wrote does not read back whole");
+    if (again.size() != blocks.size())
+        Broken("library_file", "a category file we wrote reads back another block count");
+    platform::BinaryWriter second;
+    Ctuku::WriteBlocks(second, again);
+    if (second.Buffer() != written)
+        Broken("library_file", "writing a reloaded category changed its bytes");
+    return complete ? 0 : 1;
 }
 
 FuzzEntry FindFuzzEntry(const char* name)

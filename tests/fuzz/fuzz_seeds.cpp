@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "document/drawing.h"
+#include "document/symbol_library.h"
 #include "entity/arc.h"
 #include "entity/bezier.h"
 #include "entity/chord.h"
@@ -399,6 +400,31 @@ void WriteIniSeeds()
     Put("ini_file", QStringLiteral("branding-cp936.ini"), support::UStringToStdString(QString::fromUtf8(brand.ToBytes())));
 }
 
+// Category files: empty, one block holding every class, and nested groups.
+void WriteLibrarySeeds(const std::vector<std::unique_ptr<CEntity>>& entities)
+{
+    auto write = [](const std::vector<std::unique_ptr<CZuhe>>& blocks) {
+        platform::BinaryWriter out;
+        Ctuku::WriteBlocks(out, blocks);
+        return out.Buffer();
+    };
+    std::vector<std::unique_ptr<CZuhe>> blocks;
+    Put("library_file", QStringLiteral("empty.htk"), write(blocks));
+    auto every = std::make_unique<CZuhe>();
+    every->SetName(QStringLiteral("全部图元"));
+    for (const auto& entity : entities)
+        every->members.push_back(entity->Clone());
+    blocks.push_back(std::move(every));
+    Put("library_file", QStringLiteral("every-class.htk"), write(blocks));
+    auto outer = std::make_unique<CZuhe>();
+    outer->SetName(QStringLiteral("嵌套"));
+    outer->members.push_back(blocks.front()->Clone());
+    outer->members.push_back(std::make_unique<CZuhe>());
+    blocks.push_back(std::move(outer));
+    blocks.push_back(std::make_unique<CZuhe>());
+    Put("library_file", QStringLiteral("nested.htk"), write(blocks));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -417,5 +443,6 @@ int main(int argc, char** argv)
     WriteMetafileSeeds(entities);
     WriteImageSeeds();
     WriteIniSeeds();
+    WriteLibrarySeeds(entities);
     return g_ok ? 0 : 1;
 }
