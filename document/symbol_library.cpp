@@ -31,10 +31,8 @@ std::unique_ptr<platform::TADOTable> OpenIndexTable(const QString& path, platfor
 {
     if (const TLibraryTableOpener& opener = InstalledOpener())
         return opener(path, access);
-    // The index-file layer is not linked in yet: no index opens.
-    (void)path;
-    (void)access;
-    return nullptr;
+    // Always an empty password.
+    return platform::OpenAdoTable(path, kTable, QString(), access);
 }
 
 // One path names one file, however it was spelled.

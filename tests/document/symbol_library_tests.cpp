@@ -567,15 +567,7 @@ TEST_P(LibraryIndexTest, BackupAndImportCopyTheCategoryWhole)
     EXPECT_EQ(library_.Rows().size(), 4u);
 }
 
-std::vector<TIndexKind> IndexKinds()
-{
-    std::vector<TIndexKind> kinds{TIndexKind::Memory};
-    if (SPE_LIBRARY_INDEX_FILES)
-        kinds.push_back(TIndexKind::File);
-    return kinds;
-}
-
-INSTANTIATE_TEST_SUITE_P(Index, LibraryIndexTest, ::testing::ValuesIn(IndexKinds()),
+INSTANTIATE_TEST_SUITE_P(Index, LibraryIndexTest, ::testing::Values(TIndexKind::Memory, TIndexKind::File),
                          [](const ::testing::TestParamInfo<TIndexKind>& info) { return IndexKindName(info.param); });
 
 }  // namespace
