@@ -179,6 +179,26 @@ TEST_F(LibraryManagerTest, EmptyLibraryHasNoSelectionAndAddAsksForOne)
     EXPECT_TRUE(requests_.empty());
 }
 
+TEST_F(LibraryManagerTest, MissingIndexShowsNoCategoriesAndIsReportedOnce)
+{
+    MessageRecorder messages;
+    Open();
+    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+    Click("butNew");
+    Click("btnInput");
+    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(Texts(messages), QStringList{QStringLiteral("没有找到图库文件！") + QDir::toNativeSeparators(library_.Index())});
+}
+
+TEST_F(LibraryManagerTest, ARightClickSelectsANode)
+{
+    library_.WriteIndex({{QStringLiteral("A"), QStringLiteral("Tuku0.htk")}, {QStringLiteral("B"), QStringLiteral("Tuku1.htk")}});
+    Open();
+    const QRect rect = Tree()->visualItemRect(Tree()->topLevelItem(1));
+    QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, rect.center());
+    EXPECT_EQ(SelectedLabel(), QStringLiteral("B"));
+}
+
 TEST_F(LibraryManagerTest, NewMakesASuffixedNameAndEditsItsLabel)
 {
     library_.WriteIndex({{QStringLiteral("A"), QStringLiteral("Tuku0.htk")},
