@@ -422,8 +422,21 @@ bool CListTuku::BackupCategory(int index, const QString& destination)
     if (path == kNoPath || destination.isEmpty())
         return false;
     Ctuku scratch;
-    scratch.Load(path);
-    return scratch.Save(destination);
+    if (scratch.Load(path) != TTukuLoad::Partial)
+        return scratch.Save(destination);
+    // A damaged file is backed up byte for byte, unread blocks and all.
+    if (Canonical(destination) == Canonical(path))
+        return true;
+    QFile in(path);
+    QByteArray bytes;
+    bool ok = in.open(QIODevice::ReadOnly);
+    if (ok) {
+        bytes = in.readAll();
+        ok = in.error() == QFileDevice::NoError && platform::WriteFileAtomically(destination, bytes);
+    }
+    if (!ok)
+        platform::ShowWarning(QStringLiteral("不能保存图库文件：\n%1").arg(QDir::toNativeSeparators(destination)));
+    return ok;
 }
 
 bool CListTuku::ImportCategoryFile(const QString& source)

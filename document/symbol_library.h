@@ -132,7 +132,8 @@ public:
     // Appends a clone of the block, named, to the category file. Refused
     // when the file did not read completely.
     bool AddSymbolToFile(const QString& path, const QString& blockName, CEntity* block);
-    // The category file read and written whole to the destination.
+    // The category file read and written whole to the destination; a
+    // damaged one is copied byte for byte.
     bool BackupCategory(int index, const QString& destination);
     // A new category named after the file (folder and extension dropped)
     // holding a copy of it. A file that does not read as a category is

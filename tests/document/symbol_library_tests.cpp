@@ -546,6 +546,16 @@ TEST_P(LibraryIndexTest, BackupAndImportCopyTheCategoryWhole)
     ASSERT_TRUE(list_.BackupCategory(1, library_.Outside() + QStringLiteral("空.htk")));
     EXPECT_EQ(ReadBytes(library_.Outside() + QStringLiteral("空.htk")), QByteArray(4, '\0'));
     EXPECT_FALSE(list_.BackupCategory(2, library_.Outside() + QStringLiteral("none.htk")));
+    // A damaged category is backed up byte for byte, after the report.
+    {
+        const QByteArray damaged = bytes.left(bytes.size() - 3);
+        WriteBytes(InFolder("Tuku1.htk"), damaged);
+        MessageRecorder messages;
+        ASSERT_TRUE(list_.BackupCategory(1, library_.Outside() + QStringLiteral("坏.htk")));
+        EXPECT_EQ(ReadBytes(library_.Outside() + QStringLiteral("坏.htk")), damaged);
+        EXPECT_EQ(messages.Messages().size(), 1u);
+        QFile::remove(InFolder("Tuku1.htk"));
+    }
 
     ASSERT_TRUE(list_.ImportCategoryFile(backup));
     const QString tree = library_.Outside() + QStringLiteral("tree.v2.htk");
