@@ -396,16 +396,20 @@ TableLayout ReadTableDefinition(const PageFile& file, qint64 page)
     return layout;
 }
 
-// A long value (memo or OLE) in full, from its reference in a row.
-QByteArray ReadLongValue(const PageFile& file, QByteArrayView ref)
+// A long value (memo or OLE) in full, from its reference in a row. Every
+// long value of a sound file has pages of its own, so all of them together
+// fit in the file: `budget` is what is left of that, which keeps rows that
+// share one value or a chain that loops from taking unbounded memory.
+QByteArray ReadLongValue(const PageFile& file, QByteArrayView ref, qint64& budget)
 {
     if (ref.size() < kLongValueHeader)
         Fail("long value reference too short");
     const std::uint32_t word = U32(ref, 0);
     const qint64 length = word & kLongValueLengthMask;
     const std::uint8_t kind = std::uint8_t(word >> 24) & 0xC0;
-    if (length > file.Pages() * kPageSize)
-        Fail("long value longer than the file");
+    if (length > budget)
+        Fail("long values longer than the file");
+    budget -= length;
     if (kind == kLongValueInline) {
         if (kLongValueHeader + length > ref.size())
             Fail("long value beyond its row");
@@ -435,7 +439,7 @@ QByteArray ReadLongValue(const PageFile& file, QByteArrayView ref)
 }
 
 // One stored row split into its fields.
-JetRow CrackRow(const PageFile& file, const TableLayout& layout, QByteArrayView row)
+JetRow CrackRow(const PageFile& file, const TableLayout& layout, QByteArrayView row, qint64& longValueBudget)
 {
     const qint64 size = row.size();
     const int rowCols = U16(row, 0);
@@ -498,7 +502,7 @@ JetRow CrackRow(const PageFile& file, const TableLayout& layout, QByteArrayView 
                 Fail("text longer than its column");
         }
         else if (c.column.IsLongValue())
-            cell.raw = ReadLongValue(file, value);
+            cell.raw = ReadLongValue(file, value, longValueBudget);
         else
             cell.raw = value.toByteArray();
     }
@@ -513,6 +517,7 @@ std::vector<JetRow> ReadRows(const PageFile& file, const TableLayout& layout, qi
     if (flags & (kRowDeleted | kRowOverflow))
         Fail("usage map row deleted");
     std::vector<JetRow> rows;
+    qint64 longValueBudget = file.Pages() * kPageSize;
     for (const qint64 pageNumber : PagesOfMap(file, map)) {
         const QByteArrayView page = file.Page(pageNumber);
         // A marked page that is not this table's data page is passed over,
@@ -532,7 +537,7 @@ std::vector<JetRow> ReadRows(const PageFile& file, const TableLayout& layout, qi
                 if ((targetFlags & kRowOverflow) && !(targetFlags & kRowDeleted))
                     Fail("overflow row points at another pointer");
             }
-            rows.push_back(CrackRow(file, layout, data));
+            rows.push_back(CrackRow(file, layout, data, longValueBudget));
         }
     }
     return rows;

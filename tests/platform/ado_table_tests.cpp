@@ -544,6 +544,42 @@ TEST_F(AdoTableTest, DamagedFilesGiveNoTable)
     }
 }
 
+// Rows that all name one long value would read it once each: a few pages
+// could then ask for far more memory than the file holds.
+TEST(JetDamage, LongValuesSharedByManyRowsAreRefusedBeyondTheFileSize)
+{
+    jet::JetTable t = jet::LibraryIndexTable();
+    jet::JetColumn note;
+    note.name = QStringLiteral("Note");
+    note.type = jet::kMemo;
+    t.columns.push_back(note);
+    for (int i = 0; i < 100; ++i) {
+        jet::JetRow row = jet::EmptyRow(t);
+        row[0] = {false, QStringLiteral("n%1").arg(i), {}};
+        row[2] = {false, {}, i == 0 ? QByteArray(2000, 'v') : QByteArray("ab")};
+        t.rows.push_back(row);
+    }
+    QByteArray bytes = jet::WriteDatabase(t);
+    constexpr int kLongValuePage = 5;
+    constexpr int kDataPage = 6;
+    ASSERT_EQ(bytes.size(), 7 * jet::kPageSize);
+    ASSERT_EQ(jet::ReadTable(bytes, QStringLiteral("TukuList")), t);
+    const qint64 page = qint64(kDataPage) * jet::kPageSize;
+    for (int r = 1; r < 100; ++r) {
+        const qint64 start = page + Get16(bytes, RowSlot(kDataPage, r));
+        const qint64 end = page + Get16(bytes, RowSlot(kDataPage, r - 1));
+        const qint64 ref = start + Get16(bytes, end - 7);  // the memo's offset in the row
+        Set32(bytes, ref, 2000);
+        Set32(bytes, ref + 4, std::uint32_t(kLongValuePage) << 8);
+    }
+    EXPECT_THROW(jet::ReadTable(bytes, QStringLiteral("TukuList")), platform::ReadError);
+    // A few such rows still fit the file and read.
+    Set16(bytes, page + 12, 5);
+    const jet::JetTable few = jet::ReadTable(bytes, QStringLiteral("TukuList"));
+    ASSERT_EQ(few.rows.size(), 5u);
+    EXPECT_EQ(few.rows[4][2].raw, QByteArray(2000, 'v'));
+}
+
 TEST_F(AdoTableTest, MissingFilesFoldersAndUnknownTablesGiveNoTable)
 {
     EXPECT_EQ(Open(TTableAccess::ReadOnly), nullptr);
