@@ -1113,8 +1113,12 @@ QByteArray WriteDatabase(const JetTable& table)
 
     const JetTable catalogue = Catalogue(table.name, kTablePage);
     std::vector<QByteArray> catalogueRows;
-    for (const JetRow& row : catalogue.rows)
-        catalogueRows.push_back(*EncodeRow(catalogue, row, {}));
+    for (const JetRow& row : catalogue.rows) {
+        const std::optional<QByteArray> bytes = EncodeRow(catalogue, row, {});
+        if (!bytes)
+            return {};  // a table name longer than the catalogue holds
+        catalogueRows.push_back(*bytes);
+    }
 
     QByteArray file;
     file.reserve(qint64(next) * kPageSize);

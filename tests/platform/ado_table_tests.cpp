@@ -623,6 +623,28 @@ TEST(JetDamage, EveryChangedByteIsReadOrRefusedAndWhatIsReadWritesBack)
     EXPECT_GT(accepted, 0);
 }
 
+TEST(JetWrite, ATableThatCannotBeLaidOutWritesNothing)
+{
+    jet::JetTable longName = jet::LibraryIndexTable();
+    longName.name = Repeat(QStringLiteral("n"), 129);  // the catalogue holds 128 characters
+    EXPECT_TRUE(jet::WriteDatabase(longName).isEmpty());
+    longName.name.chop(1);
+    EXPECT_EQ(jet::ReadTable(jet::WriteDatabase(longName), longName.name), longName);
+
+    jet::JetTable wide = jet::LibraryIndexTable();
+    for (int i = 0; i < 9; ++i) {
+        jet::JetColumn c = wide.columns[0];
+        c.name = QStringLiteral("Extra%1").arg(i);
+        wide.columns.push_back(c);
+    }
+    jet::JetRow row = jet::EmptyRow(wide);
+    for (jet::JetCell& cell : row)
+        cell = {false, Repeat(QString::fromUtf8("宽"), 255), {}};  // 11 x 510 bytes: more than a page
+    EXPECT_FALSE(jet::RowFits(wide, row));
+    wide.rows.push_back(row);
+    EXPECT_TRUE(jet::WriteDatabase(wide).isEmpty());
+}
+
 TEST(JetConnectionString, JoinsProviderPasswordAndPathInOrder)
 {
     EXPECT_EQ(platform::JetConnectionString(QStringLiteral("D:\\a.mdb"), QString()),
