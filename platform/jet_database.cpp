@@ -438,8 +438,10 @@ QByteArray ReadLongValue(const PageFile& file, QByteArrayView ref, qint64& budge
     return value;
 }
 
-// One stored row split into its fields.
-JetRow CrackRow(const PageFile& file, const TableLayout& layout, QByteArrayView row, qint64& longValueBudget)
+// One stored row split into its fields; only the wanted columns (all when
+// `wanted` is empty) are read, the others stay null.
+JetRow CrackRow(const PageFile& file, const TableLayout& layout, QByteArrayView row, const std::vector<bool>& wanted,
+                qint64& longValueBudget)
 {
     const qint64 size = row.size();
     const int rowCols = U16(row, 0);
@@ -493,7 +495,7 @@ JetRow CrackRow(const PageFile& file, const TableLayout& layout, QByteArrayView 
             value = row.sliced(offsets[c.varIndex], offsets[c.varIndex + 1] - offsets[c.varIndex]);
             stored = true;
         }
-        if (!stored || !present)
+        if (!stored || !present || (!wanted.empty() && !wanted[i]))
             continue;
         cell.null = false;
         if (c.column.IsText()) {
@@ -510,7 +512,8 @@ JetRow CrackRow(const PageFile& file, const TableLayout& layout, QByteArrayView 
 }
 
 // Every live row of a table, in page order, then row order on each page.
-std::vector<JetRow> ReadRows(const PageFile& file, const TableLayout& layout, qint64 tdefPage)
+std::vector<JetRow> ReadRows(const PageFile& file, const TableLayout& layout, qint64 tdefPage,
+                             const std::vector<bool>& wanted = {})
 {
     std::uint16_t flags = 0;
     const QByteArrayView map = RowAt(file, layout.usedPages, &flags);
@@ -537,7 +540,7 @@ std::vector<JetRow> ReadRows(const PageFile& file, const TableLayout& layout, qi
                 if ((targetFlags & kRowOverflow) && !(targetFlags & kRowDeleted))
                     Fail("overflow row points at another pointer");
             }
-            rows.push_back(CrackRow(file, layout, data, longValueBudget));
+            rows.push_back(CrackRow(file, layout, data, wanted, longValueBudget));
         }
     }
     return rows;
@@ -996,7 +999,10 @@ JetTable ReadTable(QByteArrayView bytes, const QString& tableName)
 
     qint64 tablePage = -1;
     QString storedName;
-    for (const JetRow& row : ReadRows(file, catalogueLayout, kCataloguePage)) {
+    // The catalogue's other columns (long values among them) are not needed.
+    std::vector<bool> wanted(catalogue.columns.size(), false);
+    wanted[idColumn] = wanted[nameColumn] = wanted[typeColumn] = true;
+    for (const JetRow& row : ReadRows(file, catalogueLayout, kCataloguePage, wanted)) {
         if (row[idColumn].null || row[typeColumn].null || row[nameColumn].null)
             continue;
         const int type = U16(row[typeColumn].raw, 0) & 0x7F;

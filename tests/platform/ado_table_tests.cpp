@@ -580,6 +580,18 @@ TEST(JetDamage, LongValuesSharedByManyRowsAreRefusedBeyondTheFileSize)
     EXPECT_EQ(few.rows[4][2].raw, QByteArray(2000, 'v'));
 }
 
+// Only the catalogue's name, type and page columns are read: a property
+// value of the table's catalogue row that does not read does not matter.
+TEST(JetDamage, TheCatalogueIsReadOnlyForTheColumnsThatFindATable)
+{
+    QByteArray bytes = jet::WriteDatabase(ThreeRowTable());
+    constexpr int kCatalogueData = 3;
+    const qint64 rowEnd = qint64(kCatalogueData) * jet::kPageSize + Get16(bytes, RowSlot(kCatalogueData, 1));
+    bytes[rowEnd - 1] = char(bytes[rowEnd - 1] | 0x20);  // "LvProp" present, zero bytes long
+    EXPECT_EQ(jet::ReadTable(bytes, QStringLiteral("TukuList")), ThreeRowTable());
+    EXPECT_THROW(jet::ReadTable(bytes, QStringLiteral("MSysObjects")), platform::ReadError);
+}
+
 TEST_F(AdoTableTest, MissingFilesFoldersAndUnknownTablesGiveNoTable)
 {
     EXPECT_EQ(Open(TTableAccess::ReadOnly), nullptr);
