@@ -360,6 +360,33 @@ jet::JetTable ThreeRowTable()
     return t;
 }
 
+// A table definition too long for one page continues on further pages.
+TEST_F(AdoTableTest, ATableOfManyColumnsIsDefinedOverSeveralPages)
+{
+    jet::JetTable t = jet::LibraryIndexTable();
+    for (int i = 0; i < 150; ++i) {
+        jet::JetColumn c = t.columns[1];
+        c.name = QStringLiteral("AdditionalColumnNumber%1").arg(i, 3, 10, QLatin1Char('0'));
+        c.length = 20;
+        t.columns.push_back(c);
+    }
+    jet::JetRow row = jet::EmptyRow(t);
+    row[0] = {false, QStringLiteral("wide"), {}};
+    row[151] = {false, QStringLiteral("last"), {}};
+    t.rows.push_back(row);
+    const QByteArray bytes = jet::WriteDatabase(t);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_NE(Get16(bytes, kTablePage * jet::kPageSize + 4), 0) << "the definition continues";
+    ASSERT_TRUE(WriteAll(path_, bytes));
+    EXPECT_EQ(jet::ReadTable(bytes, QStringLiteral("TukuList")), t);
+    const Rows exported = ExportedRows(path_);
+    ASSERT_EQ(exported.size(), 1u);
+    ASSERT_EQ(exported[0].size(), 152);
+    EXPECT_EQ(exported[0][0], QStringLiteral("wide"));
+    EXPECT_EQ(exported[0][151], QStringLiteral("last"));
+    EXPECT_EQ(ExportedHeader(path_).value(151), QStringLiteral("AdditionalColumnNumber149"));
+}
+
 TEST_F(AdoTableTest, ADeletedRowIsSkippedByBothReadersAndDroppedByTheNextPost)
 {
     QByteArray bytes = jet::WriteDatabase(ThreeRowTable());
