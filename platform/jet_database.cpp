@@ -396,16 +396,20 @@ TableLayout ReadTableDefinition(const PageFile& file, qint64 page)
     return layout;
 }
 
-// A long value (memo or OLE) in full, from its reference in a row.
-QByteArray ReadLongValue(const PageFile& file, QByteArrayView ref)
+// A long value (memo or OLE) in full, from its reference in a row. Every
+// long value of a sound file has pages of its own, so all of them together
+// fit in the file: `budget` is what is left of that, which keeps rows that
+// share one value or a chain that loops from taking unbounded memory.
+QByteArray ReadLongValue(const PageFile& file, QByteArrayView ref, qint64& budget)
 {
     if (ref.size() < kLongValueHeader)
         Fail("long value reference too short");
     const std::uint32_t word = U32(ref, 0);
     const qint64 length = word & kLongValueLengthMask;
     const std::uint8_t kind = std::uint8_t(word >> 24) & 0xC0;
-    if (length > file.Pages() * kPageSize)
-        Fail("long value longer than the file");
+    if (length > budget)
+        Fail("long values longer than the file");
+    budget -= length;
     if (kind == kLongValueInline) {
         if (kLongValueHeader + length > ref.size())
             Fail("long value beyond its row");
@@ -434,8 +438,10 @@ QByteArray ReadLongValue(const PageFile& file, QByteArrayView ref)
     return value;
 }
 
-// One stored row split into its fields.
-JetRow CrackRow(const PageFile& file, const TableLayout& layout, QByteArrayView row)
+// One stored row split into its fields; only the wanted columns (all when
+// `wanted` is empty) are read, the others stay null.
+JetRow CrackRow(const PageFile& file, const TableLayout& layout, QByteArrayView row, const std::vector<bool>& wanted,
+                qint64& longValueBudget)
 {
     const qint64 size = row.size();
     const int rowCols = U16(row, 0);
@@ -489,7 +495,7 @@ JetRow CrackRow(const PageFile& file, const TableLayout& layout, QByteArrayView 
             value = row.sliced(offsets[c.varIndex], offsets[c.varIndex + 1] - offsets[c.varIndex]);
             stored = true;
         }
-        if (!stored || !present)
+        if (!stored || !present || (!wanted.empty() && !wanted[i]))
             continue;
         cell.null = false;
         if (c.column.IsText()) {
@@ -498,7 +504,7 @@ JetRow CrackRow(const PageFile& file, const TableLayout& layout, QByteArrayView 
                 Fail("text longer than its column");
         }
         else if (c.column.IsLongValue())
-            cell.raw = ReadLongValue(file, value);
+            cell.raw = ReadLongValue(file, value, longValueBudget);
         else
             cell.raw = value.toByteArray();
     }
@@ -506,13 +512,15 @@ JetRow CrackRow(const PageFile& file, const TableLayout& layout, QByteArrayView 
 }
 
 // Every live row of a table, in page order, then row order on each page.
-std::vector<JetRow> ReadRows(const PageFile& file, const TableLayout& layout, qint64 tdefPage)
+std::vector<JetRow> ReadRows(const PageFile& file, const TableLayout& layout, qint64 tdefPage,
+                             const std::vector<bool>& wanted = {})
 {
     std::uint16_t flags = 0;
     const QByteArrayView map = RowAt(file, layout.usedPages, &flags);
     if (flags & (kRowDeleted | kRowOverflow))
         Fail("usage map row deleted");
     std::vector<JetRow> rows;
+    qint64 longValueBudget = file.Pages() * kPageSize;
     for (const qint64 pageNumber : PagesOfMap(file, map)) {
         const QByteArrayView page = file.Page(pageNumber);
         // A marked page that is not this table's data page is passed over,
@@ -532,7 +540,7 @@ std::vector<JetRow> ReadRows(const PageFile& file, const TableLayout& layout, qi
                 if ((targetFlags & kRowOverflow) && !(targetFlags & kRowDeleted))
                     Fail("overflow row points at another pointer");
             }
-            rows.push_back(CrackRow(file, layout, data));
+            rows.push_back(CrackRow(file, layout, data, wanted, longValueBudget));
         }
     }
     return rows;
@@ -991,7 +999,10 @@ JetTable ReadTable(QByteArrayView bytes, const QString& tableName)
 
     qint64 tablePage = -1;
     QString storedName;
-    for (const JetRow& row : ReadRows(file, catalogueLayout, kCataloguePage)) {
+    // The catalogue's other columns (long values among them) are not needed.
+    std::vector<bool> wanted(catalogue.columns.size(), false);
+    wanted[idColumn] = wanted[nameColumn] = wanted[typeColumn] = true;
+    for (const JetRow& row : ReadRows(file, catalogueLayout, kCataloguePage, wanted)) {
         if (row[idColumn].null || row[typeColumn].null || row[nameColumn].null)
             continue;
         const int type = U16(row[typeColumn].raw, 0) & 0x7F;
@@ -1108,8 +1119,12 @@ QByteArray WriteDatabase(const JetTable& table)
 
     const JetTable catalogue = Catalogue(table.name, kTablePage);
     std::vector<QByteArray> catalogueRows;
-    for (const JetRow& row : catalogue.rows)
-        catalogueRows.push_back(*EncodeRow(catalogue, row, {}));
+    for (const JetRow& row : catalogue.rows) {
+        const std::optional<QByteArray> bytes = EncodeRow(catalogue, row, {});
+        if (!bytes)
+            return {};  // a table name longer than the catalogue holds
+        catalogueRows.push_back(*bytes);
+    }
 
     QByteArray file;
     file.reserve(qint64(next) * kPageSize);

@@ -319,6 +319,371 @@ TEST_F(AdoTableTest, CreatingTheIndexFileFailsCleanlyWhenTheWriteFails)
     EXPECT_FALSE(QFile::exists(path_));
 }
 
+// --- Files laid out as the format allows -------------------------------------------
+
+// Page numbers of a small file our writer lays out.
+constexpr int kMapsPage = 1;
+constexpr int kTablePage = 4;
+constexpr int kFirstDataPage = 5;
+
+std::uint16_t Get16(const QByteArray& b, qint64 at)
+{
+    return qFromLittleEndian<std::uint16_t>(b.constData() + at);
+}
+
+void Set16(QByteArray& b, qint64 at, std::uint16_t v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+
+void Set32(QByteArray& b, qint64 at, std::uint32_t v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+
+// Where row `row` of a data page starts (its offset entry).
+qint64 RowSlot(int page, int row)
+{
+    return qint64(page) * jet::kPageSize + 14 + 2 * row;
+}
+
+jet::JetTable ThreeRowTable()
+{
+    jet::JetTable t = jet::LibraryIndexTable();
+    const char* rows[][2] = {{"树木", "Tuku1.htk"}, {"Site gate", "Tuku2.htk"}, {"办公室", "Tuku3.htk"}};
+    for (const auto& r : rows) {
+        jet::JetRow row = jet::EmptyRow(t);
+        row[0] = {false, QString::fromUtf8(r[0]), {}};
+        row[1] = {false, QString::fromUtf8(r[1]), {}};
+        t.rows.push_back(row);
+    }
+    return t;
+}
+
+// A table definition too long for one page continues on further pages.
+TEST_F(AdoTableTest, ATableOfManyColumnsIsDefinedOverSeveralPages)
+{
+    jet::JetTable t = jet::LibraryIndexTable();
+    for (int i = 0; i < 150; ++i) {
+        jet::JetColumn c = t.columns[1];
+        c.name = QStringLiteral("AdditionalColumnNumber%1").arg(i, 3, 10, QLatin1Char('0'));
+        c.length = 20;
+        t.columns.push_back(c);
+    }
+    jet::JetRow row = jet::EmptyRow(t);
+    row[0] = {false, QStringLiteral("wide"), {}};
+    row[151] = {false, QStringLiteral("last"), {}};
+    t.rows.push_back(row);
+    const QByteArray bytes = jet::WriteDatabase(t);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_NE(Get16(bytes, kTablePage * jet::kPageSize + 4), 0) << "the definition continues";
+    ASSERT_TRUE(WriteAll(path_, bytes));
+    EXPECT_EQ(jet::ReadTable(bytes, QStringLiteral("TukuList")), t);
+    const Rows exported = ExportedRows(path_);
+    ASSERT_EQ(exported.size(), 1u);
+    ASSERT_EQ(exported[0].size(), 152);
+    EXPECT_EQ(exported[0][0], QStringLiteral("wide"));
+    EXPECT_EQ(exported[0][151], QStringLiteral("last"));
+    EXPECT_EQ(ExportedHeader(path_).value(151), QStringLiteral("AdditionalColumnNumber149"));
+}
+
+TEST_F(AdoTableTest, ADeletedRowIsSkippedByBothReadersAndDroppedByTheNextPost)
+{
+    QByteArray bytes = jet::WriteDatabase(ThreeRowTable());
+    Set16(bytes, RowSlot(kFirstDataPage, 1), Get16(bytes, RowSlot(kFirstDataPage, 1)) | 0x8000);
+    ASSERT_TRUE(WriteAll(path_, bytes));
+    const Rows kept = {{QString::fromUtf8("树木"), "Tuku1.htk"}, {QString::fromUtf8("办公室"), "Tuku3.htk"}};
+    EXPECT_EQ(OurRows(path_), kept);
+    // Debian's mdbtools 1.0 takes the flag bits the other way round (0x8000
+    // as a moved row, 0x4000 as deleted) and still lists the row, so our
+    // writer never leaves a deleted row behind: after a Post both agree.
+
+    std::unique_ptr<TADOTable> t = Open();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->AppendRow({{QStringLiteral("TukuName"), QStringLiteral("new")}}), 2);
+    ASSERT_TRUE(t->Post());
+    Rows after = kept;
+    after.push_back({"new", ""});
+    EXPECT_EQ(ExportedRows(path_), after);
+    EXPECT_EQ(OurRows(path_), after);
+}
+
+// The last row of a page moved to a new page, its place holding a pointer:
+// the reader lists it where it was, and the moved copy (flagged deleted) once.
+TEST_F(AdoTableTest, AMovedRowIsReadThroughItsPointerInItsOwnPlace)
+{
+    QByteArray bytes = jet::WriteDatabase(ThreeRowTable());
+    const qint64 page = qint64(kFirstDataPage) * jet::kPageSize;
+    const int movedStart = Get16(bytes, RowSlot(kFirstDataPage, 2));
+    const int movedEnd = Get16(bytes, RowSlot(kFirstDataPage, 1));
+    const QByteArray moved = bytes.mid(page + movedStart, movedEnd - movedStart);
+    const std::uint32_t newPage = std::uint32_t(bytes.size() / jet::kPageSize);
+
+    QByteArray extra(jet::kPageSize, '\0');
+    extra[0] = 0x01;
+    extra[1] = 0x01;
+    Set32(extra, 4, kTablePage);
+    Set16(extra, 12, 1);
+    Set16(extra, 14, std::uint16_t((jet::kPageSize - moved.size()) | 0xC000));
+    extra.replace(jet::kPageSize - moved.size(), moved.size(), moved);
+    bytes.append(extra);
+    Set16(bytes, RowSlot(kFirstDataPage, 2), std::uint16_t((movedEnd - 4) | 0x4000));
+    Set32(bytes, page + movedEnd - 4, newPage << 8);
+    ASSERT_TRUE(WriteAll(path_, bytes));
+
+    EXPECT_EQ(OurRows(path_), (Rows{{QString::fromUtf8("树木"), "Tuku1.htk"},
+                                    {"Site gate", "Tuku2.htk"},
+                                    {QString::fromUtf8("办公室"), "Tuku3.htk"}}));
+}
+
+QByteArray Utf16(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// A table with columns of other kinds beside the two text columns: an
+// autonumber, a boolean, a double, a memo (short in its row, long on its own
+// pages) and a text column stored without compression.
+jet::JetTable MixedTable(const QString& longNote)
+{
+    jet::JetTable t = jet::LibraryIndexTable();
+    const auto column = [](const char* name, std::uint8_t type, std::uint8_t flags, std::uint16_t length,
+                           std::uint8_t miscFlags = 0) {
+        jet::JetColumn c;
+        c.name = QString::fromLatin1(name);
+        c.type = type;
+        c.flags = flags;
+        c.length = length;
+        c.miscFlags = miscFlags;
+        return c;
+    };
+    t.columns.insert(t.columns.begin(), column("ID", jet::kLongInt, jet::kColumnFixed | jet::kColumnAutoLong, 4));
+    t.columns.push_back(column("Done", jet::kBool, jet::kColumnFixed, 0));
+    t.columns.push_back(column("Scale", jet::kDouble, jet::kColumnFixed | jet::kColumnNullable, 8));
+    t.columns.push_back(column("Note", jet::kMemo, jet::kColumnNullable, 0));
+    t.columns.push_back(column("Plain", jet::kText, jet::kColumnNullable, 20));
+    t.lastAutoNumber = 7;
+    const auto row = [&](std::uint32_t id, const char* name, bool done, const char* scaleHex, const QString& note) {
+        jet::JetRow r = jet::EmptyRow(t);
+        r[0] = {false, {}, QByteArray(4, '\0')};
+        qToLittleEndian(id, r[0].raw.data());
+        r[1] = {false, QString::fromUtf8(name), {}};
+        r[2] = {false, QStringLiteral("%1.htk").arg(id), {}};
+        r[3] = {false, {}, QByteArray(1, done ? 1 : 0)};
+        r[4] = {false, {}, QByteArray::fromHex(scaleHex)};
+        r[5] = {false, {}, Utf16(note)};
+        r[6] = {false, QStringLiteral("abc"), {}};
+        return r;
+    };
+    t.rows.push_back(row(3, "树木", true, "000000000000f83f", QStringLiteral("short note")));
+    t.rows.push_back(row(7, "Gate", false, "0000000000000440", longNote));
+    return t;
+}
+
+TEST_F(AdoTableTest, OtherColumnsAreReadAndKeptWhenTheTextColumnsChange)
+{
+    const QString longNote = Repeat(QStringLiteral("memo "), 1200);  // 12000 bytes: long value pages
+    ASSERT_TRUE(WriteAll(path_, jet::WriteDatabase(MixedTable(longNote))));
+    const QStringList all = {"ID", "TukuName", "Tukufile", "Done", "Scale", "Note", "Plain"};
+    const Rows written = {{"3", QString::fromUtf8("树木"), "3.htk", "1", "1.5", "short note", "abc"},
+                          {"7", "Gate", "7.htk", "0", "2.5", longNote, "abc"}};
+    EXPECT_EQ(ExportedRows(path_), written);
+
+    std::unique_ptr<TADOTable> t = Open();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->ColumnNames(), all);
+    EXPECT_EQ(t->Field(0, QStringLiteral("Note")), QString()) << "only text columns give text";
+    EXPECT_FALSE(t->SetField(0, QStringLiteral("Scale"), QStringLiteral("2")));
+    EXPECT_EQ(t->Field(1, QStringLiteral("Plain")), QStringLiteral("abc"));
+    EXPECT_FALSE(t->SetField(1, QStringLiteral("Plain"), Repeat(QStringLiteral("p"), 11)));
+    EXPECT_TRUE(t->SetField(1, QStringLiteral("Plain"), Repeat(QStringLiteral("p"), 10)));
+    EXPECT_TRUE(t->SetField(0, QStringLiteral("TukuName"), QStringLiteral("Tree")));
+    EXPECT_EQ(t->AppendRow({{QStringLiteral("TukuName"), QStringLiteral("new")}}), 2);
+    ASSERT_TRUE(t->Post());
+
+    const Rows after = {{"3", "Tree", "3.htk", "1", "1.5", "short note", "abc"},
+                        {"7", "Gate", "7.htk", "0", "2.5", longNote, Repeat(QStringLiteral("p"), 10)},
+                        {"8", "new", "", "0", "", "", ""}};
+    EXPECT_EQ(ExportedRows(path_), after);
+    const jet::JetTable again = jet::ReadTable(ReadAll(path_), QStringLiteral("TukuList"));
+    EXPECT_EQ(again.lastAutoNumber, 8u);
+    EXPECT_EQ(again.rows[1][5].raw, Utf16(longNote));
+    EXPECT_EQ(again.columns, MixedTable(longNote).columns);
+}
+
+// --- Damaged files ----------------------------------------------------------------
+
+struct Damage {
+    const char* what;
+    std::function<void(QByteArray&)> damage;
+};
+
+TEST_F(AdoTableTest, DamagedFilesGiveNoTable)
+{
+    const QByteArray good = jet::WriteDatabase(ThreeRowTable());
+    const qint64 P = jet::kPageSize;
+    const qint64 row0 = kFirstDataPage * P + Get16(good, RowSlot(kFirstDataPage, 0));  // ends at the page end
+    const std::vector<Damage> cases = {
+        {"empty file", [](QByteArray& b) { b.clear(); }},
+        {"only two pages", [&](QByteArray& b) { b.truncate(2 * P); }},
+        {"first page of another type", [](QByteArray& b) { b[0] = 0x01; }},
+        {"an older format version", [](QByteArray& b) { b[0x14] = 0x00; }},
+        {"an encryption key in the masked header", [](QByteArray& b) { b[0x3E] = char(b[0x3E] ^ 0x01); }},
+        {"catalogue definition page of another type", [&](QByteArray& b) { b[2 * P] = 0x01; }},
+        {"no columns", [&](QByteArray& b) { Set16(b, kTablePage * P + 45, 0); }},
+        {"more columns than a table may have", [&](QByteArray& b) { Set16(b, kTablePage * P + 45, 300); }},
+        {"more variable columns than columns", [&](QByteArray& b) { Set16(b, kTablePage * P + 43, 3); }},
+        {"an index count beyond the page", [&](QByteArray& b) { Set32(b, kTablePage * P + 51, 0x7FFFFFFF); }},
+        {"a column name longer than its page", [&](QByteArray& b) { Set16(b, kTablePage * P + 63 + 2 * 25, 0xFFF0); }},
+        {"two columns with one number", [&](QByteArray& b) { Set16(b, kTablePage * P + 63 + 25 + 5, 0); }},
+        {"a text column marked fixed", [&](QByteArray& b) { b[kTablePage * P + 63 + 15] = 0x03; }},
+        {"definition pages in a loop", [&](QByteArray& b) { Set32(b, kTablePage * P + 4, kTablePage); }},
+        {"definition continued beyond the file", [&](QByteArray& b) { Set32(b, kTablePage * P + 4, 999); }},
+        {"usage map on a page beyond the file", [&](QByteArray& b) { Set32(b, kTablePage * P + 55, 999u << 8); }},
+        {"usage map on a row beyond its page", [&](QByteArray& b) { Set32(b, kTablePage * P + 55, (kMapsPage << 8) | 60); }},
+        {"usage map of an unknown kind",
+         [&](QByteArray& b) { b[kMapsPage * P + Get16(b, RowSlot(kMapsPage, 3))] = 0x07; }},
+        {"usage map marking pages beyond the file",
+         [&](QByteArray& b) { b[kMapsPage * P + Get16(b, RowSlot(kMapsPage, 3)) + 5 + 7] = char(0xFF); }},
+        {"a row count beyond the page", [&](QByteArray& b) { Set16(b, kFirstDataPage * P + 12, 0xFFFF); }},
+        {"row offsets out of order", [&](QByteArray& b) { Set16(b, RowSlot(kFirstDataPage, 1), 4095); }},
+        {"a row starting inside the offsets", [&](QByteArray& b) { Set16(b, RowSlot(kFirstDataPage, 2), 16); }},
+        {"a variable column count beyond the row", [&](QByteArray& b) { Set16(b, (kFirstDataPage + 1) * P - 3, 0x7FFF); }},
+        {"variable offsets out of order", [&](QByteArray& b) { Set16(b, (kFirstDataPage + 1) * P - 5, 40); }},
+        {"text of an odd number of bytes", [&](QByteArray& b) { Set16(b, (kFirstDataPage + 1) * P - 7, 5); }},
+        {"text longer than its column", [&](QByteArray& b) { Set16(b, kTablePage * P + 63 + 23, 2); }},
+        {"a moved row pointing beyond the file",
+         [&](QByteArray& b) { Set16(b, RowSlot(kFirstDataPage, 0), std::uint16_t((row0 - kFirstDataPage * P) | 0x4000)); }},
+        {"no table of that name", [&](QByteArray& b) { b.replace(QByteArray("TukuList"), QByteArray("TukuLisx")); }},
+        {"catalogue naming a page that is no table definition",
+         [&](QByteArray& b) { b.replace(QByteArray::fromHex("04000000") + QByteArray::fromHex("010000"),
+                                        QByteArray::fromHex("01000000") + QByteArray::fromHex("010000")); }},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = good;
+        c.damage(bytes);
+        ASSERT_NE(bytes, good);
+        ASSERT_TRUE(WriteAll(path_, bytes));
+        EXPECT_EQ(Open(TTableAccess::ReadOnly), nullptr);
+        EXPECT_EQ(Open(TTableAccess::ReadWrite), nullptr);
+        EXPECT_THROW(jet::ReadTable(bytes, QStringLiteral("TukuList")), platform::ReadError);
+    }
+}
+
+// Rows that all name one long value would read it once each: a few pages
+// could then ask for far more memory than the file holds.
+TEST(JetDamage, LongValuesSharedByManyRowsAreRefusedBeyondTheFileSize)
+{
+    jet::JetTable t = jet::LibraryIndexTable();
+    jet::JetColumn note;
+    note.name = QStringLiteral("Note");
+    note.type = jet::kMemo;
+    t.columns.push_back(note);
+    for (int i = 0; i < 100; ++i) {
+        jet::JetRow row = jet::EmptyRow(t);
+        row[0] = {false, QStringLiteral("n%1").arg(i), {}};
+        row[2] = {false, {}, i == 0 ? QByteArray(2000, 'v') : QByteArray("ab")};
+        t.rows.push_back(row);
+    }
+    QByteArray bytes = jet::WriteDatabase(t);
+    constexpr int kLongValuePage = 5;
+    constexpr int kDataPage = 6;
+    ASSERT_EQ(bytes.size(), 7 * jet::kPageSize);
+    ASSERT_EQ(jet::ReadTable(bytes, QStringLiteral("TukuList")), t);
+    const qint64 page = qint64(kDataPage) * jet::kPageSize;
+    for (int r = 1; r < 100; ++r) {
+        const qint64 start = page + Get16(bytes, RowSlot(kDataPage, r));
+        const qint64 end = page + Get16(bytes, RowSlot(kDataPage, r - 1));
+        const qint64 ref = start + Get16(bytes, end - 7);  // the memo's offset in the row
+        Set32(bytes, ref, 2000);
+        Set32(bytes, ref + 4, std::uint32_t(kLongValuePage) << 8);
+    }
+    EXPECT_THROW(jet::ReadTable(bytes, QStringLiteral("TukuList")), platform::ReadError);
+    // A few such rows still fit the file and read.
+    Set16(bytes, page + 12, 5);
+    const jet::JetTable few = jet::ReadTable(bytes, QStringLiteral("TukuList"));
+    ASSERT_EQ(few.rows.size(), 5u);
+    EXPECT_EQ(few.rows[4][2].raw, QByteArray(2000, 'v'));
+}
+
+// Only the catalogue's name, type and page columns are read: a property
+// value of the table's catalogue row that does not read does not matter.
+TEST(JetDamage, TheCatalogueIsReadOnlyForTheColumnsThatFindATable)
+{
+    QByteArray bytes = jet::WriteDatabase(ThreeRowTable());
+    constexpr int kCatalogueData = 3;
+    const qint64 rowEnd = qint64(kCatalogueData) * jet::kPageSize + Get16(bytes, RowSlot(kCatalogueData, 1));
+    bytes[rowEnd - 1] = char(bytes[rowEnd - 1] | 0x20);  // "LvProp" present, zero bytes long
+    EXPECT_EQ(jet::ReadTable(bytes, QStringLiteral("TukuList")), ThreeRowTable());
+    EXPECT_THROW(jet::ReadTable(bytes, QStringLiteral("MSysObjects")), platform::ReadError);
+}
+
+TEST_F(AdoTableTest, MissingFilesFoldersAndUnknownTablesGiveNoTable)
+{
+    EXPECT_EQ(Open(TTableAccess::ReadOnly), nullptr);
+    EXPECT_EQ(Open(TTableAccess::ReadWrite), nullptr);
+    EXPECT_FALSE(QFile::exists(path_)) << "opening read-write must not create the file";
+    EXPECT_EQ(OpenAdoTable(dir_.path(), QStringLiteral("TukuList"), QString()), nullptr);
+    ASSERT_TRUE(platform::CreateLibraryIndexFile(path_));
+    EXPECT_EQ(OpenAdoTable(path_, QStringLiteral("Other"), QString()), nullptr);
+    EXPECT_EQ(OpenAdoTable(path_, QStringLiteral("MSysObjects"), QString()) != nullptr, true)
+        << "the catalogue is a table like any other";
+    EXPECT_NE(OpenAdoTable(path_, QStringLiteral("tukulist"), QString()), nullptr) << "table names ignore case";
+    platform::ScopedFileOpenRecorder opens;
+    EXPECT_NE(Open(TTableAccess::ReadWrite), nullptr);
+    ASSERT_EQ(opens.Opens().size(), 1u);
+    EXPECT_EQ(opens.Opens()[0].second, QIODevice::ReadWrite);
+}
+
+// Every byte of every page changed in turn: each file is read or refused,
+// and one that is read writes a file that reads back the same.
+TEST(JetDamage, EveryChangedByteIsReadOrRefusedAndWhatIsReadWritesBack)
+{
+    const QByteArray good = jet::WriteDatabase(MixedTable(Repeat(QStringLiteral("memo "), 500)));
+    int accepted = 0;
+    for (qint64 at = 0; at < good.size(); ++at) {
+        for (const char change : {char(0xFF), char(0x01), char(0x80)}) {
+            QByteArray bytes = good;
+            bytes[at] = char(bytes[at] ^ change);
+            jet::JetTable table;
+            try {
+                table = jet::ReadTable(bytes, QStringLiteral("TukuList"));
+            } catch (const platform::ReadError&) {
+                continue;
+            }
+            ++accepted;
+            const QByteArray written = jet::WriteDatabase(table);
+            if (written.isEmpty())
+                continue;
+            ASSERT_EQ(jet::ReadTable(written, QStringLiteral("TukuList")), table) << "byte " << at;
+        }
+    }
+    EXPECT_GT(accepted, 0);
+}
+
+TEST(JetWrite, ATableThatCannotBeLaidOutWritesNothing)
+{
+    jet::JetTable longName = jet::LibraryIndexTable();
+    longName.name = Repeat(QStringLiteral("n"), 129);  // the catalogue holds 128 characters
+    EXPECT_TRUE(jet::WriteDatabase(longName).isEmpty());
+    longName.name.chop(1);
+    EXPECT_EQ(jet::ReadTable(jet::WriteDatabase(longName), longName.name), longName);
+
+    jet::JetTable wide = jet::LibraryIndexTable();
+    for (int i = 0; i < 9; ++i) {
+        jet::JetColumn c = wide.columns[0];
+        c.name = QStringLiteral("Extra%1").arg(i);
+        wide.columns.push_back(c);
+    }
+    jet::JetRow row = jet::EmptyRow(wide);
+    for (jet::JetCell& cell : row)
+        cell = {false, Repeat(QString::fromUtf8("宽"), 255), {}};  // 11 x 510 bytes: more than a page
+    EXPECT_FALSE(jet::RowFits(wide, row));
+    wide.rows.push_back(row);
+    EXPECT_TRUE(jet::WriteDatabase(wide).isEmpty());
+}
+
 TEST(JetConnectionString, JoinsProviderPasswordAndPathInOrder)
 {
     EXPECT_EQ(platform::JetConnectionString(QStringLiteral("D:\\a.mdb"), QString()),
