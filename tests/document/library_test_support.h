@@ -180,8 +180,9 @@ public:
         for (int row = 0; row < table->RowCount(); ++row)
             rows.emplace_back(table->Field(row, QStringLiteral("TukuName")), table->Field(row, QStringLiteral("Tukufile")));
         // An index file must list the same rows through an independent reader.
-        if (kind_ == TIndexKind::File)
+        if (kind_ == TIndexKind::File) {
             EXPECT_EQ(ExportedRows(), rows);
+        }
         return rows;
     }
 
