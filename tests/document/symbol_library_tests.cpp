@@ -272,6 +272,16 @@ TEST_P(LibraryIndexTest, ListsRowsInStoredOrder)
     EXPECT_TRUE(list_.FileNameUsed(QStringLiteral("门.htk")));
     EXPECT_FALSE(list_.FileNameUsed(QStringLiteral("tuku0.htk")));
 
+    // Another path is another library.
+    {
+        MessageRecorder messages;
+        list_.SetPath(library_.Outside() + QStringLiteral("其他/TukuList.mdb"));
+        EXPECT_EQ(list_.Folder(), library_.Outside() + QStringLiteral("其他/"));
+        EXPECT_TRUE(list_.GetCategoryNames().isEmpty());
+        list_.SetPath(library_.Index());
+        EXPECT_EQ(list_.CategoryCount(), 3);
+    }
+
     library_.WriteIndex({});
     EXPECT_TRUE(list_.GetCategoryNames().isEmpty());
     EXPECT_EQ(list_.CategoryCount(), 0);
