@@ -9,6 +9,7 @@
 #include "app/output_commands.h"
 #include "app/style_commands.h"
 #include "app/view_commands.h"
+#include "app/library_commands.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void RegisterAppCommands()
     app::RegisterStyleCommands();
     app::RegisterViewCommands();
     app::RegisterOutputCommands();
+    RegisterLibraryCommands();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)

@@ -199,7 +199,10 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                // style bar, view and output commands
                                "penstyle", "penwidth", "pencolor", "brushstyle", "brushcolor", "font", "zoomin",
                                "zoomout", "fillform", "previouszoom", "picktext", "saveemf", "copytobmp", "preview",
-                               "print"};
+                               "print",
+                               // the library managers
+                               "managetuku", "brushlibrary"};
+
 
     for (const TCommandEntry& entry : CommandTable()) {
         EXPECT_TRUE(app::HasIcon(entry.key)) << entry.key.toStdString();
