@@ -2,12 +2,22 @@
 
 #include "app/command_table.h"
 
+#include <vector>
+
+#include "app/edit_commands.h"
+
 namespace {
 
 QHash<QString, TActionHandler>& Handlers()
 {
     static QHash<QString, TActionHandler> handlers;
     return handlers;
+}
+
+std::vector<TWindowSetup>& Setups()
+{
+    static std::vector<TWindowSetup> setups;
+    return setups;
 }
 
 }  // namespace
@@ -32,4 +42,17 @@ void RegisterAppCommands()
         return;
     done = true;
     // One line per group of commands.
+    app::RegisterEditCommands();
+}
+
+void RegisterWindowSetup(TWindowSetup setup)
+{
+    if (setup)
+        Setups().push_back(std::move(setup));
+}
+
+void RunWindowSetups(Tmainfm& window)
+{
+    for (const TWindowSetup& setup : Setups())
+        setup(window);
 }

@@ -71,3 +71,10 @@ void RegisterActionHandler(const QString& key, TActionHandler handler);
 TActionHandler FindActionHandler(const QString& key);
 // Registers every built-in group once; the main window calls it first.
 void RegisterAppCommands();
+
+// What a group of commands adds to the main window's widgets (a button's
+// own behaviour, states that follow the model), run in registration order
+// at the end of every main window's construction.
+using TWindowSetup = std::function<void(Tmainfm&)>;
+void RegisterWindowSetup(TWindowSetup setup);
+void RunWindowSetups(Tmainfm& window);

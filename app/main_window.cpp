@@ -37,6 +37,7 @@
 #include "app/dialogs/transform_command_form.h"
 #include "app/dialogs/transform_dialogs.h"
 #include "app/document_window.h"
+#include "app/edit_commands.h"
 #include "app/icons.h"
 #include "command/command.h"
 #include "document/drawing.h"
@@ -89,6 +90,8 @@ Tmainfm::Tmainfm(QWidget* parent, std::unique_ptr<TKvPrinter> printer)
 
     recentFiles_.LoadRecentFiles(RecentFilesPath(), fileMenu_, Action(QStringLiteral("fileexit")),
                                  [this](const QString& path) { OpenDrawingFile(path); });
+
+    RunWindowSetups(*this);
 
     previousHost_ = SetToolHost(this);
     platform::SetCursorHandler([this](int id) {
@@ -607,12 +610,12 @@ void Tmainfm::HideHintPanel()
 
 bool Tmainfm::HasPopupCommand(TPopupCommand command) const
 {
-    // The editing commands come with their own part of the program.
-    return false;
+    return app::HasEditPopupCommand(*this, command);
 }
 
 void Tmainfm::RunPopupCommand(TPopupCommand command, Tpmtfm& window)
 {
+    app::RunEditPopupCommand(*this, command, window);
 }
 
 // ---------------------------------------------------------------------------
@@ -970,6 +973,7 @@ void Tmainfm::closeEvent(QCloseEvent* event)
         }
     }
     currentCommand_.reset();
+    clipboard_.Clear();
     event->accept();
 }
 

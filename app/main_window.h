@@ -14,6 +14,7 @@
 #include "app/recent_files.h"
 #include "command/tool_host.h"
 #include "document/autosave.h"
+#include "document/entity_clipboard.h"
 #include "document/printer.h"
 
 class QAbstractButton;
@@ -83,6 +84,9 @@ public:
     int ApplyPaperToPrinter(TKvPrinter& printer, const Tpmtgra& drawing);
     TKvPrinter& Printer() { return *printer_; }
     TAddFilemenu& RecentFiles() { return recentFiles_; }
+    // The entity clipboard: clones that outlive every document window.
+    TEntityClipboard& Clipboard() { return clipboard_; }
+    const TEntityClipboard& Clipboard() const { return clipboard_; }
     QString RecentFilesPath() const;
 
     Tpmtfm* ActiveDocument() const;
@@ -185,6 +189,7 @@ private:
 
     std::unique_ptr<TKvPrinter> printer_;
     TAddFilemenu recentFiles_;
+    TEntityClipboard clipboard_;
     std::unique_ptr<CCommand> currentCommand_;
     QString currentKey_;
     // The autosave period (the 120-second TimeSave) is kept by the gate's clock.

@@ -185,6 +185,33 @@ void Tpmtgra::DeleteEntity(CEntity* entity)
     entities_.erase(it);
 }
 
+void Tpmtgra::DeleteEntities(TEntitySpan list)
+{
+    std::unordered_set<const CEntity*> doomed(list.begin(), list.end());
+    doomed.erase(nullptr);
+    if (doomed.empty())
+        return;
+    // One pass: deleting one by one would be quadratic in a large selection.
+    std::vector<bool> flagged(entities_.size());
+    bool any = false;
+    for (std::size_t i = 0; i < entities_.size(); ++i) {
+        flagged[i] = doomed.contains(entities_[i].get());
+        any = any || flagged[i];
+    }
+    if (!any)
+        return;
+    std::erase_if(selection_, [this, &doomed](CEntity* e) {
+        if (!doomed.contains(e))
+            return false;
+        selectedSet_.erase(e);
+        return true;
+    });
+    if (hotEntity_ && doomed.contains(hotEntity_))
+        hotEntity_ = nullptr;
+    index_->EraseFlagged(flagged);
+    std::erase_if(entities_, [&doomed](const std::unique_ptr<CEntity>& e) { return doomed.contains(e.get()); });
+}
+
 void Tpmtgra::BringToFront(CEntity* entity)
 {
     const auto it = std::find_if(entities_.begin(), entities_.end(),

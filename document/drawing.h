@@ -198,6 +198,9 @@ public:
     // Destroys an entity of the list and drops it from the selection and
     // hot pointer; a pointer not in the list is left alone.
     void DeleteEntity(CEntity* entity);
+    // DeleteEntity for many in one pass over the list; pointers not in the
+    // list (and repeats) are left alone.
+    void DeleteEntities(TEntitySpan list);
     void BringToFront(CEntity* entity);
     void SendToBack(CEntity* entity);
     // Hands the entity list over (selection and hot entity cleared), or puts

@@ -190,7 +190,10 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                // creation and editing tools
                                "rectangle", "roundrect", "ellipse", "circle", "arc", "chord", "pie", "polygon",
                                "bezierline", "allentity", "mtext", "rmtext", "picture", "rotate", "mirror",
-                               "addpoint", "delpoint", "fillet", "breakpoint", "link"};
+                               "addpoint", "delpoint", "fillet", "breakpoint", "link",
+                               // editing commands (粘贴 waits for something on the clipboard)
+                               "copy", "cut", "delete", "selectall", "playtop", "playbottom", "copymove", "group",
+                               "ungroup", "combine", "explode", "closebreakline", "transform", "properties"};
     for (const TCommandEntry& entry : CommandTable()) {
         EXPECT_TRUE(app::HasIcon(entry.key)) << entry.key.toStdString();
         EXPECT_EQ(app::IconPixmap(entry.key, 22).size(), QSize(22, 22));
