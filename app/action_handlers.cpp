@@ -1,6 +1,7 @@
 #include <QHash>
 
 #include "app/command_table.h"
+#include "app/library_commands.h"
 
 #include <vector>
 
@@ -43,6 +44,7 @@ void RegisterAppCommands()
     done = true;
     // One line per group of commands.
     app::RegisterEditCommands();
+    RegisterLibraryCommands();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)

@@ -193,7 +193,9 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "addpoint", "delpoint", "fillet", "breakpoint", "link",
                                // editing commands (粘贴 waits for something on the clipboard)
                                "copy", "cut", "delete", "selectall", "playtop", "playbottom", "copymove", "group",
-                               "ungroup", "combine", "explode", "closebreakline", "transform", "properties"};
+                               "ungroup", "combine", "explode", "closebreakline", "transform", "properties",
+                               // the library managers
+                               "managetuku", "brushlibrary"};
     for (const TCommandEntry& entry : CommandTable()) {
         EXPECT_TRUE(app::HasIcon(entry.key)) << entry.key.toStdString();
         EXPECT_EQ(app::IconPixmap(entry.key, 22).size(), QSize(22, 22));

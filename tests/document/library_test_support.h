@@ -110,14 +110,17 @@ inline const char* IndexKindName(TIndexKind kind)
     return kind == TIndexKind::Memory ? "Memory" : "File";
 }
 
-// A temporary library folder "<tmp>/平面图库/" with its index "TukuList.mdb".
+// A temporary library folder, by default "<tmp>/平面图库/" with its index
+// "TukuList.mdb".
 class TLibraryFolder {
 public:
-    explicit TLibraryFolder(TIndexKind kind) : kind_(kind)
+    explicit TLibraryFolder(TIndexKind kind, const QString& folderName = QStringLiteral("平面图库"),
+                            const QString& indexName = QStringLiteral("TukuList.mdb"))
+        : kind_(kind)
     {
-        folder_ = dir_.path() + QStringLiteral("/平面图库/");
+        folder_ = dir_.path() + u'/' + folderName + u'/';
         QDir().mkpath(folder_);
-        index_ = folder_ + QStringLiteral("TukuList.mdb");
+        index_ = folder_ + indexName;
         if (kind_ == TIndexKind::Memory) {
             previous_ = SetLibraryTableOpener([this](const QString& path, platform::TTableAccess access)
                                                   -> std::unique_ptr<platform::TADOTable> {
