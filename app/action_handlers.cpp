@@ -2,6 +2,7 @@
 
 #include "app/command_table.h"
 #include "app/library_commands.h"
+#include "app/library_menu.h"
 
 #include <vector>
 
@@ -45,6 +46,7 @@ void RegisterAppCommands()
     // One line per group of commands.
     app::RegisterEditCommands();
     RegisterLibraryCommands();
+    app::RegisterLibraryMenu();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)

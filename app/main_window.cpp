@@ -39,6 +39,10 @@
 #include "app/document_window.h"
 #include "app/edit_commands.h"
 #include "app/icons.h"
+#include "app/library_menu.h"
+#include "app/library_panel.h"
+#include "command/create_tuku.h"
+#include "document/symbol_library.h"
 #include "command/command.h"
 #include "document/drawing.h"
 #include "document/printer.h"
@@ -387,30 +391,26 @@ void Tmainfm::BuildLibraryPanel()
     close->setObjectName(QStringLiteral("closetukubut"));
     close->setText(QStringLiteral("×"));
     close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, panel, &QWidget::hide);
+    connect(close, &QToolButton::clicked, this, [this] { SetLibraryPanelWidth(1); });
     topLayout->addWidget(close);
     layout->addWidget(top);
 
-    auto* categories = new QScrollArea;
+    // The accordion of category headers around the thumbnail box.
+    auto* categories = new QWidget;
     categories->setObjectName(QStringLiteral("scboxtuku"));
-    auto* first = new QLabel(QStringLiteral("图库"));
-    first->setObjectName(QStringLiteral("pnltuku0"));
-    first->setFrameShape(QFrame::Panel);
-    first->setFrameShadow(QFrame::Raised);
-    first->setAlignment(Qt::AlignCenter);
-    first->setCursor(Qt::PointingHandCursor);
-    categories->setWidget(first);
-    categories->setWidgetResizable(true);
-    categories->setMaximumHeight(30);
-    layout->addWidget(categories);
-
     auto* thumbnails = new QScrollArea;
     thumbnails->setObjectName(QStringLiteral("scboxtuyuan"));
     auto* paintBox = new QWidget;
     paintBox->setObjectName(QStringLiteral("pboxtuku"));
-    thumbnails->setWidget(paintBox);
-    thumbnails->setWidgetResizable(true);
-    layout->addWidget(thumbnails, 1);
+    libraryPanel_ = new TMadeTukuPnl(this, categories, thumbnails, paintBox, SymbolLibraryPath(),
+                                     TMadeTukuPnl::TKind::MainWindow);
+    libraryPanel_->onSelectTool = [this] { modifymoveExecute(); };
+    libraryPanel_->onBlockPressed = [this] {
+        const Ctuku* library = &libraryPanel_->Library();
+        auto make = [library]() -> std::unique_ptr<CCommand> { return std::make_unique<CCreatetuku>(library); };
+        SetCurrentTool(make(), make);
+    };
+    layout->addWidget(categories, 1);
 
     auto* bottom = new QWidget;
     bottom->setObjectName(QStringLiteral("pnlRightbot"));
@@ -419,7 +419,7 @@ void Tmainfm::BuildLibraryPanel()
     bottom->hide();
     layout->addWidget(bottom);
 
-    panel->setMinimumWidth(80);
+    panel->setMinimumWidth(1);
     splitter->addWidget(panel);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
@@ -532,8 +532,24 @@ void Tmainfm::ApplyLayout()
 {
     if (app::HasBrandingFile())
         helpMenu_->menuAction()->setVisible(false);
-    if (auto* splitter = findChild<QSplitter*>(QStringLiteral("spltuku")))
-        splitter->setSizes({std::max(200, width() - 180), 180});
+    SetLibraryPanelWidth(180);
+    libraryPanel_->BuildCategoryPanels();
+}
+
+int Tmainfm::LibraryPanelWidth() const
+{
+    auto* panel = findChild<QWidget*>(QStringLiteral("pnltuku"));
+    return panel ? panel->width() : 0;
+}
+
+void Tmainfm::SetLibraryPanelWidth(int width)
+{
+    auto* splitter = findChild<QSplitter*>(QStringLiteral("spltuku"));
+    if (!splitter)
+        return;
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : this->width();
+    splitter->setSizes({std::max(1, total - width), width});
 }
 
 // ---------------------------------------------------------------------------
@@ -552,6 +568,7 @@ void Tmainfm::ChooseTool(const TCommandEntry& entry)
         return;
     }
     currentCommand_.reset();
+    renewTool_ = nullptr;
     currentCommand_ = CreateTool(entry.toolId, entry.shapeKind);
     currentKey_ = currentCommand_ ? entry.key : QString();
     PressButton(entry.button);
@@ -569,16 +586,31 @@ void Tmainfm::modifymoveExecute()
 void Tmainfm::ChooseSelectTool()
 {
     currentCommand_.reset();
+    renewTool_ = nullptr;
     currentCommand_ = CreateTool(CmdMove);
     currentKey_ = currentCommand_ ? QStringLiteral("move") : QString();
     for (const char* name : {"movebut", "movebut1", "btnFlowSel"})
         PressButton(QString::fromLatin1(name));
 }
 
+void Tmainfm::SetCurrentTool(std::unique_ptr<CCommand> tool, std::function<std::unique_ptr<CCommand>()> renew)
+{
+    // No palette button goes down: the select button stays as it is.
+    currentCommand_.reset();
+    currentCommand_ = std::move(tool);
+    currentKey_.clear();
+    renewTool_ = std::move(renew);
+}
+
 void Tmainfm::RenewCurrentTool()
 {
     if (!currentCommand_)
         return;
+    if (renewTool_) {
+        currentCommand_.reset();
+        currentCommand_ = renewTool_();
+        return;
+    }
     const TCommandEntry* entry = FindCommand(currentKey_);
     if (!entry)
         return;
@@ -610,12 +642,13 @@ void Tmainfm::HideHintPanel()
 
 bool Tmainfm::HasPopupCommand(TPopupCommand command) const
 {
-    return app::HasEditPopupCommand(*this, command);
+    return app::HasEditPopupCommand(*this, command) || app::HasLibraryPopupCommand(command);
 }
 
 void Tmainfm::RunPopupCommand(TPopupCommand command, Tpmtfm& window)
 {
-    app::RunEditPopupCommand(*this, command, window);
+    if (!app::RunEditPopupCommand(*this, command, window))
+        app::RunLibraryPopupCommand(*this, command, window);
 }
 
 // ---------------------------------------------------------------------------

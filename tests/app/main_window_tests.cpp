@@ -194,8 +194,9 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                // editing commands (粘贴 waits for something on the clipboard)
                                "copy", "cut", "delete", "selectall", "playtop", "playbottom", "copymove", "group",
                                "ungroup", "combine", "explode", "closebreakline", "transform", "properties",
-                               // the library managers
-                               "managetuku", "brushlibrary"};
+                               // the library menu
+                               "managetuku", "brushlibrary", "opentuku", "savetuku", "savebrush",
+                               "getbrushentity"};
     for (const TCommandEntry& entry : CommandTable()) {
         EXPECT_TRUE(app::HasIcon(entry.key)) << entry.key.toStdString();
         EXPECT_EQ(app::IconPixmap(entry.key, 22).size(), QSize(22, 22));
