@@ -28,6 +28,7 @@
 #include "document/drawing.h"
 #include "document/library_test_support.h"
 #include "document/showplace.h"
+#include "entity/circle.h"
 #include "entity/custom_brush.h"
 #include "entity/group.h"
 #include "entity/line.h"
@@ -485,4 +486,79 @@ TEST_F(LibraryPanelTest, AFillPatternSavedFromASelectionFillsARectangleThroughTh
     };
     EXPECT_EQ(inside(nullptr), 0);
     EXPECT_GT(inside(chosen.get()), 200);
+}
+
+// The main window with a library open, as a user sees it: the headers of
+// the categories around the open one's thumbnails. SPE_SCREENSHOT names a
+// PNG to write it to (run under a display to look at it).
+TEST_F(LibraryPanelTest, MainWindowShowsTheOpenCategorysThumbnailsBetweenItsHeaders)
+{
+    auto block = [](const QString& name, int kind) {
+        auto group = std::make_unique<CZuhe>();
+        group->SetName(name);
+        auto& m = group->members;
+        switch (kind % 4) {
+        case 0:  // a crane: mast, jib and its circle
+            m.push_back(std::make_unique<CCircle>(TPosition2D(0, 0), 20.0));
+            m.push_back(std::make_unique<CLine>(TPosition2D(-20, 0), TPosition2D(20, 0)));
+            m.push_back(std::make_unique<CLine>(TPosition2D(0, -20), TPosition2D(0, 20)));
+            break;
+        case 1:  // a site office
+            m.push_back(std::make_unique<CRectangle>(TPosition2D(0, 10), TPosition2D(30, 0)));
+            m.push_back(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(30, 10)));
+            m.push_back(std::make_unique<CLine>(TPosition2D(0, 10), TPosition2D(30, 0)));
+            break;
+        case 2:  // a gate
+            m.push_back(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(0, 20)));
+            m.push_back(std::make_unique<CLine>(TPosition2D(20, 0), TPosition2D(20, 20)));
+            m.push_back(std::make_unique<CRectangle>(TPosition2D(0, 20), TPosition2D(20, 16)));
+            break;
+        default:  // a tree
+            m.push_back(std::make_unique<CCircle>(TPosition2D(0, 0), 8.0));
+            m.push_back(std::make_unique<CCircle>(TPosition2D(0, 0), 2.0));
+            break;
+        }
+        return group;
+    };
+    const QStringList names = {QStringLiteral("塔吊"), QStringLiteral("办公室"), QStringLiteral("大门"),
+                               QStringLiteral("树木"), QStringLiteral("施工电梯"), QStringLiteral("仓库")};
+    library_.WriteIndex({{QStringLiteral("施工机械"), QStringLiteral("Tuku0.htk")},
+                         {QStringLiteral("临时设施"), QStringLiteral("Tuku1.htk")},
+                         {QStringLiteral("绿化"), QStringLiteral("Tuku2.htk")},
+                         {QStringLiteral("道路"), QStringLiteral("Tuku3.htk")}});
+    for (int c = 0; c < 4; ++c) {
+        Ctuku category;
+        for (int i = 0; i < (c == 1 ? 6 : 2); ++i)
+            category.AddSymbol(block(names[(i + c) % names.size()], i + c).get());
+        ASSERT_TRUE(category.Save(File(QStringLiteral("Tuku%1.htk").arg(c))));
+    }
+    Tmainfm main;
+    main.resize(1024, 700);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.FileNew1Execute();
+    TMadeTukuPnl* panel = main.LibraryPanel();
+    QTest::mouseClick(panel->CategoryPanels()[1], Qt::LeftButton);
+    QApplication::processEvents();
+    panel->Library().SetSelectedIndex(1);
+    panel->PaintBox()->repaint();
+    QApplication::processEvents();
+
+    const QImage shot = main.grab().toImage();
+    if (const QByteArray path = qgetenv("SPE_SCREENSHOT"); !path.isEmpty())
+        shot.save(QString::fromLocal8Bit(path));
+    // Two headers above the thumbnails, two below; six thumbnails in two
+    // columns of the 180-pixel panel, each with ink in its picture part.
+    QWidget* box = panel->PaintBox();
+    EXPECT_LT(panel->CategoryPanels()[1]->mapTo(&main, QPoint(0, 0)).y(), box->mapTo(&main, QPoint(0, 0)).y());
+    EXPECT_GT(panel->CategoryPanels()[2]->mapTo(&main, QPoint(0, 0)).y(),
+              panel->ThumbnailScrollBox()->mapTo(&main, QPoint(0, panel->ThumbnailScrollBox()->height() - 1)).y());
+    const QImage boxImage = box->grab().toImage();
+    const QRgb back = boxImage.pixel(2, 2);
+    for (int i = 0; i < 6; ++i) {
+        double x = 0, y = 0;
+        TShowplace().CellPosition(box->width(), i, x, y);
+        EXPECT_GT(InkIn(boxImage, QRect(int(x) + 12, int(y) + 2, 36, 25), back), 10) << i;
+    }
+    EXPECT_EQ(TShowplace().ColumnCount(box->width()), 2);
 }
