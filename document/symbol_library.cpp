@@ -31,10 +31,8 @@ std::unique_ptr<platform::TADOTable> OpenIndexTable(const QString& path, platfor
 {
     if (const TLibraryTableOpener& opener = InstalledOpener())
         return opener(path, access);
-    // The index-file layer is not linked in yet: no index opens.
-    (void)path;
-    (void)access;
-    return nullptr;
+    // Always an empty password.
+    return platform::OpenAdoTable(path, kTable, QString(), access);
 }
 
 // One path names one file, however it was spelled.
@@ -90,6 +88,13 @@ bool Ctuku::ReadBlocks(platform::BinaryReader& in, std::vector<std::unique_ptr<C
     return complete && in.AtEnd();
 }
 
+void Ctuku::WriteBlocks(platform::BinaryWriter& out, const std::vector<std::unique_ptr<CZuhe>>& blocks)
+{
+    out.WriteInt32(static_cast<std::int32_t>(blocks.size()));
+    for (const auto& block : blocks)
+        block->Save(out);
+}
+
 TTukuLoad Ctuku::Load(const QString& path)
 {
     const QFileInfo info(path);
@@ -134,11 +139,8 @@ bool Ctuku::Save(const QString& path) const
                                   .arg(QDir::toNativeSeparators(path)));
         return false;
     }
-    const bool written = platform::WriteFileAtomically(path, [this](platform::BinaryWriter& out) {
-        out.WriteInt32(static_cast<std::int32_t>(symbols_.size()));
-        for (const auto& block : symbols_)
-            block->Save(out);
-    });
+    const bool written =
+        platform::WriteFileAtomically(path, [this](platform::BinaryWriter& out) { WriteBlocks(out, symbols_); });
     if (!written)
         platform::ShowWarning(QStringLiteral("不能保存图库文件：\n%1").arg(QDir::toNativeSeparators(path)));
     return written;
@@ -420,8 +422,21 @@ bool CListTuku::BackupCategory(int index, const QString& destination)
     if (path == kNoPath || destination.isEmpty())
         return false;
     Ctuku scratch;
-    scratch.Load(path);
-    return scratch.Save(destination);
+    if (scratch.Load(path) != TTukuLoad::Partial)
+        return scratch.Save(destination);
+    // A damaged file is backed up byte for byte, unread blocks and all.
+    if (Canonical(destination) == Canonical(path))
+        return true;
+    QFile in(path);
+    QByteArray bytes;
+    bool ok = in.open(QIODevice::ReadOnly);
+    if (ok) {
+        bytes = in.readAll();
+        ok = in.error() == QFileDevice::NoError && platform::WriteFileAtomically(destination, bytes);
+    }
+    if (!ok)
+        platform::ShowWarning(QStringLiteral("不能保存图库文件：\n%1").arg(QDir::toNativeSeparators(destination)));
+    return ok;
 }
 
 bool CListTuku::ImportCategoryFile(const QString& source)

@@ -29,6 +29,7 @@ class CZuhe;
 
 namespace platform {
 class BinaryReader;
+class BinaryWriter;
 }
 
 // How a category file read.
@@ -75,6 +76,7 @@ public:
     // ReadBlocks appends blocks until `count` are read or a record fails;
     // true when every block was read and nothing follows them.
     static bool ReadBlocks(platform::BinaryReader& in, std::vector<std::unique_ptr<CZuhe>>& out);
+    static void WriteBlocks(platform::BinaryWriter& out, const std::vector<std::unique_ptr<CZuhe>>& blocks);
 
 private:
     std::vector<std::unique_ptr<CZuhe>> symbols_;
@@ -130,7 +132,8 @@ public:
     // Appends a clone of the block, named, to the category file. Refused
     // when the file did not read completely.
     bool AddSymbolToFile(const QString& path, const QString& blockName, CEntity* block);
-    // The category file read and written whole to the destination.
+    // The category file read and written whole to the destination; a
+    // damaged one is copied byte for byte.
     bool BackupCategory(int index, const QString& destination);
     // A new category named after the file (folder and extension dropped)
     // holding a copy of it. A file that does not read as a category is

@@ -179,6 +179,26 @@ TEST_F(LibraryManagerTest, EmptyLibraryHasNoSelectionAndAddAsksForOne)
     EXPECT_TRUE(requests_.empty());
 }
 
+TEST_F(LibraryManagerTest, MissingIndexShowsNoCategoriesAndIsReportedOnce)
+{
+    MessageRecorder messages;
+    Open();
+    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+    Click("butNew");
+    Click("btnInput");
+    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(Texts(messages), QStringList{QStringLiteral("没有找到图库文件！") + QDir::toNativeSeparators(library_.Index())});
+}
+
+TEST_F(LibraryManagerTest, ARightClickSelectsANode)
+{
+    library_.WriteIndex({{QStringLiteral("A"), QStringLiteral("Tuku0.htk")}, {QStringLiteral("B"), QStringLiteral("Tuku1.htk")}});
+    Open();
+    const QRect rect = Tree()->visualItemRect(Tree()->topLevelItem(1));
+    QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, rect.center());
+    EXPECT_EQ(SelectedLabel(), QStringLiteral("B"));
+}
+
 TEST_F(LibraryManagerTest, NewMakesASuffixedNameAndEditsItsLabel)
 {
     library_.WriteIndex({{QStringLiteral("A"), QStringLiteral("Tuku0.htk")},
@@ -376,3 +396,36 @@ TEST(LibraryCommands, OpenTheManagerOnEitherLibrary)
 }
 
 }  // namespace
+
+#ifdef SPE_EDITOR_PATH
+// The libraries written beside the editor at build time each hold one
+// starter category whose blocks read whole.
+TEST(ShippedLibraries, HoldOneStarterCategoryEach)
+{
+    const QString folder = QFileInfo(QStringLiteral(SPE_EDITOR_PATH)).absolutePath() + u'/';
+    struct Case {
+        const char* index;
+        const char* category;
+        QStringList blocks;
+    };
+    const Case cases[] = {
+        {"平面图库/TukuList.mdb", "施工现场", {QStringLiteral("乔木"), QStringLiteral("施工大门"), QStringLiteral("办公室")}},
+        {"填充图库/KvBrushList.mdb", "常用填充", {QStringLiteral("砖墙"), QStringLiteral("碎石"), QStringLiteral("草地")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        MessageRecorder messages;
+        CListTuku list(folder + QString::fromUtf8(c.index));
+        EXPECT_EQ(list.GetCategoryNames(), QStringList{QString::fromUtf8(c.category)});
+        Ctuku category;
+        ASSERT_EQ(category.Load(list.FilePathOf(0)), TTukuLoad::Loaded);
+        QStringList names;
+        for (int i = 0; i < category.Count(); ++i) {
+            names.append(category.GetSymbol(i)->name);
+            EXPECT_FALSE(category.GetSymbol(i)->members.empty());
+        }
+        EXPECT_EQ(names, c.blocks);
+        EXPECT_TRUE(messages.Messages().empty());
+    }
+}
+#endif

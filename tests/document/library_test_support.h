@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -21,11 +22,6 @@
 #include "entity/rectangle.h"
 #include "platform/ado_table.h"
 #include "platform/binary_file.h"
-
-// The table layer's index files (set once that layer is linked in).
-#ifndef SPE_LIBRARY_INDEX_FILES
-#define SPE_LIBRARY_INDEX_FILES 0
-#endif
 
 namespace librarytest {
 
@@ -156,7 +152,6 @@ public:
             ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
             return;
         }
-#if SPE_LIBRARY_INDEX_FILES
         ASSERT_TRUE(platform::CreateLibraryIndexFile(index_));
         auto table = platform::OpenAdoTable(index_, QStringLiteral("TukuList"), QString(),
                                             platform::TTableAccess::ReadWrite);
@@ -164,7 +159,6 @@ public:
         for (const auto& [name, file] : rows)
             ASSERT_GE(table->AppendRow({{QStringLiteral("TukuName"), name}, {QStringLiteral("Tukufile"), file}}), 0);
         ASSERT_TRUE(table->Post());
-#endif
     }
 
     // The rows as the table delivers them now (read independently of
@@ -178,15 +172,35 @@ public:
                 return rows;
             table = std::make_unique<TFakeIndexTable>(store_, index_, true);
         } else {
-#if SPE_LIBRARY_INDEX_FILES
             table = platform::OpenAdoTable(index_, QStringLiteral("TukuList"), QString(),
                                            platform::TTableAccess::ReadOnly);
-#endif
         }
         if (!table)
             return rows;
         for (int row = 0; row < table->RowCount(); ++row)
             rows.emplace_back(table->Field(row, QStringLiteral("TukuName")), table->Field(row, QStringLiteral("Tukufile")));
+        // An index file must list the same rows through an independent reader.
+        if (kind_ == TIndexKind::File) {
+            EXPECT_EQ(ExportedRows(), rows);
+        }
+        return rows;
+    }
+
+    // The rows mdb-export lists (mdbtools).
+    TRows ExportedRows() const
+    {
+        QProcess process;
+        process.start(QStringLiteral("mdb-export"), {QStringLiteral("-H"), QStringLiteral("-Q"), QStringLiteral("-d"),
+                                                     QStringLiteral("\t"), index_, QStringLiteral("TukuList")});
+        EXPECT_TRUE(process.waitForStarted()) << "mdb-export is missing: scripts/install-packages.sh installs mdbtools";
+        process.waitForFinished(-1);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        TRows rows;
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList fields = line.split(u'\t');
+            rows.emplace_back(fields.value(0), fields.value(1));
+        }
         return rows;
     }
 

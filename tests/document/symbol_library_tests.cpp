@@ -272,6 +272,16 @@ TEST_P(LibraryIndexTest, ListsRowsInStoredOrder)
     EXPECT_TRUE(list_.FileNameUsed(QStringLiteral("门.htk")));
     EXPECT_FALSE(list_.FileNameUsed(QStringLiteral("tuku0.htk")));
 
+    // Another path is another library.
+    {
+        MessageRecorder messages;
+        list_.SetPath(library_.Outside() + QStringLiteral("其他/TukuList.mdb"));
+        EXPECT_EQ(list_.Folder(), library_.Outside() + QStringLiteral("其他/"));
+        EXPECT_TRUE(list_.GetCategoryNames().isEmpty());
+        list_.SetPath(library_.Index());
+        EXPECT_EQ(list_.CategoryCount(), 3);
+    }
+
     library_.WriteIndex({});
     EXPECT_TRUE(list_.GetCategoryNames().isEmpty());
     EXPECT_EQ(list_.CategoryCount(), 0);
@@ -546,6 +556,16 @@ TEST_P(LibraryIndexTest, BackupAndImportCopyTheCategoryWhole)
     ASSERT_TRUE(list_.BackupCategory(1, library_.Outside() + QStringLiteral("空.htk")));
     EXPECT_EQ(ReadBytes(library_.Outside() + QStringLiteral("空.htk")), QByteArray(4, '\0'));
     EXPECT_FALSE(list_.BackupCategory(2, library_.Outside() + QStringLiteral("none.htk")));
+    // A damaged category is backed up byte for byte, after the report.
+    {
+        const QByteArray damaged = bytes.left(bytes.size() - 3);
+        WriteBytes(InFolder("Tuku1.htk"), damaged);
+        MessageRecorder messages;
+        ASSERT_TRUE(list_.BackupCategory(1, library_.Outside() + QStringLiteral("坏.htk")));
+        EXPECT_EQ(ReadBytes(library_.Outside() + QStringLiteral("坏.htk")), damaged);
+        EXPECT_EQ(messages.Messages().size(), 1u);
+        QFile::remove(InFolder("Tuku1.htk"));
+    }
 
     ASSERT_TRUE(list_.ImportCategoryFile(backup));
     const QString tree = library_.Outside() + QStringLiteral("tree.v2.htk");
@@ -567,15 +587,7 @@ TEST_P(LibraryIndexTest, BackupAndImportCopyTheCategoryWhole)
     EXPECT_EQ(library_.Rows().size(), 4u);
 }
 
-std::vector<TIndexKind> IndexKinds()
-{
-    std::vector<TIndexKind> kinds{TIndexKind::Memory};
-    if (SPE_LIBRARY_INDEX_FILES)
-        kinds.push_back(TIndexKind::File);
-    return kinds;
-}
-
-INSTANTIATE_TEST_SUITE_P(Index, LibraryIndexTest, ::testing::ValuesIn(IndexKinds()),
+INSTANTIATE_TEST_SUITE_P(Index, LibraryIndexTest, ::testing::Values(TIndexKind::Memory, TIndexKind::File),
                          [](const ::testing::TestParamInfo<TIndexKind>& info) { return IndexKindName(info.param); });
 
 }  // namespace

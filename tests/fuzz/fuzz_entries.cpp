@@ -15,15 +15,18 @@
 #include <vector>
 
 #include "document/drawing.h"
+#include "document/symbol_library.h"
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
 #include "entity/entity_list.h"
 #include "entity/graphic_block.h"
+#include "entity/group.h"
 #include "geometry/draw_mode.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/device_independent_bitmap.h"
 #include "platform/image_files.h"
+#include "platform/jet_database.h"
 #include "platform/jpeg_codec.h"
 #include "platform/metafile.h"
 #include "platform/metafile_canvas.h"
@@ -308,7 +311,8 @@ const FuzzTarget kTargets[] = {
     {"font_stream", &FuzzOneFontStream},       {"string_records", &FuzzOneStringRecords},
     {"metafile", &FuzzOneMetafile},            {"image", &FuzzOneImage},
     {"entity_draw", &FuzzOneEntityDraw},       {"drawing_render", &FuzzOneDrawingRender},
-    {"ini_file", &FuzzOneIniFile},
+    {"ini_file", &FuzzOneIniFile},             {"jet_table", &FuzzOneJetTable},
+    {"library_file", &FuzzOneLibraryFile},
 };
 
 }  // namespace
@@ -469,6 +473,73 @@ int FuzzOneIniFile(const std::uint8_t* data, std::size_t size)
     if (again.ReadString(QStringLiteral("menuname"), QStringLiteral("0")) != QStringLiteral("平面图.pmt"))
         Broken("ini_file", "a key we wrote reads back another value");
     return 0;
+}
+
+int FuzzOneJetTable(const std::uint8_t* data, std::size_t size)
+{
+    namespace jet = platform::jet;
+    jet::JetTable table;
+    try {
+        table = jet::ReadTable(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)),
+                               QStringLiteral("TukuList"));
+    } catch (const platform::ReadError&) {
+        return 1;
+    }
+    // Rows that no longer fit a page once written again make the save
+    // refuse; that is an answer, not a fault.
+    const QByteArray written = jet::WriteDatabase(table);
+    if (written.isEmpty())
+        return 0;
+    const auto readBack = [](const QByteArray& bytes, const char* what) {
+        try {
+            return jet::ReadTable(bytes, QStringLiteral("tukulist"));
+        } catch (const platform::ReadError& error) {
+            std::fprintf(stderr, "reload: %s\n", error.what());
+            Broken("jet_table", what);
+        }
+    };
+    const jet::JetTable again = readBack(written, "a database we wrote does not read back");
+    if (!(again == table))
+        Broken("jet_table", "a database we wrote reads back another table");
+    if (jet::WriteDatabase(again) != written)
+        Broken("jet_table", "a second write differs from the first");
+
+    jet::JetRow row = jet::EmptyRow(table);
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        if (table.columns[c].IsText() && table.columns[c].MaxChars() >= 3) {
+            row[c].null = false;
+            row[c].text = QStringLiteral("新图库");
+        }
+    }
+    if (jet::RowFits(table, row)) {
+        table.rows.push_back(row);
+        const QByteArray appended = jet::WriteDatabase(table);
+        if (appended.isEmpty() || !(readBack(appended, "a table with a row added does not read back") == table))
+            Broken("jet_table", "a row added does not read back");
+    }
+    return 0;
+}
+
+int FuzzOneLibraryFile(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::unique_ptr<CZuhe>> blocks;
+    platform::BinaryReader in(Bytes(data, size));
+    const bool complete = Ctuku::ReadBlocks(in, blocks);
+    // What was read, even from a damaged file, must write and read back.
+    platform::BinaryWriter out;
+    Ctuku::WriteBlocks(out, blocks);
+    const QByteArray written = out.Buffer();
+    std::vector<std::unique_ptr<CZuhe>> again;
+    platform::BinaryReader reread(written);
+    if (!Ctuku::ReadBlocks(reread, again))
+        Broken("library_file", "a category file we wrote does not read back whole");
+    if (again.size() != blocks.size())
+        Broken("library_file", "a category file we wrote reads back another block count");
+    platform::BinaryWriter second;
+    Ctuku::WriteBlocks(second, again);
+    if (second.Buffer() != written)
+        Broken("library_file", "writing a reloaded category changed its bytes");
+    return complete ? 0 : 1;
 }
 
 FuzzEntry FindFuzzEntry(const char* name)

@@ -21,6 +21,12 @@
 //                   export to every picture format
 //   ini_file        a settings file (UTF-8 or code page 936): read every
 //                   key, write one, and the text written reads back the same
+//   jet_table       a library index database: read its "TukuList" table,
+//                   write the whole file again and read back the same table;
+//                   then append a row and read that back too
+//   library_file    a category file ".htk": read the blocks (a damaged file
+//                   keeps those before the damage), write them, read back
+//                   whole, and a second write gives the same bytes
 //
 // Each entry answers 0 when the input was read and 1 when a reader refused
 // it with platform::ReadError; a refusal is a good answer. Any other
@@ -42,6 +48,8 @@ int FuzzOneImage(const std::uint8_t* data, std::size_t size);
 int FuzzOneEntityDraw(const std::uint8_t* data, std::size_t size);
 int FuzzOneDrawingRender(const std::uint8_t* data, std::size_t size);
 int FuzzOneIniFile(const std::uint8_t* data, std::size_t size);
+int FuzzOneJetTable(const std::uint8_t* data, std::size_t size);
+int FuzzOneLibraryFile(const std::uint8_t* data, std::size_t size);
 
 using FuzzEntry = int (*)(const std::uint8_t* data, std::size_t size);
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "document/drawing.h"
+#include "document/symbol_library.h"
 #include "entity/arc.h"
 #include "entity/bezier.h"
 #include "entity/chord.h"
@@ -43,6 +44,7 @@
 #include "platform/canvas.h"
 #include "platform/font_value.h"
 #include "platform/image_files.h"
+#include "platform/jet_database.h"
 #include "platform/jpeg_codec.h"
 #include "platform/metafile.h"
 #include "platform/metafile_canvas.h"
@@ -399,6 +401,78 @@ void WriteIniSeeds()
     Put("ini_file", QStringLiteral("branding-cp936.ini"), support::UStringToStdString(QString::fromUtf8(brand.ToBytes())));
 }
 
+// Library index databases: the empty one the program ships, one with rows
+// over several pages, and one whose table has columns of every kind.
+void WriteJetSeeds()
+{
+    namespace jet = platform::jet;
+    jet::JetTable table = jet::LibraryIndexTable();
+    Put("jet_table", QStringLiteral("empty.mdb"), jet::WriteDatabase(table));
+    for (int i = 0; i < 150; ++i) {
+        jet::JetRow row(2);
+        row[0].null = false;
+        row[0].text = i % 2 ? QStringLiteral("图库%1").arg(i) : QStringLiteral("Library %1").arg(i);
+        row[1].null = i % 7 == 0;
+        row[1].text = row[1].null ? QString() : QStringLiteral("Tuku%1.htk").arg(i);
+        table.rows.push_back(row);
+    }
+    Put("jet_table", QStringLiteral("pages.mdb"), jet::WriteDatabase(table));
+
+    jet::JetTable mixed = jet::LibraryIndexTable();
+    const auto column = [](const char* name, std::uint8_t type, std::uint8_t flags, std::uint16_t length) {
+        jet::JetColumn c;
+        c.name = QString::fromLatin1(name);
+        c.type = type;
+        c.flags = flags;
+        c.length = length;
+        return c;
+    };
+    mixed.columns.insert(mixed.columns.begin(),
+                         column("ID", jet::kLongInt, jet::kColumnFixed | jet::kColumnAutoLong, 4));
+    mixed.columns.push_back(column("Done", jet::kBool, jet::kColumnFixed, 0));
+    mixed.columns.push_back(column("Scale", jet::kDouble, jet::kColumnFixed | jet::kColumnNullable, 8));
+    mixed.columns.push_back(column("Note", jet::kMemo, jet::kColumnNullable, 0));
+    mixed.columns.push_back(column("Plain", jet::kText, jet::kColumnNullable, 20));
+    mixed.lastAutoNumber = 2;
+    for (int i = 0; i < 2; ++i) {
+        jet::JetRow row(mixed.columns.size());
+        row[0] = {false, {}, QByteArray::fromHex(i ? "02000000" : "01000000")};
+        row[1] = {false, QStringLiteral("名称%1").arg(i), {}};
+        row[2] = {false, QStringLiteral("Tuku%1.htk").arg(i), {}};
+        row[3] = {false, {}, QByteArray(1, char(i))};
+        row[4] = {false, {}, QByteArray::fromHex("000000000000f03f")};
+        row[5] = {false, {}, i ? QByteArray(3000, 'm') : QByteArray("short note")};
+        row[6] = {false, QStringLiteral("abc"), {}};
+        mixed.rows.push_back(row);
+    }
+    Put("jet_table", QStringLiteral("mixed.mdb"), jet::WriteDatabase(mixed));
+}
+
+// Category files: empty, one block holding every class, and nested groups.
+void WriteLibrarySeeds(const std::vector<std::unique_ptr<CEntity>>& entities)
+{
+    auto write = [](const std::vector<std::unique_ptr<CZuhe>>& blocks) {
+        platform::BinaryWriter out;
+        Ctuku::WriteBlocks(out, blocks);
+        return out.Buffer();
+    };
+    std::vector<std::unique_ptr<CZuhe>> blocks;
+    Put("library_file", QStringLiteral("empty.htk"), write(blocks));
+    auto every = std::make_unique<CZuhe>();
+    every->SetName(QStringLiteral("全部图元"));
+    for (const auto& entity : entities)
+        every->members.push_back(entity->Clone());
+    blocks.push_back(std::move(every));
+    Put("library_file", QStringLiteral("every-class.htk"), write(blocks));
+    auto outer = std::make_unique<CZuhe>();
+    outer->SetName(QStringLiteral("嵌套"));
+    outer->members.push_back(blocks.front()->Clone());
+    outer->members.push_back(std::make_unique<CZuhe>());
+    blocks.push_back(std::move(outer));
+    blocks.push_back(std::make_unique<CZuhe>());
+    Put("library_file", QStringLiteral("nested.htk"), write(blocks));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -417,5 +491,7 @@ int main(int argc, char** argv)
     WriteMetafileSeeds(entities);
     WriteImageSeeds();
     WriteIniSeeds();
+    WriteJetSeeds();
+    WriteLibrarySeeds(entities);
     return g_ok ? 0 : 1;
 }
