@@ -76,6 +76,18 @@ void RegisterLibraryMenu()
     SetLibrarySaveRunner([](const QString& indexPath, int category, CZuhe& block) {
         return RunLibraryManager(QApplication::activeWindow(), indexPath, category, &block);
     });
+    // The two manager commands: whatever the manager did, the panels show
+    // the library as it is when it closes.
+    const std::pair<const char*, QString (*)()> managers[] = {{"managetuku", &SymbolLibraryPath},
+                                                              {"brushlibrary", &FillLibraryPath}};
+    for (const auto& [key, path] : managers) {
+        if (TActionHandler manage = FindActionHandler(QString::fromLatin1(key))) {
+            RegisterActionHandler(QString::fromLatin1(key), [manage, path](Tmainfm& main) {
+                manage(main);
+                LibraryManagerClosed(path());
+            });
+        }
+    }
     RegisterActionHandler(QStringLiteral("opentuku"), [](Tmainfm& main) {
         main.SetLibraryPanelWidth(main.LibraryPanelWidth() > 1 ? 1 : 180);
     });

@@ -339,6 +339,24 @@ TEST_F(LibraryPanelTest, EveryPanelOfALibraryIsRebuiltWhenItsManagerClosesWhatev
     EXPECT_EQ(other.panel->CategoryPanels().size(), 4);
     // Another library's panel is left alone.
     EXPECT_EQ(fillPanel.panel->CategoryPanels().size(), 1);
+
+    // 图库管理 of the main window: a category deleted there is gone from
+    // the panel when the manager closes.
+    {
+        messages_.SetAnswer(MessageResult::Yes);
+        app::ScopedModalRunner deleting([](QDialog& dialog) {
+            auto& manager = dynamic_cast<Tfmsavetuku&>(dialog);
+            manager.tvtuku()->setCurrentItem(manager.tvtuku()->topLevelItem(0));
+            manager.butDelClick();
+            manager.btnCancelClick();
+            return dialog.result();
+        });
+        main.RunCommand(QStringLiteral("managetuku"));
+        messages_.SetAnswer(MessageResult::No);
+    }
+    ASSERT_EQ(main.LibraryPanel()->CategoryPanels().size(), 3);
+    EXPECT_EQ(qobject_cast<QLabel*>(main.LibraryPanel()->CategoryPanels()[0])->text(), QStringLiteral("机械"));
+    EXPECT_EQ(other.panel->CategoryPanels().size(), 3);
 }
 
 TEST_F(LibraryPanelTest, SaveAsBlockPutsTheSelectionIntoTheOpenCategoryAndTheToolPlacesItBack)
