@@ -25,7 +25,8 @@ int CCreatetuku::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TP
     clickCount = 0;
     finished = true;
     const CZuhe* block = library_ ? library_->GetSelectedSymbol() : nullptr;
-    if (!block || !drawing)
+    // An empty block (a damaged or hand-made category) has nothing to place.
+    if (!block || block->members.empty() || !drawing)
         return 0;
 
     // Top-left and bottom-right, whatever the direction of the drag.

@@ -185,6 +185,13 @@ TEST(LibraryBlockTool, TakesTheBlockSelectedAtTheSecondClickAndNothingWhenNoneIs
         {"selection moved", [](Ctuku& l) { l.SetSelectedIndex(1); }, 1, QStringLiteral("乙")},
         {"selection cleared", [](Ctuku& l) { l.SetSelectedIndex(-1); }, 0, QString()},
         {"block deleted", [](Ctuku& l) { l.DeleteSymbol(0); }, 0, QString()},
+        {"empty block",
+         [](Ctuku& l) {
+             CZuhe empty;
+             l.AddSymbol(&empty);
+             l.SetSelectedIndex(2);
+         },
+         0, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
