@@ -237,6 +237,14 @@ TEST_F(LibraryPanelTest, MainPanelPressMakesTheBlockToolAndThePopUpDeletesAfterA
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(main.currentCommand(), tool);
     EXPECT_EQ(panel->Library().GetSelectedIndex(), -1);
+    // Undo's renewal keeps the block tool on the same category.
+    main.RenewCurrentTool();
+    auto* renewed = dynamic_cast<CCreatetuku*>(main.currentCommand());
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_EQ(renewed->Library(), &panel->Library());
+    // Opening a category makes the select tool current.
+    QTest::mouseClick(panel->CategoryPanels()[0], Qt::LeftButton);
+    EXPECT_EQ(main.currentCommand()->GetId(), CmdMove);
 
     // 删除 asks first: No keeps the block.
     const QString file = File(QStringLiteral("Tuku0.htk"));
