@@ -110,6 +110,7 @@ TMadeTukuPnl::TMadeTukuPnl(QWidget* owner, QWidget* panelParent, QScrollArea* th
       owner_(owner),
       panelParent_(panelParent),
       thumbnailScrollBox_(thumbnailScrollBox),
+      viewport_(thumbnailScrollBox->viewport()),
       paintBox_(paintBox)
 {
     LivePanels().push_back(this);
@@ -123,7 +124,7 @@ TMadeTukuPnl::TMadeTukuPnl(QWidget* owner, QWidget* panelParent, QScrollArea* th
     thumbnailScrollBox->setWidget(paintBox);
     paintBox->setAttribute(Qt::WA_OpaquePaintEvent);
     paintBox->installEventFilter(this);
-    thumbnailScrollBox->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     if (kind_ == TKind::MainWindow) {
         firstHeader_ = new TLibraryHeader(QStringLiteral("图库"), panelParent);
         firstHeader_->setObjectName(QStringLiteral("pnltuku0"));
@@ -147,8 +148,8 @@ TMadeTukuPnl::~TMadeTukuPnl()
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (paintBox_)
         paintBox_->removeEventFilter(this);
-    if (thumbnailScrollBox_)
-        thumbnailScrollBox_->viewport()->removeEventFilter(this);
+    if (viewport_)
+        viewport_->removeEventFilter(this);
 }
 
 QVector<QWidget*> TMadeTukuPnl::CategoryPanels() const
@@ -270,10 +271,10 @@ int TMadeTukuPnl::CurrentCategoryIndex() const
 
 void TMadeTukuPnl::SizePaintBox()
 {
-    if (!paintBox_ || !thumbnailScrollBox_ || sizing_)
+    if (!paintBox_ || !viewport_ || sizing_)
         return;
     sizing_ = true;
-    QWidget* viewport = thumbnailScrollBox_->viewport();
+    QWidget* viewport = viewport_;
     const int width = std::max(1, viewport->width());
     const double total = TShowplace().TotalHeight(width, library_.Count());
     const int height = std::max(int(std::trunc(total)), viewport->height());
@@ -293,8 +294,7 @@ void TMadeTukuPnl::RenderThumbnails()
                      QImage::Format_RGB32);
         thumbnailBitmap_ = grown;
     }
-    const QColor back =
-        thumbnailScrollBox_ ? thumbnailScrollBox_->palette().color(QPalette::Window) : QColor(Qt::white);
+    const QColor back = viewport_ ? viewport_->palette().color(QPalette::Window) : QColor(Qt::white);
     thumbnailBitmap_.fill(back);
     {
         platform::PainterCanvas canvas(&thumbnailBitmap_, 96, 96);
@@ -344,7 +344,7 @@ bool TMadeTukuPnl::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-    } else if (thumbnailScrollBox_ && watched == thumbnailScrollBox_->viewport() && event->type() == QEvent::Resize) {
+    } else if (watched == viewport_.data() && event->type() == QEvent::Resize) {
         // A new width lays the cells out anew: render for it at once.
         SizePaintBox();
         if (paintBox_ && paintBox_->width() != renderedWidth_) {

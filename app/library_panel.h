@@ -125,7 +125,10 @@ private:
     QImage thumbnailBitmap_;
     QWidget* owner_;
     QPointer<QWidget> panelParent_;
-    QPointer<QScrollArea> thumbnailScrollBox_;
+    // Only widgets' own members are used while they are torn down, so the
+    // viewport is kept beside the scroll box.
+    QScrollArea* thumbnailScrollBox_;
+    QPointer<QWidget> viewport_;
     QPointer<QWidget> paintBox_;
     QVBoxLayout* layout_ = nullptr;
     // The main window's fixed first header.
