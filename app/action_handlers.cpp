@@ -2,6 +2,8 @@
 
 #include "app/command_table.h"
 #include "app/dialogs/drawing_settings_dialog.h"
+#include "app/library_commands.h"
+#include "app/library_menu.h"
 
 #include <vector>
 
@@ -53,6 +55,7 @@ void RegisterAppCommands()
     app::RegisterViewCommands();
     app::RegisterOutputCommands();
     RegisterLibraryCommands();
+    app::RegisterLibraryMenu();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)

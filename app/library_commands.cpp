@@ -1,15 +1,23 @@
 #include "app/library_commands.h"
 
 #include "app/command_table.h"
-#include "app/dialogs/library_manager.h"
+#include "app/dialogs/modal_runner.h"
+#include "app/dialogs/style_chooser.h"
+#include "app/library_panel.h"
 #include "app/main_window.h"
 #include "document/symbol_library.h"
 
 void RegisterLibraryCommands()
 {
-    RegisterActionHandler(QStringLiteral("managetuku"),
-                          [](Tmainfm& window) { app::ManageLibrary(&window, SymbolLibraryPath()); });
+    // The manager on the symbol library; the panels follow what it did.
+    RegisterActionHandler(QStringLiteral("managetuku"), [](Tmainfm& window) {
+        app::RunLibraryManager(&window, SymbolLibraryPath(), 0, nullptr);
+    });
+    // The fill-pattern library is managed from the style chooser's custom
+    // tab, with its rename, delete and 备份与导入 buttons.
     RegisterActionHandler(QStringLiteral("brushlibrary"), [](Tmainfm& window) {
-        app::ManageLibrary(&window, FillLibraryPath(), QStringLiteral("填充样式库管理"));
+        Tsetstylefm chooser(&window);
+        chooser.PrepareFor(TStyleChooserUse::FillLibrary);
+        app::RunModal(chooser);
     });
 }

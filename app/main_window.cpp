@@ -42,6 +42,10 @@
 #include "app/icons.h"
 #include "app/web_access.h"
 #include "app/web_panel.h"
+#include "app/library_menu.h"
+#include "app/library_panel.h"
+#include "command/create_tuku.h"
+#include "document/symbol_library.h"
 #include "command/command.h"
 #include "document/drawing.h"
 #include "document/printer.h"
@@ -390,30 +394,26 @@ void Tmainfm::BuildLibraryPanel()
     close->setObjectName(QStringLiteral("closetukubut"));
     close->setText(QStringLiteral("×"));
     close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, panel, &QWidget::hide);
+    connect(close, &QToolButton::clicked, this, [this] { SetLibraryPanelWidth(1); });
     topLayout->addWidget(close);
     layout->addWidget(top);
 
-    auto* categories = new QScrollArea;
+    // The accordion of category headers around the thumbnail box.
+    auto* categories = new QWidget;
     categories->setObjectName(QStringLiteral("scboxtuku"));
-    auto* first = new QLabel(QStringLiteral("图库"));
-    first->setObjectName(QStringLiteral("pnltuku0"));
-    first->setFrameShape(QFrame::Panel);
-    first->setFrameShadow(QFrame::Raised);
-    first->setAlignment(Qt::AlignCenter);
-    first->setCursor(Qt::PointingHandCursor);
-    categories->setWidget(first);
-    categories->setWidgetResizable(true);
-    categories->setMaximumHeight(30);
-    layout->addWidget(categories);
-
     auto* thumbnails = new QScrollArea;
     thumbnails->setObjectName(QStringLiteral("scboxtuyuan"));
     auto* paintBox = new QWidget;
     paintBox->setObjectName(QStringLiteral("pboxtuku"));
-    thumbnails->setWidget(paintBox);
-    thumbnails->setWidgetResizable(true);
-    layout->addWidget(thumbnails, 1);
+    libraryPanel_ = new TMadeTukuPnl(this, categories, thumbnails, paintBox, SymbolLibraryPath(),
+                                     TMadeTukuPnl::TKind::MainWindow);
+    libraryPanel_->onSelectTool = [this] { modifymoveExecute(); };
+    libraryPanel_->onBlockPressed = [this] {
+        const Ctuku* library = &libraryPanel_->Library();
+        auto make = [library]() -> std::unique_ptr<CCommand> { return std::make_unique<CCreatetuku>(library); };
+        SetCurrentTool(make(), make);
+    };
+    layout->addWidget(categories, 1);
 
     auto* bottom = new QWidget;
     bottom->setObjectName(QStringLiteral("pnlRightbot"));
@@ -427,7 +427,7 @@ void Tmainfm::BuildLibraryPanel()
     bottom->hide();
     layout->addWidget(bottom);
 
-    panel->setMinimumWidth(80);
+    panel->setMinimumWidth(1);
     splitter->addWidget(panel);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
@@ -540,8 +540,8 @@ void Tmainfm::ApplyLayout()
 {
     if (app::HasBrandingFile())
         helpMenu_->menuAction()->setVisible(false);
-    if (auto* splitter = findChild<QSplitter*>(QStringLiteral("spltuku")))
-        splitter->setSizes({std::max(200, width() - 180), 180});
+    SetLibraryPanelWidth(180);
+    libraryPanel_->BuildCategoryPanels();
     if (!app::HasBrandingFile())
         LoadWebBanner();
 }
@@ -565,6 +565,22 @@ bool Tmainfm::OpenWebAddress(const QString& address)
     return app::OpenWebAddress(address, openUrl_);
 }
 
+int Tmainfm::LibraryPanelWidth() const
+{
+    auto* panel = findChild<QWidget*>(QStringLiteral("pnltuku"));
+    return panel ? panel->width() : 0;
+}
+
+void Tmainfm::SetLibraryPanelWidth(int width)
+{
+    auto* splitter = findChild<QSplitter*>(QStringLiteral("spltuku"));
+    if (!splitter)
+        return;
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : this->width();
+    splitter->setSizes({std::max(1, total - width), width});
+}
+
 // ---------------------------------------------------------------------------
 // The current tool
 
@@ -581,6 +597,7 @@ void Tmainfm::ChooseTool(const TCommandEntry& entry)
         return;
     }
     currentCommand_.reset();
+    renewTool_ = nullptr;
     currentCommand_ = CreateTool(entry.toolId, entry.shapeKind);
     currentKey_ = currentCommand_ ? entry.key : QString();
     PressButton(entry.button);
@@ -598,16 +615,31 @@ void Tmainfm::modifymoveExecute()
 void Tmainfm::ChooseSelectTool()
 {
     currentCommand_.reset();
+    renewTool_ = nullptr;
     currentCommand_ = CreateTool(CmdMove);
     currentKey_ = currentCommand_ ? QStringLiteral("move") : QString();
     for (const char* name : {"movebut", "movebut1", "btnFlowSel"})
         PressButton(QString::fromLatin1(name));
 }
 
+void Tmainfm::SetCurrentTool(std::unique_ptr<CCommand> tool, std::function<std::unique_ptr<CCommand>()> renew)
+{
+    // No palette button goes down: the select button stays as it is.
+    currentCommand_.reset();
+    currentCommand_ = std::move(tool);
+    currentKey_.clear();
+    renewTool_ = std::move(renew);
+}
+
 void Tmainfm::RenewCurrentTool()
 {
     if (!currentCommand_)
         return;
+    if (renewTool_) {
+        currentCommand_.reset();
+        currentCommand_ = renewTool_();
+        return;
+    }
     const TCommandEntry* entry = FindCommand(currentKey_);
     if (!entry)
         return;
@@ -639,7 +671,8 @@ void Tmainfm::HideHintPanel()
 
 bool Tmainfm::HasPopupCommand(TPopupCommand command) const
 {
-    return command == TPopupCommand::EntitiesAndLayers || app::HasEditPopupCommand(*this, command);
+    return command == TPopupCommand::EntitiesAndLayers || app::HasEditPopupCommand(*this, command) ||
+           app::HasLibraryPopupCommand(command);
 }
 
 void Tmainfm::RunPopupCommand(TPopupCommand command, Tpmtfm& window)
@@ -649,7 +682,8 @@ void Tmainfm::RunPopupCommand(TPopupCommand command, Tpmtfm& window)
             app::RunDrawingSettings(this, *window.GetDrawing(), TSettingsPages::EntitiesAndLayers(), printer_.get());
         return;
     }
-    app::RunEditPopupCommand(*this, command, window);
+    if (!app::RunEditPopupCommand(*this, command, window))
+        app::RunLibraryPopupCommand(*this, command, window);
 }
 
 // ---------------------------------------------------------------------------

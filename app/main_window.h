@@ -31,6 +31,7 @@ class QToolBar;
 class QToolButton;
 class TWebPanel;
 class TfmKeyInput;
+class TMadeTukuPnl;
 class Tpmtfm;
 class Tpmtgra;
 
@@ -76,6 +77,13 @@ public:
     // The tool-choice template for a tool entry.
     void ChooseTool(const TCommandEntry& entry);
     CCommand* currentCommand() const { return currentCommand_.get(); }
+    // A tool that no command entry makes (the library block tool); renew
+    // makes its fresh copy after an undo.
+    void SetCurrentTool(std::unique_ptr<CCommand> tool, std::function<std::unique_ptr<CCommand>()> renew);
+    // The symbol library panel (pnltuku) and its width (180 open, 1 closed).
+    TMadeTukuPnl* LibraryPanel() const { return libraryPanel_; }
+    int LibraryPanelWidth() const;
+    void SetLibraryPanelWidth(int width);
     QString CurrentToolKey() const { return currentKey_; }
 
     // File handling.
@@ -219,6 +227,8 @@ private:
     TEntityClipboard clipboard_;
     std::unique_ptr<CCommand> currentCommand_;
     QString currentKey_;
+    std::function<std::unique_ptr<CCommand>()> renewTool_;
+    TMadeTukuPnl* libraryPanel_ = nullptr;
     // The autosave period (the 120-second TimeSave) is kept by the gate's clock.
     TAutoSaveGate autoSaveGate_;
     TAutoSaver autoSaver_;

@@ -265,6 +265,10 @@ public:
     CZuhe* GroupSelection();
     void Ungroup(const CZuhe* group);
     int ExtractBrushPattern(const TKvCusBrush* brush);
+    // The selection, grouped, offered to the library of that index file
+    // through the installed runner (library_save.h). True only when the
+    // library took it; the drawing is not changed.
+    bool SaveSelectionToLibrary(const QString& databasePath, int categoryIndex) const;
 
     // Snapping support.
     void IntersectAllWithLine(const CLine& line, std::vector<TPosition2D>& out) const;

@@ -10,6 +10,9 @@
 #include "app/dialogs/dialog_parts.h"
 #include "app/dialogs/modal_runner.h"
 #include "app/dialogs/shape_swatch.h"
+#include "app/library_panel.h"
+#include "document/symbol_library.h"
+#include "entity/group.h"
 #include "entity/custom_brush.h"
 #include "platform/canvas.h"
 #include "platform/gdiplus_paint.h"
@@ -132,24 +135,40 @@ Tsetstylefm::Tsetstylefm(QWidget* owner) : QDialog(owner)
     tabCusBrush_ = new QWidget;
     tabCusBrush_->setObjectName(QStringLiteral("tabCusBrush"));
     PageStyleSet_->addTab(tabCusBrush_, QStringLiteral("自定义填充样式"));
+    auto* cusLayout = new QVBoxLayout(tabCusBrush_);
+    cusLayout->setContentsMargins(0, 0, 0, 0);
+    cusLayout->setSpacing(0);
     pnlCusStyletop_ = new QWidget(tabCusBrush_);
     pnlCusStyletop_->setObjectName(QStringLiteral("pnlCusStyletop"));
-    pnlCusStyletop_->setGeometry(0, 0, 331, 32);
-    app::AddButton(pnlCusStyletop_, QStringLiteral("btnRename"), QStringLiteral("重命名"), QRect(8, 4, 75, 24));
-    app::AddButton(pnlCusStyletop_, QStringLiteral("btnDel"), QStringLiteral("删除"), QRect(90, 4, 75, 24));
-    app::AddButton(pnlCusStyletop_, QStringLiteral("btnbsStyleManager"), QStringLiteral("备份与导入"),
-                   QRect(172, 4, 90, 24));
+    pnlCusStyletop_->setFixedHeight(32);
+    auto* rename =
+        app::AddButton(pnlCusStyletop_, QStringLiteral("btnRename"), QStringLiteral("重命名"), QRect(8, 4, 75, 24));
+    auto* remove = app::AddButton(pnlCusStyletop_, QStringLiteral("btnDel"), QStringLiteral("删除"), QRect(90, 4, 75, 24));
+    auto* manage = app::AddButton(pnlCusStyletop_, QStringLiteral("btnbsStyleManager"), QStringLiteral("备份与导入"),
+                                  QRect(172, 4, 90, 24));
     pnlCusStyletop_->hide();
-    // The library panel's places: category list and thumbnails.
-    auto* scboxtuku = new QScrollArea(tabCusBrush_);
-    scboxtuku->setObjectName(QStringLiteral("scboxtuku"));
-    scboxtuku->setGeometry(0, 32, 100, 240);
-    auto* scboxtuyuan = new QScrollArea(tabCusBrush_);
-    scboxtuyuan->setObjectName(QStringLiteral("scboxtuyuan"));
-    scboxtuyuan->setGeometry(100, 32, 231, 240);
-    auto* pboxtuku = new QWidget;
-    pboxtuku->setObjectName(QStringLiteral("pboxtuku"));
-    scboxtuyuan->setWidget(pboxtuku);
+    cusLayout->addWidget(pnlCusStyletop_);
+    // The library panel: category headers around the thumbnails.
+    scboxtuku_ = new QWidget(tabCusBrush_);
+    scboxtuku_->setObjectName(QStringLiteral("scboxtuku"));
+    cusLayout->addWidget(scboxtuku_, 1);
+    scboxtuyuan_ = new QScrollArea(scboxtuku_);
+    scboxtuyuan_->setObjectName(QStringLiteral("scboxtuyuan"));
+    pboxtuku_ = new QWidget;
+    pboxtuku_->setObjectName(QStringLiteral("pboxtuku"));
+    scboxtuyuan_->setWidget(pboxtuku_);
+    connect(rename, &QPushButton::clicked, this, [this] {
+        if (patternPanel_)
+            patternPanel_->RenameSelectedSymbol();
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (patternPanel_)
+            patternPanel_->DeleteSelectedSymbol();
+    });
+    connect(manage, &QPushButton::clicked, this, [this] {
+        if (patternPanel_)
+            patternPanel_->ManageLibrary();
+    });
     PageStyleSet_->setTabVisible(2, false);
 
     okbut_ = app::AddButton(this, QStringLiteral("okbut"), QStringLiteral("确定"), QRect(148, 310, 80, 25));
@@ -170,8 +189,7 @@ void Tsetstylefm::PrepareFor(TStyleChooserUse use, int preset)
     PageStyleSet_->setTabVisible(0, pen);
     PageStyleSet_->setTabVisible(1, fill);
     customTabWanted_ = !pen;
-    // The custom tab has no library panel yet, so it stays hidden.
-    PageStyleSet_->setTabVisible(2, false);
+    PageStyleSet_->setTabVisible(2, customTabWanted_);
     pnlCusStyletop_->setVisible(use == TStyleChooserUse::FillLibrary);
     if (pen)
         PageStyleSet_->setCurrentIndex(0);
@@ -212,8 +230,18 @@ void Tsetstylefm::showEvent(QShowEvent* event)
 {
     app::CentreOnScreen(this);
     ClearLineStyleMarks();
+    BuildPatternPanel();
     resultPattern_.reset();
     QDialog::showEvent(event);
+}
+
+void Tsetstylefm::BuildPatternPanel()
+{
+    // Built once, at the first show, on the fill-pattern library.
+    if (patternPanel_)
+        return;
+    patternPanel_ = new TMadeTukuPnl(this, scboxtuku_, scboxtuyuan_, pboxtuku_, FillLibraryPath());
+    patternPanel_->BuildCategoryPanels();
 }
 
 void Tsetstylefm::ShapesolidMouseDown(int penStyle)
@@ -235,8 +263,9 @@ void Tsetstylefm::ClearLineStyleMarks()
 
 void Tsetstylefm::okbutClick()
 {
-    // No library group can be selected until the library panel exists.
     resultPattern_.reset();
+    if (CZuhe* group = patternPanel_ ? patternPanel_->GetSelectedSymbol() : nullptr)
+        resultPattern_ = std::make_unique<TKvCusBrush>(std::span<const std::unique_ptr<CEntity>>(group->members));
     accept();
 }
 

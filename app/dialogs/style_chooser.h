@@ -14,6 +14,7 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class TKvCusBrush;
+class TMadeTukuPnl;
 class TShape;
 
 // Fill values and their cells on the hatch tab (pixels of the paint box).
@@ -71,9 +72,11 @@ public:
     int SelectedStyle() const;
     // The custom pattern chosen on OK (null when none); the caller owns it.
     std::unique_ptr<TKvCusBrush> TakeResultPattern();
-    // The caller asked for the custom pattern tab; it stays hidden until the
-    // fill-pattern library panel is built into it.
+    // The caller asked for the custom pattern tab.
     bool CustomTabWanted() const { return customTabWanted_; }
+    // The fill-pattern library panel of the custom tab, from the first show
+    // to the dialog's end; null before.
+    TMadeTukuPnl* patternPanel() const { return patternPanel_; }
 
     QTabWidget* PageStyleSet() const { return PageStyleSet_; }
     QWidget* tablinestyle() const { return tablinestyle_; }
@@ -94,6 +97,7 @@ private:
     void ShapesolidMouseDown(int penStyle);
     void ClearLineStyleMarks();
     void okbutClick();
+    void BuildPatternPanel();
 
     int fillStyle_ = 0;
     bool customTabWanted_ = false;
@@ -108,6 +112,10 @@ private:
     QScrollArea* brushScroll_ = nullptr;
     THatchGrid* paintboxbrush_ = nullptr;
     QWidget* pnlCusStyletop_ = nullptr;
+    QWidget* scboxtuku_ = nullptr;
+    QScrollArea* scboxtuyuan_ = nullptr;
+    QWidget* pboxtuku_ = nullptr;
+    TMadeTukuPnl* patternPanel_ = nullptr;
     QPushButton* okbut_ = nullptr;
     QPushButton* btncancel_ = nullptr;
 };

@@ -350,7 +350,8 @@ TEST_F(LibraryManagerTest, ExitClosesWithoutChanges)
     EXPECT_EQ(library_.Rows().size(), 1u);
 }
 
-// The library menu opens the manager on the data folder's libraries.
+// The library menu opens the manager on the data folder's libraries, the
+// fill library's through the style chooser.
 TEST(LibraryCommands, OpenTheManagerOnEitherLibrary)
 {
     struct Case {
@@ -372,6 +373,15 @@ TEST(LibraryCommands, OpenTheManagerOnEitherLibrary)
         bool blockHidden = false;
         {
             app::ScopedModalRunner runner([&](QDialog& dialog) {
+                // 填充样式库管理 opens the style chooser; its 备份与导入 the manager.
+                if (dialog.objectName() == QLatin1String("setstylefm")) {
+                    dialog.show();
+                    auto* manage = dialog.findChild<QPushButton*>(QStringLiteral("btnbsStyleManager"));
+                    EXPECT_TRUE(manage && manage->isVisibleTo(&dialog));
+                    if (manage)
+                        manage->click();
+                    return int(QDialog::Rejected);
+                }
                 caption = dialog.windowTitle();
                 auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("tvtuku"));
                 for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)

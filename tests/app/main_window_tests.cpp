@@ -200,8 +200,9 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "penstyle", "penwidth", "pencolor", "brushstyle", "brushcolor", "font", "zoomin",
                                "zoomout", "fillform", "previouszoom", "picktext", "saveemf", "copytobmp", "preview",
                                "print",
-                               // the library managers
-                               "managetuku", "brushlibrary"};
+                               // the library menu
+                               "managetuku", "brushlibrary", "opentuku", "savetuku", "savebrush",
+                               "getbrushentity"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {

@@ -134,8 +134,7 @@ TEST(StyleChooser, EachCallerGetsItsTabs)
         EXPECT_EQ(chooser.styleMode, c.mode);
         EXPECT_EQ(chooser.PageStyleSet()->isTabVisible(0), c.lineTab);
         EXPECT_EQ(chooser.PageStyleSet()->isTabVisible(1), c.fillTab);
-        // The custom tab keeps its place hidden until its library panel exists.
-        EXPECT_FALSE(chooser.PageStyleSet()->isTabVisible(2));
+        EXPECT_EQ(chooser.PageStyleSet()->isTabVisible(2), c.customWanted);
         EXPECT_EQ(chooser.CustomTabWanted(), c.customWanted);
         EXPECT_EQ(chooser.pnlCusStyletop()->isHidden(), !c.libraryButtons);
         EXPECT_EQ(chooser.PageStyleSet()->currentIndex(), c.active);

@@ -1,0 +1,96 @@
+#include "app/library_menu.h"
+
+#include <QApplication>
+
+#include "app/command_table.h"
+#include "app/document_window.h"
+#include "app/library_panel.h"
+#include "app/main_window.h"
+#include "document/drawing.h"
+#include "document/library_save.h"
+#include "document/symbol_library.h"
+#include "entity/entity.h"
+
+namespace app {
+
+namespace {
+
+Tpmtfm* ActiveWindowWithDrawing(Tmainfm& main)
+{
+    Tpmtfm* window = main.ActiveDocument();
+    return window && window->GetDrawing() ? window : nullptr;
+}
+
+}  // namespace
+
+bool SaveSelectionAsBlock(Tmainfm& main, Tpmtfm& window)
+{
+    Tpmtgra* drawing = window.GetDrawing();
+    TMadeTukuPnl* panel = main.LibraryPanel();
+    if (!drawing || !main.SelectButtonDown())
+        return false;
+    const int category = panel ? panel->CurrentCategoryIndex() : 0;
+    // The manager rebuilds the panel as it closes, whatever was done in it.
+    if (!drawing->SaveSelectionToLibrary(SymbolLibraryPath(), category))
+        return false;
+    if (panel && category >= 0 && category < panel->CategoryPanels().size())
+        panel->OpenCategory(category);
+    return true;
+}
+
+bool SaveSelectionAsBrush(Tpmtfm& window)
+{
+    Tpmtgra* drawing = window.GetDrawing();
+    return drawing && drawing->SaveSelectionToLibrary(FillLibraryPath(), 0);
+}
+
+bool ExtractBrushEntities(Tmainfm& main, Tpmtfm& window)
+{
+    Tpmtgra* drawing = window.GetDrawing();
+    if (!drawing || !main.SelectButtonDown() || drawing->GetSelectedCount() != 1)
+        return false;
+    const TKvCusBrush* pattern = drawing->Selection().front()->GetCustomBrush();
+    if (drawing->ExtractBrushPattern(pattern) != 1)
+        return false;
+    // New entities: kept for undo and marked like every other change.
+    window.AfterCommand();
+    return true;
+}
+
+bool HasLibraryPopupCommand(TPopupCommand command)
+{
+    return command == TPopupCommand::SaveAsBlock || command == TPopupCommand::SaveAsBrush;
+}
+
+bool RunLibraryPopupCommand(Tmainfm& main, TPopupCommand command, Tpmtfm& window)
+{
+    if (command == TPopupCommand::SaveAsBlock)
+        return SaveSelectionAsBlock(main, window);
+    if (command == TPopupCommand::SaveAsBrush)
+        return SaveSelectionAsBrush(window);
+    return false;
+}
+
+void RegisterLibraryMenu()
+{
+    SetLibrarySaveRunner([](const QString& indexPath, int category, CZuhe& block) {
+        return RunLibraryManager(QApplication::activeWindow(), indexPath, category, &block);
+    });
+    RegisterActionHandler(QStringLiteral("opentuku"), [](Tmainfm& main) {
+        main.SetLibraryPanelWidth(main.LibraryPanelWidth() > 1 ? 1 : 180);
+    });
+    RegisterActionHandler(QStringLiteral("savetuku"), [](Tmainfm& main) {
+        if (Tpmtfm* window = ActiveWindowWithDrawing(main))
+            SaveSelectionAsBlock(main, *window);
+    });
+    RegisterActionHandler(QStringLiteral("savebrush"), [](Tmainfm& main) {
+        if (Tpmtfm* window = ActiveWindowWithDrawing(main))
+            SaveSelectionAsBrush(*window);
+    });
+    RegisterActionHandler(QStringLiteral("getbrushentity"), [](Tmainfm& main) {
+        if (Tpmtfm* window = ActiveWindowWithDrawing(main))
+            ExtractBrushEntities(main, *window);
+    });
+}
+
+}  // namespace app
