@@ -1,6 +1,7 @@
 #include "platform/ado_table.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/binary_file.h"
 #include "platform/jet_database.h"
@@ -128,11 +129,12 @@ QByteArray ReadWholeFile(const QString& path, TTableAccess access)
     QFile file(path);
     const QIODevice::OpenMode mode = access == TTableAccess::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
     ScopedFileOpenRecorder::Note(path, mode);
-    if (!file.exists() || !file.open(mode | QIODevice::ExistingOnly))
+    // Only a plain file: a device would read without end.
+    if (!QFileInfo(path).isFile() || !file.open(mode | QIODevice::ExistingOnly))
         throw ReadError("index database: the file could not be opened");
     if (file.size() > jet::kMaxFileSize)
         throw ReadError("index database: file too large");
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = file.read(jet::kMaxFileSize + 1);
     if (bytes.size() != file.size())
         throw ReadError("index database: the file could not be read completely");
     return bytes;

@@ -274,6 +274,10 @@ std::vector<qint64> PagesOfMap(const PageFile& file, QByteArrayView map)
             if (bits[0] != char(kPageTypeUsageMap))
                 Fail("usage map page of the wrong type");
             for (qint64 bit = 0; bit < kMapPageBits; ++bit) {
+                if (bit % 8 == 0 && bits[4 + bit / 8] == 0) {
+                    bit += 7;  // a whole byte of pages not in use
+                    continue;
+                }
                 if (bits[4 + bit / 8] & (1 << (bit % 8))) {
                     const qint64 page = i * kMapPageBits + bit;
                     if (page <= 0 || page >= file.Pages())

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <cstdio>
 #include <memory>
@@ -446,6 +447,35 @@ void WriteJetSeeds()
         mixed.rows.push_back(row);
     }
     Put("jet_table", QStringLiteral("mixed.mdb"), jet::WriteDatabase(mixed));
+
+    // Rows as another writer leaves them: the second deleted, the last moved
+    // to a page of its own with a pointer in its place.
+    jet::JetTable three = jet::LibraryIndexTable();
+    for (const char* name : {"A", "B", "C"}) {
+        jet::JetRow row = jet::EmptyRow(three);
+        row[0] = {false, QString::fromLatin1(name), {}};
+        three.rows.push_back(row);
+    }
+    QByteArray bytes = jet::WriteDatabase(three);
+    constexpr int kPage = jet::kPageSize;
+    constexpr qint64 kData = 5 * qint64(kPage);
+    const auto get16 = [&](qint64 at) { return qFromLittleEndian<std::uint16_t>(bytes.constData() + at); };
+    const auto set16 = [&](QByteArray& b, qint64 at, std::uint16_t v) { qToLittleEndian(v, b.data() + at); };
+    set16(bytes, kData + 16, get16(kData + 16) | 0x8000);
+    const int movedStart = get16(kData + 18) & 0x1FFF;
+    const int movedEnd = get16(kData + 16) & 0x1FFF;
+    const QByteArray moved = bytes.mid(kData + movedStart, movedEnd - movedStart);
+    QByteArray extra(kPage, '\0');
+    extra[0] = 0x01;
+    extra[1] = 0x01;
+    qToLittleEndian<std::uint32_t>(4, extra.data() + 4);
+    set16(extra, 12, 1);
+    set16(extra, 14, std::uint16_t((kPage - moved.size()) | 0xC000));
+    extra.replace(kPage - moved.size(), moved.size(), moved);
+    set16(bytes, kData + 18, std::uint16_t((movedEnd - 4) | 0x4000));
+    qToLittleEndian<std::uint32_t>(std::uint32_t(bytes.size() / kPage) << 8, bytes.data() + kData + movedEnd - 4);
+    bytes.append(extra);
+    Put("jet_table", QStringLiteral("moved-and-deleted.mdb"), bytes);
 }
 
 // Category files: empty, one block holding every class, and nested groups.

@@ -625,6 +625,9 @@ TEST_F(AdoTableTest, MissingFilesFoldersAndUnknownTablesGiveNoTable)
     EXPECT_EQ(Open(TTableAccess::ReadWrite), nullptr);
     EXPECT_FALSE(QFile::exists(path_)) << "opening read-write must not create the file";
     EXPECT_EQ(OpenAdoTable(dir_.path(), QStringLiteral("TukuList"), QString()), nullptr);
+    // A device reads without end: refused before reading.
+    EXPECT_EQ(OpenAdoTable(QStringLiteral("/dev/zero"), QStringLiteral("TukuList"), QString(), TTableAccess::ReadOnly),
+              nullptr);
     ASSERT_TRUE(platform::CreateLibraryIndexFile(path_));
     EXPECT_EQ(OpenAdoTable(path_, QStringLiteral("Other"), QString()), nullptr);
     EXPECT_EQ(OpenAdoTable(path_, QStringLiteral("MSysObjects"), QString()) != nullptr, true)
