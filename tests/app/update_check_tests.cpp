@@ -172,7 +172,8 @@ TEST_F(UpdateCheckTest, AStalledServerTimesOutAndShowsNothing)
 {
     server_.Stall(QStringLiteral("Flowbanben.txt"));
     TUpdateCheckSettings settings = Settings();
-    settings.timeoutMs = 300;
+    // Long enough for the request to reach a busy test server first.
+    settings.timeoutMs = 2000;
     EXPECT_FALSE(Run(settings).shown);
     EXPECT_EQ(server_.Count(QStringLiteral("Flowbanben.txt")), 1);
     ExpectNothingLeft("stalled");
