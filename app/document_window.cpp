@@ -995,11 +995,7 @@ void Tpmtfm::EntityShuxingpopmClick()
     if (!drawing_ || !owner_ || !owner_->SelectButtonDown())
         return;
     if (drawing_->GetSelectedCount() == 0) {
-        platform::MessageRequest message;
-        message.caption = QStringLiteral("提示");
-        message.text = QStringLiteral("至少选择一个图元!");
-        message.icon = platform::MessageIcon::Warning;
-        platform::ShowMessage(message);
+        Tpmtgra::WarnNothingSelected();
         return;
     }
     TEntityList selection = drawing_->GetSelection();

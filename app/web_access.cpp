@@ -149,10 +149,7 @@ void TWebDownload::Fail()
 {
     if (done_)
         return;
-    Release();
-    done_ = true;
-    ok_ = false;
-    data_.clear();
+    Abort();
     emit Finished(false);
 }
 

@@ -323,6 +323,10 @@ public:
     std::unique_ptr<Tpmtgra> Clone() const;
     void CopyFrom(const Tpmtgra& src);
 
+    // "至少选择一个图元!" / "提示", the warning of the commands that need a
+    // selection.
+    static void WarnNothingSelected();
+
 private:
     void AppendOwned(std::unique_ptr<CEntity> entity);
     void RemoveFromSelection(const CEntity* entity);

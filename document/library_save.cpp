@@ -31,11 +31,7 @@ bool Tpmtgra::SaveSelectionToLibrary(const QString& databasePath, int categoryIn
         return false;
     }
     if (selection_.empty()) {
-        platform::MessageRequest request;
-        request.caption = QStringLiteral("提示");
-        request.text = QStringLiteral("至少选择一个图元!");
-        request.icon = platform::MessageIcon::Warning;
-        platform::ShowMessage(request);
+        WarnNothingSelected();
         return false;
     }
     // Clones: the drawing keeps its entities whatever the library does.

@@ -99,14 +99,19 @@ TExportResult Tpmtgra::ExportPicture(const QString& path) const
     return TExportResult::Written;
 }
 
+void Tpmtgra::WarnNothingSelected()
+{
+    platform::MessageRequest request;
+    request.caption = QStringLiteral("提示");
+    request.text = QStringLiteral("至少选择一个图元!");
+    request.icon = platform::MessageIcon::Warning;
+    platform::ShowMessage(request);
+}
+
 QImage Tpmtgra::SelectionBitmap() const
 {
     if (selection_.empty()) {
-        platform::MessageRequest request;
-        request.caption = QStringLiteral("提示");
-        request.text = QStringLiteral("至少选择一个图元!");
-        request.icon = platform::MessageIcon::Warning;
-        platform::ShowMessage(request);
+        WarnNothingSelected();
         return {};
     }
 

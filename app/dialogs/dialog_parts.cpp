@@ -1,14 +1,34 @@
 #include "app/dialogs/dialog_parts.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/font_value.h"
 #include "platform/user_messages.h"
 
 namespace app {
+
+void TakeChosenFont(platform::FontValue& font, const QFont& chosen, const QString& shownFamily)
+{
+    if (chosen.family() != shownFamily)
+        font.name = chosen.family();
+    if (chosen.pointSize() > 0)
+        font.SetSize(chosen.pointSize());
+    int style = 0;
+    if (chosen.bold())
+        style |= platform::FontStyleBold;
+    if (chosen.italic())
+        style |= platform::FontStyleItalic;
+    if (chosen.underline())
+        style |= platform::FontStyleUnderline;
+    if (chosen.strikeOut())
+        style |= platform::FontStyleStrikeOut;
+    font.style = style;
+}
 
 void SetUpFixedDialog(QDialog* dialog, const QString& name, const QString& caption, int clientWidth,
                       int clientHeight)

@@ -6,12 +6,23 @@
 #include <QString>
 
 class QDialog;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
 
+namespace platform {
+class FontValue;
+}
+
 namespace app {
+
+// What a font dialog's choice changes in a font: the family only when the
+// user picked another one than the dialog showed (a face this machine lacks
+// shows as its substitute), the size when it has one, and the style bits.
+void TakeChosenFont(platform::FontValue& font, const QFont& chosen, const QString& shownFamily);
+
 
 // A dialog with a title bar and a close box, no minimize or maximize box,
 // and a fixed client area.

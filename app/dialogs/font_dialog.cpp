@@ -1,5 +1,7 @@
 #include "app/dialogs/font_dialog.h"
 
+#include "app/dialogs/dialog_parts.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
@@ -102,20 +104,7 @@ platform::FontValue TFontColorDialog::ChosenFont() const
 {
     platform::FontValue font = start_;
     const QFont chosen = fontPanel_->currentFont();
-    if (chosen.family() != shownFamily_)
-        font.name = chosen.family();
-    if (chosen.pointSize() > 0)
-        font.SetSize(chosen.pointSize());
-    int style = 0;
-    if (chosen.bold())
-        style |= platform::FontStyleBold;
-    if (chosen.italic())
-        style |= platform::FontStyleItalic;
-    if (chosen.underline())
-        style |= platform::FontStyleUnderline;
-    if (chosen.strikeOut())
-        style |= platform::FontStyleStrikeOut;
-    font.style = style;
+    app::TakeChosenFont(font, chosen, shownFamily_);
     font.color = platform::TColor(cbbColor_->currentData().toUInt());
     return font;
 }

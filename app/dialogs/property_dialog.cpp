@@ -482,20 +482,7 @@ bool ChooseFont(platform::FontValue& font, QWidget* parent)
     if (RunModal(dialog) != QDialog::Accepted)
         return false;
     const QFont chosen = dialog.currentFont();
-    if (chosen.family() != shownFamily)
-        font.name = chosen.family();
-    if (chosen.pointSize() > 0)
-        font.SetSize(chosen.pointSize());
-    int style = 0;
-    if (chosen.bold())
-        style |= platform::FontStyleBold;
-    if (chosen.italic())
-        style |= platform::FontStyleItalic;
-    if (chosen.underline())
-        style |= platform::FontStyleUnderline;
-    if (chosen.strikeOut())
-        style |= platform::FontStyleStrikeOut;
-    font.style = style;
+    TakeChosenFont(font, chosen, shownFamily);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -13,9 +15,23 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <functional>
 #include <memory>
 
 namespace apptest {
+
+// Lets events run until `done` holds; false when the time ran out.
+inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 30000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 class LocalWebServer {
 public:

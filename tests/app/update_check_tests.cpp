@@ -21,16 +21,7 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 30000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using apptest::WaitFor;
 
 QByteArray VersionFile(const QByteArray& fileVer, const QByteArray& page, const QByteArray& download)
 {

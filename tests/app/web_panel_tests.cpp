@@ -17,16 +17,7 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 30000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using apptest::WaitFor;
 
 QByteArray Png(QColor colour)
 {
