@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <QBrush>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -60,16 +61,20 @@ constexpr double kMaxShrinkPerDraw = 1024;
 
 // Qt caches a glyph as a bitmap when its pixel size times the square root
 // of the transform's area scale is below the glyph cache size (256 here),
-// however unevenly the transform stretches it: a one-pixel font stretched
-// 30,000 times along one axis makes a bitmap Qt fails to allocate. True
-// for text the transform stretches along either axis beyond twice that
-// size while Qt would still cache it.
-bool UnevenGlyphs(int pixelSize, const QTransform& t)
+// whatever the font's stretch and however unevenly the transform stretches
+// it. FreeType refuses to render a glyph drawn far wider or taller than
+// that (a one-pixel font stretched 4,000 times along one axis), and Qt
+// then copies from the bitmap it did not get. The font's stretch widens
+// the glyph along its own x axis before the transform. True for glyphs Qt
+// would cache that reach beyond twice the cache size along either axis:
+// they are drawn as outlines.
+bool GlyphsBeyondCache(const QFont& font, const QTransform& t)
 {
-    const double across = std::hypot(t.m11(), t.m12());
+    const double stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
+    const double across = std::hypot(t.m11(), t.m12()) * stretch;
     const double down = std::hypot(t.m21(), t.m22());
     const double area = std::abs(t.m11() * t.m22() - t.m12() * t.m21());
-    const double p = pixelSize;
+    const double p = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     return p * std::max(across, down) > 512 && p * p * area < 256.0 * 256.0;
 }
 
@@ -1172,7 +1177,7 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
         d.fontApplied = true;
     }
     painter_->setWorldTransform(frame);
-    if (UnevenGlyphs(d.font.qfont.pixelSize(), frame)) {
+    if (GlyphsBeyondCache(d.font.qfont, frame)) {
         // Qt would take such glyphs into its cache and fail to allocate
         // them: draw their outlines instead.
         if (painter_->backgroundMode() == Qt::OpaqueMode)
