@@ -39,6 +39,7 @@ constexpr std::uint32_t SetTextAlign = 22;
 constexpr std::uint32_t SetTextColor = 24;
 constexpr std::uint32_t SetBkColor = 25;
 constexpr std::uint32_t MoveToEx = 27;
+constexpr std::uint32_t ExcludeClipRect = 29;
 constexpr std::uint32_t IntersectClipRect = 30;
 constexpr std::uint32_t ScaleViewportExtEx = 31;
 constexpr std::uint32_t ScaleWindowExtEx = 32;
