@@ -190,13 +190,44 @@ QList<qreal> DashPattern(PenStyle s, bool geometric)
     }
 }
 
+Qt::PenCapStyle CapOf(PenCap cap)
+{
+    switch (cap) {
+    case PenCap::Square:
+        return Qt::SquareCap;
+    case PenCap::Flat:
+        return Qt::FlatCap;
+    default:
+        return Qt::RoundCap;
+    }
+}
+
+// A miter join turns into a bevel beyond ten times the half width, as GDI's
+// default miter limit says; Qt's own miter join would cut it off instead.
+void SetJoin(QPen& q, PenJoin join)
+{
+    switch (join) {
+    case PenJoin::Bevel:
+        q.setJoinStyle(Qt::BevelJoin);
+        break;
+    case PenJoin::Miter:
+        q.setJoinStyle(Qt::SvgMiterJoin);
+        q.setMiterLimit(10);
+        break;
+    default:
+        q.setJoinStyle(Qt::RoundJoin);
+        break;
+    }
+}
+
 QPen MakeQPen(const Pen& p)
 {
     if (p.style == PenStyle::Clear)
         return QPen(Qt::NoPen);
     const QBrush colour(ToQColor(p.color));
     if (p.geometric) {
-        QPen q(colour, std::max(p.width, 1), Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        QPen q(colour, std::max(p.width, 1), Qt::SolidLine, CapOf(p.cap));
+        SetJoin(q, p.join);
         if (IsDashed(p.style))
             q.setDashPattern(DashPattern(p.style, true));
         return q;
@@ -210,7 +241,9 @@ QPen MakeQPen(const Pen& p)
         return q;
     }
     // Wide plain pens draw solid whatever their style.
-    return QPen(colour, p.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen q(colour, p.width, Qt::SolidLine, CapOf(p.cap));
+    SetJoin(q, p.join);
+    return q;
 }
 
 Qt::BrushStyle HatchOf(BrushStyle s)

@@ -103,8 +103,18 @@ Pen PenOf(const QPen& q, int scale)
     } else {
         p.width = std::max(2, int(std::lround(q.widthF() * scale)));
         p.geometric = true;
+        p.cap = q.capStyle() == Qt::FlatCap ? PenCap::Flat : q.capStyle() == Qt::SquareCap ? PenCap::Square : PenCap::Round;
+        p.join = q.joinStyle() == Qt::RoundJoin   ? PenJoin::Round
+                 : q.joinStyle() == Qt::BevelJoin ? PenJoin::Bevel
+                                                  : PenJoin::Miter;
     }
     return p;
+}
+
+// The end cap and join bits of a pen's stored style.
+std::uint32_t CapJoinBits(const Pen& p)
+{
+    return (std::uint32_t(p.cap) << 8) | (std::uint32_t(p.join) << 12);
 }
 
 Brush BrushOf(const QBrush& q)
@@ -383,6 +393,11 @@ struct MetafileCanvas::Recorder {
         key.color = ColorToRGB(p.color);
         if (key.style == PenStyle::Clear)
             key = Pen{kBlack, PenStyle::Clear, 1, PenMode::Copy, false};
+        // Ends and corners of a one-pixel pen are not stored.
+        if (key.width <= 1 && !key.geometric) {
+            key.cap = PenCap::Round;
+            key.join = PenJoin::Round;
+        }
         if (key == penKey)
             return;
         std::uint32_t handle = 0;
@@ -397,7 +412,7 @@ struct MetafileCanvas::Recorder {
             RecordFields f;
             f.U32(handle);
             f.Zeros(16);  // no pattern bitmap
-            f.U32(std::uint32_t(key.style) | gdi::PsGeometric | gdi::PsEndcapFlat | gdi::PsJoinRound);
+            f.U32(std::uint32_t(key.style) | gdi::PsGeometric | CapJoinBits(key));
             f.U32(std::uint32_t(std::max(key.width, 1)));
             f.U32(gdi::BsSolid);
             f.U32(key.color);
@@ -408,7 +423,7 @@ struct MetafileCanvas::Recorder {
             handle = Allocate();
             RecordFields f;
             f.U32(handle);
-            f.U32(std::uint32_t(key.style));
+            f.U32(std::uint32_t(key.style) | CapJoinBits(key));
             f.I32(std::max(key.width, 0));
             f.I32(0);
             f.U32(key.color);

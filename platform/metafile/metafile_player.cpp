@@ -61,9 +61,15 @@ Brush BrushOf(std::uint32_t style, std::uint32_t colour, std::uint32_t hatch)
     return b;
 }
 
+// A pen from a stored style (kind, end cap and join bits included).
 Pen PenOf(std::uint32_t style, int width, std::uint32_t colour, bool geometric)
 {
-    return Pen{Colour(colour), PenStyleOf(style), width, PenMode::Copy, geometric};
+    Pen p{Colour(colour), PenStyleOf(style), width, PenMode::Copy, geometric};
+    const std::uint32_t cap = (style & gdi::PsEndcapMask) >> 8;
+    const std::uint32_t join = (style & gdi::PsJoinMask) >> 12;
+    p.cap = cap <= 2 ? PenCap(cap) : PenCap::Round;
+    p.join = join <= 2 ? PenJoin(join) : PenJoin::Round;
+    return p;
 }
 
 Brush StockBrush(std::uint32_t index)

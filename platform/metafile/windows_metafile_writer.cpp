@@ -528,8 +528,10 @@ WmfPen WindowsMetafileRecorder::DevicePen(const Pen& p) const
     WmfPen pen;
     pen.colour = ColorToRGB(p.color);
     pen.style = std::uint16_t(p.style == PenStyle::Clear ? gdi::PsNull : std::uint32_t(p.style));
-    if (p.width > 1)
+    if (p.width > 1) {
         pen.width = std::max(1, int(std::lround(p.width * std::sqrt(std::abs(Map().determinant())))));
+        pen.style |= std::uint16_t((std::uint32_t(p.cap) << 8) | (std::uint32_t(p.join) << 12));
+    }
     if (p.style == PenStyle::Clear)
         pen = WmfPen{std::uint16_t(gdi::PsNull), 0, kBlack};
     return pen;
