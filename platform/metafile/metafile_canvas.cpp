@@ -9,6 +9,7 @@
 
 #include "platform/device_independent_bitmap.h"
 #include "platform/device_range.h"
+#include "platform/gdiplus_paint.h"
 #include "platform/measuring_canvas.h"
 #include "platform/metafile/metafile_records.h"
 
@@ -1040,7 +1041,15 @@ void MetafileCanvas::PaintPath(const QPainterPath& path, const QPen* pen, const 
 
     if (brush && brush->style() != Qt::NoBrush) {
         r.UsePen(Pen{kBlack, PenStyle::Clear, 1, PenMode::Copy, false});
-        r.UseBrush(BrushOf(*brush));
+        Brush b = BrushOf(*brush);
+        // A standard hatch goes as a hatch brush over its opaque background,
+        // which other readers draw; they draw few pattern brushes.
+        if (const std::optional<StandardHatchTile> hatch = StandardHatchOf(b.texture)) {
+            b = Brush{FromQColor(QColor::fromRgba(hatch->fore)), BrushStyle(hatch->style + 2), {}};
+            if (qAlpha(hatch->back) == 255)
+                r.UseBackground(BackgroundMode::Opaque, FromQColor(QColor::fromRgb(hatch->back)));
+        }
+        r.UseBrush(b);
         r.UseFillMode(path.fillRule() == Qt::WindingFill ? PolyFillMode::Winding : PolyFillMode::Alternate);
         r.FillPaths(path.toSubpathPolygons(toRecord));
     }
