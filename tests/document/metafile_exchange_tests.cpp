@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -121,7 +122,8 @@ void BuildDrawing(Tpmtgra& drawing)
             lines.push_back(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(0, 4)));
             lines.push_back(std::make_unique<CLine>(TPosition2D(0, 4), TPosition2D(6, 0)));
             e->customBrush = std::make_unique<TKvCusBrush>(TOwnedEntitySpan(lines));
-            e->brushStyle = 0;
+            // The pattern alone: no solid fill over it.
+            e->brushStyle = kBrushStyleClear;
         } else if (f.brushStyle >= 0) {
             e->brushStyle = f.brushStyle;
         }
@@ -143,8 +145,121 @@ void BuildDrawing(Tpmtgra& drawing)
                 QStringList{QStringLiteral("塔吊基础平面")}, font);
 }
 
+// Sheet millimetres (y up, the centre at 0, 0) to pixels of our ".bmp"
+// export at 96 dpi, and on to another picture of the same sheet through
+// the boxes that hold all the ink of each.
+class SheetMap {
+public:
+    SheetMap(const QImage& ours, const QImage& other) : ours_(InkBox(ours)), other_(InkBox(other)), size_(ours.size())
+    {
+    }
+    bool Valid() const { return !ours_.isEmpty() && !other_.isEmpty(); }
+    QPointF Ours(double x, double y) const
+    {
+        const double k = 96 / 25.4;
+        return QPointF(size_.width() / 2 + x * k, size_.height() / 2 - y * k);
+    }
+    QPointF Other(double x, double y) const
+    {
+        const QPointF p = Ours(x, y);
+        return QPointF(other_.left() + (p.x() - ours_.left()) * other_.width() / ours_.width(),
+                       other_.top() + (p.y() - ours_.top()) * other_.height() / ours_.height());
+    }
+    // The box of a sheet rectangle, shrunk by a quarter of its size on every side.
+    QRect Inner(const Fill& f, bool other) const
+    {
+        const double dx = (f.right - f.left) / 4, dy = (f.top - f.bottom) / 4;
+        const QPointF a = other ? Other(f.left + dx, f.top - dy) : Ours(f.left + dx, f.top - dy);
+        const QPointF b = other ? Other(f.right - dx, f.bottom + dy) : Ours(f.right - dx, f.bottom + dy);
+        return QRectF(a, b).normalized().toRect();
+    }
+
+private:
+    static QRect InkBox(const QImage& image)
+    {
+        int l = image.width(), t = image.height(), r = -1, b = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 200) {
+                    l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+                }
+        return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
+    }
+    QRect ours_, other_;
+    QSize size_;
+};
+
+bool Near(QRgb p, platform::TColor c, int tolerance = 70)
+{
+    const QColor q = platform::ToQColor(c);
+    return std::abs(qRed(p) - q.red()) < tolerance && std::abs(qGreen(p) - q.green()) < tolerance &&
+           std::abs(qBlue(p) - q.blue()) < tolerance;
+}
+
+struct Share {
+    double colour = 0;  // of the fill's own colour
+    double white = 0;
+    double others = 0;  // of another shape's fill colour
+};
+
+Share ShareIn(const QImage& image, const QRect& box, platform::TColor colour)
+{
+    Share s;
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            ++n;
+            s.colour += Near(p, colour);
+            s.white += qGray(p) > 235;
+            bool other = false;
+            for (const Fill& f : Fills())
+                other = other || (f.colour != colour && !Near(platform::ToQColor(f.colour).rgb(), colour, 90) &&
+                                  Near(p, f.colour, 40));
+            s.others += other;
+        }
+    }
+    if (n > 0) {
+        s.colour /= n;
+        s.white /= n;
+        s.others /= n;
+    }
+    return s;
+}
+
+// Inked runs along a horizontal line of the sheet from x0 to x1 at y: a
+// column counts as inked when the line's colour is within a few pixels of
+// the line; answers the runs and the inked share.
+std::pair<int, double> RunsAlong(const QImage& image, const SheetMap& map, bool other, double x0, double x1, double y,
+                                 platform::TColor colour)
+{
+    const QPointF a = other ? map.Other(x0, y) : map.Ours(x0, y);
+    const QPointF b = other ? map.Other(x1, y) : map.Ours(x1, y);
+    int runs = 0, inked = 0, n = 0;
+    bool previous = false;
+    for (int x = int(a.x()); x <= int(b.x()); ++x) {
+        bool ink = false;
+        for (int dy = -3; dy <= 3; ++dy) {
+            const int yy = int(std::lround(a.y())) + dy;
+            if (yy >= 0 && yy < image.height())
+                ink = ink || Near(image.pixel(x, yy), colour, 110);
+        }
+        runs += ink && !previous;
+        inked += ink;
+        previous = ink;
+        ++n;
+    }
+    return {runs, n > 0 ? double(inked) / n : 0.0};
+}
+
 }  // namespace
 
+// What LibreOffice 7.4 cannot draw, whatever the writer does: hatch brushes
+// come out solid in the hatch colour (CreateBrushIndirect with BS_HATCHED,
+// both formats); DIB pattern brushes are left unapplied in an EMF (the fill
+// keeps the colour before it) and averaged into one pale colour in a WMF;
+// 16-bit pens with a dash style draw solid. The test holds it to what a
+// reader that knows these records shows.
 TEST(MetafileExchange, LibreOfficeReadsOurExportsWithTheirFillsLinesAndText)
 {
     if (SofficePath().isEmpty())
@@ -163,4 +278,82 @@ TEST(MetafileExchange, LibreOfficeReadsOurExportsWithTheirFillsLinesAndText)
     const QStringList pngs =
         ConvertAll(dir.path(), {dir.filePath("plan-emf.emf"), dir.filePath("plan-wmf.wmf")}, "png");
     ASSERT_EQ(pngs.size(), 2);
+    const QImage ours = platform::PictureFile::FromFile(dir.filePath("plan.bmp")).Image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(ours.isNull());
+
+    for (const QString& png : pngs) {
+        const bool wmf = png.endsWith(QLatin1String("wmf.png"));
+        SCOPED_TRACE(wmf ? "WMF" : "EMF");
+        QImage theirs(png);
+        ASSERT_FALSE(theirs.isNull());
+        // Transparent parts of the page read as white.
+        QImage flat(theirs.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        {
+            QPainter painter(&flat);
+            painter.drawImage(0, 0, theirs);
+        }
+        theirs = flat;
+        const SheetMap map(ours, theirs);
+        ASSERT_TRUE(map.Valid());
+
+        for (const Fill& f : Fills()) {
+            SCOPED_TRACE(f.name);
+            const Share mine = ShareIn(ours, map.Inner(f, false), f.colour);
+            const Share other = ShareIn(theirs, map.Inner(f, true), f.colour);
+            if (f.brushStyle == 0) {
+                EXPECT_GT(mine.colour, 0.9);
+                EXPECT_GT(other.colour, 0.9);
+                continue;
+            }
+            if (f.brushStyle < 0) {
+                // Pattern brushes: ours tiles the pattern; LibreOffice
+                // leaves them out of an EMF and averages them in a WMF, but
+                // must not show another shape's fill there.
+                EXPECT_GT(mine.colour, 0.05);
+                EXPECT_GT(mine.white, 0.3);
+                EXPECT_LT(other.others, 0.05) << "the fill of another shape";
+                continue;
+            }
+            // Hatches: lines of the fill colour over
+            // white here; the fill colour there, and no other shape's.
+            EXPECT_GT(mine.colour, 0.05);
+            EXPECT_LT(mine.colour, 0.6);
+            EXPECT_GT(mine.white, 0.3);
+            EXPECT_GT(other.colour, 0.05) << "the shape is empty or another colour";
+            EXPECT_LT(other.others, 0.05) << "the fill of another shape";
+        }
+
+        // Lines: the wide dashed one keeps its dashes in both formats, the
+        // thin dashed one in the EMF; the wide solid one is whole.
+        const auto [wideRunsMine, wideShareMine] = RunsAlong(ours, map, false, -25, 125, -10, kBlue);
+        const auto [wideRuns, wideShare] = RunsAlong(theirs, map, true, -25, 125, -10, kBlue);
+        EXPECT_GE(wideRunsMine, 10);
+        EXPECT_GE(wideRuns, 10);
+        EXPECT_NEAR(wideShare, wideShareMine, 0.2);
+        const auto [thinRunsMine, thinShareMine] = RunsAlong(ours, map, false, -25, 55, 20, kRed);
+        const auto [thinRuns, thinShare] = RunsAlong(theirs, map, true, -25, 55, 20, kRed);
+        EXPECT_GE(thinRunsMine, 5);
+        if (!wmf)
+            EXPECT_GE(thinRuns, 5);
+        EXPECT_GT(thinShare, 0.5);
+        const auto [solidRuns, solidShare] = RunsAlong(theirs, map, true, -25, 125, -25, kGreen);
+        EXPECT_EQ(solidRuns, 1);
+        EXPECT_GT(solidShare, 0.95);
+
+        // The Chinese text stands in its box in both (fonts may differ).
+        int inkMine = 0, inkTheirs = 0;
+        const QRect boxMine = QRectF(map.Ours(-130, -40), map.Ours(-10, -70)).normalized().toRect();
+        const QRect boxTheirs = QRectF(map.Other(-130, -40), map.Other(-10, -70)).normalized().toRect();
+        for (int y = boxMine.top(); y <= boxMine.bottom(); ++y)
+            for (int x = boxMine.left(); x <= boxMine.right(); ++x)
+                inkMine += qGray(ours.pixel(x, y)) < 128;
+        for (int y = boxTheirs.top(); y <= boxTheirs.bottom(); ++y)
+            for (int x = boxTheirs.left(); x <= boxTheirs.right(); ++x)
+                inkTheirs += qGray(theirs.pixel(x, y)) < 128;
+        const double scale = double(boxTheirs.width() * boxTheirs.height()) / (boxMine.width() * boxMine.height());
+        EXPECT_GT(inkMine, 200);
+        EXPECT_GT(inkTheirs, inkMine * scale * 0.3);
+        EXPECT_LT(inkTheirs, inkMine * scale * 3);
+    }
 }
