@@ -60,7 +60,7 @@ double UnitsPerInch(MapMode mode)
 constexpr double kMaxShrinkPerDraw = 1024;
 
 // Qt caches a glyph as a bitmap when its pixel size times the square root
-// of the transform's area scale is below the glyph cache size (256 here),
+// of the transform's area scale is below the glyph cache size (64),
 // whatever the font's stretch and however unevenly the transform stretches
 // it. FreeType refuses to render a glyph drawn far wider or taller than
 // that (a one-pixel font stretched 4,000 times along one axis), and Qt
@@ -75,7 +75,8 @@ bool GlyphsBeyondCache(const QFont& font, const QTransform& t)
     const double down = std::hypot(t.m21(), t.m22());
     const double area = std::abs(t.m11() * t.m22() - t.m12() * t.m21());
     const double p = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    return p * std::max(across, down) > 512 && p * p * area < 256.0 * 256.0;
+    const double cache = GlyphCacheSize();
+    return p * std::max(across, down) > 512 && p * p * area < cache * cache;
 }
 
 // The mean of every block of kx x ky pixels (partial blocks at the right
@@ -340,7 +341,6 @@ struct Box {
 QFont ToQFont(const Font& font, const QTransform* logicalToDevice)
 {
     RegisterFontSubstitutions();
-    EnableLargeGlyphCache();
     const double sy = logicalToDevice ? ScaleY(*logicalToDevice) : 1.0;
     const double sx = logicalToDevice ? ScaleX(*logicalToDevice) : 1.0;
 

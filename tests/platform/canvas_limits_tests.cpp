@@ -284,3 +284,26 @@ TEST(CanvasLimits, WideFontsUnderAnUnevenScaleAreDrawnAsOutlines)
             ink += canvas.Image().pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(ink, 0);
 }
+
+TEST(CanvasLimits, TextIsDrawnAtEverySizeAcrossTheGlyphCacheLimit)
+{
+    // Qt 6.4 drew nothing for glyphs between its default cache size (64
+    // pixels) and a raised one: zoomed-in text vanished.
+    int previous = 0;
+    for (int pixels : {16, 48, 63, 64, 65, 96, 128, 200, 255, 256, 300}) {
+        SCOPED_TRACE(pixels);
+        ImageCanvas canvas(900, 420);
+        canvas.SetBkMode(BackgroundMode::Transparent);
+        Font f = FontOfHeight(-pixels);
+        f.faceName = QStringLiteral("宋体");
+        canvas.SetFont(f);
+        canvas.TextOut(10, 10, QStringLiteral("塔吊H"));
+        int ink = 0;
+        for (int y = 0; y < canvas.Image().height(); ++y)
+            for (int x = 0; x < canvas.Image().width(); ++x)
+                ink += qGray(canvas.Image().pixel(x, y)) < 128;
+        EXPECT_GT(ink, pixels * 4);
+        EXPECT_GT(ink, previous * 0.8);
+        previous = ink;
+    }
+}
