@@ -408,12 +408,15 @@ struct MetafileCanvas::Recorder {
             handle = emf::StockFlag | gdi::BlackPen;
         } else if (key == Pen{kWhite, PenStyle::Solid, 1, PenMode::Copy, false}) {
             handle = emf::StockFlag | gdi::WhitePen;
-        } else if (key.geometric) {
+        } else if (key.geometric || (key.width > 1 && CapJoinBits(key) != 0)) {
+            // Ends and corners other than round are a geometric pen's; a
+            // plain wide pen draws solid, so it goes as a solid one.
+            const PenStyle style = key.geometric ? key.style : PenStyle::Solid;
             handle = Allocate();
             RecordFields f;
             f.U32(handle);
             f.Zeros(16);  // no pattern bitmap
-            f.U32(std::uint32_t(key.style) | gdi::PsGeometric | CapJoinBits(key));
+            f.U32(std::uint32_t(style) | gdi::PsGeometric | CapJoinBits(key));
             f.U32(std::uint32_t(std::max(key.width, 1)));
             f.U32(gdi::BsSolid);
             f.U32(key.color);
@@ -424,7 +427,7 @@ struct MetafileCanvas::Recorder {
             handle = Allocate();
             RecordFields f;
             f.U32(handle);
-            f.U32(std::uint32_t(key.style) | CapJoinBits(key));
+            f.U32(std::uint32_t(key.style));
             f.I32(std::max(key.width, 0));
             f.I32(0);
             f.U32(key.color);

@@ -685,7 +685,9 @@ QPolygon WindowsMetafileRecorder::ArcPolygon(Shape shape, int l, int t, int r, i
     if (sweep <= 1e-9)
         sweep += 2 * kPi;
     const double radius = std::max(a, bb) * std::sqrt(std::abs(m.determinant()));
-    const int steps = std::clamp(int(std::ceil(sweep * radius / 2.0)), 8, 2000);
+    // Clamped before the conversion: a huge box's radius does not fit an int.
+    const double wanted = std::ceil(sweep * radius / 2.0);
+    const int steps = std::isfinite(wanted) ? int(std::clamp(wanted, 8.0, 2000.0)) : 2000;
     QPolygon out;
     for (int i = 0; i <= steps; ++i) {
         const double angle = s + (increasing ? 1 : -1) * sweep * i / steps;
