@@ -14,7 +14,6 @@
 
 int main(int argc, char** argv)
 {
-    platform::EnableLargeGlyphCache();
     TKvApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("siteplan-editor"));
     platform::RegisterFontSubstitutions();

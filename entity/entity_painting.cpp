@@ -40,6 +40,8 @@ void CEntity::ApplyPenBrush(const TDrawMode& mode) const
     pen.color = penColor;
     pen.style = static_cast<platform::PenStyle>(penStyle);
     pen.geometric = false;
+    pen.cap = platform::PenCap::Round;
+    pen.join = platform::PenJoin::Round;
     c->SetPen(pen);
 }
 
@@ -54,6 +56,9 @@ platform::Pen CEntity::BeginStyledPen(platform::Canvas* canvas, int drawKind) co
         platform::Pen styled = previous;
         styled.style = static_cast<platform::PenStyle>(penStyle);
         styled.geometric = true;
+        // Flat ends, so that the gaps between dashes stay open.
+        styled.cap = platform::PenCap::Flat;
+        styled.join = platform::PenJoin::Round;
         canvas->SetPen(styled);
     }
     return previous;

@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <QBrush>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -59,18 +60,23 @@ double UnitsPerInch(MapMode mode)
 constexpr double kMaxShrinkPerDraw = 1024;
 
 // Qt caches a glyph as a bitmap when its pixel size times the square root
-// of the transform's area scale is below the glyph cache size (256 here),
-// however unevenly the transform stretches it: a one-pixel font stretched
-// 30,000 times along one axis makes a bitmap Qt fails to allocate. True
-// for text the transform stretches along either axis beyond twice that
-// size while Qt would still cache it.
-bool UnevenGlyphs(int pixelSize, const QTransform& t)
+// of the transform's area scale is below the glyph cache size (64),
+// whatever the font's stretch and however unevenly the transform stretches
+// it. FreeType refuses to render a glyph drawn far wider or taller than
+// that (a one-pixel font stretched 4,000 times along one axis), and Qt
+// then copies from the bitmap it did not get. The font's stretch widens
+// the glyph along its own x axis before the transform. True for glyphs Qt
+// would cache that reach beyond twice the cache size along either axis:
+// they are drawn as outlines.
+bool GlyphsBeyondCache(const QFont& font, const QTransform& t)
 {
-    const double across = std::hypot(t.m11(), t.m12());
+    const double stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
+    const double across = std::hypot(t.m11(), t.m12()) * stretch;
     const double down = std::hypot(t.m21(), t.m22());
     const double area = std::abs(t.m11() * t.m22() - t.m12() * t.m21());
-    const double p = pixelSize;
-    return p * std::max(across, down) > 512 && p * p * area < 256.0 * 256.0;
+    const double p = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    const double cache = GlyphCacheSize();
+    return p * std::max(across, down) > 512 && p * p * area < cache * cache;
 }
 
 // The mean of every block of kx x ky pixels (partial blocks at the right
@@ -185,13 +191,44 @@ QList<qreal> DashPattern(PenStyle s, bool geometric)
     }
 }
 
+Qt::PenCapStyle CapOf(PenCap cap)
+{
+    switch (cap) {
+    case PenCap::Square:
+        return Qt::SquareCap;
+    case PenCap::Flat:
+        return Qt::FlatCap;
+    default:
+        return Qt::RoundCap;
+    }
+}
+
+// A miter join turns into a bevel beyond ten times the half width, as GDI's
+// default miter limit says; Qt's own miter join would cut it off instead.
+void SetJoin(QPen& q, PenJoin join)
+{
+    switch (join) {
+    case PenJoin::Bevel:
+        q.setJoinStyle(Qt::BevelJoin);
+        break;
+    case PenJoin::Miter:
+        q.setJoinStyle(Qt::SvgMiterJoin);
+        q.setMiterLimit(10);
+        break;
+    default:
+        q.setJoinStyle(Qt::RoundJoin);
+        break;
+    }
+}
+
 QPen MakeQPen(const Pen& p)
 {
     if (p.style == PenStyle::Clear)
         return QPen(Qt::NoPen);
     const QBrush colour(ToQColor(p.color));
     if (p.geometric) {
-        QPen q(colour, std::max(p.width, 1), Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        QPen q(colour, std::max(p.width, 1), Qt::SolidLine, CapOf(p.cap));
+        SetJoin(q, p.join);
         if (IsDashed(p.style))
             q.setDashPattern(DashPattern(p.style, true));
         return q;
@@ -205,7 +242,9 @@ QPen MakeQPen(const Pen& p)
         return q;
     }
     // Wide plain pens draw solid whatever their style.
-    return QPen(colour, p.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen q(colour, p.width, Qt::SolidLine, CapOf(p.cap));
+    SetJoin(q, p.join);
+    return q;
 }
 
 Qt::BrushStyle HatchOf(BrushStyle s)
@@ -302,7 +341,6 @@ struct Box {
 QFont ToQFont(const Font& font, const QTransform* logicalToDevice)
 {
     RegisterFontSubstitutions();
-    EnableLargeGlyphCache();
     const double sy = logicalToDevice ? ScaleY(*logicalToDevice) : 1.0;
     const double sx = logicalToDevice ? ScaleX(*logicalToDevice) : 1.0;
 
@@ -1172,7 +1210,7 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
         d.fontApplied = true;
     }
     painter_->setWorldTransform(frame);
-    if (UnevenGlyphs(d.font.qfont.pixelSize(), frame)) {
+    if (GlyphsBeyondCache(d.font.qfont, frame)) {
         // Qt would take such glyphs into its cache and fail to allocate
         // them: draw their outlines instead.
         if (painter_->backgroundMode() == Qt::OpaqueMode)

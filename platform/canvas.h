@@ -68,14 +68,23 @@ constexpr int Bottom = 8;
 constexpr int Baseline = 24;
 }  // namespace TextAlign
 
+// Ends and corners of pens wider than one pixel, numbered as GDI's style
+// bits (end cap bits >> 8, join bits >> 12).
+enum class PenCap : int { Round = 0, Square = 1, Flat = 2 };
+enum class PenJoin : int { Round = 0, Bevel = 1, Miter = 2 };
+
 struct Pen {
     TColor color = kBlack;
     PenStyle style = PenStyle::Solid;
     int width = 1;
     PenMode mode = PenMode::Copy;
-    // A geometric pen keeps its style at any width (wide dashed lines) and
-    // has flat ends for dashes; a plain pen wider than 1 draws solid.
+    // A geometric pen keeps its style at any width (wide dashed lines); a
+    // plain pen wider than 1 draws solid.
     bool geometric = false;
+    // How a wide pen ends a line and turns a corner; one-pixel pens leave
+    // out the last pixel whatever these say.
+    PenCap cap = PenCap::Round;
+    PenJoin join = PenJoin::Round;
     bool operator==(const Pen&) const = default;
 };
 

@@ -40,14 +40,11 @@ QStringList SubstitutesOf(const FaceSubstitution& s)
 
 }  // namespace
 
-void EnableLargeGlyphCache()
+int GlyphCacheSize()
 {
-    static const bool enabled = [] {
-        if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
-            qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
-        return true;
-    }();
-    (void)enabled;
+    bool ok = false;
+    const int size = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE", &ok);
+    return ok && size > 0 ? size : 64;
 }
 
 void RegisterFontSubstitutions()

@@ -12,12 +12,11 @@ namespace platform {
 // ToQFont calls it too, so drawing works even if start-up forgot it.
 void RegisterFontSubstitutions();
 
-// Lets Qt's glyph cache hold glyphs up to 256 pixels (64 by default):
-// larger glyphs are filled as outlines on every paint, which makes text in
-// a zoomed-in view about ten times slower. It must run before the first
-// text is painted; start-up and ToQFont call it, later calls do nothing,
-// and a value set in the environment wins.
-void EnableLargeGlyphCache();
+// The largest glyph, in pixels, that Qt's raster engine draws from its
+// glyph cache: 64 unless QT_MAX_CACHED_GLYPH_SIZE says otherwise. We leave
+// it at Qt's default: with a larger value, Qt 6.4 draws nothing at all for
+// glyphs from 64 pixels up to that value.
+int GlyphCacheSize();
 
 // The installed faces tried for a stored face, best first (empty when the
 // face is not in the table).

@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <array>
+#include <optional>
 #include <cstdint>
 
 #include "platform/path.h"
@@ -57,6 +58,15 @@ constexpr int kHatchStyleCount = 53;
 std::array<std::uint8_t, 8> HatchPattern(int style);
 // An 8 x 8 ARGB32 tile: fore where the pattern is set, back elsewhere.
 QImage MakeHatchTile(int style, QRgb fore, QRgb back);
+
+// A tile of one of the six standard hatches (horizontal .. diagonal cross,
+// styles 0..5) in two colours, as MakeHatchTile makes it.
+struct StandardHatchTile {
+    int style = 0;
+    QRgb fore = 0;
+    QRgb back = 0;
+};
+std::optional<StandardHatchTile> StandardHatchOf(const QImage& tile);
 
 struct GdiBrush {
     enum class Kind { Solid, Hatch, Texture };

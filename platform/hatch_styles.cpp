@@ -144,6 +144,29 @@ std::array<std::uint8_t, 8> HatchPattern(int style)
     return table[style];
 }
 
+std::optional<StandardHatchTile> StandardHatchOf(const QImage& tile)
+{
+    if (tile.width() != 8 || tile.height() != 8)
+        return std::nullopt;
+    for (int style = 0; style < 6; ++style) {
+        const auto rows = HatchPattern(style);
+        std::optional<QRgb> fore, back;
+        bool match = true;
+        for (int y = 0; y < 8 && match; ++y) {
+            for (int x = 0; x < 8 && match; ++x) {
+                const QRgb p = tile.pixel(x, y);
+                std::optional<QRgb>& want = (rows[y] & (0x80 >> x)) ? fore : back;
+                if (!want)
+                    want = p;
+                match = *want == p;
+            }
+        }
+        if (match && fore && back && *fore != *back)
+            return StandardHatchTile{style, *fore, *back};
+    }
+    return std::nullopt;
+}
+
 QImage MakeHatchTile(int style, QRgb fore, QRgb back)
 {
     const auto rows = HatchPattern(style);

@@ -9,6 +9,7 @@
 
 #include "platform/device_independent_bitmap.h"
 #include "platform/device_range.h"
+#include "platform/gdiplus_paint.h"
 #include "platform/measuring_canvas.h"
 #include "platform/metafile/metafile_records.h"
 
@@ -103,8 +104,18 @@ Pen PenOf(const QPen& q, int scale)
     } else {
         p.width = std::max(2, int(std::lround(q.widthF() * scale)));
         p.geometric = true;
+        p.cap = q.capStyle() == Qt::FlatCap ? PenCap::Flat : q.capStyle() == Qt::SquareCap ? PenCap::Square : PenCap::Round;
+        p.join = q.joinStyle() == Qt::RoundJoin   ? PenJoin::Round
+                 : q.joinStyle() == Qt::BevelJoin ? PenJoin::Bevel
+                                                  : PenJoin::Miter;
     }
     return p;
+}
+
+// The end cap and join bits of a pen's stored style.
+std::uint32_t CapJoinBits(const Pen& p)
+{
+    return (std::uint32_t(p.cap) << 8) | (std::uint32_t(p.join) << 12);
 }
 
 Brush BrushOf(const QBrush& q)
@@ -383,6 +394,11 @@ struct MetafileCanvas::Recorder {
         key.color = ColorToRGB(p.color);
         if (key.style == PenStyle::Clear)
             key = Pen{kBlack, PenStyle::Clear, 1, PenMode::Copy, false};
+        // Ends and corners of a one-pixel pen are not stored.
+        if (key.width <= 1 && !key.geometric) {
+            key.cap = PenCap::Round;
+            key.join = PenJoin::Round;
+        }
         if (key == penKey)
             return;
         std::uint32_t handle = 0;
@@ -392,12 +408,15 @@ struct MetafileCanvas::Recorder {
             handle = emf::StockFlag | gdi::BlackPen;
         } else if (key == Pen{kWhite, PenStyle::Solid, 1, PenMode::Copy, false}) {
             handle = emf::StockFlag | gdi::WhitePen;
-        } else if (key.geometric) {
+        } else if (key.geometric || (key.width > 1 && CapJoinBits(key) != 0)) {
+            // Ends and corners other than round are a geometric pen's; a
+            // plain wide pen draws solid, so it goes as a solid one.
+            const PenStyle style = key.geometric ? key.style : PenStyle::Solid;
             handle = Allocate();
             RecordFields f;
             f.U32(handle);
             f.Zeros(16);  // no pattern bitmap
-            f.U32(std::uint32_t(key.style) | gdi::PsGeometric | gdi::PsEndcapFlat | gdi::PsJoinRound);
+            f.U32(std::uint32_t(style) | gdi::PsGeometric | CapJoinBits(key));
             f.U32(std::uint32_t(std::max(key.width, 1)));
             f.U32(gdi::BsSolid);
             f.U32(key.color);
@@ -1025,7 +1044,15 @@ void MetafileCanvas::PaintPath(const QPainterPath& path, const QPen* pen, const 
 
     if (brush && brush->style() != Qt::NoBrush) {
         r.UsePen(Pen{kBlack, PenStyle::Clear, 1, PenMode::Copy, false});
-        r.UseBrush(BrushOf(*brush));
+        Brush b = BrushOf(*brush);
+        // A standard hatch goes as a hatch brush over its opaque background,
+        // which other readers draw; they draw few pattern brushes.
+        if (const std::optional<StandardHatchTile> hatch = StandardHatchOf(b.texture)) {
+            b = Brush{FromQColor(QColor::fromRgba(hatch->fore)), BrushStyle(hatch->style + 2), {}};
+            if (qAlpha(hatch->back) == 255)
+                r.UseBackground(BackgroundMode::Opaque, FromQColor(QColor::fromRgb(hatch->back)));
+        }
+        r.UseBrush(b);
         r.UseFillMode(path.fillRule() == Qt::WindingFill ? PolyFillMode::Winding : PolyFillMode::Alternate);
         r.FillPaths(path.toSubpathPolygons(toRecord));
     }

@@ -61,6 +61,17 @@ Brush BrushOf(std::uint32_t style, std::uint32_t colour, std::uint32_t hatch)
     return b;
 }
 
+// A pen from a stored style (kind, end cap and join bits included).
+Pen PenOf(std::uint32_t style, int width, std::uint32_t colour, bool geometric)
+{
+    Pen p{Colour(colour), PenStyleOf(style), width, PenMode::Copy, geometric};
+    const std::uint32_t cap = (style & gdi::PsEndcapMask) >> 8;
+    const std::uint32_t join = (style & gdi::PsJoinMask) >> 12;
+    p.cap = cap <= 2 ? PenCap(cap) : PenCap::Round;
+    p.join = join <= 2 ? PenJoin(join) : PenJoin::Round;
+    return p;
+}
+
 Brush StockBrush(std::uint32_t index)
 {
     switch (index) {
@@ -151,6 +162,8 @@ struct Mapping {
     QTransform world;
 };
 
+struct Step;
+
 class Player {
 public:
     Player(Canvas& canvas, const Metafile& metafile, const QTransform& toDest)
@@ -189,7 +202,7 @@ private:
 
     // Paths: figures between BeginPath and EndPath are collected, not drawn.
     void AddToPath(const QPolygon& points, bool bezier, bool fromCurrent, bool close);
-    void FinishPath(std::uint32_t type, RecordReader& r);
+    void FinishPath(std::uint32_t type, std::uint32_t clipMode);
 
     // Drawing.
     void DrawText(QPoint ref, const QString& text, const std::vector<int>& dx, std::uint32_t options,
@@ -203,8 +216,7 @@ private:
     void DrawBitmap(qint64 x, qint64 y, qint64 w, qint64 h, const QImage& image, qint64 xSrc, qint64 ySrc,
                     qint64 wSrc, qint64 hSrc, bool bottomUpSource, std::uint32_t rop);
 
-    void Enhanced(const MetafileRecord& record);
-    void Placeable(const MetafileRecord& record);
+    void Apply(const Step& step);
 
     Canvas& c_;
     const Metafile& m_;
@@ -542,16 +554,15 @@ void Player::AddToPath(const QPolygon& points, bool bezier, bool fromCurrent, bo
 }
 
 // Draws or clips with the collected path, which is used up either way.
-void Player::FinishPath(std::uint32_t type, RecordReader& r)
+void Player::FinishPath(std::uint32_t type, std::uint32_t clipMode)
 {
     const QPainterPath path = std::exchange(path_, QPainterPath());
     inPath_ = false;
     if (!drawable_)
         return;
     if (type == emf::SelectClipPath) {
-        const std::uint32_t mode = r.U32();
-        if (mode >= emf::RgnAnd && mode <= emf::RgnCopy)
-            CombineClip(c_.PathRegion(path), mode);
+        if (clipMode >= emf::RgnAnd && clipMode <= emf::RgnCopy)
+            CombineClip(c_.PathRegion(path), clipMode);
         return;
     }
     if (path.isEmpty())
@@ -806,11 +817,53 @@ void Player::DrawBitmap(qint64 x, qint64 y, qint64 w, qint64 h, const QImage& im
 }
 
 // ---------------------------------------------------------------------------
-// Records
+// Records: each format's decoder turns a record into a Step, and one step
+// draws it, whichever format it came from.
 
-void Player::Enhanced(const MetafileRecord& record)
+// What a record asks of the device, in logical coordinates.
+struct Step {
+    enum class Op {
+        None, End, Save, Restore, BkMode, MapMode, Rop2, FillMode, TextAlign, BkColour, TextColour, ArcDirection,
+        WindowOrg, ViewportOrg, OffsetWindowOrg, OffsetViewportOrg, WindowExt, ViewportExt, ScaleWindowExt,
+        ScaleViewportExt, WorldTransform,
+        MoveTo, LineTo, Pixel, Poly, PolyPoly, Rectangle, Ellipse, RoundRect, Arc, Chord, Pie,
+        IntersectClip, ExcludeClip, SelectClip,
+        BeginPath, EndPath, AbortPath, CloseFigure, FinishPath,
+        WideText, NarrowText, PatBlt, Bitmap,
+        Select, Delete, Create
+    };
+    // The figure kinds of Poly and PolyPoly.
+    enum class Figure { Polygon, Polyline, PolyBezier, PolylineTo, PolyBezierTo };
+
+    Op op = Op::None;
+    Figure figure = Figure::Polyline;
+    std::int64_t value = 0;   // a mode, colour, level, object index or raster operation
+    std::uint32_t mode = 0;   // a clip mode, world-transform mode or path record type
+    QPoint a, b, c, d;        // points; a box's corners a and b, radial points c and d
+    std::array<int, 4> scale{};  // xNum, xDenom, yNum, yDenom
+    QPolygon points;
+    std::vector<QPolygon> polygons;
+    std::vector<QRect> rects;
+    QTransform transform;
+    // Objects: the table index a record names; none for the first free slot.
+    std::optional<std::uint32_t> slot;
+    Object object;
+    // Text.
+    QString text;
+    QByteArray bytes;
+    std::vector<int> dx;
+    std::uint32_t options = 0;
+    std::optional<QRect> rect;
+    // Bitmaps, in 64 bits.
+    QImage image;
+    qint64 x = 0, y = 0, w = 0, h = 0, xSrc = 0, ySrc = 0, wSrc = 0, hSrc = 0;
+    bool bottomUp = false;
+};
+
+Step EnhancedStep(const Metafile& m, const MetafileRecord& record)
 {
-    RecordReader r(m_.Parameters(record), record.paramSize);
+    using Op = Step::Op;
+    RecordReader r(m.Parameters(record), record.paramSize);
     // Offsets inside a record count from its first byte.
     auto block = [&](std::uint32_t offset, std::uint32_t size) {
         if (size == 0 || !r.Holds(qint64(offset) - 8, size))
@@ -837,10 +890,11 @@ void Player::Enhanced(const MetafileRecord& record)
         return p;
     };
 
+    Step s;
     const std::uint32_t type = record.type;
     switch (type) {
     case emf::Eof:
-        ended_ = true;
+        s.op = Op::End;
         break;
     case emf::PolyBezier:
     case emf::Polygon:
@@ -856,37 +910,13 @@ void Player::Enhanced(const MetafileRecord& record)
         const std::uint32_t base = small ? type - emf::PolyBezier16 + emf::PolyBezier : type;
         r.Skip(16);
         const qint64 count = r.Count(r.U32(), small ? 4 : 8);
-        QPolygon p = points(small, count);
-        if (inPath_) {
-            const bool to = base == emf::PolyBezierTo || base == emf::PolylineTo;
-            const bool bezier = base == emf::PolyBezier || base == emf::PolyBezierTo;
-            AddToPath(p, bezier, to, base == emf::Polygon);
-            if (to && !p.isEmpty())
-                c_.MoveTo(p.last().x(), p.last().y());
-            break;
-        }
-        if (base == emf::PolyBezierTo || base == emf::PolylineTo) {
-            if (p.isEmpty())
-                break;
-            p.prepend(c_.CurrentPosition());
-            const QPoint last = p.last();
-            if (drawable_) {
-                if (base == emf::PolylineTo)
-                    c_.Polyline(p);
-                else
-                    c_.PolyBezier(p);
-            }
-            c_.MoveTo(last.x(), last.y());
-            break;
-        }
-        if (!drawable_)
-            break;
-        if (base == emf::Polygon)
-            c_.Polygon(p);
-        else if (base == emf::Polyline)
-            c_.Polyline(p);
-        else
-            c_.PolyBezier(p);
+        s.op = Op::Poly;
+        s.points = points(small, count);
+        s.figure = base == emf::Polygon        ? Step::Figure::Polygon
+                   : base == emf::Polyline     ? Step::Figure::Polyline
+                   : base == emf::PolyBezier   ? Step::Figure::PolyBezier
+                   : base == emf::PolylineTo   ? Step::Figure::PolylineTo
+                                               : Step::Figure::PolyBezierTo;
         break;
     }
     case emf::PolyPolyline:
@@ -901,114 +931,82 @@ void Player::Enhanced(const MetafileRecord& record)
         std::vector<qint64> counts(static_cast<std::size_t>(polys));
         for (qint64& n : counts)
             n = r.U32();
-        std::vector<QPolygon> list;
-        list.reserve(counts.size());
+        s.polygons.reserve(counts.size());
         for (qint64 n : counts)
-            list.push_back(points(small, r.Count(n, small ? 4 : 8)));
-        if (inPath_) {
-            const bool closed = type == emf::PolyPolygon || type == emf::PolyPolygon16;
-            for (const QPolygon& p : list)
-                AddToPath(p, false, false, closed);
-            break;
-        }
-        if (!drawable_)
-            break;
-        if (type == emf::PolyPolygon || type == emf::PolyPolygon16) {
-            c_.PolyPolygon(list);
-        } else {
-            for (const QPolygon& p : list)
-                c_.Polyline(p);
-        }
+            s.polygons.push_back(points(small, r.Count(n, small ? 4 : 8)));
+        s.op = Op::PolyPoly;
+        s.figure = type == emf::PolyPolygon || type == emf::PolyPolygon16 ? Step::Figure::Polygon
+                                                                          : Step::Figure::Polyline;
         break;
     }
-    case emf::SetWindowExtEx: {
-        const int x = r.I32();
-        SetWindowExt(x, r.I32());
+    case emf::SetWindowExtEx:
+    case emf::SetViewportExtEx:
+        s.op = type == emf::SetWindowExtEx ? Op::WindowExt : Op::ViewportExt;
+        s.a = point();
         break;
-    }
-    case emf::SetViewportExtEx: {
-        const int x = r.I32();
-        SetViewportExt(x, r.I32());
-        break;
-    }
     case emf::SetWindowOrgEx:
-        map_.windowOrg = point();
-        ApplyMapping();
-        break;
     case emf::SetViewportOrgEx:
-        map_.viewportOrg = point();
-        ApplyMapping();
+        s.op = type == emf::SetWindowOrgEx ? Op::WindowOrg : Op::ViewportOrg;
+        s.a = point();
         break;
     case emf::ScaleWindowExtEx:
-    case emf::ScaleViewportExtEx: {
-        const int xNum = r.I32();
-        const int xDenom = r.I32();
-        const int yNum = r.I32();
-        const int yDenom = r.I32();
-        ScaleExt(type == emf::ScaleWindowExtEx, xNum, xDenom, yNum, yDenom);
+    case emf::ScaleViewportExtEx:
+        s.op = type == emf::ScaleWindowExtEx ? Op::ScaleWindowExt : Op::ScaleViewportExt;
+        for (int& v : s.scale)
+            v = r.I32();
         break;
-    }
-    case emf::SetPixelV: {
-        const QPoint p = point();
-        const std::uint32_t colour = r.U32();
-        if (drawable_)
-            c_.SetPixel(p.x(), p.y(), Colour(colour));
+    case emf::SetPixelV:
+        s.op = Op::Pixel;
+        s.a = point();
+        s.value = r.U32();
         break;
-    }
     case emf::SetMapMode:
-        SetMapMode(int(r.U32()));
+        s.op = Op::MapMode;
+        s.value = int(r.U32());
         break;
-    case emf::SetBkMode: {
-        const std::uint32_t mode = r.U32();
-        c_.SetBkMode(mode == 1 ? BackgroundMode::Transparent : BackgroundMode::Opaque);
+    case emf::SetBkMode:
+        s.op = Op::BkMode;
+        s.value = r.U32();
         break;
-    }
     case emf::SetPolyFillMode:
-        c_.SetPolyFillMode(r.U32() == 2 ? PolyFillMode::Winding : PolyFillMode::Alternate);
+        s.op = Op::FillMode;
+        s.value = r.U32();
         break;
     case emf::SetRop2:
-        SetRop2(int(r.U32()));
+        s.op = Op::Rop2;
+        s.value = int(r.U32());
         break;
     case emf::SetTextAlign:
-        c_.SetTextAlign(int(r.U32() & 0x1F));
+        s.op = Op::TextAlign;
+        s.value = r.U32();
         break;
     case emf::SetTextColor:
-        c_.SetFontColor(Colour(r.U32()));
+        s.op = Op::TextColour;
+        s.value = r.U32();
         break;
     case emf::SetBkColor:
-        c_.SetBkColor(Colour(r.U32()));
+        s.op = Op::BkColour;
+        s.value = r.U32();
         break;
     case emf::SetArcDirection:
-        c_.SetArcDirection(r.U32() == 2 ? ArcDirection::Clockwise : ArcDirection::CounterClockwise);
+        s.op = Op::ArcDirection;
+        s.value = r.U32();
         break;
-    case emf::MoveToEx: {
-        const QPoint p = point();
-        c_.MoveTo(p.x(), p.y());
-        if (inPath_)
-            path_.moveTo(p);
+    case emf::MoveToEx:
+    case emf::LineTo:
+        s.op = type == emf::MoveToEx ? Op::MoveTo : Op::LineTo;
+        s.a = point();
         break;
-    }
-    case emf::LineTo: {
-        const QPoint p = point();
-        if (inPath_) {
-            AddToPath(QPolygon{p}, false, true, false);
-            c_.MoveTo(p.x(), p.y());
-        } else if (drawable_)
-            c_.LineTo(p.x(), p.y());
-        else
-            c_.MoveTo(p.x(), p.y());
+    case emf::IntersectClipRect:
+    case emf::ExcludeClipRect:
+        s.op = type == emf::IntersectClipRect ? Op::IntersectClip : Op::ExcludeClip;
+        s.a = point();
+        s.b = point();
         break;
-    }
-    case emf::IntersectClipRect: {
-        const QPoint tl = point();
-        const QPoint br = point();
-        IntersectClip(NormalRect(tl.x(), tl.y(), br.x(), br.y()));
-        break;
-    }
     case emf::ExtSelectClipRgn: {
         const qint64 bytes = r.U32();
-        const std::uint32_t mode = r.U32();
-        std::vector<QRect> rects;
+        s.op = Op::SelectClip;
+        s.mode = r.U32();
         if (bytes >= 32) {
             r.Skip(8);
             const qint64 n = r.U32();
@@ -1017,38 +1015,41 @@ void Player::Enhanced(const MetafileRecord& record)
             for (qint64 i = 0; i < n; ++i) {
                 const QPoint tl = point();
                 const QPoint br = point();
-                rects.push_back(NormalRect(tl.x(), tl.y(), br.x(), br.y()));
+                s.rects.push_back(NormalRect(tl.x(), tl.y(), br.x(), br.y()));
             }
         }
-        SelectClip(rects, mode);
         break;
     }
     case emf::BeginPath:
-        path_ = QPainterPath();
-        inPath_ = true;
+        s.op = Op::BeginPath;
         break;
     case emf::EndPath:
-        inPath_ = false;
+        s.op = Op::EndPath;
         break;
     case emf::AbortPath:
-        path_ = QPainterPath();
-        inPath_ = false;
+        s.op = Op::AbortPath;
         break;
     case emf::CloseFigure:
-        if (inPath_)
-            path_.closeSubpath();
+        s.op = Op::CloseFigure;
         break;
     case emf::FillPath:
     case emf::StrokeAndFillPath:
     case emf::StrokePath:
+        s.op = Op::FinishPath;
+        s.mode = type;
+        break;
     case emf::SelectClipPath:
-        FinishPath(type, r);
+        // A short record still uses the path up; it then clips nothing.
+        s.op = Op::FinishPath;
+        s.mode = type;
+        s.value = r.Remaining() >= 4 ? r.U32() : 0;
         break;
     case emf::SaveDC:
-        Save();
+        s.op = Op::Save;
         break;
     case emf::RestoreDC:
-        Restore(r.I32());
+        s.op = Op::Restore;
+        s.value = r.I32();
         break;
     case emf::SetWorldTransform:
     case emf::ModifyWorldTransform: {
@@ -1058,88 +1059,69 @@ void Player::Enhanced(const MetafileRecord& record)
         const float m22 = r.F32();
         const float dx = r.F32();
         const float dy = r.F32();
-        const QTransform x(m11, m12, m21, m22, dx, dy);
-        const std::uint32_t mode = type == emf::SetWorldTransform ? emf::MwtSet : r.U32();
-        if (mode == emf::MwtIdentity)
-            map_.world = QTransform();
-        else if (mode == emf::MwtLeftMultiply)
-            map_.world = x * map_.world;
-        else if (mode == emf::MwtRightMultiply)
-            map_.world = map_.world * x;
-        else if (mode == emf::MwtSet)
-            map_.world = x;
-        ApplyMapping();
+        s.op = Op::WorldTransform;
+        s.transform = QTransform(m11, m12, m21, m22, dx, dy);
+        s.mode = type == emf::SetWorldTransform ? emf::MwtSet : r.U32();
         break;
     }
     case emf::SelectObject:
-        Select(r.U32());
-        break;
     case emf::DeleteObject:
-        if (Object* o = Slot(r.U32(), false))
-            *o = Object();
+        s.op = type == emf::SelectObject ? Op::Select : Op::Delete;
+        s.value = r.U32();
         break;
     case emf::CreatePen: {
-        Object* o = Slot(r.U32(), true);
+        s.slot = r.U32();
         const std::uint32_t style = r.U32();
         const int width = r.I32();
         r.I32();
         const std::uint32_t colour = r.U32();
-        if (!o)
-            break;
-        *o = Object();
-        o->kind = Object::Kind::Pen;
-        o->pen = Pen{Colour(colour), PenStyleOf(style), std::clamp(width, 0, kMaxPenWidth), PenMode::Copy, false};
+        s.op = Op::Create;
+        s.object.kind = Object::Kind::Pen;
+        s.object.pen = PenOf(style, std::clamp(width, 0, kMaxPenWidth), colour, false);
         break;
     }
     case emf::ExtCreatePen: {
-        Object* o = Slot(r.U32(), true);
+        s.slot = r.U32();
         r.Skip(16);
         const std::uint32_t style = r.U32();
         const int width = int(r.U32());
         const std::uint32_t brushStyle = r.U32();
         const std::uint32_t colour = r.U32();
-        if (!o)
-            break;
-        *o = Object();
-        o->kind = Object::Kind::Pen;
+        s.op = Op::Create;
+        s.object.kind = Object::Kind::Pen;
         const bool geometric = (style & gdi::PsTypeMask) == gdi::PsGeometric;
-        o->pen = Pen{Colour(colour), PenStyleOf(style), std::clamp(width, geometric ? 1 : 0, kMaxPenWidth), PenMode::Copy,
-                     geometric};
+        s.object.pen = PenOf(style, std::clamp(width, geometric ? 1 : 0, kMaxPenWidth), colour, geometric);
         if (brushStyle == gdi::BsNull)
-            o->pen.style = PenStyle::Clear;
+            s.object.pen.style = PenStyle::Clear;
         break;
     }
     case emf::CreateBrushIndirect: {
-        Object* o = Slot(r.U32(), true);
+        s.slot = r.U32();
         const std::uint32_t style = r.U32();
         const std::uint32_t colour = r.U32();
         const std::uint32_t hatch = r.U32();
-        if (!o)
-            break;
-        *o = Object();
-        o->kind = Object::Kind::Brush;
-        o->brush = BrushOf(style, colour, hatch);
+        s.op = Op::Create;
+        s.object.kind = Object::Kind::Brush;
+        s.object.brush = BrushOf(style, colour, hatch);
         break;
     }
     case emf::CreateDIBPatternBrushPt: {
-        Object* o = Slot(r.U32(), true);
+        s.slot = r.U32();
         const std::uint32_t usage = r.U32();
         const std::uint32_t offBmi = r.U32();
         const std::uint32_t cbBmi = r.U32();
         const std::uint32_t offBits = r.U32();
         const std::uint32_t cbBits = r.U32();
-        if (!o)
-            break;
-        *o = Object();
-        o->kind = Object::Kind::Brush;
-        o->brush = Brush{kBlack, BrushStyle::Solid, {}};
+        s.op = Op::Create;
+        s.object.kind = Object::Kind::Brush;
+        s.object.brush = Brush{kBlack, BrushStyle::Solid, {}};
         if (usage == 0)
-            o->brush.texture = ImageFromDib(block(offBmi, cbBmi), block(offBits, cbBits));
+            s.object.brush.texture = ImageFromDib(block(offBmi, cbBmi), block(offBits, cbBits));
         break;
     }
     case emf::ExtCreateFontIndirectW: {
-        Object* o = Slot(r.U32(), true);
-        Font f;
+        s.slot = r.U32();
+        Font& f = s.object.font;
         f.height = r.I32();
         f.width = r.I32();
         f.escapement = r.I32();
@@ -1161,159 +1143,135 @@ void Player::Enhanced(const MetafileRecord& record)
             face += QChar(ch);
         }
         f.faceName = face;
-        if (!o)
-            break;
-        *o = Object();
-        o->kind = Object::Kind::Font;
-        o->font = f;
+        s.op = Op::Create;
+        s.object.kind = Object::Kind::Font;
         break;
     }
     case emf::Rectangle:
-    case emf::Ellipse: {
-        const QPoint tl = point();
-        const QPoint br = point();
-        if (inPath_) {
-            const QRectF box = QRectF(QPointF(tl), QPointF(br)).normalized();
-            if (type == emf::Rectangle)
-                path_.addRect(box);
-            else
-                path_.addEllipse(box);
-            break;
-        }
-        if (!drawable_)
-            break;
-        if (type == emf::Rectangle)
-            c_.Rectangle(tl.x(), tl.y(), br.x(), br.y());
-        else
-            c_.Ellipse(tl.x(), tl.y(), br.x(), br.y());
+    case emf::Ellipse:
+        s.op = type == emf::Rectangle ? Op::Rectangle : Op::Ellipse;
+        s.a = point();
+        s.b = point();
         break;
-    }
-    case emf::RoundRect: {
-        const QPoint tl = point();
-        const QPoint br = point();
-        const QPoint corner = point();
-        if (drawable_)
-            c_.RoundRect(tl.x(), tl.y(), br.x(), br.y(), corner.x(), corner.y());
+    case emf::RoundRect:
+        s.op = Op::RoundRect;
+        s.a = point();
+        s.b = point();
+        s.c = point();
         break;
-    }
     case emf::Arc:
     case emf::Chord:
-    case emf::Pie: {
-        const QPoint tl = point();
-        const QPoint br = point();
-        const QPoint s = point();
-        const QPoint e = point();
-        if (!drawable_)
-            break;
-        if (type == emf::Arc)
-            c_.Arc(tl.x(), tl.y(), br.x(), br.y(), s.x(), s.y(), e.x(), e.y());
-        else if (type == emf::Chord)
-            c_.Chord(tl.x(), tl.y(), br.x(), br.y(), s.x(), s.y(), e.x(), e.y());
-        else
-            c_.Pie(tl.x(), tl.y(), br.x(), br.y(), s.x(), s.y(), e.x(), e.y());
+    case emf::Pie:
+        s.op = type == emf::Arc ? Op::Arc : type == emf::Chord ? Op::Chord : Op::Pie;
+        s.a = point();
+        s.b = point();
+        s.c = point();
+        s.d = point();
         break;
-    }
     case emf::ExtTextOutA:
     case emf::ExtTextOutW: {
         r.Skip(16 + 12);
-        const QPoint ref = point();
+        s.a = point();
         const qint64 chars = r.U32();
         const std::uint32_t offString = r.U32();
-        const std::uint32_t options = r.U32();
-        std::optional<QRect> rect;
-        if (!(options & gdi::EtoNoRect)) {
+        s.options = r.U32();
+        if (!(s.options & gdi::EtoNoRect)) {
             const QPoint tl = point();
             const QPoint br = point();
             if (br.x() > tl.x() && br.y() > tl.y())
-                rect = NormalRect(tl.x(), tl.y(), br.x(), br.y());
+                s.rect = NormalRect(tl.x(), tl.y(), br.x(), br.y());
         }
         const std::uint32_t offDx = r.U32();
-        if (options & gdi::EtoGlyphIndex)
+        if (s.options & gdi::EtoGlyphIndex)
             break;  // glyph numbers of a font we do not have
         const bool wide = type == emf::ExtTextOutW;
         const QByteArray text = block(offString, std::uint32_t(chars * (wide ? 2 : 1)));
-        std::vector<int> dx;
         if (offDx != 0) {
-            const int stride = (options & gdi::EtoPdy) ? 2 : 1;
+            const int stride = (s.options & gdi::EtoPdy) ? 2 : 1;
             if (r.Holds(qint64(offDx) - 8, chars * 4 * stride)) {
                 RecordReader d(r.Data() + offDx - 8, chars * 4 * stride);
                 for (qint64 i = 0; i < chars; ++i) {
-                    dx.push_back(d.I32());
+                    s.dx.push_back(d.I32());
                     if (stride == 2)
                         d.I32();
                 }
             }
         }
         if (wide) {
-            QString s(qsizetype(chars), Qt::Uninitialized);
+            s.op = Op::WideText;
+            s.text = QString(qsizetype(chars), Qt::Uninitialized);
             for (qint64 i = 0; i < chars; ++i)
-                s[qsizetype(i)] = QChar(qFromLittleEndian<char16_t>(text.constData() + 2 * i));
-            DrawText(ref, s, dx, options, rect);
+                s.text[qsizetype(i)] = QChar(qFromLittleEndian<char16_t>(text.constData() + 2 * i));
         } else {
-            NarrowText(ref, text, dx, options, rect);
+            s.op = Op::NarrowText;
+            s.bytes = text;
         }
         break;
     }
     case emf::BitBlt:
     case emf::StretchBlt: {
         r.Skip(16);
-        const int x = r.I32();
-        const int y = r.I32();
-        const int w = r.I32();
-        const int h = r.I32();
-        const std::uint32_t rop = r.U32();
-        const int xSrc = r.I32();
-        const int ySrc = r.I32();
+        s.x = r.I32();
+        s.y = r.I32();
+        s.w = r.I32();
+        s.h = r.I32();
+        s.value = r.U32();
+        s.xSrc = r.I32();
+        s.ySrc = r.I32();
         r.Skip(24 + 4);
         const std::uint32_t usage = r.U32();
         const std::uint32_t offBmi = r.U32();
         const std::uint32_t cbBmi = r.U32();
         const std::uint32_t offBits = r.U32();
         const std::uint32_t cbBits = r.U32();
-        int wSrc = w;
-        int hSrc = h;
+        s.wSrc = s.w;
+        s.hSrc = s.h;
         if (type == emf::StretchBlt) {
-            wSrc = r.I32();
-            hSrc = r.I32();
+            s.wSrc = r.I32();
+            s.hSrc = r.I32();
         }
         if (cbBmi == 0) {
-            if (drawable_)
-                PatternBlt(x, y, w, h, rop);
+            s.op = Op::PatBlt;
             break;
         }
-        const QImage image = usage == 0 ? ImageFromDib(block(offBmi, cbBmi), block(offBits, cbBits)) : QImage();
-        DrawBitmap(x, y, w, h, image, xSrc, ySrc, wSrc, hSrc, false, rop);
+        s.op = Op::Bitmap;
+        if (usage == 0)
+            s.image = ImageFromDib(block(offBmi, cbBmi), block(offBits, cbBits));
         break;
     }
     case emf::StretchDIBits: {
         r.Skip(16);
-        const int x = r.I32();
-        const int y = r.I32();
-        const int xSrc = r.I32();
-        const int ySrc = r.I32();
-        const int wSrc = r.I32();
-        const int hSrc = r.I32();
+        s.x = r.I32();
+        s.y = r.I32();
+        s.xSrc = r.I32();
+        s.ySrc = r.I32();
+        s.wSrc = r.I32();
+        s.hSrc = r.I32();
         const std::uint32_t offBmi = r.U32();
         const std::uint32_t cbBmi = r.U32();
         const std::uint32_t offBits = r.U32();
         const std::uint32_t cbBits = r.U32();
         const std::uint32_t usage = r.U32();
-        const std::uint32_t rop = r.U32();
-        const int w = r.I32();
-        const int h = r.I32();
+        s.value = r.U32();
+        s.w = r.I32();
+        s.h = r.I32();
         const QByteArray info = block(offBmi, cbBmi);
-        const QImage image = usage == 0 ? ImageFromDib(info, block(offBits, cbBits)) : QImage();
-        DrawBitmap(x, y, w, h, image, xSrc, ySrc, wSrc, hSrc, DibStoredHeight(info) > 0, rop);
+        s.op = Op::Bitmap;
+        if (usage == 0)
+            s.image = ImageFromDib(info, block(offBits, cbBits));
+        s.bottomUp = DibStoredHeight(info) > 0;
         break;
     }
     default:
         break;  // not a drawing record we play
     }
+    return s;
 }
 
-void Player::Placeable(const MetafileRecord& record)
+Step PlaceableStep(const Metafile& m, const MetafileRecord& record)
 {
-    RecordReader r(m_.Parameters(record), record.paramSize);
+    using Op = Step::Op;
+    RecordReader r(m.Parameters(record), record.paramSize);
     // Points are stored y first.
     auto point = [&] {
         const int y = r.I16();
@@ -1330,120 +1288,109 @@ void Player::Placeable(const MetafileRecord& record)
         }
         return p;
     };
+    Step s;
     // Rectangles are stored bottom, right, top, left.
     auto box = [&] {
         const int b = r.I16();
         const int rt = r.I16();
         const int t = r.I16();
         const int l = r.I16();
-        return std::array<int, 4>{l, t, rt, b};
+        s.a = QPoint(l, t);
+        s.b = QPoint(rt, b);
     };
-    auto create = [&](Object::Kind kind) -> Object* {
-        const int slot = FreeSlot();
-        if (slot < 0)
-            return nullptr;
-        objects_[std::size_t(slot)] = Object();
-        objects_[std::size_t(slot)].kind = kind;
-        return &objects_[std::size_t(slot)];
+    auto create = [&](Object::Kind kind) {
+        s.op = Op::Create;
+        s.object.kind = kind;
     };
 
     const std::uint32_t function = record.type;
     switch (function) {
     case wmf::Eof:
-        ended_ = true;
+        s.op = Op::End;
         break;
     case wmf::SaveDC:
-        Save();
+        s.op = Op::Save;
         break;
     case wmf::RestoreDC:
-        Restore(r.I16());
+        s.op = Op::Restore;
+        s.value = r.I16();
         break;
     case wmf::SetBkMode:
-        c_.SetBkMode(r.U16() == 1 ? BackgroundMode::Transparent : BackgroundMode::Opaque);
+        s.op = Op::BkMode;
+        s.value = r.U16();
         break;
     case wmf::SetMapMode:
-        SetMapMode(r.U16());
+        s.op = Op::MapMode;
+        s.value = r.U16();
         break;
     case wmf::SetRop2:
-        SetRop2(r.U16());
+        s.op = Op::Rop2;
+        s.value = r.U16();
         break;
     case wmf::SetPolyFillMode:
-        c_.SetPolyFillMode(r.U16() == 2 ? PolyFillMode::Winding : PolyFillMode::Alternate);
+        s.op = Op::FillMode;
+        s.value = r.U16();
         break;
     case wmf::SetTextAlign:
-        c_.SetTextAlign(r.U16() & 0x1F);
+        s.op = Op::TextAlign;
+        s.value = r.U16();
         break;
     case wmf::SetBkColor:
-        c_.SetBkColor(Colour(r.U32()));
+        s.op = Op::BkColour;
+        s.value = r.U32();
         break;
     case wmf::SetTextColor:
-        c_.SetFontColor(Colour(r.U32()));
+        s.op = Op::TextColour;
+        s.value = r.U32();
         break;
     case wmf::SetWindowOrg:
-        map_.windowOrg = point();
-        ApplyMapping();
+        s.op = Op::WindowOrg;
+        s.a = point();
         break;
     case wmf::SetViewportOrg:
-        map_.viewportOrg = point();
-        ApplyMapping();
+        s.op = Op::ViewportOrg;
+        s.a = point();
         break;
     case wmf::OffsetWindowOrg:
-        map_.windowOrg += point();
-        ApplyMapping();
+        s.op = Op::OffsetWindowOrg;
+        s.a = point();
         break;
     case wmf::OffsetViewportOrg:
-        map_.viewportOrg += point();
-        ApplyMapping();
+        s.op = Op::OffsetViewportOrg;
+        s.a = point();
         break;
-    case wmf::SetWindowExt: {
-        const QPoint p = point();
-        SetWindowExt(p.x(), p.y());
+    case wmf::SetWindowExt:
+        s.op = Op::WindowExt;
+        s.a = point();
         break;
-    }
-    case wmf::SetViewportExt: {
-        const QPoint p = point();
-        SetViewportExt(p.x(), p.y());
+    case wmf::SetViewportExt:
+        s.op = Op::ViewportExt;
+        s.a = point();
         break;
-    }
     case wmf::ScaleWindowExt:
-    case wmf::ScaleViewportExt: {
-        const int yDenom = r.I16();
-        const int yNum = r.I16();
-        const int xDenom = r.I16();
-        const int xNum = r.I16();
-        ScaleExt(function == wmf::ScaleWindowExt, xNum, xDenom, yNum, yDenom);
+    case wmf::ScaleViewportExt:
+        s.op = function == wmf::ScaleWindowExt ? Op::ScaleWindowExt : Op::ScaleViewportExt;
+        s.scale[3] = r.I16();  // y denominator first
+        s.scale[2] = r.I16();
+        s.scale[1] = r.I16();
+        s.scale[0] = r.I16();
         break;
-    }
-    case wmf::MoveTo: {
-        const QPoint p = point();
-        c_.MoveTo(p.x(), p.y());
+    case wmf::MoveTo:
+    case wmf::LineTo:
+        s.op = function == wmf::MoveTo ? Op::MoveTo : Op::LineTo;
+        s.a = point();
         break;
-    }
-    case wmf::LineTo: {
-        const QPoint p = point();
-        if (drawable_)
-            c_.LineTo(p.x(), p.y());
-        else
-            c_.MoveTo(p.x(), p.y());
+    case wmf::SetPixel:
+        s.value = r.U32();
+        s.op = Op::Pixel;
+        s.a = point();
         break;
-    }
-    case wmf::SetPixel: {
-        const std::uint32_t colour = r.U32();
-        const QPoint p = point();
-        if (drawable_)
-            c_.SetPixel(p.x(), p.y(), Colour(colour));
-        break;
-    }
     case wmf::Polygon:
     case wmf::Polyline: {
         const qint64 n = r.Count(r.I16(), 4);
-        const QPolygon p = xyPoints(n);
-        if (!drawable_)
-            break;
-        if (function == wmf::Polygon)
-            c_.Polygon(p);
-        else
-            c_.Polyline(p);
+        s.op = Op::Poly;
+        s.points = xyPoints(n);
+        s.figure = function == wmf::Polygon ? Step::Figure::Polygon : Step::Figure::Polyline;
         break;
     }
     case wmf::PolyPolygon: {
@@ -1451,97 +1398,77 @@ void Player::Placeable(const MetafileRecord& record)
         std::vector<qint64> counts(static_cast<std::size_t>(polys));
         for (qint64& n : counts)
             n = r.U16();
-        std::vector<QPolygon> list;
         for (qint64 n : counts)
-            list.push_back(xyPoints(r.Count(n, 4)));
-        if (drawable_)
-            c_.PolyPolygon(list);
+            s.polygons.push_back(xyPoints(r.Count(n, 4)));
+        s.op = Op::PolyPoly;
+        s.figure = Step::Figure::Polygon;
         break;
     }
     case wmf::IntersectClipRect:
-    case wmf::ExcludeClipRect: {
-        const auto [l, t, rt, b] = box();
-        const QRect rect = NormalRect(l, t, rt, b);
-        if (function == wmf::IntersectClipRect)
-            IntersectClip(rect);
-        else
-            ExcludeClip(rect);
+    case wmf::ExcludeClipRect:
+        s.op = function == wmf::IntersectClipRect ? Op::IntersectClip : Op::ExcludeClip;
+        box();
         break;
-    }
     case wmf::Rectangle:
-    case wmf::Ellipse: {
-        const auto [l, t, rt, b] = box();
-        if (!drawable_)
-            break;
-        if (function == wmf::Rectangle)
-            c_.Rectangle(l, t, rt, b);
-        else
-            c_.Ellipse(l, t, rt, b);
+    case wmf::Ellipse:
+        s.op = function == wmf::Rectangle ? Op::Rectangle : Op::Ellipse;
+        box();
         break;
-    }
     case wmf::RoundRect: {
         const int h = r.I16();
         const int w = r.I16();
-        const auto [l, t, rt, b] = box();
-        if (drawable_)
-            c_.RoundRect(l, t, rt, b, w, h);
+        s.op = Op::RoundRect;
+        box();
+        s.c = QPoint(w, h);
         break;
     }
     case wmf::Arc:
     case wmf::Pie:
-    case wmf::Chord: {
-        const QPoint e = point();
-        const QPoint s = point();
-        const auto [l, t, rt, b] = box();
-        if (!drawable_)
-            break;
-        if (function == wmf::Arc)
-            c_.Arc(l, t, rt, b, s.x(), s.y(), e.x(), e.y());
-        else if (function == wmf::Chord)
-            c_.Chord(l, t, rt, b, s.x(), s.y(), e.x(), e.y());
-        else
-            c_.Pie(l, t, rt, b, s.x(), s.y(), e.x(), e.y());
+    case wmf::Chord:
+        s.op = function == wmf::Arc ? Op::Arc : function == wmf::Chord ? Op::Chord : Op::Pie;
+        s.d = point();  // the end point comes first
+        s.c = point();
+        box();
         break;
-    }
     case wmf::TextOut: {
         const qint64 n = r.Count(r.I16(), 1);
-        const QByteArray bytes(reinterpret_cast<const char*>(r.Data() + r.Position()), n);
+        s.bytes = QByteArray(reinterpret_cast<const char*>(r.Data() + r.Position()), n);
         r.Skip(n + (n & 1));
-        const QPoint p = point();
-        NarrowText(p, bytes, {}, 0, std::nullopt);
+        s.a = point();
+        s.op = Op::NarrowText;
         break;
     }
     case wmf::ExtTextOut: {
-        const QPoint p = point();
+        s.a = point();
         const qint64 n = r.I16();
-        const std::uint16_t options = r.U16();
-        std::optional<QRect> rect;
-        if (options & (gdi::EtoOpaque | gdi::EtoClipped)) {
+        s.options = r.U16();
+        if (s.options & (gdi::EtoOpaque | gdi::EtoClipped)) {
             const int l = r.I16();
             const int t = r.I16();
             const int rt = r.I16();
             const int b = r.I16();
             if (rt > l && b > t)
-                rect = NormalRect(l, t, rt, b);
+                s.rect = NormalRect(l, t, rt, b);
         }
         r.Count(n, 1);
-        const QByteArray bytes(reinterpret_cast<const char*>(r.Data() + r.Position()), n);
+        s.bytes = QByteArray(reinterpret_cast<const char*>(r.Data() + r.Position()), n);
         r.Skip(n);
         if (n & 1 && r.Remaining() > 0)
             r.Skip(1);
-        std::vector<int> dx;
         if (r.Remaining() >= n * 2)
             for (qint64 i = 0; i < n; ++i)
-                dx.push_back(r.I16());
-        NarrowText(p, bytes, dx, options, rect);
+                s.dx.push_back(r.I16());
+        s.op = Op::NarrowText;
         break;
     }
     case wmf::PatBlt: {
-        const std::uint32_t rop = r.U32();
-        const int h = r.I16();
-        const int w = r.I16();
+        s.value = r.U32();
+        s.h = r.I16();
+        s.w = r.I16();
         const QPoint p = point();
-        PatternBlt(p.x(), p.y(), w, h, rop);
+        s.x = p.x();
+        s.y = p.y();
+        s.op = Op::PatBlt;
         break;
     }
     case wmf::DibBitBlt:
@@ -1549,86 +1476,88 @@ void Player::Placeable(const MetafileRecord& record)
         const bool stretch = function == wmf::DibStretchBlt;
         // The form without a bitmap is one word longer than its fixed part.
         const bool withBitmap = record.size / 2 != (function >> 8) + 3;
-        const std::uint32_t rop = r.U32();
-        int hSrc = 0;
-        int wSrc = 0;
+        s.value = r.U32();
         if (stretch) {
-            hSrc = r.I16();
-            wSrc = r.I16();
+            s.hSrc = r.I16();
+            s.wSrc = r.I16();
         }
         const QPoint src = point();
         if (!withBitmap)
             r.Skip(2);
-        const int h = r.I16();
-        const int w = r.I16();
+        s.h = r.I16();
+        s.w = r.I16();
         const QPoint dest = point();
+        s.x = dest.x();
+        s.y = dest.y();
+        s.xSrc = src.x();
+        s.ySrc = src.y();
         if (!stretch) {
-            hSrc = h;
-            wSrc = w;
+            s.hSrc = s.h;
+            s.wSrc = s.w;
         }
         if (!withBitmap) {
-            PatternBlt(dest.x(), dest.y(), w, h, rop);
+            s.op = Op::PatBlt;
             break;
         }
-        const QImage image = ImageFromPackedDib(r.Data() + r.Position(), r.Remaining());
-        DrawBitmap(dest.x(), dest.y(), w, h, image, src.x(), src.y(), wSrc, hSrc, false, rop);
+        s.op = Op::Bitmap;
+        s.image = ImageFromPackedDib(r.Data() + r.Position(), r.Remaining());
         break;
     }
     case wmf::StretchDib: {
-        const std::uint32_t rop = r.U32();
+        s.value = r.U32();
         const std::uint16_t usage = r.U16();
-        const int hSrc = r.I16();
-        const int wSrc = r.I16();
+        s.hSrc = r.I16();
+        s.wSrc = r.I16();
         const QPoint src = point();
-        const int h = r.I16();
-        const int w = r.I16();
+        s.h = r.I16();
+        s.w = r.I16();
         const QPoint dest = point();
+        s.x = dest.x();
+        s.y = dest.y();
+        s.xSrc = src.x();
+        s.ySrc = src.y();
         const uchar* dib = r.Data() + r.Position();
         const qint64 size = r.Remaining();
         const qsizetype infoSize = PackedDibInfoSize(dib, size);
-        const QImage image = usage == 0 ? ImageFromPackedDib(dib, size) : QImage();
-        const bool bottomUp =
-            infoSize > 0 && DibStoredHeight(QByteArray(reinterpret_cast<const char*>(dib), infoSize)) > 0;
-        DrawBitmap(dest.x(), dest.y(), w, h, image, src.x(), src.y(), wSrc, hSrc, bottomUp, rop);
+        if (usage == 0)
+            s.image = ImageFromPackedDib(dib, size);
+        s.bottomUp = infoSize > 0 && DibStoredHeight(QByteArray(reinterpret_cast<const char*>(dib), infoSize)) > 0;
+        s.op = Op::Bitmap;
         break;
     }
     case wmf::SelectObject:
-        Select(r.U16());
-        break;
     case wmf::DeleteObject:
-        if (Object* o = Slot(r.U16(), false))
-            *o = Object();
+        s.op = function == wmf::SelectObject ? Op::Select : Op::Delete;
+        s.value = r.U16();
         break;
     case wmf::CreatePenIndirect: {
         const std::uint16_t style = r.U16();
         const int width = r.I16();
         r.I16();
         const std::uint32_t colour = r.U32();
-        if (Object* o = create(Object::Kind::Pen))
-            o->pen = Pen{Colour(colour), PenStyleOf(style), std::max(width, 0), PenMode::Copy, false};
+        create(Object::Kind::Pen);
+        s.object.pen = PenOf(style, std::max(width, 0), colour, false);
         break;
     }
     case wmf::CreateBrushIndirect: {
         const std::uint16_t style = r.U16();
         const std::uint32_t colour = r.U32();
         const std::uint16_t hatch = r.U16();
-        if (Object* o = create(Object::Kind::Brush))
-            o->brush = BrushOf(style, colour, hatch);
+        create(Object::Kind::Brush);
+        s.object.brush = BrushOf(style, colour, hatch);
         break;
     }
     case wmf::DibCreatePatternBrush: {
         const std::uint16_t style = r.U16();
         const std::uint16_t usage = r.U16();
-        Object* o = create(Object::Kind::Brush);
-        if (!o)
-            break;
-        o->brush = Brush{kBlack, BrushStyle::Solid, {}};
+        create(Object::Kind::Brush);
+        s.object.brush = Brush{kBlack, BrushStyle::Solid, {}};
         if (style != gdi::BsPattern && usage == 0)
-            o->brush.texture = ImageFromPackedDib(r.Data() + r.Position(), r.Remaining());
+            s.object.brush.texture = ImageFromPackedDib(r.Data() + r.Position(), r.Remaining());
         break;
     }
     case wmf::CreateFontIndirect: {
-        Font f;
+        Font& f = s.object.font;
         f.height = r.I16();
         f.width = r.I16();
         f.escapement = r.I16();
@@ -1650,8 +1579,7 @@ void Player::Placeable(const MetafileRecord& record)
             face += ch;
         }
         f.faceName = FromCodePage936(face);
-        if (Object* o = create(Object::Kind::Font))
-            o->font = f;
+        create(Object::Kind::Font);
         break;
     }
     case wmf::CreatePalette:
@@ -1662,6 +1590,249 @@ void Player::Placeable(const MetafileRecord& record)
         break;
     default:
         break;
+    }
+    return s;
+}
+
+void Player::Apply(const Step& s)
+{
+    using Op = Step::Op;
+    using Figure = Step::Figure;
+    switch (s.op) {
+    case Op::None:
+        break;
+    case Op::End:
+        ended_ = true;
+        break;
+    case Op::Save:
+        Save();
+        break;
+    case Op::Restore:
+        Restore(int(s.value));
+        break;
+    case Op::BkMode:
+        c_.SetBkMode(s.value == 1 ? BackgroundMode::Transparent : BackgroundMode::Opaque);
+        break;
+    case Op::MapMode:
+        SetMapMode(int(s.value));
+        break;
+    case Op::Rop2:
+        SetRop2(int(s.value));
+        break;
+    case Op::FillMode:
+        c_.SetPolyFillMode(s.value == 2 ? PolyFillMode::Winding : PolyFillMode::Alternate);
+        break;
+    case Op::TextAlign:
+        c_.SetTextAlign(int(s.value & 0x1F));
+        break;
+    case Op::BkColour:
+        c_.SetBkColor(Colour(std::uint32_t(s.value)));
+        break;
+    case Op::TextColour:
+        c_.SetFontColor(Colour(std::uint32_t(s.value)));
+        break;
+    case Op::ArcDirection:
+        c_.SetArcDirection(s.value == 2 ? ArcDirection::Clockwise : ArcDirection::CounterClockwise);
+        break;
+    case Op::WindowOrg:
+        map_.windowOrg = s.a;
+        ApplyMapping();
+        break;
+    case Op::ViewportOrg:
+        map_.viewportOrg = s.a;
+        ApplyMapping();
+        break;
+    case Op::OffsetWindowOrg:
+        map_.windowOrg += s.a;
+        ApplyMapping();
+        break;
+    case Op::OffsetViewportOrg:
+        map_.viewportOrg += s.a;
+        ApplyMapping();
+        break;
+    case Op::WindowExt:
+        SetWindowExt(s.a.x(), s.a.y());
+        break;
+    case Op::ViewportExt:
+        SetViewportExt(s.a.x(), s.a.y());
+        break;
+    case Op::ScaleWindowExt:
+    case Op::ScaleViewportExt:
+        ScaleExt(s.op == Op::ScaleWindowExt, s.scale[0], s.scale[1], s.scale[2], s.scale[3]);
+        break;
+    case Op::WorldTransform:
+        if (s.mode == emf::MwtIdentity)
+            map_.world = QTransform();
+        else if (s.mode == emf::MwtLeftMultiply)
+            map_.world = s.transform * map_.world;
+        else if (s.mode == emf::MwtRightMultiply)
+            map_.world = map_.world * s.transform;
+        else if (s.mode == emf::MwtSet)
+            map_.world = s.transform;
+        ApplyMapping();
+        break;
+    case Op::MoveTo:
+        c_.MoveTo(s.a.x(), s.a.y());
+        if (inPath_)
+            path_.moveTo(s.a);
+        break;
+    case Op::LineTo:
+        if (inPath_) {
+            AddToPath(QPolygon{s.a}, false, true, false);
+            c_.MoveTo(s.a.x(), s.a.y());
+        } else if (drawable_) {
+            c_.LineTo(s.a.x(), s.a.y());
+        } else {
+            c_.MoveTo(s.a.x(), s.a.y());
+        }
+        break;
+    case Op::Pixel:
+        if (drawable_)
+            c_.SetPixel(s.a.x(), s.a.y(), Colour(std::uint32_t(s.value)));
+        break;
+    case Op::Poly: {
+        const bool to = s.figure == Figure::PolylineTo || s.figure == Figure::PolyBezierTo;
+        const bool bezier = s.figure == Figure::PolyBezier || s.figure == Figure::PolyBezierTo;
+        if (inPath_) {
+            AddToPath(s.points, bezier, to, s.figure == Figure::Polygon);
+            if (to && !s.points.isEmpty())
+                c_.MoveTo(s.points.last().x(), s.points.last().y());
+            break;
+        }
+        if (to) {
+            if (s.points.isEmpty())
+                break;
+            QPolygon p = s.points;
+            p.prepend(c_.CurrentPosition());
+            if (drawable_) {
+                if (bezier)
+                    c_.PolyBezier(p);
+                else
+                    c_.Polyline(p);
+            }
+            c_.MoveTo(p.last().x(), p.last().y());
+            break;
+        }
+        if (!drawable_)
+            break;
+        if (s.figure == Figure::Polygon)
+            c_.Polygon(s.points);
+        else if (s.figure == Figure::Polyline)
+            c_.Polyline(s.points);
+        else
+            c_.PolyBezier(s.points);
+        break;
+    }
+    case Op::PolyPoly:
+        if (inPath_) {
+            for (const QPolygon& p : s.polygons)
+                AddToPath(p, false, false, s.figure == Figure::Polygon);
+            break;
+        }
+        if (!drawable_)
+            break;
+        if (s.figure == Figure::Polygon) {
+            c_.PolyPolygon(s.polygons);
+        } else {
+            for (const QPolygon& p : s.polygons)
+                c_.Polyline(p);
+        }
+        break;
+    case Op::Rectangle:
+    case Op::Ellipse:
+        if (inPath_) {
+            const QRectF box = QRectF(QPointF(s.a), QPointF(s.b)).normalized();
+            if (s.op == Op::Rectangle)
+                path_.addRect(box);
+            else
+                path_.addEllipse(box);
+            break;
+        }
+        if (!drawable_)
+            break;
+        if (s.op == Op::Rectangle)
+            c_.Rectangle(s.a.x(), s.a.y(), s.b.x(), s.b.y());
+        else
+            c_.Ellipse(s.a.x(), s.a.y(), s.b.x(), s.b.y());
+        break;
+    case Op::RoundRect:
+        if (drawable_)
+            c_.RoundRect(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y());
+        break;
+    case Op::Arc:
+    case Op::Chord:
+    case Op::Pie:
+        if (!drawable_)
+            break;
+        if (s.op == Op::Arc)
+            c_.Arc(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y(), s.d.x(), s.d.y());
+        else if (s.op == Op::Chord)
+            c_.Chord(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y(), s.d.x(), s.d.y());
+        else
+            c_.Pie(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y(), s.d.x(), s.d.y());
+        break;
+    case Op::IntersectClip:
+    case Op::ExcludeClip: {
+        const QRect rect = NormalRect(s.a.x(), s.a.y(), s.b.x(), s.b.y());
+        if (s.op == Op::IntersectClip)
+            IntersectClip(rect);
+        else
+            ExcludeClip(rect);
+        break;
+    }
+    case Op::SelectClip:
+        SelectClip(s.rects, s.mode);
+        break;
+    case Op::BeginPath:
+        path_ = QPainterPath();
+        inPath_ = true;
+        break;
+    case Op::EndPath:
+        inPath_ = false;
+        break;
+    case Op::AbortPath:
+        path_ = QPainterPath();
+        inPath_ = false;
+        break;
+    case Op::CloseFigure:
+        if (inPath_)
+            path_.closeSubpath();
+        break;
+    case Op::FinishPath:
+        FinishPath(s.mode, std::uint32_t(s.value));
+        break;
+    case Op::WideText:
+        DrawText(s.a, s.text, s.dx, s.options, s.rect);
+        break;
+    case Op::NarrowText:
+        NarrowText(s.a, s.bytes, s.dx, s.options, s.rect);
+        break;
+    case Op::PatBlt:
+        PatternBlt(s.x, s.y, s.w, s.h, std::uint32_t(s.value));
+        break;
+    case Op::Bitmap:
+        DrawBitmap(s.x, s.y, s.w, s.h, s.image, s.xSrc, s.ySrc, s.wSrc, s.hSrc, s.bottomUp, std::uint32_t(s.value));
+        break;
+    case Op::Select:
+        Select(std::uint32_t(s.value));
+        break;
+    case Op::Delete:
+        if (Object* o = Slot(std::uint32_t(s.value), false))
+            *o = Object();
+        break;
+    case Op::Create: {
+        // A record names its slot, or takes the first free one.
+        Object* o = nullptr;
+        if (s.slot) {
+            o = Slot(*s.slot, true);
+        } else {
+            const int free = FreeSlot();
+            o = free < 0 ? nullptr : &objects_[std::size_t(free)];
+        }
+        if (o)
+            *o = s.object;
+        break;
+    }
     }
 }
 
@@ -1700,9 +1871,9 @@ void Player::Run()
             break;
         try {
             if (wmf_)
-                Placeable(record);
+                Apply(PlaceableStep(m_, record));
             else if (record.type != emf::Header)
-                Enhanced(record);
+                Apply(EnhancedStep(m_, record));
         } catch (const ReadError&) {
             // A damaged record is skipped; the rest still draws.
         }

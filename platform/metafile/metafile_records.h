@@ -39,6 +39,7 @@ constexpr std::uint32_t SetTextAlign = 22;
 constexpr std::uint32_t SetTextColor = 24;
 constexpr std::uint32_t SetBkColor = 25;
 constexpr std::uint32_t MoveToEx = 27;
+constexpr std::uint32_t ExcludeClipRect = 29;
 constexpr std::uint32_t IntersectClipRect = 30;
 constexpr std::uint32_t ScaleViewportExtEx = 31;
 constexpr std::uint32_t ScaleWindowExtEx = 32;
@@ -188,6 +189,8 @@ constexpr std::uint32_t PsEndcapFlat = 0x00000200;
 constexpr std::uint32_t PsJoinRound = 0x00000000;
 constexpr std::uint32_t PsJoinBevel = 0x00001000;
 constexpr std::uint32_t PsJoinMiter = 0x00002000;
+constexpr std::uint32_t PsEndcapMask = 0x00000F00;
+constexpr std::uint32_t PsJoinMask = 0x0000F000;
 constexpr std::uint32_t PsGeometric = 0x00010000;
 constexpr std::uint32_t PsTypeMask = 0x000F0000;
 

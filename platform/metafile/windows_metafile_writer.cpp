@@ -8,6 +8,7 @@
 
 #include "platform/canvas.h"
 #include "platform/device_independent_bitmap.h"
+#include "platform/gdiplus_paint.h"
 #include "platform/measuring_canvas.h"
 #include "platform/metafile/metafile.h"
 #include "platform/metafile/metafile_canvas.h"
@@ -153,6 +154,14 @@ private:
     void UseAlign(int align);
     void ForLine();
     void ForFigure();
+    // True while the pen is a wide geometric dashed one: a wide pen of the
+    // 16-bit records draws solid whatever its style, so its dashes are
+    // written as lines of a solid pen.
+    bool WideDashes() const;
+    // The outline (device pixels) as such dash lines.
+    void EmitDashes(const QPolygon& points, bool closed);
+    // A filled figure (device pixels) without outline, then its dashes.
+    void DashedFigure(const std::vector<QPolygon>& outlines);
 
     // Mapping.
     QTransform Map() const { return LogicalToDevice(); }
@@ -499,7 +508,11 @@ void WindowsMetafileRecorder::UseAlign(int align)
 void WindowsMetafileRecorder::ForLine()
 {
     SyncClip();
-    UsePen(DevicePen(GetPen()));
+    WmfPen pen = DevicePen(GetPen());
+    // Wide dashes are written as lines of the solid pen.
+    if (WideDashes())
+        pen.style = std::uint16_t(pen.style & ~gdi::PsStyleMask);
+    UsePen(pen);
     UseRop(GetPen().mode);
     UseBackground(BkMode(), BkColor());
 }
@@ -509,6 +522,109 @@ void WindowsMetafileRecorder::ForFigure()
     ForLine();
     UseBrush(GetBrush());
     UseFillMode(FillMode());
+}
+
+bool WindowsMetafileRecorder::WideDashes() const
+{
+    const Pen& p = GetPen();
+    const bool dashed = p.style == PenStyle::Dash || p.style == PenStyle::Dot || p.style == PenStyle::DashDot ||
+                        p.style == PenStyle::DashDotDot;
+    return p.geometric && dashed && DevicePen(p).width > 1;
+}
+
+void WindowsMetafileRecorder::EmitDashes(const QPolygon& points, bool closed)
+{
+    if (points.size() < 2)
+        return;
+    const Pen& pen = GetPen();
+    WmfPen solid = DevicePen(pen);
+    // Geometric dashes count pen widths, as the canvas draws them.
+    std::vector<double> pattern;
+    switch (pen.style) {
+    case PenStyle::Dash:
+        pattern = {3, 1};
+        break;
+    case PenStyle::Dot:
+        pattern = {1, 1};
+        break;
+    case PenStyle::DashDot:
+        pattern = {3, 1, 1, 1};
+        break;
+    default:
+        pattern = {3, 1, 1, 1, 1, 1};
+        break;
+    }
+    for (double& v : pattern)
+        v *= solid.width;
+    QPolygon path = points;
+    if (closed)
+        path.append(path.first());
+    // A damaged or huge figure would make too many records: it stays solid.
+    double total = 0;
+    for (qsizetype i = 0; i + 1 < path.size(); ++i)
+        total += std::hypot(double(path[i + 1].x() - path[i].x()), double(path[i + 1].y() - path[i].y()));
+    ForLine();
+    if (total / solid.width > 200000) {
+        EmitPoly(wmf::Polyline, path);
+        return;
+    }
+    std::size_t k = 0;
+    double left = pattern[0];
+    bool on = true;
+    QPolygonF run;
+    auto flush = [&] {
+        QPolygon q;
+        for (const QPointF& r : run) {
+            const QPoint t = Round(r);
+            if (q.isEmpty() || q.last() != t)
+                q.append(t);
+        }
+        if (q.size() == 1)
+            q.append(q.first());
+        EmitPoly(wmf::Polyline, q);
+        run.clear();
+    };
+    for (qsizetype i = 0; i + 1 < path.size(); ++i) {
+        const QPointF a = path[i];
+        const QPointF b = path[i + 1];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (length <= 0)
+            continue;
+        if (on && run.isEmpty())
+            run.append(a);
+        double pos = 0;
+        while (length - pos > left) {
+            pos += left;
+            const QPointF at = a + (b - a) * (pos / length);
+            if (on) {
+                run.append(at);
+                flush();
+            } else {
+                run = QPolygonF{at};
+            }
+            on = !on;
+            k = (k + 1) % pattern.size();
+            left = pattern[k];
+        }
+        left -= length - pos;
+        if (on)
+            run.append(b);
+    }
+    if (on && run.size() >= 2)
+        flush();
+}
+
+void WindowsMetafileRecorder::DashedFigure(const std::vector<QPolygon>& outlines)
+{
+    SyncClip();
+    UseRop(GetPen().mode);
+    UseBackground(BkMode(), BkColor());
+    UseBrush(GetBrush());
+    UseFillMode(FillMode());
+    UsePen(WmfPen{std::uint16_t(gdi::PsNull), 0, kBlack});
+    EmitPolyPolygon(outlines);
+    for (const QPolygon& p : outlines)
+        EmitDashes(p, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -528,8 +644,10 @@ WmfPen WindowsMetafileRecorder::DevicePen(const Pen& p) const
     WmfPen pen;
     pen.colour = ColorToRGB(p.color);
     pen.style = std::uint16_t(p.style == PenStyle::Clear ? gdi::PsNull : std::uint32_t(p.style));
-    if (p.width > 1)
+    if (p.width > 1) {
         pen.width = std::max(1, int(std::lround(p.width * std::sqrt(std::abs(Map().determinant())))));
+        pen.style |= std::uint16_t((std::uint32_t(p.cap) << 8) | (std::uint32_t(p.join) << 12));
+    }
     if (p.style == PenStyle::Clear)
         pen = WmfPen{std::uint16_t(gdi::PsNull), 0, kBlack};
     return pen;
@@ -567,7 +685,9 @@ QPolygon WindowsMetafileRecorder::ArcPolygon(Shape shape, int l, int t, int r, i
     if (sweep <= 1e-9)
         sweep += 2 * kPi;
     const double radius = std::max(a, bb) * std::sqrt(std::abs(m.determinant()));
-    const int steps = std::clamp(int(std::ceil(sweep * radius / 2.0)), 8, 2000);
+    // Clamped before the conversion: a huge box's radius does not fit an int.
+    const double wanted = std::ceil(sweep * radius / 2.0);
+    const int steps = std::isfinite(wanted) ? int(std::clamp(wanted, 8.0, 2000.0)) : 2000;
     QPolygon out;
     for (int i = 0; i <= steps; ++i) {
         const double angle = s + (increasing ? 1 : -1) * sweep * i / steps;
@@ -615,6 +735,12 @@ void WindowsMetafileRecorder::LineTo(int x, int y)
     const QTransform m = Map();
     const QPoint from = Round(m.map(QPointF(CurrentPosition())));
     const QPoint to = Round(m.map(QPointF(x, y)));
+    if (WideDashes()) {
+        EmitDashes(QPolygon({from, to}), false);
+        st_.currentKnown = false;
+        MutableState().current = QPoint(x, y);
+        return;
+    }
     if (!st_.currentKnown || st_.current != from)
         EmitPoint(wmf::MoveTo, from);
     EmitPoint(wmf::LineTo, to);
@@ -627,6 +753,10 @@ void WindowsMetafileRecorder::Polyline(const QPolygon& points)
 {
     if (points.size() < 2)
         return;
+    if (WideDashes()) {
+        EmitDashes(MapPolygon(points), false);
+        return;
+    }
     ForLine();
     EmitPoly(wmf::Polyline, MapPolygon(points));
 }
@@ -635,6 +765,10 @@ void WindowsMetafileRecorder::Polygon(const QPolygon& points)
 {
     if (points.size() < 2)
         return;
+    if (WideDashes()) {
+        DashedFigure({MapPolygon(points)});
+        return;
+    }
     ForFigure();
     EmitPoly(wmf::Polygon, MapPolygon(points));
 }
@@ -647,6 +781,10 @@ void WindowsMetafileRecorder::PolyPolygon(const std::vector<QPolygon>& polygons)
             list.push_back(MapPolygon(p));
     if (list.empty())
         return;
+    if (WideDashes()) {
+        DashedFigure(list);
+        return;
+    }
     ForFigure();
     EmitPolyPolygon(list);
 }
@@ -670,6 +808,10 @@ void WindowsMetafileRecorder::PolyBezier(const QPolygon& points)
     }
     if (p.size() == 1)
         p.append(p.first());
+    if (WideDashes()) {
+        EmitDashes(p, false);
+        return;
+    }
     EmitPoly(wmf::Polyline, p);
 }
 
@@ -677,6 +819,11 @@ void WindowsMetafileRecorder::Rectangle(int left, int top, int right, int bottom
 {
     if (left == right || top == bottom)
         return;
+    if (WideDashes()) {
+        DashedFigure({MapPolygon(QPolygon({QPoint(left, top), QPoint(right, top), QPoint(right, bottom),
+                                           QPoint(left, bottom)}))});
+        return;
+    }
     ForFigure();
     if (AxisAligned()) {
         EmitBox(wmf::Rectangle, DeviceBox(left, top, right, bottom));
@@ -690,6 +837,12 @@ void WindowsMetafileRecorder::Ellipse(int left, int top, int right, int bottom)
 {
     if (left == right || top == bottom)
         return;
+    if (WideDashes()) {
+        QPolygon outline = ArcPolygon(Shape::Chord, left, top, right, bottom, right, (top + bottom) / 2, right,
+                                      (top + bottom) / 2);
+        DashedFigure({outline});
+        return;
+    }
     ForFigure();
     if (AxisAligned()) {
         EmitBox(wmf::Ellipse, DeviceBox(left, top, right, bottom));
@@ -932,6 +1085,11 @@ void WindowsMetafileRecorder::PaintPath(const QPainterPath& path, const QPen* pe
         Brush b{FromQColor(brush->color()), BrushStyle::Solid, {}};
         if (brush->style() == Qt::TexturePattern)
             b.texture = brush->textureImage();
+        if (const std::optional<StandardHatchTile> hatch = StandardHatchOf(b.texture)) {
+            b = Brush{FromQColor(QColor::fromRgba(hatch->fore)), BrushStyle(hatch->style + 2), {}};
+            if (qAlpha(hatch->back) == 255)
+                UseBackground(BackgroundMode::Opaque, FromQColor(QColor::fromRgb(hatch->back)));
+        }
         else if (brush->gradient() && !brush->gradient()->stops().isEmpty())
             b.color = FromQColor(brush->gradient()->stops().first().second);
         UsePen(WmfPen{std::uint16_t(gdi::PsNull), 0, kBlack});

@@ -383,6 +383,8 @@ TEST(EntityPainting, StyledPenIsGeometricOnlyForStyledOutlinesInTheNormalKind)
             platform::Pen expected = before;
             expected.style = static_cast<platform::PenStyle>(c.penStyle);
             expected.geometric = true;
+            expected.cap = platform::PenCap::Flat;  // the gaps between dashes stay open
+            expected.join = platform::PenJoin::Round;
             EXPECT_EQ(canvas.GetPen(), expected);
         } else {
             EXPECT_EQ(canvas.GetPen(), before);

@@ -234,3 +234,76 @@ TEST(CanvasLimits, TextUnderAStronglyUnevenScaleIsDrawnAsOutlines)
     canvas.SetFont(FontOfHeight(-12));
     canvas.TextOut(0, 0, QStringLiteral("AAAA"));
 }
+
+TEST(CanvasLimits, WideFontsUnderAnUnevenScaleAreDrawnAsOutlines)
+{
+    // A font's own width stretches its glyphs before the transform does: a
+    // one-pixel font stretched 40 times, then 400 times by the mapping, is
+    // a glyph 16,000 pixels wide that Qt still caches and FreeType refuses
+    // to render (Qt then read from a missing bitmap).
+    struct Case {
+        double sx, sy;
+        int width;  // logical font width
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {33.3, 1 / 12.0, 786432, u"T"},       // stretch 4000, frame 400
+        {8.3, 1 / 12.0, 786432, u"Text 文字"},  // stretch 4000, frame 100
+        {25.0, 1 / 3.0, 600, u"文"},           // 4 px, stretch 4000, frame 75
+        {1.0, 1.0 / 12, 120000, u"W"},         // stretch alone, frame 12
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        for (int escapement : {0, 900, 450}) {
+            ImageCanvas canvas(64, 48);
+            canvas.SetGraphicsMode(GraphicsMode::Advanced);
+            ASSERT_TRUE(canvas.SetWorldTransform(QTransform(c.sx, 0, 0, c.sy, 0, 24)));
+            Font f = FontOfHeight(-12);
+            f.faceName = QStringLiteral("宋体");
+            f.width = c.width;
+            f.escapement = escapement;
+            canvas.SetFont(f);
+            canvas.TextOut(0, 0, QString::fromUtf16(c.text));
+            canvas.SetTextAlign(TextAlign::Baseline);
+            canvas.TextOut(-1, 100, QString::fromUtf16(c.text));
+        }
+    }
+    // The stretched glyph is inked: a "W" of two pixels, stretched 40 times
+    // and then 20 times more, covers the picture's middle row somewhere.
+    ImageCanvas canvas(64, 48);
+    canvas.SetGraphicsMode(GraphicsMode::Advanced);
+    ASSERT_TRUE(canvas.SetWorldTransform(QTransform(1, 0, 0, 1 / 20.0, 0, 0)));
+    canvas.SetBkMode(BackgroundMode::Transparent);
+    Font f = FontOfHeight(-40);
+    f.width = 100000;
+    canvas.SetFont(f);
+    canvas.TextOut(-20, 0, QStringLiteral("W"));
+    int ink = 0;
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 48; ++y)
+            ink += canvas.Image().pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(ink, 0);
+}
+
+TEST(CanvasLimits, TextIsDrawnAtEverySizeAcrossTheGlyphCacheLimit)
+{
+    // Qt 6.4 drew nothing for glyphs between its default cache size (64
+    // pixels) and a raised one: zoomed-in text vanished.
+    int previous = 0;
+    for (int pixels : {16, 48, 63, 64, 65, 96, 128, 200, 255, 256, 300}) {
+        SCOPED_TRACE(pixels);
+        ImageCanvas canvas(900, 420);
+        canvas.SetBkMode(BackgroundMode::Transparent);
+        Font f = FontOfHeight(-pixels);
+        f.faceName = QStringLiteral("宋体");
+        canvas.SetFont(f);
+        canvas.TextOut(10, 10, QStringLiteral("塔吊H"));
+        int ink = 0;
+        for (int y = 0; y < canvas.Image().height(); ++y)
+            for (int x = 0; x < canvas.Image().width(); ++x)
+                ink += qGray(canvas.Image().pixel(x, y)) < 128;
+        EXPECT_GT(ink, pixels * 4);
+        EXPECT_GT(ink, previous * 0.8);
+        previous = ink;
+    }
+}

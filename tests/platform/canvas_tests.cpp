@@ -254,7 +254,8 @@ TEST(CanvasLines, DashPatternsAreGdiPixelRuns)
     for (const Case& c : cases) {
         ImageCanvas canvas(64, 16);
         canvas.SetBkMode(BackgroundMode::Transparent);
-        canvas.SetPen(Pen{kBlack, c.style, c.width, PenMode::Copy, c.geometric});
+        // Flat ends keep a wide pen's gaps open.
+        canvas.SetPen(Pen{kBlack, c.style, c.width, PenMode::Copy, c.geometric, PenCap::Flat});
         canvas.MoveTo(0, 8);
         canvas.LineTo(60, 8);
         EXPECT_EQ(InkRow(canvas.Image(), 8, 0, 48), c.runs) << int(c.style) << " width " << c.width;

@@ -152,6 +152,23 @@ TEST(MetafilePaths, ClipFromAPathLimitsLaterDrawing)
     EXPECT_EQ(image.pixel(50, 40), kWhitePixel);
 }
 
+TEST(MetafilePaths, ClipRectangleRecordsIntersectOrExclude)
+{
+    struct Case {
+        std::uint32_t type;
+        QRgb inside, outside;
+    };
+    for (const Case& c : {Case{30, kRedPixel, kWhitePixel}, Case{29, kWhitePixel, kRedPixel}}) {
+        SCOPED_TRACE(c.type);
+        const QImage image = Play(Emf({kRedBrush, kSelectRed, kSelectNullPen,
+                                       Record(c.type, Le32({20, 10, 40, 30})),
+                                       Record(43, Le32({0, 0, 96, 48}))}));
+        EXPECT_EQ(image.pixel(30, 20), c.inside);
+        EXPECT_EQ(image.pixel(10, 20), c.outside);
+        EXPECT_EQ(image.pixel(50, 40), c.outside);
+    }
+}
+
 TEST(MetafilePaths, AbortedOrUnfinishedPathDrawsNothing)
 {
     std::vector<QByteArray> aborted = Figure();
