@@ -436,10 +436,11 @@ TEST_F(PreviewTest, PrintScaleButtonsChangeTheDrawingAndTheWindowTakesASnapshot)
         EXPECT_NEAR(Drawing().settings.drawingScale, c.scale, 1e-12);
         EXPECT_EQ(Window()->UndoRing().Count(), snapshots + (c.snapshot ? 1 : 0));
         // The page image follows the print scale: larger scale, smaller marker.
-        if (Drawing().settings.drawingScale > start)
+        if (Drawing().settings.drawingScale > start) {
             EXPECT_LT(inkedAfter, inked);
-        else if (Drawing().settings.drawingScale < start)
+        } else if (Drawing().settings.drawingScale < start) {
             EXPECT_GT(inkedAfter, inked);
+        }
     }
     EXPECT_TRUE(Drawing().modified);
 }

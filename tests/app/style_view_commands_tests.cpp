@@ -172,10 +172,11 @@ TEST(StyleListEntries, AreDrawnAsTheirStyleOnTheListColours)
         int middleBlack = 0;
         for (int x = 0; x < 80; ++x)
             middleBlack += image.pixelColor(x, 8) == QColor(Qt::black);
-        if (c.blackInMiddleRow >= 0)
+        if (c.blackInMiddleRow >= 0) {
             EXPECT_EQ(middleBlack, c.blackInMiddleRow);
-        else if (c.row != 5)
+        } else if (c.row != 5) {
             EXPECT_TRUE(middleBlack > 10 && middleBlack < 70) << middleBlack;
+        }
         int rows = 0;
         const QColor fill = c.selected ? highlight : background;
         for (int y = 0; y < 16; ++y) {
@@ -216,9 +217,10 @@ TEST_F(StyleCommandsTest, ColoursGoThroughTheColourDialogAsStoredColours)
             EXPECT_EQ(shown, platform::ToQColor(0x112233));
             // 0x00BBGGRR in the model.
             EXPECT_EQ(rect_->*c.field, accept ? platform::TColor(0x1E140A) : platform::TColor(0x777777));
-            if (accept)
+            if (accept) {
                 for (const CEntity* e : Styled())
                     EXPECT_EQ(e->*c.field, platform::TColor(0x1E140A));
+            }
         }
     }
 }

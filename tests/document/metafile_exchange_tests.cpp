@@ -334,8 +334,9 @@ TEST(MetafileExchange, LibreOfficeReadsOurExportsWithTheirFillsLinesAndText)
         const auto [thinRunsMine, thinShareMine] = RunsAlong(ours, map, false, -25, 55, 20, kRed);
         const auto [thinRuns, thinShare] = RunsAlong(theirs, map, true, -25, 55, 20, kRed);
         EXPECT_GE(thinRunsMine, 5);
-        if (!wmf)
+        if (!wmf) {
             EXPECT_GE(thinRuns, 5);
+        }
         EXPECT_GT(thinShare, 0.5);
         const auto [solidRuns, solidShare] = RunsAlong(theirs, map, true, -25, 125, -25, kGreen);
         EXPECT_EQ(solidRuns, 1);

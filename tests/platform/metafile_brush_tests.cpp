@@ -333,8 +333,9 @@ TEST(MetafileBrushes, WideGeometricDashesReachThe16BitRecordsAsDashLines)
         const Written w = Write(c.draw);
         // No pen wider than a pixel keeps a dashed style: such a pen draws solid.
         for (const MetafileRecord& r : w.wmf.Records())
-            if (r.type == 0x02FA)
+            if (r.type == 0x02FA) {
                 EXPECT_FALSE((U16(w.wmf, r, 0) & 0xF) >= 1 && (U16(w.wmf, r, 0) & 0xF) <= 4 && U16(w.wmf, r, 2) > 1);
+            }
         ImageCanvas direct(kW, kH);
         c.draw(direct);
         const QImage played = Played(w.wmf);
@@ -351,7 +352,8 @@ TEST(MetafileBrushes, WideGeometricDashesReachThe16BitRecordsAsDashLines)
         // Every dash end within about a pixel of where the canvas put it.
         EXPECT_LE(differ, 27);
         // The fill of the rectangle is still there, under no outline.
-        if (&c == &cases[1])
+        if (&c == &cases[1]) {
             EXPECT_EQ(played.pixel(80, 60), qRgb(0, 0, 255));
+        }
     }
 }
