@@ -5,6 +5,7 @@
 // categories from the library's own writer.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cmath>
@@ -145,6 +146,9 @@ bool WriteLibrary(const QString& folder, const QString& indexName, const QString
                   std::vector<std::unique_ptr<CZuhe>> blocks)
 {
     QTextStream err(stderr);
+    // A library already there is the user's: a rebuild never writes over it.
+    if (QFileInfo::exists(folder + u'/' + indexName))
+        return true;
     if (!QDir().mkpath(folder)) {
         err << "make-libraries: cannot create " << folder << "\n";
         return false;

@@ -3,6 +3,12 @@
 // the two library commands of the main window.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <QTemporaryDir>
+
+#include <QProcess>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -437,5 +443,49 @@ TEST(ShippedLibraries, HoldOneStarterCategoryEach)
         EXPECT_EQ(names, c.blocks);
         EXPECT_TRUE(messages.Messages().empty());
     }
+}
+#endif
+
+#ifdef SPE_MAKE_LIBRARIES_PATH
+// The build writes the starter libraries once; a rebuild leaves a library
+// the user has changed as it is.
+TEST(ShippedLibraries, ARebuildKeepsTheUsersLibrary)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto make = [&] {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(SPE_MAKE_LIBRARIES_PATH), {folder.path()});
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    };
+    ASSERT_TRUE(make());
+    const QString index = folder.filePath(QStringLiteral("平面图库/TukuList.mdb"));
+    {
+        MessageRecorder messages;
+        CListTuku list(index);
+        QString name = QStringLiteral("我的图块");
+        ASSERT_TRUE(list.AddCategory(name, QStringLiteral("-1")));
+        Ctuku category;
+        ASSERT_EQ(category.Load(list.FilePathOf(0)), TTukuLoad::Loaded);
+        category.DeleteSymbol(0);
+        ASSERT_TRUE(list.SaveCategory(category, 0));
+    }
+    QFile file(index);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_TRUE(make());
+    MessageRecorder messages;
+    CListTuku list(index);
+    EXPECT_EQ(list.GetCategoryNames(), (QStringList{QStringLiteral("施工现场"), QStringLiteral("我的图块")}));
+    Ctuku category;
+    ASSERT_EQ(category.Load(list.FilePathOf(0)), TTukuLoad::Loaded);
+    EXPECT_EQ(category.Count(), 2);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 #endif
