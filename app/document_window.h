@@ -166,6 +166,21 @@ protected:
 private:
     class TScrollBox;
     friend class TScrollBox;
+    // Held while an event of the paint box runs: the view mode handed to
+    // the tool points at the front buffer's canvas, so a resize met on the
+    // way (a layout reflowing around a hint the tool shows, the window
+    // resized while a dialog the tool opened was up) waits until the event
+    // is over instead of replacing that canvas under the tool.
+    class TEventScope {
+    public:
+        explicit TEventScope(Tpmtfm& window);
+        ~TEventScope();
+        TEventScope(const TEventScope&) = delete;
+        TEventScope& operator=(const TEventScope&) = delete;
+
+    private:
+        Tpmtfm& window_;
+    };
 
     void Build();
     void BuildPopupMenu();
@@ -218,4 +233,7 @@ private:
     bool middleHeld_ = false;
     // Scroll positions set by the window's own steps render there.
     int quietScroll_ = 0;
+    // Paint-box events under way, and a resize that waits for them.
+    int eventDepth_ = 0;
+    bool resizePending_ = false;
 };

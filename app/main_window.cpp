@@ -580,7 +580,7 @@ void Tmainfm::ChooseTool(const TCommandEntry& entry)
         modifymoveExecute();
         return;
     }
-    currentCommand_.reset();
+    DeleteCurrentTool();
     currentCommand_ = CreateTool(entry.toolId, entry.shapeKind);
     currentKey_ = currentCommand_ ? entry.key : QString();
     PressButton(entry.button);
@@ -597,7 +597,7 @@ void Tmainfm::modifymoveExecute()
 
 void Tmainfm::ChooseSelectTool()
 {
-    currentCommand_.reset();
+    DeleteCurrentTool();
     currentCommand_ = CreateTool(CmdMove);
     currentKey_ = currentCommand_ ? QStringLiteral("move") : QString();
     for (const char* name : {"movebut", "movebut1", "btnFlowSel"})
@@ -611,12 +611,20 @@ void Tmainfm::RenewCurrentTool()
     const TCommandEntry* entry = FindCommand(currentKey_);
     if (!entry)
         return;
-    currentCommand_.reset();
+    DeleteCurrentTool();
     currentCommand_ = CreateTool(entry->toolId, entry->shapeKind);
 }
 
 void Tmainfm::DropCurrentTool()
 {
+    DeleteCurrentTool();
+}
+
+void Tmainfm::DeleteCurrentTool()
+{
+    // A hint belongs to the tool that showed it: it goes with the tool.
+    if (currentCommand_)
+        HideHintPanel();
     currentCommand_.reset();
 }
 

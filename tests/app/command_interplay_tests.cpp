@@ -1,0 +1,146 @@
+// How the main window's parts meet: tools, commands, document windows and
+// files, driven as a user drives them on an offscreen main window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+
+#include <functional>
+#include <vector>
+
+#include "app/document_window.h"
+#include "app/main_window.h"
+#include "command/tool_host.h"
+#include "command_window_fixture.h"
+#include "document/drawing.h"
+#include "entity/entity.h"
+#include "entity/entity_factory.h"
+#include "entity/line.h"
+
+namespace {
+
+void SendMouse(QWidget* box, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent event(type, QPointF(pos), box->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(box, &event);
+}
+
+void Click(QWidget* box, QPoint pos)
+{
+    SendMouse(box, QEvent::MouseMove, pos);
+    SendMouse(box, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+    SendMouse(box, QEvent::MouseButtonRelease, pos, Qt::LeftButton);
+}
+
+// The main window as the tools' host, except that showing a hint also
+// resizes the window, as a bar reflowing around the hint would.
+class ReflowingHost : public TToolHost {
+public:
+    ReflowingHost(Tmainfm& main, std::function<void()> reflow) : main_(main), reflow_(std::move(reflow)) {}
+    void SetHintText(const QString& text) override { main_.SetHintText(text); }
+    void SetHintVisible(bool visible) override
+    {
+        main_.SetHintVisible(visible);
+        if (visible)
+            reflow_();
+    }
+    void SetStatusText(const QString& text) override { main_.SetStatusText(text); }
+    QPoint CursorPos() const override { return main_.CursorPos(); }
+    void SetCursorPos(const QPoint& pos) override { main_.SetCursorPos(pos); }
+    QSize ScreenSize() const override { return main_.ScreenSize(); }
+    void PressSelectButton() override { main_.PressSelectButton(); }
+    bool ShowEntityProperties(TEntityList& entities) override { return main_.ShowEntityProperties(entities); }
+    bool AskMoveOffset(TPosition2D& offset, int& count, const QString& caption) override
+    {
+        return main_.AskMoveOffset(offset, count, caption);
+    }
+    bool AskRotation(double& angle, int& count) override { return main_.AskRotation(angle, count); }
+    bool AskScale(double& x, double& y) override { return main_.AskScale(x, y); }
+    void UpdateKeyInput(const TKeyInputPanel& panel) override { main_.UpdateKeyInput(panel); }
+    QString AskOpenFileName(const QString& caption, const QString& filter) override
+    {
+        return main_.AskOpenFileName(caption, filter);
+    }
+
+private:
+    Tmainfm& main_;
+    std::function<void()> reflow_;
+};
+
+class ScopedToolHost {
+public:
+    explicit ScopedToolHost(TToolHost* host) : previous_(SetToolHost(host)) {}
+    ~ScopedToolHost() { SetToolHost(previous_); }
+
+private:
+    TToolHost* previous_;
+};
+
+using CommandInterplayTest = CommandWindowTest;
+
+// The polyline tool shows its hint in the middle of a mouse move and then
+// goes on drawing (rubber line, snap marks, the crosshair) on the view it
+// was handed. A window that resizes on the way must not pull the canvas
+// from under it; the new size is taken once the event is over.
+TEST_F(CommandInterplayTest, AResizeDuringAToolsEventWaitsForTheEventsEnd)
+{
+    int step = 0;
+    ReflowingHost host(*main_, [this, &step] {
+        ++step;
+        main_->resize(main_->width() + 40 * step, main_->height() + 30 * step);
+    });
+    ScopedToolHost scoped(&host);
+    main_->RunCommand(QStringLiteral("breakline"));
+    QWidget* box = Window()->PaintBox();
+    Click(box, QPoint(100, 100));
+    for (const QPoint p : {QPoint(200, 150), QPoint(220, 170), QPoint(260, 120)}) {
+        const QSize before = box->size();
+        SendMouse(box, QEvent::MouseMove, p);
+        EXPECT_NE(box->size(), before);
+        // After the event the buffers follow the paint box.
+        EXPECT_EQ(Window()->FrontImage().size(), box->size());
+        EXPECT_EQ(Window()->BackBuffer().size(), box->size());
+    }
+    EXPECT_GT(step, 0);
+    Click(box, QPoint(300, 200));
+    // A right click ends the polyline: it is in the drawing.
+    SendMouse(box, QEvent::MouseButtonPress, QPoint(300, 200), Qt::RightButton);
+    SendMouse(box, QEvent::MouseButtonRelease, QPoint(300, 200), Qt::RightButton);
+    ASSERT_EQ(Drawing().GetCount(), 1);
+    EXPECT_EQ(Drawing().Entities().front()->ClassTypeCode(), EtBreakLine);
+}
+
+// A polyline under way shows its hint; whatever ends the tool takes the
+// hint with it.
+TEST_F(CommandInterplayTest, AToolsHintGoesWithTheTool)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> endings = {
+        {"another tool", [this] { main_->RunCommand(QStringLiteral("rectangle")); }},
+        {"undo", [this] { main_->RunCommand(QStringLiteral("undo")); }},
+        {"closing the window", [this] { main_->RunCommand(QStringLiteral("fileclose")); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        if (!Window())
+            main_->FileNew1Execute();
+        // Something to undo.
+        Add(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(10, 10)));
+        Window()->AfterCommand();
+        main_->RunCommand(QStringLiteral("breakline"));
+        QWidget* box = Window()->PaintBox();
+        Click(box, QPoint(100, 100));
+        SendMouse(box, QEvent::MouseMove, QPoint(200, 150));
+        ASSERT_TRUE(main_->paneltishi()->isVisibleTo(main_.get()));
+        ASSERT_FALSE(main_->lbtishi()->text().isEmpty());
+        end();
+        QApplication::processEvents();
+        EXPECT_FALSE(main_->paneltishi()->isVisibleTo(main_.get()));
+    }
+}
+
+}  // namespace
