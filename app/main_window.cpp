@@ -872,6 +872,8 @@ Tpmtfm* Tmainfm::OpenWindow(const QString& name, bool fromFile, bool* read)
 
     auto* window = new Tpmtfm(this, std::move(drawing));
     window->SetDocumentPath(name);
+    // A save under a new name renames the window in the 窗口 list too.
+    connect(window, &QWidget::windowTitleChanged, this, [this] { UpdateWindowMenu(); });
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(app::CommandIcon(QStringLiteral("program")));
