@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
@@ -876,6 +877,10 @@ Tpmtfm* Tmainfm::OpenWindow(const QString& name, bool fromFile, bool* read)
     connect(window, &QWidget::windowTitleChanged, this, [this] { UpdateWindowMenu(); });
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window closed while another is active activates nothing: the list
+    // is rebuilt once it is gone, so no item is left for a deleted window.
+    connect(sub, &QObject::destroyed, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { UpdateWindowMenu(); }, Qt::QueuedConnection); });
     sub->setWindowIcon(app::CommandIcon(QStringLiteral("program")));
     sub->showMaximized();
     mdi_->setActiveSubWindow(sub);
@@ -1062,7 +1067,10 @@ void Tmainfm::UpdateWindowMenu()
         auto* action = new QAction(sub->windowTitle(), windowMenu_);
         action->setCheckable(true);
         action->setChecked(sub == mdi_->activeSubWindow());
-        connect(action, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
+        connect(action, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(sub)] {
+            if (window)
+                mdi_->setActiveSubWindow(window);
+        });
         windowMenu_->addAction(action);
         windowListActions_.append(action);
     }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <functional>
@@ -141,6 +142,35 @@ TEST_F(CommandInterplayTest, AToolsHintGoesWithTheTool)
         QApplication::processEvents();
         EXPECT_FALSE(main_->paneltishi()->isVisibleTo(main_.get()));
     }
+}
+
+// Closing a window that is not the active one activates nothing; the
+// 窗口 list still drops it, and what is left activates its window.
+TEST_F(CommandInterplayTest, AWindowClosedBehindTheActiveOneLeavesTheWindowList)
+{
+    Tpmtfm* first = Window();
+    main_->FileNew1Execute();
+    main_->FileNew1Execute();
+    Tpmtfm* third = Window();
+    ASSERT_EQ(main_->Documents().size(), 3);
+    qobject_cast<QMdiSubWindow*>(first->parentWidget())->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    ASSERT_EQ(main_->Documents().size(), 2);
+    ASSERT_EQ(Window(), third);
+
+    QList<QAction*> items;
+    QStringList listed;
+    for (QAction* a : main_->WindowMenu()->actions())
+        if (a->isCheckable()) {
+            items << a;
+            listed << a->text();
+        }
+    EXPECT_EQ(listed, QStringList({QStringLiteral("平面图2"), QStringLiteral("平面图3")}));
+    ASSERT_EQ(items.size(), 2);
+    items.front()->trigger();
+    ASSERT_TRUE(Window());
+    EXPECT_EQ(Window()->windowTitle(), QStringLiteral("平面图2"));
 }
 
 }  // namespace
