@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/dialogs/key_input_form.h"
 #include "app/document_window.h"
 #include "app/main_window.h"
 #include "command/tool_host.h"
@@ -116,8 +117,8 @@ TEST_F(CommandInterplayTest, AResizeDuringAToolsEventWaitsForTheEventsEnd)
     EXPECT_EQ(Drawing().Entities().front()->ClassTypeCode(), EtBreakLine);
 }
 
-// A polyline under way shows its hint; whatever ends the tool takes the
-// hint with it.
+// A polyline under way shows its hint and its typed-input panel; whatever
+// ends the tool takes both with it.
 TEST_F(CommandInterplayTest, AToolsHintGoesWithTheTool)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> endings = {
@@ -138,9 +139,14 @@ TEST_F(CommandInterplayTest, AToolsHintGoesWithTheTool)
         SendMouse(box, QEvent::MouseMove, QPoint(200, 150));
         ASSERT_TRUE(main_->paneltishi()->isVisibleTo(main_.get()));
         ASSERT_FALSE(main_->lbtishi()->text().isEmpty());
+        auto* typed = main_->findChild<TfmKeyInput*>();
+        ASSERT_TRUE(typed);
+        ASSERT_TRUE(typed->isVisible());
         end();
         QApplication::processEvents();
         EXPECT_FALSE(main_->paneltishi()->isVisibleTo(main_.get()));
+        // The typed-input panel goes with the tool as well.
+        EXPECT_FALSE(typed->isVisible());
     }
 }
 
