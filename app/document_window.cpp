@@ -820,6 +820,15 @@ void Tpmtfm::AfterCommand()
     RenderAndRepaint();
 }
 
+void Tpmtfm::CurrentToolGone()
+{
+    Tpmtfm* window = s_toolWindow;
+    s_toolWindow = nullptr;
+    s_toolFed = nullptr;
+    if (window)
+        window->WipeToolGraphics();
+}
+
 void Tpmtfm::ReleaseDocument()
 {
     drawing_.reset();

@@ -127,6 +127,10 @@ public:
     // Deletes the drawing, the snapshots, the owner's current tool and the
     // back buffer.
     void ReleaseDocument();
+    // The owner deleted its current tool: the window that tool last drew on
+    // shows its back buffer again, so no rubber band of an abandoned step
+    // stays on screen.
+    static void CurrentToolGone();
     // The close question; canClose is left false when the window must stay
     // (Cancel, a cancelled save dialog, a failed write).
     void FormCloseQuery(bool& canClose);

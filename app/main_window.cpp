@@ -623,9 +623,12 @@ void Tmainfm::DropCurrentTool()
 
 void Tmainfm::DeleteCurrentTool()
 {
-    // A hint belongs to the tool that showed it: it goes with the tool.
-    if (currentCommand_)
+    // A hint and the rubber bands belong to the tool that drew them: they go
+    // with the tool.
+    if (currentCommand_) {
         HideHintPanel();
+        Tpmtfm::CurrentToolGone();
+    }
     currentCommand_.reset();
 }
 

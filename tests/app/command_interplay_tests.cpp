@@ -179,4 +179,44 @@ TEST_F(CommandInterplayTest, AWindowClosedBehindTheActiveOneLeavesTheWindowList)
     EXPECT_EQ(Window()->windowTitle(), QStringLiteral("平面图2"));
 }
 
+// A polyline abandoned half-way (another tool chosen, an undo or a close in
+// another window) leaves no rubber band on the window it was drawn on.
+TEST_F(CommandInterplayTest, AnAbandonedStepLeavesNoTraceOnScreen)
+{
+    Tpmtfm* drawn = Window();
+    main_->FileNew1Execute();
+    Tpmtfm* other = Window();
+    ASSERT_NE(drawn, other);
+    auto activate = [this](Tpmtfm* window) {
+        main_->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> endings = {
+        {"another tool", [this] { main_->RunCommand(QStringLiteral("rectangle")); }},
+        {"the select tool", [this] { main_->RunCommand(QStringLiteral("move")); }},
+        {"an undo in another window",
+         [&] {
+             other->GetDrawing()->AddEntity(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(5, 5)));
+             other->AfterCommand();
+             activate(other);
+             main_->RunCommand(QStringLiteral("undo"));
+         }},
+        {"closing another window", [&] { qobject_cast<QMdiSubWindow*>(other->parentWidget())->close(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        activate(drawn);
+        main_->RunCommand(QStringLiteral("breakline"));
+        QWidget* box = drawn->PaintBox();
+        Click(box, QPoint(100, 100));
+        SendMouse(box, QEvent::MouseMove, QPoint(200, 100));
+        Click(box, QPoint(200, 100));
+        SendMouse(box, QEvent::MouseMove, QPoint(260, 160));
+        ASSERT_NE(drawn->FrontImage(), drawn->BackBuffer());
+        end();
+        QApplication::processEvents();
+        EXPECT_EQ(drawn->FrontImage(), drawn->BackBuffer());
+        EXPECT_EQ(drawn->GetDrawing()->GetCount(), 0);
+    }
+}
+
 }  // namespace
