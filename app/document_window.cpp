@@ -923,6 +923,7 @@ void Tpmtfm::BuildPopupMenu()
         connect(action, &QAction::triggered, this, [this, contentRule, run = std::move(run)] {
             if (!drawing_)
                 return;
+            const TEventScope scope(*this);
             run();
             if (contentRule)
                 AfterCommand();

@@ -70,6 +70,22 @@ public:
     // bars' range and the device range.
     static constexpr int kMaxCanvasSide = 1 << 24;
 
+    // Held while an event of the paint box or a command runs: the view mode
+    // handed to a tool points at the front buffer's canvas, so a resize met
+    // on the way (a layout reflowing around a hint the tool shows, the
+    // window resized while a dialog of the tool or command was up) waits
+    // until the scope ends instead of replacing that canvas under the tool.
+    class TEventScope {
+    public:
+        explicit TEventScope(Tpmtfm& window);
+        ~TEventScope();
+        TEventScope(const TEventScope&) = delete;
+        TEventScope& operator=(const TEventScope&) = delete;
+
+    private:
+        Tpmtfm& window_;
+    };
+
     // A window without a drawing and without a snapshot.
     explicit Tpmtfm(TDocumentWindowOwner* owner, QWidget* parent = nullptr);
     // Takes the drawing and its first undo snapshot (autosaved when due).
@@ -170,21 +186,6 @@ protected:
 private:
     class TScrollBox;
     friend class TScrollBox;
-    // Held while an event of the paint box runs: the view mode handed to
-    // the tool points at the front buffer's canvas, so a resize met on the
-    // way (a layout reflowing around a hint the tool shows, the window
-    // resized while a dialog the tool opened was up) waits until the event
-    // is over instead of replacing that canvas under the tool.
-    class TEventScope {
-    public:
-        explicit TEventScope(Tpmtfm& window);
-        ~TEventScope();
-        TEventScope(const TEventScope&) = delete;
-        TEventScope& operator=(const TEventScope&) = delete;
-
-    private:
-        Tpmtfm& window_;
-    };
 
     void Build();
     void BuildPopupMenu();

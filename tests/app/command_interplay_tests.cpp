@@ -219,4 +219,44 @@ TEST_F(CommandInterplayTest, AnAbandonedStepLeavesNoTraceOnScreen)
     }
 }
 
+// 旋转图元 draws the rotated copies on the view it built before its dialog.
+// A window resized while that dialog is up keeps the canvas the command
+// holds until the command is over, then takes the new size.
+TEST_F(CommandInterplayTest, AResizeWhileACommandsDialogIsUpWaitsForTheCommand)
+{
+    class RotatingHost : public ReflowingHost {
+    public:
+        RotatingHost(Tmainfm& main, std::function<void()> duringDialog)
+            : ReflowingHost(main, [] {}), duringDialog_(std::move(duringDialog))
+        {
+        }
+        bool AskRotation(double& angle, int& count) override
+        {
+            duringDialog_();
+            angle = 1.0;
+            count = 1;
+            return true;
+        }
+
+    private:
+        std::function<void()> duringDialog_;
+    };
+    Drawing().AddToSelection(Add(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(30, 10))));
+    Window()->AfterCommand();
+    QSize inDialog;
+    const QSize before = Window()->FrontImage().size();
+    RotatingHost host(*main_, [&] {
+        main_->resize(main_->width() + 60, main_->height() + 40);
+        QApplication::processEvents();
+        inDialog = Window()->FrontImage().size();
+    });
+    ScopedToolHost scoped(&host);
+    Window()->PopupMenu()->findChild<QAction*>(QStringLiteral("N9"))->trigger();
+    EXPECT_EQ(inDialog, before);
+    EXPECT_EQ(Drawing().GetCount(), 2);
+    EXPECT_NE(Window()->PaintBox()->size(), before);
+    EXPECT_EQ(Window()->FrontImage().size(), Window()->PaintBox()->size());
+    EXPECT_EQ(Window()->BackBuffer().size(), Window()->PaintBox()->size());
+}
+
 }  // namespace
