@@ -481,8 +481,25 @@ void Tpmtfm::ScrolledBy()
     Repaint();
 }
 
+Tpmtfm::TEventScope::TEventScope(Tpmtfm& window) : window_(window)
+{
+    ++window_.eventDepth_;
+}
+
+Tpmtfm::TEventScope::~TEventScope()
+{
+    if (--window_.eventDepth_ == 0 && window_.resizePending_) {
+        window_.resizePending_ = false;
+        window_.ViewportResized();
+    }
+}
+
 void Tpmtfm::ViewportResized()
 {
+    if (eventDepth_ > 0) {
+        resizePending_ = true;
+        return;
+    }
     const QSize size = scbox_->viewport()->size();
     const int w = std::clamp(size.width(), 1, platform::FrontBuffer::kMaxSide);
     const int h = std::clamp(size.height(), 1, platform::FrontBuffer::kMaxSide);
@@ -586,6 +603,7 @@ void Tpmtfm::FinishedSteps(CCommand* tool)
 
 void Tpmtfm::paintboxMouseDown(QMouseEvent& event)
 {
+    const TEventScope scope(*this);
     CCommand* tool = ToolForEvent();
     if (!tool || !drawing_)
         return;
@@ -611,6 +629,7 @@ void Tpmtfm::paintboxMouseDown(QMouseEvent& event)
 
 void Tpmtfm::paintboxMouseMove(QMouseEvent& event)
 {
+    const TEventScope scope(*this);
     if (!drawing_)
         return;
     TDrawMode mode = ViewMode(DrawXorHighlight);
@@ -640,6 +659,7 @@ void Tpmtfm::paintboxMouseMove(QMouseEvent& event)
 
 void Tpmtfm::paintboxMouseUp(QMouseEvent& event)
 {
+    const TEventScope scope(*this);
     CCommand* tool = ToolForEvent();
     if (!tool || !drawing_)
         return;
@@ -671,6 +691,7 @@ void Tpmtfm::paintboxMouseUp(QMouseEvent& event)
 
 void Tpmtfm::paintboxDblClick(QMouseEvent& event)
 {
+    const TEventScope scope(*this);
     // The second press of a double click: the tool's double click, then
     // the press itself, as the platform delivered them.
     CCommand* tool = ToolForEvent();
@@ -685,6 +706,7 @@ void Tpmtfm::paintboxDblClick(QMouseEvent& event)
 
 void Tpmtfm::FormKeyDown(QKeyEvent& event)
 {
+    const TEventScope scope(*this);
     if (!drawing_)
         return;
     CCommand* tool = ToolForEvent();
@@ -798,6 +820,15 @@ void Tpmtfm::AfterCommand()
     RenderAndRepaint();
 }
 
+void Tpmtfm::CurrentToolGone()
+{
+    Tpmtfm* window = s_toolWindow;
+    s_toolWindow = nullptr;
+    s_toolFed = nullptr;
+    if (window)
+        window->WipeToolGraphics();
+}
+
 void Tpmtfm::ReleaseDocument()
 {
     drawing_.reset();
@@ -892,6 +923,7 @@ void Tpmtfm::BuildPopupMenu()
         connect(action, &QAction::triggered, this, [this, contentRule, run = std::move(run)] {
             if (!drawing_)
                 return;
+            const TEventScope scope(*this);
             run();
             if (contentRule)
                 AfterCommand();

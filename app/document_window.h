@@ -70,6 +70,22 @@ public:
     // bars' range and the device range.
     static constexpr int kMaxCanvasSide = 1 << 24;
 
+    // Held while an event of the paint box or a command runs: the view mode
+    // handed to a tool points at the front buffer's canvas, so a resize met
+    // on the way (a layout reflowing around a hint the tool shows, the
+    // window resized while a dialog of the tool or command was up) waits
+    // until the scope ends instead of replacing that canvas under the tool.
+    class TEventScope {
+    public:
+        explicit TEventScope(Tpmtfm& window);
+        ~TEventScope();
+        TEventScope(const TEventScope&) = delete;
+        TEventScope& operator=(const TEventScope&) = delete;
+
+    private:
+        Tpmtfm& window_;
+    };
+
     // A window without a drawing and without a snapshot.
     explicit Tpmtfm(TDocumentWindowOwner* owner, QWidget* parent = nullptr);
     // Takes the drawing and its first undo snapshot (autosaved when due).
@@ -127,6 +143,10 @@ public:
     // Deletes the drawing, the snapshots, the owner's current tool and the
     // back buffer.
     void ReleaseDocument();
+    // The owner deleted its current tool: the window that tool last drew on
+    // shows its back buffer again, so no rubber band of an abandoned step
+    // stays on screen.
+    static void CurrentToolGone();
     // The close question; canClose is left false when the window must stay
     // (Cancel, a cancelled save dialog, a failed write).
     void FormCloseQuery(bool& canClose);
@@ -218,4 +238,7 @@ private:
     bool middleHeld_ = false;
     // Scroll positions set by the window's own steps render there.
     int quietScroll_ = 0;
+    // Paint-box events under way, and a resize that waits for them.
+    int eventDepth_ = 0;
+    bool resizePending_ = false;
 };

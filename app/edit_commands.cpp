@@ -195,6 +195,8 @@ void RegisterEditCommands()
             Tpmtgra* drawing = window ? window->GetDrawing() : nullptr;
             if (!drawing)
                 return;
+            // The view mode of a step outlives the dialogs some steps open.
+            const Tpmtfm::TEventScope scope(*window);
             command.step(main, *window, *drawing);
             if (!command.checksItself)
                 window->AfterCommand();

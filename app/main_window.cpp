@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
@@ -596,7 +597,7 @@ void Tmainfm::ChooseTool(const TCommandEntry& entry)
         modifymoveExecute();
         return;
     }
-    currentCommand_.reset();
+    DeleteCurrentTool();
     renewTool_ = nullptr;
     currentCommand_ = CreateTool(entry.toolId, entry.shapeKind);
     currentKey_ = currentCommand_ ? entry.key : QString();
@@ -614,7 +615,7 @@ void Tmainfm::modifymoveExecute()
 
 void Tmainfm::ChooseSelectTool()
 {
-    currentCommand_.reset();
+    DeleteCurrentTool();
     renewTool_ = nullptr;
     currentCommand_ = CreateTool(CmdMove);
     currentKey_ = currentCommand_ ? QStringLiteral("move") : QString();
@@ -625,7 +626,7 @@ void Tmainfm::ChooseSelectTool()
 void Tmainfm::SetCurrentTool(std::unique_ptr<CCommand> tool, std::function<std::unique_ptr<CCommand>()> renew)
 {
     // No palette button goes down: the select button stays as it is.
-    currentCommand_.reset();
+    DeleteCurrentTool();
     currentCommand_ = std::move(tool);
     currentKey_.clear();
     renewTool_ = std::move(renew);
@@ -636,19 +637,30 @@ void Tmainfm::RenewCurrentTool()
     if (!currentCommand_)
         return;
     if (renewTool_) {
-        currentCommand_.reset();
+        DeleteCurrentTool();
         currentCommand_ = renewTool_();
         return;
     }
     const TCommandEntry* entry = FindCommand(currentKey_);
     if (!entry)
         return;
-    currentCommand_.reset();
+    DeleteCurrentTool();
     currentCommand_ = CreateTool(entry->toolId, entry->shapeKind);
 }
 
 void Tmainfm::DropCurrentTool()
 {
+    DeleteCurrentTool();
+}
+
+void Tmainfm::DeleteCurrentTool()
+{
+    // A hint and the rubber bands belong to the tool that drew them: they go
+    // with the tool.
+    if (currentCommand_) {
+        HideHintPanel();
+        Tpmtfm::CurrentToolGone();
+    }
     currentCommand_.reset();
 }
 
@@ -898,8 +910,14 @@ Tpmtfm* Tmainfm::OpenWindow(const QString& name, bool fromFile, bool* read)
 
     auto* window = new Tpmtfm(this, std::move(drawing));
     window->SetDocumentPath(name);
+    // A save under a new name renames the window in the 窗口 list too.
+    connect(window, &QWidget::windowTitleChanged, this, [this] { UpdateWindowMenu(); });
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window closed while another is active activates nothing: the list
+    // is rebuilt once it is gone, so no item is left for a deleted window.
+    connect(sub, &QObject::destroyed, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { UpdateWindowMenu(); }, Qt::QueuedConnection); });
     sub->setWindowIcon(app::CommandIcon(QStringLiteral("program")));
     sub->showMaximized();
     mdi_->setActiveSubWindow(sub);
@@ -1086,7 +1104,10 @@ void Tmainfm::UpdateWindowMenu()
         auto* action = new QAction(sub->windowTitle(), windowMenu_);
         action->setCheckable(true);
         action->setChecked(sub == mdi_->activeSubWindow());
-        connect(action, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
+        connect(action, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(sub)] {
+            if (window)
+                mdi_->setActiveSubWindow(window);
+        });
         windowMenu_->addAction(action);
         windowListActions_.append(action);
     }

@@ -196,6 +196,8 @@ private:
     void ApplyLayout();
     QToolButton* NewCommandButton(const TCommandEntry& entry, QWidget* parent, QSize size, const QString& name = {});
     void PressButton(const QString& name);
+    // Deletes the current tool, and the hint it may have left on the panel.
+    void DeleteCurrentTool();
     std::function<void()> HandlerFor(const QString& key);
     Tpmtfm* OpenWindow(const QString& name, bool fromFile, bool* read);
     void OpenFromFolder(const QString& folderName);

@@ -362,6 +362,12 @@ TEST_F(MainWindowTest, SaveAsksForANameOnceThenWritesTheFileAndRecordsIt)
     EXPECT_EQ(requests_.size(), 3u);
     EXPECT_EQ(window->windowTitle(), other);
     EXPECT_EQ(main_->RecentFiles().Paths().front(), other);
+    // The 窗口 menu lists the window by its new name at once.
+    QStringList listed;
+    for (QAction* a : main_->WindowMenu()->actions())
+        if (a->isCheckable())
+            listed << a->text();
+    EXPECT_EQ(listed, QStringList({other}));
 }
 
 TEST_F(MainWindowTest, OpenRecordsOnlyFilesThatOpenedAndReportsTheOthers)
