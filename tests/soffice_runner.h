@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace testsoffice {
 
 // The soffice program, or empty when LibreOffice is not installed.
@@ -44,6 +46,16 @@ inline QStringList ConvertAll(const QString& outDir, const QStringList& inputs, 
             written << out;
     }
     return written;
+}
+
+// With SPE_KEEP_EXCHANGE_FILES set, the folder of a test's exchanged files
+// stays for a look after the run.
+inline void KeepIfAsked(QTemporaryDir& dir)
+{
+    if (qEnvironmentVariableIsSet("SPE_KEEP_EXCHANGE_FILES")) {
+        dir.setAutoRemove(false);
+        std::printf("exchange files in %s\n", qPrintable(dir.path()));
+    }
 }
 
 }  // namespace testsoffice

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <deque>
+#include <vector>
+
+#include "app/main_window.h"
 #include "platform/data_folder.h"
 
 namespace apptest {
@@ -45,5 +49,19 @@ private:
     QTemporaryDir dir_;
     QByteArray previous_;
 };
+
+// Answers the main window's file dialogs from `answers` in order (none
+// left: cancelled), recording every request.
+inline void AnswerFileDialogs(Tmainfm& main, std::vector<TFileDialogRequest>& requests, std::deque<QString>& answers)
+{
+    main.SetFileDialogRunner([&requests, &answers](const TFileDialogRequest& request) {
+        requests.push_back(request);
+        if (answers.empty())
+            return QString();
+        const QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    });
+}
 
 }  // namespace apptest

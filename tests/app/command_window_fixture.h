@@ -35,14 +35,7 @@ protected:
         if (!printer)
             printer = std::make_unique<TKvPrinter>(nullptr);
         main_ = std::make_unique<Tmainfm>(nullptr, std::move(printer));
-        main_->SetFileDialogRunner([this](const TFileDialogRequest& request) {
-            requests_.push_back(request);
-            if (answers_.empty())
-                return QString();
-            const QString answer = answers_.front();
-            answers_.pop_front();
-            return answer;
-        });
+        apptest::AnswerFileDialogs(*main_, requests_, answers_);
         main_->SetModalRunner([this](QDialog& dialog) {
             if (modal_)
                 modal_(dialog);

@@ -266,10 +266,7 @@ TEST(MetafileExchange, LibreOfficeReadsOurExportsWithTheirFillsLinesAndText)
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    if (qEnvironmentVariableIsSet("SPE_KEEP_EXCHANGE_FILES")) {
-        dir.setAutoRemove(false);
-        std::printf("exchange files in %s\n", qPrintable(dir.path()));
-    }
+    testsoffice::KeepIfAsked(dir);
     Tpmtgra drawing;
     BuildDrawing(drawing);
     // Different names, so that the two pictures LibreOffice writes do not meet.

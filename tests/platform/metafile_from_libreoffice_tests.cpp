@@ -198,10 +198,7 @@ TEST(MetafilesFromLibreOffice, OurPlayerDrawsThemAsLibreOfficeDoes)
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    if (qEnvironmentVariableIsSet("SPE_KEEP_EXCHANGE_FILES")) {
-        dir.setAutoRemove(false);
-        std::printf("exchange files in %s\n", qPrintable(dir.path()));
-    }
+    testsoffice::KeepIfAsked(dir);
     const QDir out(dir.path());
     QStringList svgs;
     for (const Source& s : Sources()) {
