@@ -345,9 +345,11 @@ bool TMadeTukuPnl::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     } else if (watched == viewport_.data() && event->type() == QEvent::Resize) {
-        // A new width lays the cells out anew: render for it at once.
+        // A new width lays the cells out anew, and a taller box needs a
+        // taller bitmap (the paint box paints only what the bitmap holds):
+        // render for it at once.
         SizePaintBox();
-        if (paintBox_ && paintBox_->width() != renderedWidth_) {
+        if (paintBox_ && (paintBox_->width() != renderedWidth_ || paintBox_->height() > thumbnailBitmap_.height())) {
             RenderThumbnails();
             paintBox_->update();
         }

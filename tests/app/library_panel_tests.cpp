@@ -208,6 +208,30 @@ TEST_F(LibraryPanelTest, ThumbnailsAreLaidOutAndHitAtThePaintBoxWidthAlsoAfterAR
     EXPECT_EQ(host.panel->Library().GetSelectedIndex(), -1);
 }
 
+TEST_F(LibraryPanelTest, APanelGrownTallerIsPaintedDownToItsBottom)
+{
+    // A taller window, or fewer headers after a category was deleted: the
+    // same width, a taller thumbnail box.
+    ThreeCategories();
+    PanelHost host(library_.Index());
+    host.window.resize(200, 300);
+    host.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
+    host.panel->BuildCategoryPanels();
+    QApplication::processEvents();
+    for (int height : {500, 800}) {
+        SCOPED_TRACE(height);
+        host.window.resize(200, height);
+        QApplication::processEvents();
+        ASSERT_GT(host.paintBox->height(), 400);
+        const QImage shown = host.paintBox->grab().toImage();
+        const QRgb back = host.scroll->viewport()->palette().color(QPalette::Window).rgb();
+        // Below the last row of cells only the background shows.
+        const int rowsEnd = int(TShowplace().TotalHeight(host.paintBox->width(), 4));
+        EXPECT_EQ(InkIn(shown, QRect(0, rowsEnd, shown.width(), shown.height() - rowsEnd), back), 0);
+    }
+}
+
 TEST_F(LibraryPanelTest, MainPanelPressMakesTheBlockToolAndThePopUpDeletesAfterAskingAndRenames)
 {
     ThreeCategories();
