@@ -85,6 +85,17 @@ bool RunLibraryManager(QWidget* owner, const QString& indexPath, int categoryInd
     return added;
 }
 
+QScrollArea* ScrollingLibraryPanel(QWidget* panelParent, const QString& objectName)
+{
+    auto* frame = new QScrollArea;
+    frame->setObjectName(objectName);
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setWidgetResizable(true);
+    frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame->setWidget(panelParent);
+    return frame;
+}
+
 void LibraryManagerClosed(const QString& indexPath)
 {
     const QString key = SameFileKey(indexPath);
@@ -119,6 +130,8 @@ TMadeTukuPnl::TMadeTukuPnl(QWidget* owner, QWidget* panelParent, QScrollArea* th
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     layout_->addWidget(thumbnailScrollBox, 1);
+    // At least one row of cells stays in view, however many headers.
+    thumbnailScrollBox->setMinimumHeight(int(TShowplace().TotalHeight(0, 0)));
     thumbnailScrollBox->setWidgetResizable(false);
     thumbnailScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     thumbnailScrollBox->setWidget(paintBox);

@@ -232,6 +232,62 @@ TEST_F(LibraryPanelTest, APanelGrownTallerIsPaintedDownToItsBottom)
     }
 }
 
+TEST_F(LibraryPanelTest, ManyCategoriesScrollInsteadOfGrowingTheWindowOrHidingTheThumbnails)
+{
+    // As many headers as fit nowhere: the main window and the style
+    // chooser keep their size and a row of thumbnails stays in view.
+    auto rows = [](int count) {
+        TRows rows;
+        for (int i = 0; i < count; ++i)
+            rows.emplace_back(QStringLiteral("类别%1").arg(i), QStringLiteral("Tuku%1.htk").arg(i));
+        return rows;
+    };
+    WriteBytes(File(QStringLiteral("Tuku0.htk")), CategoryBytes({1, 2, 3}));
+    const QString fill = FillLibraryPath();
+    WriteBytes(QFileInfo(fill).absolutePath() + QStringLiteral("/Tuku0.htk"), CategoryBytes({1, 2}));
+    auto minimumHeight = [](Tmainfm& main) {
+        main.resize(1000, 600);
+        main.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
+        QApplication::processEvents();
+        return main.minimumSizeHint().height();
+    };
+    int fewHeight = 0;
+    {
+        library_.WriteIndex(rows(3));
+        Tmainfm main;
+        fewHeight = minimumHeight(main);
+    }
+    library_.WriteIndex(rows(60));
+    WriteIndexAt(fill, rows(60));
+    Tmainfm main;
+    EXPECT_LE(minimumHeight(main), fewHeight);
+    TMadeTukuPnl* panel = main.LibraryPanel();
+    ASSERT_EQ(panel->CategoryPanels().size(), 60);
+    EXPECT_GE(panel->ThumbnailScrollBox()->height(), int(TShowplace().TotalHeight(0, 0)));
+    EXPECT_EQ(panel->Library().Count(), 3);
+
+    app::ScopedModalRunner runner([](QDialog& dialog) {
+        auto& chooser = dynamic_cast<Tsetstylefm&>(dialog);
+        dialog.show();
+        QApplication::processEvents();
+        TMadeTukuPnl* patterns = chooser.patternPanel();
+        EXPECT_NE(patterns, nullptr);
+        if (patterns) {
+            EXPECT_EQ(patterns->CategoryPanels().size(), 60);
+            EXPECT_EQ(patterns->Library().Count(), 2);
+            EXPECT_GE(patterns->ThumbnailScrollBox()->height(), int(TShowplace().TotalHeight(0, 0)));
+            // The thumbnails lie inside the page, where they can be seen.
+            const QRect page = chooser.PageStyleSet()->currentWidget()->rect();
+            const QRect box(patterns->ThumbnailScrollBox()->mapTo(chooser.PageStyleSet()->currentWidget(), QPoint(0, 0)),
+                            patterns->ThumbnailScrollBox()->size());
+            EXPECT_TRUE(page.contains(box)) << page.height() << " " << box.top() << " " << box.height();
+        }
+        return int(QDialog::Rejected);
+    });
+    main.RunCommand(QStringLiteral("brushlibrary"));
+}
+
 TEST_F(LibraryPanelTest, MainPanelPressMakesTheBlockToolAndThePopUpDeletesAfterAskingAndRenames)
 {
     ThreeCategories();
