@@ -85,6 +85,17 @@ bool RunLibraryManager(QWidget* owner, const QString& indexPath, int categoryInd
     return added;
 }
 
+QScrollArea* ScrollingLibraryPanel(QWidget* panelParent, const QString& objectName)
+{
+    auto* frame = new QScrollArea;
+    frame->setObjectName(objectName);
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setWidgetResizable(true);
+    frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame->setWidget(panelParent);
+    return frame;
+}
+
 void LibraryManagerClosed(const QString& indexPath)
 {
     const QString key = SameFileKey(indexPath);
@@ -119,6 +130,8 @@ TMadeTukuPnl::TMadeTukuPnl(QWidget* owner, QWidget* panelParent, QScrollArea* th
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     layout_->addWidget(thumbnailScrollBox, 1);
+    // At least one row of cells stays in view, however many headers.
+    thumbnailScrollBox->setMinimumHeight(int(TShowplace().TotalHeight(0, 0)));
     thumbnailScrollBox->setWidgetResizable(false);
     thumbnailScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     thumbnailScrollBox->setWidget(paintBox);
@@ -345,9 +358,11 @@ bool TMadeTukuPnl::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     } else if (watched == viewport_.data() && event->type() == QEvent::Resize) {
-        // A new width lays the cells out anew: render for it at once.
+        // A new width lays the cells out anew, and a taller box needs a
+        // taller bitmap (the paint box paints only what the bitmap holds):
+        // render for it at once.
         SizePaintBox();
-        if (paintBox_ && paintBox_->width() != renderedWidth_) {
+        if (paintBox_ && (paintBox_->width() != renderedWidth_ || paintBox_->height() > thumbnailBitmap_.height())) {
             RenderThumbnails();
             paintBox_->update();
         }

@@ -39,6 +39,9 @@ bool RunLibraryManager(QWidget* owner, const QString& indexPath, int categoryInd
                        const QString& caption = QString());
 // Rebuilds every live panel of the library of this index file.
 void LibraryManagerClosed(const QString& indexPath);
+// A scroll box around a panel parent, its width followed, for the hosts:
+// the headers of many categories scroll instead of growing the host.
+QScrollArea* ScrollingLibraryPanel(QWidget* panelParent, const QString& objectName);
 
 }  // namespace app
 

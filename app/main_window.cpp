@@ -414,7 +414,9 @@ void Tmainfm::BuildLibraryPanel()
         auto make = [library]() -> std::unique_ptr<CCommand> { return std::make_unique<CCreatetuku>(library); };
         SetCurrentTool(make(), make);
     };
-    layout->addWidget(categories, 1);
+    // Headers of many categories would grow the window past the screen: the
+    // accordion scrolls instead.
+    layout->addWidget(app::ScrollingLibraryPanel(categories, QStringLiteral("scboxtukuframe")), 1);
 
     auto* bottom = new QWidget;
     bottom->setObjectName(QStringLiteral("pnlRightbot"));

@@ -233,6 +233,13 @@ void CListTuku::ReportIndexWriteFailure() const
     platform::ShowWarning(QStringLiteral("不能写入图库索引文件：\n") + QDir::toNativeSeparators(databasePath_));
 }
 
+void CListTuku::ReportNameNotStorable(const QString& name) const
+{
+    // The table refused the value itself (too long for the column, or a
+    // character it cannot hold): the index file is fine and unchanged.
+    platform::ShowWarning(QStringLiteral("图库名称太长或含有不能保存的字符：\n") + name);
+}
+
 QStringList CListTuku::Column(const QString& column) const
 {
     QStringList values;
@@ -327,10 +334,14 @@ bool CListTuku::AddCategory(QString& name, const QString& source)
         copied = true;
     }
 
-    if (table->AppendRow({{kNameColumn, unique}, {kFileColumn, file}}) < 0 || !table->Post()) {
+    const bool stored = table->AppendRow({{kNameColumn, unique}, {kFileColumn, file}}) >= 0;
+    if (!stored || !table->Post()) {
         if (copied)
             QFile::remove(folder + file);
-        ReportIndexWriteFailure();
+        if (stored)
+            ReportIndexWriteFailure();
+        else
+            ReportNameNotStorable(unique);
         return false;
     }
     name = unique;
@@ -353,7 +364,11 @@ bool CListTuku::RenameCategory(const QString& oldName, const QString& newName)
         platform::ShowPlainMessage(QStringLiteral("没有找到该图库！"));
         return false;
     }
-    if (!table->SetField(row, kNameColumn, newName) || !table->Post()) {
+    if (!table->SetField(row, kNameColumn, newName)) {
+        ReportNameNotStorable(newName);
+        return false;
+    }
+    if (!table->Post()) {
         ReportIndexWriteFailure();
         return false;
     }

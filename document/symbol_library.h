@@ -144,6 +144,7 @@ private:
     std::unique_ptr<platform::TADOTable> Open(platform::TTableAccess access) const;
     QStringList Column(const QString& column) const;
     void ReportIndexWriteFailure() const;
+    void ReportNameNotStorable(const QString& name) const;
 
     QString databasePath_;
     mutable bool reported_ = false;

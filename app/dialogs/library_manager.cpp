@@ -239,8 +239,14 @@ void Tfmsavetuku::btnOkClick()
     }
     if (block_ && list_) {
         const QString path = list_->FilePathOf(tvtuku_->indexOfTopLevelItem(node));
+        // A row whose file name is unusable has nowhere to take the block:
+        // say so rather than close as if it were added.
+        if (path == QStringLiteral("-1")) {
+            platform::ShowWarning(QStringLiteral("该图库没有可用的图库文件，不能加入图块！"));
+            return;
+        }
         // A refused or failed add keeps the dialog open for another choice.
-        if (path != QStringLiteral("-1") && !list_->AddSymbolToFile(path, edtzuhe_->text(), block_))
+        if (!list_->AddSymbolToFile(path, edtzuhe_->text(), block_))
             return;
     }
     accept();

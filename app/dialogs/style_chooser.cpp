@@ -149,9 +149,11 @@ Tsetstylefm::Tsetstylefm(QWidget* owner) : QDialog(owner)
     pnlCusStyletop_->hide();
     cusLayout->addWidget(pnlCusStyletop_);
     // The library panel: category headers around the thumbnails.
-    scboxtuku_ = new QWidget(tabCusBrush_);
+    scboxtuku_ = new QWidget;
     scboxtuku_->setObjectName(QStringLiteral("scboxtuku"));
-    cusLayout->addWidget(scboxtuku_, 1);
+    // The page has a fixed size: many categories scroll rather than squeeze
+    // the thumbnails away.
+    cusLayout->addWidget(app::ScrollingLibraryPanel(scboxtuku_, QStringLiteral("scboxtukuframe")), 1);
     scboxtuyuan_ = new QScrollArea(scboxtuku_);
     scboxtuyuan_->setObjectName(QStringLiteral("scboxtuyuan"));
     pboxtuku_ = new QWidget;

@@ -305,6 +305,24 @@ TEST_F(LibraryManagerTest, AddToADamagedCategoryIsRefusedAndTheDialogStays)
     EXPECT_EQ(ReadBytes(library_.Folder() + QStringLiteral("Tuku0.htk")), damaged);
 }
 
+TEST_F(LibraryManagerTest, AddToACategoryWithoutAUsableFileIsRefusedAndTheDialogStays)
+{
+    // Rows of a damaged index: the block has no file to go into.
+    for (const QString& file : {QString(), QStringLiteral("../Tuku0.htk"), QStringLiteral("sub/Tuku0.htk")}) {
+        SCOPED_TRACE(file.toStdString());
+        library_.WriteIndex({{QStringLiteral("A"), file}});
+        auto block = MakeBlock(QStringLiteral("b"), 1);
+        Open(0, block.get());
+        MessageRecorder messages;
+        Click("btnOk");
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].icon, platform::MessageIcon::Warning);
+        EXPECT_TRUE(dialog_->isVisible());
+        EXPECT_NE(dialog_->result(), QDialog::Accepted);
+        dialog_.reset();
+    }
+}
+
 TEST_F(LibraryManagerTest, BackupWritesTheSelectedCategoryWhereTheUserChose)
 {
     const QByteArray bytes = CategoryBytes({1, 3});

@@ -208,6 +208,86 @@ TEST_F(LibraryPanelTest, ThumbnailsAreLaidOutAndHitAtThePaintBoxWidthAlsoAfterAR
     EXPECT_EQ(host.panel->Library().GetSelectedIndex(), -1);
 }
 
+TEST_F(LibraryPanelTest, APanelGrownTallerIsPaintedDownToItsBottom)
+{
+    // A taller window, or fewer headers after a category was deleted: the
+    // same width, a taller thumbnail box.
+    ThreeCategories();
+    PanelHost host(library_.Index());
+    host.window.resize(200, 300);
+    host.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
+    host.panel->BuildCategoryPanels();
+    QApplication::processEvents();
+    for (int height : {500, 800}) {
+        SCOPED_TRACE(height);
+        host.window.resize(200, height);
+        QApplication::processEvents();
+        ASSERT_GT(host.paintBox->height(), 400);
+        const QImage shown = host.paintBox->grab().toImage();
+        const QRgb back = host.scroll->viewport()->palette().color(QPalette::Window).rgb();
+        // Below the last row of cells only the background shows.
+        const int rowsEnd = int(TShowplace().TotalHeight(host.paintBox->width(), 4));
+        EXPECT_EQ(InkIn(shown, QRect(0, rowsEnd, shown.width(), shown.height() - rowsEnd), back), 0);
+    }
+}
+
+TEST_F(LibraryPanelTest, ManyCategoriesScrollInsteadOfGrowingTheWindowOrHidingTheThumbnails)
+{
+    // As many headers as fit nowhere: the main window and the style
+    // chooser keep their size and a row of thumbnails stays in view.
+    auto rows = [](int count) {
+        TRows rows;
+        for (int i = 0; i < count; ++i)
+            rows.emplace_back(QStringLiteral("类别%1").arg(i), QStringLiteral("Tuku%1.htk").arg(i));
+        return rows;
+    };
+    WriteBytes(File(QStringLiteral("Tuku0.htk")), CategoryBytes({1, 2, 3}));
+    const QString fill = FillLibraryPath();
+    WriteBytes(QFileInfo(fill).absolutePath() + QStringLiteral("/Tuku0.htk"), CategoryBytes({1, 2}));
+    auto minimumHeight = [](Tmainfm& main) {
+        main.resize(1000, 600);
+        main.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
+        QApplication::processEvents();
+        return main.minimumSizeHint().height();
+    };
+    int fewHeight = 0;
+    {
+        library_.WriteIndex(rows(3));
+        Tmainfm main;
+        fewHeight = minimumHeight(main);
+    }
+    library_.WriteIndex(rows(60));
+    WriteIndexAt(fill, rows(60));
+    Tmainfm main;
+    EXPECT_LE(minimumHeight(main), fewHeight);
+    TMadeTukuPnl* panel = main.LibraryPanel();
+    ASSERT_EQ(panel->CategoryPanels().size(), 60);
+    EXPECT_GE(panel->ThumbnailScrollBox()->height(), int(TShowplace().TotalHeight(0, 0)));
+    EXPECT_EQ(panel->Library().Count(), 3);
+
+    app::ScopedModalRunner runner([](QDialog& dialog) {
+        auto& chooser = dynamic_cast<Tsetstylefm&>(dialog);
+        dialog.show();
+        QApplication::processEvents();
+        TMadeTukuPnl* patterns = chooser.patternPanel();
+        EXPECT_NE(patterns, nullptr);
+        if (patterns) {
+            EXPECT_EQ(patterns->CategoryPanels().size(), 60);
+            EXPECT_EQ(patterns->Library().Count(), 2);
+            EXPECT_GE(patterns->ThumbnailScrollBox()->height(), int(TShowplace().TotalHeight(0, 0)));
+            // The thumbnails lie inside the page, where they can be seen.
+            const QRect page = chooser.PageStyleSet()->currentWidget()->rect();
+            const QRect box(patterns->ThumbnailScrollBox()->mapTo(chooser.PageStyleSet()->currentWidget(), QPoint(0, 0)),
+                            patterns->ThumbnailScrollBox()->size());
+            EXPECT_TRUE(page.contains(box)) << page.height() << " " << box.top() << " " << box.height();
+        }
+        return int(QDialog::Rejected);
+    });
+    main.RunCommand(QStringLiteral("brushlibrary"));
+}
+
 TEST_F(LibraryPanelTest, MainPanelPressMakesTheBlockToolAndThePopUpDeletesAfterAskingAndRenames)
 {
     ThreeCategories();

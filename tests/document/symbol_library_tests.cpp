@@ -416,6 +416,23 @@ TEST_P(LibraryIndexTest, RenameReportsAFailedIndexWrite)
     EXPECT_EQ(library_.Rows(), (TRows{{QStringLiteral("A"), QStringLiteral("Tuku0.htk")}}));
 }
 
+TEST_P(LibraryIndexTest, ANameTheIndexCannotHoldIsReportedAsSuchAndChangesNothing)
+{
+    if (GetParam() == TIndexKind::Memory)
+        GTEST_SKIP() << "the in-memory table holds names of any length";
+    library_.WriteIndex({{QStringLiteral("A"), QStringLiteral("Tuku0.htk")}});
+    // Longer than the name column holds (a label pasted into the tree).
+    const QString tooLong(300, QChar(u'长'));
+    const QString notice = QStringLiteral("图库名称太长或含有不能保存的字符：\n");
+    MessageRecorder messages;
+    EXPECT_FALSE(list_.RenameCategory(QStringLiteral("A"), tooLong));
+    QString name = tooLong;
+    EXPECT_FALSE(list_.AddCategory(name, QStringLiteral("-1")));
+    EXPECT_EQ(Texts(messages), (QStringList{notice + tooLong, notice + tooLong}));
+    EXPECT_EQ(library_.Rows(), (TRows{{QStringLiteral("A"), QStringLiteral("Tuku0.htk")}}));
+    EXPECT_TRUE(FilesOnDisk().isEmpty());
+}
+
 TEST_P(LibraryIndexTest, DeleteAsksThenRemovesTheExactRowAndItsOwnFile)
 {
     library_.WriteIndex({{QStringLiteral("ABC"), QStringLiteral("Tuku0.htk")},
