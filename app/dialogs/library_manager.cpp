@@ -59,15 +59,6 @@ TLibraryFileDialogRunner SetLibraryFileDialogRunner(TLibraryFileDialogRunner run
     return previous;
 }
 
-void ManageLibrary(QWidget* owner, const QString& indexPath, const QString& caption)
-{
-    CListTuku list(indexPath);
-    Tfmsavetuku dialog(owner, 0, nullptr, &list);
-    if (!caption.isEmpty())
-        dialog.setWindowTitle(caption);
-    RunModal(dialog);
-}
-
 }  // namespace app
 
 namespace {

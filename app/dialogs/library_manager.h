@@ -35,9 +35,6 @@ using TLibraryFileDialogRunner = std::function<QString(const TLibraryFileRequest
 // Installs a runner (empty: the platform's file dialog); returns the previous.
 TLibraryFileDialogRunner SetLibraryFileDialogRunner(TLibraryFileDialogRunner runner);
 
-// Opens the manager on the library of this index file, manage only.
-void ManageLibrary(QWidget* owner, const QString& indexPath, const QString& caption = QString());
-
 }  // namespace app
 
 class Tfmsavetuku : public QDialog {
