@@ -416,10 +416,11 @@ TEST_P(LibraryIndexTest, RenameReportsAFailedIndexWrite)
     EXPECT_EQ(library_.Rows(), (TRows{{QStringLiteral("A"), QStringLiteral("Tuku0.htk")}}));
 }
 
-TEST_P(LibraryIndexTest, ANameTheIndexCannotHoldIsReportedAsSuchAndChangesNothing)
+// Only the index file bounds a name's length.
+class LibraryFileIndexTest : public LibraryIndexTest {};
+
+TEST_P(LibraryFileIndexTest, ANameTheIndexCannotHoldIsReportedAsSuchAndChangesNothing)
 {
-    if (GetParam() == TIndexKind::Memory)
-        GTEST_SKIP() << "the in-memory table holds names of any length";
     library_.WriteIndex({{QStringLiteral("A"), QStringLiteral("Tuku0.htk")}});
     // Longer than the name column holds (a label pasted into the tree).
     const QString tooLong(300, QChar(u'长'));
@@ -605,6 +606,8 @@ TEST_P(LibraryIndexTest, BackupAndImportCopyTheCategoryWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Index, LibraryIndexTest, ::testing::Values(TIndexKind::Memory, TIndexKind::File),
+                         [](const ::testing::TestParamInfo<TIndexKind>& info) { return IndexKindName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Index, LibraryFileIndexTest, ::testing::Values(TIndexKind::File),
                          [](const ::testing::TestParamInfo<TIndexKind>& info) { return IndexKindName(info.param); });
 
 }  // namespace
