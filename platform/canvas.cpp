@@ -1197,7 +1197,7 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
     linear = QTransform(linear.m11() / sy, linear.m12() / sy, linear.m21() / sy, linear.m22() / sy, 0, 0);
     QTransform frame;
     if (st.font.escapement != 0)
-        frame.rotate(-st.font.escapement / 10.0);
+        frame.rotate(-double(st.font.escapement) / 10.0);  // any int, INT_MIN too
     const QPointF origin = m.map(QPointF(ref));
     frame = frame * linear * QTransform::fromTranslate(origin.x(), origin.y());
 

@@ -285,6 +285,24 @@ TEST(CanvasLimits, WideFontsUnderAnUnevenScaleAreDrawnAsOutlines)
     EXPECT_GT(ink, 0);
 }
 
+TEST(CanvasLimits, TextAtTheLowestEscapementTurnsAsItsAngleDoes)
+{
+    // INT_MIN tenths of a degree turn the text by 214748364.8 degrees,
+    // 84.8 anticlockwise: as -848 does, never as 848.
+    const auto draw = [](int escapement) {
+        ImageCanvas canvas(64, 64);
+        canvas.SetBkMode(BackgroundMode::Transparent);
+        Font f = FontOfHeight(-16);
+        f.escapement = escapement;
+        canvas.SetFont(f);
+        canvas.TextOut(32, 32, QStringLiteral("WWWW"));
+        return canvas.Image();
+    };
+    const QImage lowest = draw(std::numeric_limits<int>::min());
+    EXPECT_NE(draw(-848), draw(848));
+    EXPECT_EQ(lowest, draw(-848));
+}
+
 TEST(CanvasLimits, TextIsDrawnAtEverySizeAcrossTheGlyphCacheLimit)
 {
     // Qt 6.4 drew nothing for glyphs between its default cache size (64
