@@ -41,6 +41,9 @@ public:
     {
         draws.push_back(Draw{sr.size(), transform_.mapRect(r).size()});
     }
+    // Text handed to Qt as text, not as outlines the canvas made.
+    void drawTextItem(const QPointF&, const QTextItem&) override { ++textItems; }
+    int textItems = 0;
 
 private:
     QTransform transform_;
@@ -301,6 +304,30 @@ TEST(CanvasLimits, TextAtTheLowestEscapementTurnsAsItsAngleDoes)
     const QImage lowest = draw(std::numeric_limits<int>::min());
     EXPECT_NE(draw(-848), draw(848));
     EXPECT_EQ(lowest, draw(-848));
+}
+
+TEST(CanvasLimits, LargeTurnedTextIsDrawnAsOutlines)
+{
+    // Qt caches turned glyphs at any size: an 8192-pixel font turned 79
+    // degrees asked for a 512 MB glyph cache.
+    struct Case {
+        int height, escapement;
+        bool asText;
+    };
+    const Case cases[] = {{-16, 787, true}, {-8192, 787, false}, {-1000, 450, false}, {-8192, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        SCOPED_TRACE(c.escapement);
+        RecordingDevice device;
+        {
+            PainterCanvas canvas(&device, 96, 96);
+            Font f = FontOfHeight(c.height);
+            f.escapement = c.escapement;
+            canvas.SetFont(f);
+            canvas.TextOut(10, 10, QStringLiteral("文字 text"));
+        }
+        EXPECT_EQ(device.engine.textItems > 0, c.asText);
+    }
 }
 
 TEST(CanvasLimits, TextIsDrawnAtEverySizeAcrossTheGlyphCacheLimit)
