@@ -667,4 +667,7 @@ void CArc::Load(platform::BinaryReader& in)
     s.Load(in);
     e.Load(in);
     ArcFromCentre(*this, centre, s, e);
+    // The point worked out may lie beyond the range of a stored point; it
+    // must read back as it will be saved.
+    onArc = TPosition2D(SaneCoordinate(onArc.x), SaneCoordinate(onArc.y));
 }

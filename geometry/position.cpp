@@ -32,8 +32,6 @@ void TPosition2D::Save(platform::BinaryWriter& out) const
     out.WriteDouble(y);
 }
 
-namespace {
-
 double SaneCoordinate(double v)
 {
     // A damaged or foreign value must not reach the geometry as a huge or
@@ -42,8 +40,6 @@ double SaneCoordinate(double v)
         return 0.0;
     return v;
 }
-
-}  // namespace
 
 void TPosition2D::Load(platform::BinaryReader& in)
 {

@@ -20,6 +20,9 @@ constexpr double PickAperture = 3.5;
 constexpr double DirectionSnapAperture = 8.0;
 // A coordinate read from a file beyond this magnitude becomes 0.
 constexpr double CoordinateLimit = 2e30;
+// v, or 0 beyond CoordinateLimit or for a non-number: the rule of the point
+// reader, also for points a reader works out from stored ones.
+double SaneCoordinate(double v);
 
 // acos(-1) and PI / 45, set by InitAngles during start-up.
 extern double PI;

@@ -67,7 +67,7 @@ constexpr double kMaxShrinkPerDraw = 1024;
 // then copies from the bitmap it did not get. The font's stretch widens
 // the glyph along its own x axis before the transform. True for glyphs Qt
 // would cache that reach beyond twice the cache size along either axis:
-// they are drawn as outlines.
+// they are drawn as outlines, as are all such glyphs turned or sheared.
 bool GlyphsBeyondCache(const QFont& font, const QTransform& t)
 {
     const double stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
@@ -76,7 +76,10 @@ bool GlyphsBeyondCache(const QFont& font, const QTransform& t)
     const double area = std::abs(t.m11() * t.m22() - t.m12() * t.m21());
     const double p = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     const double cache = GlyphCacheSize();
-    return p * std::max(across, down) > 512 && p * p * area < cache * cache;
+    // Under a turn or a shear Qt's FreeType engine caches glyphs of any
+    // size (a 8192-pixel font turned 79 degrees asked for a 512 MB cache).
+    const bool cachedAnySize = t.type() > QTransform::TxScale;
+    return p * std::max(across, down) > 512 && (cachedAnySize || p * p * area < cache * cache);
 }
 
 // The mean of every block of kx x ky pixels (partial blocks at the right
@@ -1197,7 +1200,7 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
     linear = QTransform(linear.m11() / sy, linear.m12() / sy, linear.m21() / sy, linear.m22() / sy, 0, 0);
     QTransform frame;
     if (st.font.escapement != 0)
-        frame.rotate(-st.font.escapement / 10.0);
+        frame.rotate(-double(st.font.escapement) / 10.0);  // any int, INT_MIN too
     const QPointF origin = m.map(QPointF(ref));
     frame = frame * linear * QTransform::fromTranslate(origin.x(), origin.y());
 

@@ -285,6 +285,33 @@ TEST(ArcRecord, HugeCoordinatesReadAsZero)
     EXPECT_POINT_NEAR(arc.onArc, 4.0, 5.0, 0.0);
 }
 
+TEST(ArcRecord, CentreFormWorkingOutAThirdPointOutOfRangeSavesWhatReadsBack)
+{
+    // Centre (1.9e30, 0) with the ends at the origin and at (0, 1.9e30):
+    // every stored coordinate is in range, but the middle of the arc lies
+    // near x = 3.2e30, beyond what a point record may hold.
+    platform::BinaryWriter out;
+    out.WriteInt32(-2);
+    out.WriteInt32(0);
+    for (int i = 0; i < 7; ++i)
+        out.WriteInt32(0);
+    out.WriteInt32(0);
+    for (double v : {1.9e30, 0.0, 0.0, 0.0, 0.0, 1.9e30})
+        out.WriteDouble(v);
+    platform::BinaryReader in(out.TakeBuffer());
+    CArc arc;
+    arc.Load(in);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_LE(std::fabs(arc.onArc.x), CoordinateLimit);
+    EXPECT_LE(std::fabs(arc.onArc.y), CoordinateLimit);
+
+    const QByteArray saved = Record(arc);
+    platform::BinaryReader again(saved);
+    CArc reread;
+    reread.Load(again);
+    EXPECT_EQ(HexBytes(Record(reread)), HexBytes(saved));
+}
+
 // ---------------------------------------------------------------------------
 // Derived values
 

@@ -41,6 +41,9 @@ public:
     {
         draws.push_back(Draw{sr.size(), transform_.mapRect(r).size()});
     }
+    // Text handed to Qt as text, not as outlines the canvas made.
+    void drawTextItem(const QPointF&, const QTextItem&) override { ++textItems; }
+    int textItems = 0;
 
 private:
     QTransform transform_;
@@ -283,6 +286,48 @@ TEST(CanvasLimits, WideFontsUnderAnUnevenScaleAreDrawnAsOutlines)
         for (int y = 0; y < 48; ++y)
             ink += canvas.Image().pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(ink, 0);
+}
+
+TEST(CanvasLimits, TextAtTheLowestEscapementTurnsAsItsAngleDoes)
+{
+    // INT_MIN tenths of a degree turn the text by 214748364.8 degrees,
+    // 84.8 anticlockwise: as -848 does, never as 848.
+    const auto draw = [](int escapement) {
+        ImageCanvas canvas(64, 64);
+        canvas.SetBkMode(BackgroundMode::Transparent);
+        Font f = FontOfHeight(-16);
+        f.escapement = escapement;
+        canvas.SetFont(f);
+        canvas.TextOut(32, 32, QStringLiteral("WWWW"));
+        return canvas.Image();
+    };
+    const QImage lowest = draw(std::numeric_limits<int>::min());
+    EXPECT_NE(draw(-848), draw(848));
+    EXPECT_EQ(lowest, draw(-848));
+}
+
+TEST(CanvasLimits, LargeTurnedTextIsDrawnAsOutlines)
+{
+    // Qt caches turned glyphs at any size: an 8192-pixel font turned 79
+    // degrees asked for a 512 MB glyph cache.
+    struct Case {
+        int height, escapement;
+        bool asText;
+    };
+    const Case cases[] = {{-16, 787, true}, {-8192, 787, false}, {-1000, 450, false}, {-8192, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        SCOPED_TRACE(c.escapement);
+        RecordingDevice device;
+        {
+            PainterCanvas canvas(&device, 96, 96);
+            Font f = FontOfHeight(c.height);
+            f.escapement = c.escapement;
+            canvas.SetFont(f);
+            canvas.TextOut(10, 10, QStringLiteral("文字 text"));
+        }
+        EXPECT_EQ(device.engine.textItems > 0, c.asText);
+    }
 }
 
 TEST(CanvasLimits, TextIsDrawnAtEverySizeAcrossTheGlyphCacheLimit)
