@@ -772,10 +772,15 @@ void Tpmtfm::Autosave()
 
 bool Tpmtfm::UndoStep()
 {
+    return HistoryStep(true);
+}
+
+bool Tpmtfm::HistoryStep(bool back)
+{
     if (!drawing_)
         return false;
     CheckContent();
-    const bool moved = undoRing_.Undo(drawing_);
+    const bool moved = back ? undoRing_.Undo(drawing_) : undoRing_.Redo(drawing_);
     if (moved) {
         if (owner_)
             owner_->RenewCurrentTool();
@@ -788,18 +793,7 @@ bool Tpmtfm::UndoStep()
 
 bool Tpmtfm::RedoStep()
 {
-    if (!drawing_)
-        return false;
-    CheckContent();
-    const bool moved = undoRing_.Redo(drawing_);
-    if (moved) {
-        if (owner_)
-            owner_->RenewCurrentTool();
-        modifiedAtCheck_ = drawing_->modified;
-    }
-    backBufferFresh_ = false;
-    Repaint();
-    return moved;
+    return HistoryStep(false);
 }
 
 void Tpmtfm::MarkDrawingSaved()

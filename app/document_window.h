@@ -184,6 +184,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // One step back (undo) or forward (redo) in the history.
+    bool HistoryStep(bool back);
     class TScrollBox;
     friend class TScrollBox;
 
