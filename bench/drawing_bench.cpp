@@ -384,7 +384,8 @@ void BM_Drawing100k_SaveToMemory(benchmark::State& state)
 }
 BENCHMARK(BM_Drawing100k_SaveToMemory)->Arg(50)->Unit(benchmark::kMillisecond);
 
-// The undo snapshot: a deep copy of a loaded drawing and its release.
+// A deep copy of a loaded drawing (whose entities come from the block
+// arena, as the clipboard's do) and its release.
 void BM_Drawing100k_DeepCopyAndRelease(benchmark::State& state)
 {
     const std::unique_ptr<Tpmtgra> loaded = Loaded(FileBytes(int(state.range(0))));

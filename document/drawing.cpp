@@ -11,6 +11,7 @@
 #include "entity/entity_factory.h"
 #include "entity/group.h"
 #include "entity/line.h"
+#include "platform/block_arena.h"
 #include "platform/user_messages.h"
 
 namespace {
@@ -639,8 +640,12 @@ void Tpmtgra::CopyFrom(const Tpmtgra& src)
     index_->Invalidate();
     entities_.clear();
     entities_.reserve(src.entities_.size());
-    for (const auto& e : src.entities_)
-        entities_.push_back(e->Clone());
+    {
+        // The copy's entities are made together and mostly freed together.
+        platform::TArenaScope arena;
+        for (const auto& e : src.entities_)
+            entities_.push_back(e->Clone());
+    }
 
     titleBlock = src.titleBlock;
     countersignTable = src.countersignTable;

@@ -9,6 +9,7 @@
 #include "entity/entity.h"
 #include "entity/entity_list.h"
 #include "platform/binary_file.h"
+#include "platform/block_arena.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
 #include "platform/jpeg_codec.h"
@@ -160,6 +161,8 @@ void Tpmtgra::CopySelection(std::deque<std::unique_ptr<CEntity>>& clipboard) con
     if (selection_.empty())
         return;
     clipboard.clear();
+    // The clipboard's copies are replaced together.
+    platform::TArenaScope arena;
     for (const CEntity* e : selection_)
         clipboard.push_back(e->Clone());
 }

@@ -197,10 +197,9 @@ CArc::CArc(const TPosition2D& startPoint, const TPosition2D& endPoint, const TPo
 
 // Not the base copy: a copy made as an arc carries the arc's type code even
 // when other is a derived shape.
-CArc::CArc(const CArc& other) : CEntity()
+CArc::CArc(const CArc& other) : CEntity(other), start(other.start), end(other.end), onArc(other.onArc)
 {
-    CArc::SetDefaults();
-    CopyFrom(other);
+    typeId = EtArc;
 }
 
 CArc& CArc::operator=(const CArc& other)
@@ -313,8 +312,7 @@ bool CArc::SetRadiusKeepChord(double r)
 
 std::unique_ptr<CEntity> CArc::Clone() const
 {
-    auto copy = std::make_unique<CArc>();
-    copy->CopyFrom(*this);
+    auto copy = std::make_unique<CArc>(*this);
     copy->typeId = typeId;
     return copy;
 }

@@ -26,7 +26,7 @@ public:
 
     CArc();
     CArc(const TPosition2D& startPoint, const TPosition2D& endPoint, const TPosition2D& pointOnArc);
-    // A new arc's type code and caption, then other's attributes and points.
+    // A new arc's type code, then other's attributes and points.
     CArc(const CArc& other);
     CArc& operator=(const CArc& other);
     ~CArc() override;

@@ -31,6 +31,7 @@
 #include "geometry/box.h"
 #include "geometry/draw_mode.h"
 #include "geometry/position.h"
+#include "platform/block_arena.h"
 #include "platform/colour.h"
 
 class QRegion;
@@ -85,6 +86,11 @@ public:
     std::int32_t layer = 0;
     // Replaces brushStyle when present.
     std::unique_ptr<TKvCusBrush> customBrush;
+
+    // Copies made in bulk (a whole drawing, the clipboard's) come from the
+    // block arena while a platform::TArenaScope is open.
+    static void* operator new(std::size_t size) { return platform::ArenaAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { platform::ArenaFree(p, size); }
 
     CEntity();
     // Same attributes (type code included: a copy is of the same class) and

@@ -131,10 +131,12 @@ CRectangle::CRectangle(const TBox2D& box)
 
 // The base is built plain: CopyFrom copies every attribute (and the custom
 // brush) once anyway.
-CRectangle::CRectangle(const CRectangle& other) : CEntity()
+// Member by member, the cheap road of every bulk copy; the same result as
+// the defaults followed by CopyFrom.
+CRectangle::CRectangle(const CRectangle& other)
+    : CEntity(other), p1(other.p1), p2(other.p2), p3(other.p3), p4(other.p4)
 {
-    CRectangle::SetDefaults();
-    CopyFrom(other);
+    typeId = EtRectangle;
 }
 
 CRectangle& CRectangle::operator=(const CRectangle& other)
@@ -251,8 +253,7 @@ TDeviceBox CRectangle::DeviceBox(const TDrawMode& mode) const
 
 std::unique_ptr<CEntity> CRectangle::Clone() const
 {
-    auto copy = std::make_unique<CRectangle>(p1, p2, p3, p4);
-    copy->CopyFrom(*this);
+    auto copy = std::make_unique<CRectangle>(*this);
     copy->typeId = typeId;
     return copy;
 }

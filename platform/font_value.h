@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/block_arena.h"
 #include "platform/canvas.h"
 #include "platform/colour.h"
 
@@ -22,6 +23,10 @@ enum FontStyle : int {
 
 class FontValue {
 public:
+    // Texts copied in bulk take their fonts from the same arena.
+    static void* operator new(std::size_t size) { return ArenaAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { ArenaFree(p, size); }
+
     static constexpr int kPixelsPerInch = 96;
 
     QString name = QStringLiteral("宋体");

@@ -9,11 +9,17 @@
 #include <vector>
 
 #include "document/drawing.h"
+#include "entity/arc.h"
 #include "entity/custom_brush.h"
 #include "entity/entity_factory.h"
 #include "entity/group.h"
+#include "entity/line.h"
+#include "entity/multiline_text.h"
+#include "entity/polyline.h"
 #include "entity/rectangle.h"
 #include "platform/binary_file.h"
+#include "platform/block_arena.h"
+#include "platform/font_value.h"
 #include "platform/user_messages.h"
 
 namespace {
@@ -636,6 +642,56 @@ TEST(DrawingCopyTest, CloneSavesTheSameBytesAsTheOriginal)
     platform::BinaryWriter copied;
     copy->WriteFileRecord(copied);
     EXPECT_EQ(copied.Buffer(), original.Buffer());
+}
+
+// The copy's entities come from the block arena: thinning the copy one entity
+// at a time must leave the others whole, and releasing it gives every block
+// back.
+TEST(DrawingCopyTest, ACopyThinnedAndReleasedKeepsItsEntitiesAndGivesItsBlocksBack)
+{
+    const std::size_t blocksBefore = platform::ArenaBlocksInUse();
+    Tpmtgra d;
+    platform::FontValue font;
+    font.name = QStringLiteral("黑体");
+    for (int i = 0; i < 20000; ++i) {
+        const TPosition2D a(i % 300, i / 300), b(a.x + 2.0, a.y + 1.0);
+        switch (i % 5) {
+        case 0: d.AddEntity(std::make_unique<CLine>(a, b)); break;
+        case 1: d.AddEntity(std::make_unique<CBreakLine>(std::vector<TPosition2D>{a, b, {b.x, a.y}})); break;
+        case 2: d.AddEntity(std::make_unique<CArc>(a, b, TPosition2D(a.x, b.y + 1.0))); break;
+        case 3: d.AddEntity(std::make_unique<CMText>(CRectangle(a, b), QStringList{QString::number(i)}, font)); break;
+        default: {
+            std::vector<std::unique_ptr<CEntity>> members;
+            members.push_back(std::make_unique<CLine>(a, b));
+            members.push_back(std::make_unique<CMText>(CRectangle(a, b), QStringList{QStringLiteral("基坑")}, font));
+            d.AddEntity(std::make_unique<CZuhe>(TOwnedEntitySpan(members)));
+        }
+        }
+    }
+    std::unique_ptr<Tpmtgra> copy = d.Clone();
+    EXPECT_GT(platform::ArenaBlocksInUse(), blocksBefore + 1);
+    ASSERT_EQ(copy->GetCount(), d.GetCount());
+    EXPECT_TRUE(platform::IsArenaPointer(copy->Entities()[0].get()));
+    EXPECT_FALSE(platform::IsArenaPointer(d.Entities()[0].get()));
+
+    const auto thin = [](Tpmtgra& drawing) {
+        TEntityList doomed;
+        for (int i = 0; i < drawing.GetCount(); i += 3)
+            doomed.push_back(drawing.Entities()[std::size_t(i)].get());
+        drawing.DeleteEntities(doomed);
+    };
+    thin(*copy);
+    thin(d);
+    ASSERT_EQ(copy->GetCount(), d.GetCount());
+    for (int i = 0; i < d.GetCount(); ++i)
+        ASSERT_TRUE(copy->Entities()[std::size_t(i)]->IsEqual(*d.Entities()[std::size_t(i)])) << i;
+    platform::BinaryWriter fromCopy, fromOriginal;
+    copy->WriteFileRecord(fromCopy);
+    d.WriteFileRecord(fromOriginal);
+    EXPECT_EQ(fromCopy.Buffer(), fromOriginal.Buffer());
+
+    copy.reset();
+    EXPECT_EQ(platform::ArenaBlocksInUse(), blocksBefore);
 }
 
 TEST(DrawingCopyTest, CopyFromReplacesEntitiesAndDropsSelection)
