@@ -27,6 +27,7 @@
 #include "command/breakpoint.h"
 #include "command/fillet_cmd.h"
 #include "command/linkbreakline.h"
+#include "symbols/tools/symbol_tool_registry.h"
 
 namespace {
 
@@ -207,6 +208,8 @@ std::map<int, TToolFactory>& Factories()
         f[CmdBreakpoint] = [](int) { return std::unique_ptr<CCommand>(new CBreakpoint); };
         f[CmdFilletCmd] = [](int) { return std::unique_ptr<CCommand>(new CFilletCmd); };
         f[CmdLinkbreakline] = [](int) { return std::unique_ptr<CCommand>(new CLinkbreakline); };
+        for (const auto& [id, make] : SymbolToolFactories())
+            f[id] = make;
         return f;
     }();
     return factories;
