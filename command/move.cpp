@@ -11,6 +11,7 @@
 #include "entity/polyline.h"
 #include "entity/snapping.h"
 #include "geometry/plane_routines.h"
+#include "symbols/entities/flow_chart.h"
 #include "platform/screen_cursor.h"
 #include "support/canvas_text.h"
 
@@ -463,4 +464,18 @@ bool CMove::AlignFlowChartCentre(TDrawMode&, Tpmtgra&, CEntity&)
     return false;
 }
 
-void CMove::DragConnectors(CEntity&, Tpmtgra&, const TPosition2D&, const TPosition2D&, int, const TDrawMode&) {}
+void CMove::DragConnectors(CEntity& box, Tpmtgra& drawing, const TPosition2D& from, const TPosition2D& to, int kind,
+                           const TDrawMode& view)
+{
+    const auto* flowChart = dynamic_cast<const CFlowChart*>(&box);
+    if (!flowChart)
+        return;
+    // The unselected connectors: a connector moved with the selection must
+    // not be dragged by the box as well.
+    TEntityList candidates;
+    for (const auto& e : drawing.Entities()) {
+        if (e && e->GetTypeId() == EtFlowLine && !drawing.IsSelected(e.get()))
+            candidates.push_back(e.get());
+    }
+    flowChart->DragConnectors(candidates, from, to, kind, view);
+}
