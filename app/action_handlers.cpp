@@ -12,6 +12,7 @@
 #include "app/style_commands.h"
 #include "app/view_commands.h"
 #include "app/library_commands.h"
+#include "app/symbol_properties_flow.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void RegisterAppCommands()
     app::RegisterOutputCommands();
     RegisterLibraryCommands();
     app::RegisterLibraryMenu();
+    app::RegisterFlowChartProperties();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)
