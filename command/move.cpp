@@ -459,9 +459,54 @@ void CMove::TranslateCopy(Tpmtgra* drawing, TDrawMode& view)
 
 void CMove::SnapConnectorVertex(TDrawMode&, Tpmtgra&, CEntity&) {}
 
-bool CMove::AlignFlowChartCentre(TDrawMode&, Tpmtgra&, CEntity&)
+bool CMove::AlignFlowChartCentre(TDrawMode& view, Tpmtgra& drawing, CEntity& entity)
 {
-    return false;
+    const auto* box = dynamic_cast<const CFlowChart*>(&entity);
+    if (!box || entity.GetTypeId() != EtFlowChart || gripDrag)
+        return false;
+    const TPosition2D c0 = box->Centre();
+    CFlowChart moved;
+    moved.CMText::AssignFrom(*box);
+    moved.shapeKind = box->shapeKind;
+    moved.MoveGrip(view, pressPoint, currentPoint, kGripKind);
+    const TPosition2D c1 = moved.Centre();
+
+    bool alignedX = false;
+    bool alignedY = false;
+    TPosition2D guideFrom;
+    TPosition2D guideTo;
+    for (const auto& e : drawing.Entities()) {
+        if (alignedX && alignedY)
+            break;
+        const auto* other = dynamic_cast<const CFlowChart*>(e.get());
+        if (!other || other == box || other->GetTypeId() != EtFlowChart)
+            continue;
+        const TPosition2D ce = other->Centre();
+        TPosition2D onVertical = c1;
+        if (!alignedX && SnapToLineExtension(ce, TPosition2D(ce.x, ce.y + 10), view, onVertical)) {
+            alignedX = true;
+            currentPoint.x = pressPoint.x + (ce.x - c0.x);
+            guideFrom = ce;
+            guideTo = onVertical;
+        }
+        TPosition2D onHorizontal = c1;
+        if (!alignedY && SnapToLineExtension(ce, TPosition2D(ce.x + 10, ce.y), view, onHorizontal)) {
+            alignedY = true;
+            currentPoint.y = pressPoint.y + (ce.y - c0.y);
+            guideFrom = ce;
+            guideTo = onHorizontal;
+        }
+    }
+    // One guide on screen: the line to the box aligned with last.
+    guideWanted = alignedX || alignedY;
+    snapMarkWanted = false;
+    if (guideWanted) {
+        guideLine.start = guideFrom;
+        guideLine.end = guideTo;
+        platform::SetScreenCursor(platform::CursorSnapNearest);  // the link cursor
+    }
+    DrawSnapMarks(false, view);
+    return guideWanted;
 }
 
 void CMove::DragConnectors(CEntity& box, Tpmtgra& drawing, const TPosition2D& from, const TPosition2D& to, int kind,

@@ -83,4 +83,27 @@ TEST_F(FlowChartMoveTest, SideDragResizesAndKeepsConnections)
     EXPECT_EQ(left->vertices.back(), TPosition2D(0, 25));
 }
 
+TEST_F(FlowChartMoveTest, ADraggedBoxLinesUpItsCentreWithAnotherBox)
+{
+    platform::FontValue font;
+    font.SetSize(12);
+    auto* small = new CFlowChart(CRectangle(TPosition2D(-40, 10), TPosition2D(-20, 0)), 2, QStringList{}, font);
+    auto* other = new CFlowChart(CRectangle(TPosition2D(10, 30), TPosition2D(30, 20)), 0, QStringList{}, font);
+    h.Drawing().AddEntity(std::unique_ptr<CEntity>(small));
+    h.Drawing().AddEntity(std::unique_ptr<CEntity>(other));
+    h.Drawing().AddToSelection(small);
+    // The centre would pass 0.7 mm left of the other box's centre line.
+    h.Play({Move({-40.0, 8.0}), Press({-40.0, 8.0}), Move({-10.0, 8.2}), Move({9.3, 8.2}), Release({9.3, 8.2})});
+    ASSERT_TRUE(h.Finished());
+    EXPECT_NEAR(small->Centre().x, 20.0, 1e-9);
+    EXPECT_NEAR(small->Centre().y, 5.2, 1e-9);
+
+    // Far from any centre line the box goes where it is dragged.
+    h.Drawing().ClearSelection();
+    h.Drawing().AddToSelection(small);
+    h.Play({Move({10.0, 8.0}), Press({10.0, 8.0}), Move({0.0, -10.0}), Move({-10.0, -25.0}), Release({-10.0, -25.0})});
+    EXPECT_NEAR(small->Centre().x, 0.0, 1e-9);
+    EXPECT_NEAR(small->Centre().y, -27.8, 1e-9);
+}
+
 }  // namespace
