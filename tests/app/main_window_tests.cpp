@@ -196,6 +196,8 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                // the library menu
                                "managetuku", "brushlibrary", "opentuku", "savetuku", "savebrush",
                                "getbrushentity",
+                               // symbol tools
+                               "dbline",
                                // flowchart boxes
                                "flowrect", "flowparallelogram", "flowdiamond", "flowellipse", "flowroundrect"};
 
