@@ -190,7 +190,9 @@ void CArrowLine::CopyFrom(const CArrowLine& other)
     measuredPoint1 = other.measuredPoint1;
     measuredPoint2 = other.measuredPoint2;
     CopyParameters(other);
+    // The label's record keeps its own type code: a copy saves the same bytes.
     label.CopyFrom(other.label);
+    label.typeId = other.label.typeId;
     CLine::CopyFrom(other);
     extentDrawingScale_ = other.extentDrawingScale_;
     extentUnitText_ = other.extentUnitText_;
@@ -262,8 +264,7 @@ void CArrowLine::Draw(TDrawMode mode) const
     platform::Canvas* canvas = mode.GetCanvas();
     if (!canvas)
         return;
-    NoteExtentDrawingScale(mode.drawingScale);
-    extentUnitText_ = mode.unitText;
+    NoteLabelView(mode);
     const int kind = mode.drawKind;
     ApplyPenBrush(mode);
     ApplyDrawModePen(mode);
@@ -474,6 +475,12 @@ void CArrowLine::NoteExtentDrawingScale(double drawingScale) const
 {
     if (std::isfinite(drawingScale) && drawingScale > 0.0)
         extentDrawingScale_ = drawingScale;
+}
+
+void CArrowLine::NoteLabelView(const TDrawMode& view) const
+{
+    NoteExtentDrawingScale(view.drawingScale);
+    extentUnitText_ = view.unitText;
 }
 
 TQueryExtent CArrowLine::GetQueryExtent() const

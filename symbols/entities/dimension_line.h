@@ -141,6 +141,9 @@ public:
     // last draw.
     TQueryExtent GetQueryExtent() const override;
     void NoteExtentDrawingScale(double drawingScale) const override;
+    // Notes the drawing scale and unit text the query extent measures the
+    // label with; every draw does it, an owner drawing a copy calls it.
+    void NoteLabelView(const TDrawMode& view) const;
 
 private:
     // The oldest layout: the line record and the parameters, no points.

@@ -298,6 +298,22 @@ TEST(DimensionLine, SaveWritesTheFieldsInRecordOrder)
               testsupport::HexBytes(Bytes().I32(-2).Raw(Parameters(d)).F64(0).F64(-5).F64(3).F64(4).Get()));
 }
 
+// A label record carrying another type code than a slanted text's: the
+// copy keeps it, so a cloned dimension saves the bytes it was read from.
+TEST(DimensionLine, CloneKeepsTheLabelRecordAsRead)
+{
+    CArrowLine source = RecordSource();
+    source.label.typeId = 99;
+    platform::BinaryWriter out;
+    source.Save(out);
+    platform::BinaryReader in(out.Buffer());
+    CArrowLine read;
+    read.Load(in);
+    platform::BinaryWriter again;
+    read.Clone()->Save(again);
+    EXPECT_EQ(testsupport::HexBytes(again.Buffer()), testsupport::HexBytes(out.Buffer()));
+}
+
 TEST(DimensionLine, ShortRecordsAreReadErrors)
 {
     platform::BinaryWriter out;
