@@ -199,7 +199,9 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                // symbol tools
                                "dbline", "arrowdbline",
                                // flowchart boxes
-                               "flowrect", "flowparallelogram", "flowdiamond", "flowellipse", "flowroundrect"};
+                               "flowrect", "flowparallelogram", "flowdiamond", "flowellipse", "flowroundrect",
+                               // dimension line tool
+                               "arrowline"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {
