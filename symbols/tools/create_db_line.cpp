@@ -1,0 +1,67 @@
+#include "symbols/tools/create_db_line.h"
+
+#include "document/drawing.h"
+#include "document/edit_operations.h"
+#include "entity/entity_factory.h"
+#include "symbols/entities/double_line.h"
+#include "symbols/tools/symbol_tool_registry.h"
+
+namespace {
+
+const TSymbolToolRegistrar registrar(CmdCreateDBline, [](int) { return std::unique_ptr<CCommand>(new CCreateDBline); });
+
+// 闭合 closes a parallel line in place; its derived classes have codes of
+// their own and stay as they are.
+[[maybe_unused]] const bool closerRegistered = [] {
+    edit::RegisterEntityCloser(EtDBbreakLine, [](CEntity& entity) {
+        auto* line = dynamic_cast<CDBbreakLine*>(&entity);
+        if (!line || line->closed)
+            return false;
+        line->closed = true;
+        return true;
+    });
+    return true;
+}();
+
+}  // namespace
+
+CCreateDBline::CCreateDBline() = default;
+
+CCreateDBline::~CCreateDBline() = default;
+
+std::unique_ptr<CEntity> CCreateDBline::NewEntity()
+{
+    if (vertices.size() < 2)
+        return nullptr;
+    return std::make_unique<CDBbreakLine>(vertices);
+}
+
+int CCreateDBline::RButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D&)
+{
+    // The rubber segment and the typed-input panel go before the dialog.
+    Paint(view);
+    clickCount = 0;
+    finished = true;
+    if (std::unique_ptr<CEntity> entity = NewEntity())
+        AddAfterProperties(view, drawing, std::move(entity));
+    HideHintPanel();
+    return 0;
+}
+
+bool CCreateDBline::AddAfterProperties(TDrawMode& view, Tpmtgra* drawing, std::unique_ptr<CEntity> entity)
+{
+    if (!drawing || !entity)
+        return false;
+    TEntityList shown{entity.get()};
+    if (!ShowEntityProperties(shown))
+        return false;
+    CEntity* added = entity.get();
+    drawing->AddEntity(std::move(entity));
+    drawing->SetModified(true);
+    TDrawMode normal = view;
+    normal.drawKind = DrawNormal;
+    added->Draw(normal);
+    drawing->ClearSelection();
+    drawing->AddToSelection(added);
+    return true;
+}
