@@ -197,7 +197,8 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "managetuku", "brushlibrary", "opentuku", "savetuku", "savebrush",
                                "getbrushentity",
                                // symbol tools
-                               "dbline"};
+                               "dbline",
+                               "dblinearc", "dbcross", "dbthreefork", "tielu"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {
