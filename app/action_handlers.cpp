@@ -10,6 +10,7 @@
 #include "app/edit_commands.h"
 #include "app/output_commands.h"
 #include "app/style_commands.h"
+#include "app/symbol_properties_road.h"
 #include "app/view_commands.h"
 #include "app/library_commands.h"
 #include "app/symbol_properties_flow.h"
@@ -58,6 +59,7 @@ void RegisterAppCommands()
     RegisterLibraryCommands();
     app::RegisterLibraryMenu();
     app::RegisterFlowChartProperties();
+    app::RegisterRoadSymbolProperties();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)

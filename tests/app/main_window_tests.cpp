@@ -201,7 +201,9 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                // flowchart boxes
                                "flowrect", "flowparallelogram", "flowdiamond", "flowellipse", "flowroundrect",
                                // dimension line tool
-                               "arrowline"};
+                               "arrowline",
+                               "dbline",
+                               "dblinearc", "dbcross", "dbthreefork", "tielu"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {

@@ -1,0 +1,141 @@
+#include "symbols/entities/railway.h"
+
+#include <cmath>
+
+#include "entity/entity_factory.h"
+#include "entity/line.h"
+#include "entity/parallel_offset.h"
+#include "entity/polygon.h"
+#include "entity/polyline.h"
+#include "geometry/plane_routines.h"
+#include "platform/binary_file.h"
+#include "platform/read_error.h"
+
+static const EntityRegistrar registrar(EtTielu, &MakeDefaultEntity<CTielu>);
+
+namespace {
+constexpr std::int32_t kRailwayMarker = -1;
+constexpr platform::TColor kStripBlack = 0x000000;
+constexpr platform::TColor kStripWhite = 0xFFFFFF;
+}  // namespace
+
+CTielu::CTielu()
+{
+    CTielu::SetDefaults();
+}
+
+CTielu::CTielu(const std::vector<TPosition2D>& points)
+{
+    CTielu::SetDefaults();
+    vertices = points;
+}
+
+CTielu::CTielu(const CTielu& other) : CDBbreakLine(other), segmentLength(other.segmentLength)
+{
+    typeId = EtTielu;
+}
+
+CTielu::~CTielu() = default;
+
+void CTielu::CopyFrom(const CTielu& source)
+{
+    CDBbreakLine::CopyFrom(source);
+    segmentLength = source.segmentLength;
+}
+
+std::unique_ptr<CEntity> CTielu::Clone() const
+{
+    auto copy = std::make_unique<CTielu>();
+    copy->CopyFrom(*this);
+    copy->typeId = typeId;
+    return copy;
+}
+
+int CTielu::ClassTypeCode() const
+{
+    return EtTielu;
+}
+
+bool CTielu::IsEqual(const CEntity& other) const
+{
+    return CDBbreakLine::IsEqual(other);
+}
+
+void CTielu::SetDefaults()
+{
+    CDBbreakLine::SetDefaults();
+    typeId = EtTielu;
+    name = EntityCaption(EtTielu);
+    width = 1.5;
+    closed = false;
+    startCap = false;
+    endCap = false;
+    segmentLength = 6.0;
+}
+
+void CTielu::DrawSegmentStrip(const CLine& s1, const CLine& s2, bool& black, const TDrawMode& mode) const
+{
+    const double angle = s1.Angle();
+    const double length = s1.Length();
+    if (!std::isfinite(length))
+        return;
+    // Strips are counted rather than stepped, so that rounding never adds a
+    // sliver strip that would swap the colours of everything after it. A
+    // strip length that does not advance gives one strip per segment.
+    double step = segmentLength;
+    if (!(step > 0.0) || !std::isfinite(step))
+        step = length;
+    std::int64_t count = 1;
+    if (step > 0.0 && length > 0.0) {
+        const double strips = std::ceil(length / step - 1e-9);
+        count = strips > kMaxStripsPerSegment ? kMaxStripsPerSegment : std::max<std::int64_t>(1, std::int64_t(strips));
+        if (strips > kMaxStripsPerSegment)
+            step = length / kMaxStripsPerSegment;
+    }
+    TPosition2D a = s1.start;
+    TPosition2D b = s2.start;
+    for (std::int64_t k = 1; k <= count; ++k) {
+        TPosition2D a2 = s1.end;
+        TPosition2D b2 = s2.end;
+        if (k < count) {
+            a2 = PolarPoint(s1.start, double(k) * step, angle);
+            b2 = PolarPoint(s2.start, double(k) * step, angle);
+        }
+        CPolygon strip({a, a2, b2, b});
+        strip.brushColor = black ? kStripBlack : kStripWhite;
+        black = !black;
+        strip.brushStyle = 0;
+        strip.Draw(mode);
+        a = a2;
+        b = b2;
+    }
+}
+
+void CTielu::Draw(TDrawMode mode) const
+{
+    std::vector<TPosition2D> right;
+    std::vector<TPosition2D> left;
+    OffsetPolyline(vertices, right, left, width, closed);
+    if (vertices.size() < 2)
+        return;
+    const std::vector<CLine> side1 = CBreakLine(right).ToSegments();
+    const std::vector<CLine> side2 = CBreakLine(left).ToSegments();
+    bool black = true;
+    for (std::size_t i = 0; i < side1.size() && i < side2.size(); ++i)
+        DrawSegmentStrip(side1[i], side2[i], black, mode);
+}
+
+void CTielu::Save(platform::BinaryWriter& out) const
+{
+    out.WriteInt32(kRailwayMarker);
+    CDBbreakLine::Save(out);
+    out.WriteDouble(segmentLength);
+}
+
+void CTielu::Load(platform::BinaryReader& in)
+{
+    if (in.ReadInt32() >= 0)
+        throw platform::ReadError("railway record: no marker");
+    CDBbreakLine::Load(in);
+    segmentLength = in.ReadDouble();
+}

@@ -1,0 +1,42 @@
+// The railway: a narrow double line drawn as alternating black and white
+// strips of a fixed length along the track. Everything but the drawing and
+// the strip length (hit tests, grips, snaps, vertex editing, extent,
+// transforms) is the double line's; the railway's own pen and brush are
+// never used, and the strip length takes no part in equality or scaling.
+//
+// Record: int32 marker -1, the double line's record, double segmentLength.
+// Any negative marker is read as -1; 0 or more is refused.
+#pragma once
+
+#include "symbols/entities/double_line.h"
+
+class CLine;
+
+class CTielu : public CDBbreakLine {
+public:
+    double segmentLength = 6.0;
+
+    CTielu();
+    explicit CTielu(const std::vector<TPosition2D>& points);
+    CTielu(const CTielu& other);
+    ~CTielu() override;
+
+    void CopyFrom(const CTielu& source);
+    // The strips of one track segment between side segments s1 and s2, in
+    // s1's direction, starting with the colour `black` names; the flag ends
+    // up naming the colour of the next strip.
+    void DrawSegmentStrip(const CLine& s1, const CLine& s2, bool& black, const TDrawMode& mode) const;
+
+    std::unique_ptr<CEntity> Clone() const override;
+    int ClassTypeCode() const override;
+    // The double line's equality; the strip length is not compared.
+    bool IsEqual(const CEntity& other) const override;
+    void SetDefaults() override;
+    void Draw(TDrawMode mode) const override;
+    void Save(platform::BinaryWriter& out) const override;
+    void Load(platform::BinaryReader& in) override;
+};
+
+// Most strips one track segment is cut into; longer segments get longer
+// strips so that drawing stays bounded.
+inline constexpr int kMaxStripsPerSegment = 10000;

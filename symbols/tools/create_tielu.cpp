@@ -1,0 +1,41 @@
+#include "symbols/tools/create_tielu.h"
+
+#include "document/drawing.h"
+#include "symbols/entities/railway.h"
+#include "symbols/tools/symbol_tool_registry.h"
+
+static const TSymbolToolRegistrar registrar(CmdCreateTielu,
+                                            [](int) { return std::unique_ptr<CCommand>(new CCreateTielu); });
+
+CCreateTielu::CCreateTielu() = default;
+
+CCreateTielu::~CCreateTielu() = default;
+
+std::unique_ptr<CEntity> CCreateTielu::NewEntity()
+{
+    if (vertices.size() < 2)
+        return nullptr;
+    return std::make_unique<CTielu>(vertices);
+}
+
+int CCreateTielu::RButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D&)
+{
+    // The rubber segment and the typed-input panel go first.
+    Paint(view);
+    clickCount = 0;
+    finished = true;
+    std::unique_ptr<CEntity> railway = NewEntity();
+    vertices.clear();
+    if (railway && drawing) {
+        CEntity* added = railway.get();
+        drawing->AddEntity(std::move(railway));
+        drawing->SetModified(true);
+        TDrawMode normal = view;
+        normal.drawKind = DrawNormal;
+        added->Draw(normal);
+        drawing->ClearSelection();
+        drawing->AddToSelection(added);
+    }
+    HideHintPanel();
+    return 0;
+}

@@ -1,0 +1,163 @@
+// The railway: strips along the track, colours carried across vertices,
+// record and equality.
+#include <gtest/gtest.h>
+
+#include "pixel_probes.h"
+#include "platform/canvas.h"
+#include "platform/read_error.h"
+#include "road_symbol_support.h"
+#include "symbols/entities/railway.h"
+
+using namespace roadtests;
+
+namespace {
+
+constexpr platform::TColor kGrey = 0x808080;
+
+// Colours along the centre line of a railway drawn 1 mm to the pixel on
+// grey, origin at device (20, 50).
+struct Track {
+    platform::ImageCanvas canvas{400, 400, kGrey};
+    TDrawMode Mode(int kind = DrawNormal) { return pixelprobes::PixelMode(&canvas, kind, 20, 200); }
+    QRgb At(double x, double y) const { return canvas.Image().pixel(int(std::lround(20 + x)), int(std::lround(200 - y))); }
+};
+
+const QRgb kBlack = pixelprobes::Rgb(0x000000);
+const QRgb kWhite = pixelprobes::Rgb(0xFFFFFF);
+
+TEST(Railway, Defaults)
+{
+    const CTielu rail;
+    EXPECT_EQ(rail.GetTypeId(), EtTielu);
+    EXPECT_EQ(rail.name, QStringLiteral("铁路"));
+    EXPECT_EQ(rail.width, 1.5);
+    EXPECT_EQ(rail.segmentLength, 6.0);
+    EXPECT_FALSE(rail.closed || rail.startCap || rail.endCap);
+    const CTielu made(Points{{0, 0}, {20, 0}});
+    EXPECT_EQ(made.VertexCount(), 2);
+    EXPECT_EQ(made.width, 1.5);
+}
+
+TEST(Railway, StripsAlternateAndTheLastIsCutAtTheEnd)
+{
+    // Length 200 with strips of 60: black, white, black, then white of 20.
+    CTielu rail(Points{{0, 0}, {200, 0}});
+    rail.width = 20;
+    rail.segmentLength = 60;
+    rail.penColor = 0x0000FF;  // never used
+    Track t;
+    rail.Draw(t.Mode());
+    EXPECT_EQ(t.At(30, 0), kBlack);
+    EXPECT_EQ(t.At(90, 0), kWhite);
+    EXPECT_EQ(t.At(150, 0), kBlack);
+    EXPECT_EQ(t.At(190, 0), kWhite);
+    EXPECT_EQ(t.At(210, 0), pixelprobes::Rgb(kGrey));
+    EXPECT_EQ(t.At(90, 15), pixelprobes::Rgb(kGrey));
+    EXPECT_EQ(pixelprobes::CountColour(t.canvas.Image(), pixelprobes::Rgb(0x0000FF)), 0);
+}
+
+TEST(Railway, ColoursCarryAcrossVertices)
+{
+    // 150 then 100 with strips of 60: the first segment ends black (120-150),
+    // so the second starts white.
+    CTielu rail(Points{{0, 0}, {150, 0}, {150, -100}});
+    rail.width = 20;
+    rail.segmentLength = 60;
+    Track t;
+    rail.Draw(t.Mode());
+    EXPECT_EQ(t.At(135, 0), kBlack);
+    EXPECT_EQ(t.At(150, -30), kWhite);
+    EXPECT_EQ(t.At(150, -90), kBlack);
+
+    // Collinear segments of a whole number of strips along a slant: no
+    // sliver strip from rounding swaps the next segment's colours.
+    CTielu slant(Points{{0, 0}, {36, 48}, {72, 96}});
+    slant.width = 20;
+    slant.segmentLength = 30;
+    Track s;
+    slant.Draw(s.Mode());
+    EXPECT_EQ(s.At(36 - 0.6 * 15, 48 - 0.8 * 15), kWhite);
+    EXPECT_EQ(s.At(36 + 0.6 * 15, 48 + 0.8 * 15), kBlack);
+    EXPECT_EQ(s.At(36 + 0.6 * 45, 48 + 0.8 * 45), kWhite);
+}
+
+TEST(Railway, HighlightShowsOutlinesOnlyAndWidthZeroGivesLines)
+{
+    CTielu rail(Points{{0, 0}, {200, 0}});
+    rail.width = 20;
+    rail.segmentLength = 60;
+    platform::ImageCanvas canvas(400, 400);
+    rail.Draw(pixelprobes::PixelMode(&canvas, DrawXorHighlight, 20, 200));
+    EXPECT_EQ(canvas.Image().pixel(20 + 30, 200), pixelprobes::kWhiteRgb);
+    EXPECT_NE(canvas.Image().pixel(20 + 30, 200 - 10), pixelprobes::kWhiteRgb);
+
+    rail.width = 0;
+    Track t;
+    rail.Draw(t.Mode());
+    EXPECT_EQ(t.At(30, 0), kBlack);
+    EXPECT_EQ(t.At(30, 2), pixelprobes::Rgb(kGrey));
+}
+
+TEST(Railway, StripLengthsThatDoNotAdvanceStillFinish)
+{
+    for (const double length : {0.0, -6.0, 1e-300, std::nan("")}) {
+        SCOPED_TRACE(length);
+        CTielu rail(Points{{0, 0}, {200, 0}, {200.0, 1e6}});
+        rail.width = 20;
+        rail.segmentLength = length;
+        Track t;
+        rail.Draw(t.Mode());
+        EXPECT_NE(t.At(100, 0), pixelprobes::Rgb(kGrey));
+    }
+}
+
+TEST(Railway, EqualityIgnoresTheStripLengthButCopiesKeepIt)
+{
+    CTielu a(Points{{0, 0}, {20, 0}});
+    CTielu b(Points{{0, 0}, {20, 0}});
+    b.segmentLength = 9.0;
+    EXPECT_TRUE(a.IsEqual(b));
+    b.width = 2.0;
+    EXPECT_FALSE(a.IsEqual(b));
+    const std::unique_ptr<CEntity> clone = a.Clone();
+    a.segmentLength = 4.0;
+    EXPECT_EQ(dynamic_cast<const CTielu&>(*a.Clone()).segmentLength, 4.0);
+    a.Scale({0, 0}, 3.0, 3.0);
+    EXPECT_EQ(a.segmentLength, 4.0);
+    EXPECT_EQ(a.width, 1.5);
+}
+
+TEST(Railway, BreakingGivesRailways)
+{
+    platform::ImageCanvas canvas(10, 10);
+    const TDrawMode mode = pixelprobes::ApertureMode(&canvas);
+    CTielu rail(Points{{0, 0}, {50, 0}, {100, 0}});
+    rail.segmentLength = 4.5;
+    const std::unique_ptr<CEntity> piece = rail.BreakAt(mode, {50, 0});
+    ASSERT_NE(piece, nullptr);
+    const auto* other = dynamic_cast<const CTielu*>(piece.get());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->segmentLength, 4.5);
+}
+
+TEST(Railway, RecordReadsAnyNegativeMarkerAndRefusesTheRest)
+{
+    CTielu rail(Points{{0, 0}, {20, 0}, {20, 20}});
+    rail.segmentLength = 7.25;
+    const QByteArray body = DoubleLineRecord(rail, rail.vertices, 1.5, -2, false, false, false) + DoubleBytes(7.25);
+    EXPECT_EQ(SaveBytes(rail).toHex(), (Int32Bytes(-1) + body).toHex());
+    for (const std::int32_t marker : {-1, -2, -100}) {
+        bool atEnd = false;
+        const std::unique_ptr<CEntity> read = LoadRecord(EtTielu, Int32Bytes(marker) + body, &atEnd);
+        EXPECT_TRUE(atEnd);
+        EXPECT_EQ(dynamic_cast<const CTielu&>(*read).segmentLength, 7.25);
+        EXPECT_TRUE(read->IsEqual(rail));
+    }
+    for (const std::int32_t marker : {0, 1, 42}) {
+        const QByteArray bytes = Int32Bytes(EtTielu) + Int32Bytes(marker) + body;
+        platform::BinaryReader in(bytes);
+        EXPECT_THROW(ReadEntityWithType(in), platform::ReadError);
+    }
+}
+
+}  // namespace
