@@ -195,7 +195,9 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "print",
                                // the library menu
                                "managetuku", "brushlibrary", "opentuku", "savetuku", "savebrush",
-                               "getbrushentity"};
+                               "getbrushentity",
+                               // the rebar symbols
+                               "gangjin"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {
