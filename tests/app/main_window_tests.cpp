@@ -197,7 +197,7 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "managetuku", "brushlibrary", "opentuku", "savetuku", "savebrush",
                                "getbrushentity",
                                // the rebar symbols
-                               "gangjin", "circlegangjin"};
+                               "gangjin", "circlegangjin", "rectanglegangjin"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {

@@ -14,6 +14,7 @@
 #include "entity/circle.h"
 #include "entity/line.h"
 #include "entity/polyline.h"
+#include "geometry/plane_routines.h"
 #include "entity/rectangle.h"
 #include "symbols/entities/rebar_pieces.h"
 
