@@ -197,7 +197,7 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "managetuku", "brushlibrary", "opentuku", "savetuku", "savebrush",
                                "getbrushentity",
                                // the rebar symbols
-                               "gangjin", "circlegangjin", "rectanglegangjin"};
+                               "gangjin", "circlegangjin", "rectanglegangjin", "lgangjin"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {
