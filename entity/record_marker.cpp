@@ -18,3 +18,10 @@ std::int32_t ReadRecordMarker(platform::BinaryReader& in, const TMarkerPolicy& p
         throw platform::ReadError(std::string(policy.what) + ": unknown record marker " + std::to_string(marker));
     return policy.newest;
 }
+
+void ReadOnlyRecordMarker(platform::BinaryReader& in, const char* what, std::int32_t only)
+{
+    const std::int32_t marker = in.ReadInt32();
+    if (marker != only)
+        throw platform::ReadError(std::string(what) + ": unknown record marker " + std::to_string(marker));
+}

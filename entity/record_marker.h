@@ -26,3 +26,8 @@ constexpr std::int32_t kUnmarkedLayout = 0;
 // in [newest, firstOwn]. A marker beyond newest is read as newest unless the
 // policy refuses it (platform::ReadError).
 std::int32_t ReadRecordMarker(platform::BinaryReader& in, const TMarkerPolicy& policy);
+
+// For classes that have only ever written the one marker `only`: any other
+// value is refused (platform::ReadError) after its 4 bytes, with no step
+// back, since no older layout exists to read them as.
+void ReadOnlyRecordMarker(platform::BinaryReader& in, const char* what, std::int32_t only);

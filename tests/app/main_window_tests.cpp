@@ -203,7 +203,9 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                // dimension line tool
                                "arrowline",
                                "dbline",
-                               "dblinearc", "dbcross", "dbthreefork", "tielu"};
+                               "dblinearc", "dbcross", "dbthreefork", "tielu",
+                               // the rebar symbols
+                               "gangjin", "circlegangjin", "rectanglegangjin", "lgangjin"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {

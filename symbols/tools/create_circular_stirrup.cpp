@@ -1,0 +1,74 @@
+#include "symbols/tools/create_circular_stirrup.h"
+
+#include "command/shell_globals.h"
+#include "document/drawing.h"
+#include "entity/circle.h"
+#include "symbols/entities/circular_stirrup.h"
+#include "symbols/tools/create_rebar.h"
+#include "symbols/tools/symbol_tool_registry.h"
+
+namespace {
+
+TPaintWatch& RingPaintWatch()
+{
+    static TPaintWatch watch;
+    return watch;
+}
+
+}  // namespace
+
+static const TSymbolToolRegistrar registrar(CmdCreateCircleGangjin,
+                                            [](int) { return std::unique_ptr<CCommand>(new CCreateCircleGangjin); });
+
+void CCreateCircleGangjin::DrawRubberRing(const TDrawMode& view, const TPosition2D& ringPoint) const
+{
+    TDrawMode xorView = view;
+    xorView.drawKind = DrawXorHighlight;
+    CLine(startPoint, ringPoint).Draw(xorView);
+    CCircle(startPoint, ringPoint).Draw(xorView);
+}
+
+int CCreateCircleGangjin::MouseMove(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point)
+{
+    const bool repainted = RingPaintWatch().Check();
+    TDrawMode copy = view;
+    TPosition2D p = point;
+    if (clickCount == 0) {
+        SnapToKeyPoint(copy, drawing, p);
+        return 0;
+    }
+    if (clickCount != 1)
+        return 0;
+    TPosition2D next = p;
+    ConstrainEnd(copy, drawing, modifier, next, p);
+    if (!repainted)
+        DrawRubberRing(copy, endPoint);
+    DrawRubberRing(copy, next);
+    endPoint = next;
+    ShowHintText(LineHintText(startPoint, next, drawing ? drawing->GetUnitText() : QString()));
+    ShowStatusText(QStringLiteral("按下Shift键以任意角度绘制"));
+    return 0;
+}
+
+std::unique_ptr<CEntity> CCreateCircleGangjin::BuildEntity(TDrawMode& view, Tpmtgra* drawing, int modifier,
+                                                           TPosition2D& point)
+{
+    TDrawMode copy = view;
+    TPosition2D p = point;
+    SnapToKeyPoint(copy, drawing, p);
+    ++clickCount;
+    if (clickCount == 1) {
+        startPoint = p;
+        endPoint = p;
+        return nullptr;
+    }
+    if (clickCount != 2)
+        return nullptr;
+    DrawRubberRing(copy, endPoint);
+    endPoint = p;
+    ConstrainEnd(copy, drawing, modifier, endPoint, p);
+    std::unique_ptr<CEntity> ring = ConfirmNewSymbol(std::make_unique<CCircleGangjin>(startPoint, endPoint));
+    clickCount = 0;
+    finished = true;
+    return ring;
+}
