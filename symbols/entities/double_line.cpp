@@ -1,0 +1,314 @@
+#include "symbols/entities/double_line.h"
+
+#include <algorithm>
+
+#include "entity/entity_factory.h"
+#include "entity/line.h"
+#include "entity/parallel_offset.h"
+#include "entity/polygon.h"
+#include "entity/record_marker.h"
+#include "geometry/numeric_compare.h"
+#include "platform/binary_file.h"
+
+namespace {
+
+constexpr std::int32_t kDoubleLineMarker = -2;
+// -1 is the double line's own older layout; 0 or more the oldest, unmarked.
+constexpr TMarkerPolicy kMarkers{"CDBbreakLine", kDoubleLineMarker, -1};
+
+const QString& DoubleLineCaption()
+{
+    static const QString caption = QStringLiteral("平行线");
+    return caption;
+}
+
+// Pen and brush for a drawn piece. Lines and open chains never fill, so the
+// custom brush (a deep copy) is left behind.
+void CopyPenAndBrush(CEntity& piece, const CEntity& from)
+{
+    piece.penColor = from.penColor;
+    piece.penStyle = from.penStyle;
+    piece.penWidth = from.penWidth;
+    piece.brushStyle = from.brushStyle;
+    piece.brushColor = from.brushColor;
+    piece.layer = from.layer;
+}
+
+void DrawChain(const CEntity& owner, std::vector<TPosition2D> points, const TDrawMode& mode)
+{
+    CBreakLine chain(std::move(points));
+    CopyPenAndBrush(chain, owner);
+    chain.Draw(mode);
+}
+
+void DrawSegment(const CEntity& owner, const TPosition2D& a, const TPosition2D& b, const TDrawMode& mode)
+{
+    CLine line(a, b);
+    CopyPenAndBrush(line, owner);
+    line.Draw(mode);
+}
+
+// Fills the ring without an outline, by the polygon's rules for brush style,
+// custom brush and draw kind. Only the fill is painted: a hidden outline
+// would still be stroked in the kinds whose pen overrides the entity's.
+void FillRing(const CEntity& owner, std::vector<TPosition2D> ring, const TDrawMode& mode)
+{
+    CPolygon polygon(std::move(ring));
+    polygon.CopyAttributes(owner);
+    polygon.HideOutline();
+    polygon.CPolygon::FillInterior(mode);
+}
+
+// A side or the centre line as the operation asks it: a polygon when the
+// double line is closed (its closing segment counts), else a polyline.
+template <class Ask>
+bool AskPiece(const std::vector<TPosition2D>& points, bool closed, Ask ask)
+{
+    if (points.size() < 2)
+        return false;
+    if (closed) {
+        const CPolygon ring(points);
+        return ask(static_cast<const CBreakLine&>(ring));
+    }
+    const CBreakLine chain(points);
+    return ask(chain);
+}
+
+}  // namespace
+
+static const EntityRegistrar registrar(EtDBbreakLine, &MakeDefaultEntity<CDBbreakLine>);
+
+int CDBbreakLine::ClassTypeCode() const
+{
+    return EtDBbreakLine;
+}
+
+CDBbreakLine::CDBbreakLine()
+{
+    CDBbreakLine::SetDefaults();
+}
+
+CDBbreakLine::CDBbreakLine(std::vector<TPosition2D> points)
+{
+    CDBbreakLine::SetDefaults();
+    vertices = std::move(points);
+}
+
+CDBbreakLine::CDBbreakLine(const CDBbreakLine& other)
+    : CBreakLine(other), width(other.width), closed(other.closed), startCap(other.startCap), endCap(other.endCap)
+{
+    typeId = EtDBbreakLine;
+}
+
+CDBbreakLine::~CDBbreakLine() = default;
+
+void CDBbreakLine::SetDefaults()
+{
+    CBreakLine::SetDefaults();
+    typeId = EtDBbreakLine;
+    name = DoubleLineCaption();
+    width = 2.0;
+    closed = false;
+    startCap = true;
+    endCap = true;
+}
+
+void CDBbreakLine::CopyFrom(const CDBbreakLine& source)
+{
+    CBreakLine::CopyFrom(source);
+    width = source.width;
+    closed = source.closed;
+    startCap = source.startCap;
+    endCap = source.endCap;
+}
+
+std::unique_ptr<CEntity> CDBbreakLine::Clone() const
+{
+    auto copy = std::make_unique<CDBbreakLine>();
+    copy->CopyFrom(*this);
+    copy->typeId = typeId;
+    return copy;
+}
+
+bool CDBbreakLine::IsEqual(const CEntity& other) const
+{
+    const auto* o = dynamic_cast<const CDBbreakLine*>(&other);
+    return o && CBreakLine::IsEqual(other) && geometry::FixedDecimalEqual(width, o->width, 8) &&
+           closed == o->closed && startCap == o->startCap && endCap == o->endCap;
+}
+
+void CDBbreakLine::ComputeSides(std::vector<TPosition2D>& right, std::vector<TPosition2D>& left) const
+{
+    left.clear();
+    OffsetPolyline(vertices, right, left, width, closed);
+}
+
+bool CDBbreakLine::HasZeroWidth() const
+{
+    return geometry::FixedDecimalEqual(width, 0.0, 8);
+}
+
+void CDBbreakLine::Draw(TDrawMode mode) const
+{
+    if (HasZeroWidth()) {
+        CBreakLine::Draw(mode);
+        return;
+    }
+    if (mode.drawKind != DrawXorHighlight)
+        FillInterior(mode);
+    std::vector<TPosition2D> right, left;
+    ComputeSides(right, left);
+    if (right.size() < 2)
+        return;
+    DrawChain(*this, right, mode);
+    DrawChain(*this, left, mode);
+    if (closed) {
+        DrawSegment(*this, right.front(), right.back(), mode);
+        DrawSegment(*this, left.front(), left.back(), mode);
+        return;
+    }
+    if (startCap)
+        DrawSegment(*this, right.front(), left.front(), mode);
+    if (endCap)
+        DrawSegment(*this, right.back(), left.back(), mode);
+}
+
+void CDBbreakLine::FillInterior(const TDrawMode& mode) const
+{
+    std::vector<TPosition2D> right, left;
+    ComputeSides(right, left);
+    if (right.size() < 2)
+        return;
+    std::vector<TPosition2D> band = right;
+    band.insert(band.end(), left.rbegin(), left.rend());
+    FillRing(*this, std::move(band), mode);
+    if (closed)
+        FillRing(*this, {right.front(), right.back(), left.back(), left.front()}, mode);
+}
+
+void CDBbreakLine::DrawGrips(TDrawMode mode) const
+{
+    if (closed) {
+        CPolygon(vertices).DrawGrips(mode);
+        return;
+    }
+    CBreakLine::DrawGrips(mode);
+}
+
+bool CDBbreakLine::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
+{
+    std::vector<TPosition2D> right, left;
+    ComputeSides(right, left);
+    const auto hit = [&](const CBreakLine& piece) { return piece.HitTest(mode, point, aperture); };
+    if (AskPiece(right, closed, hit) || AskPiece(left, closed, hit))
+        return true;
+    if (closed)
+        return AskPiece(vertices, true, hit);
+    return CBreakLine::HitTest(mode, point, aperture);
+}
+
+bool CDBbreakLine::HitGrip(const TDrawMode& mode, const TPosition2D& point, TPosition2D& grip,
+                           double aperture) const
+{
+    return SnapKeyPoint(mode, point, grip, aperture);
+}
+
+bool CDBbreakLine::SnapKeyPoint(const TDrawMode& mode, const TPosition2D& point, TPosition2D& snapped,
+                                double aperture) const
+{
+    // A lone vertex is no line to snap to.
+    if (vertices.size() < 2)
+        return false;
+    // The centre line's own snap: its closing midpoint is never offered.
+    if (CBreakLine::SnapKeyPoint(mode, point, snapped, aperture))
+        return true;
+    std::vector<TPosition2D> right, left;
+    ComputeSides(right, left);
+    const auto snap = [&](const CBreakLine& piece) { return piece.SnapKeyPoint(mode, point, snapped, aperture); };
+    return AskPiece(right, closed, snap) || AskPiece(left, closed, snap);
+}
+
+bool CDBbreakLine::SnapNearest(const TDrawMode& mode, const TPosition2D& point, TPosition2D& snapped) const
+{
+    std::vector<TPosition2D> right, left;
+    ComputeSides(right, left);
+    const auto nearest = [&](const CBreakLine& piece) { return piece.SnapNearest(mode, point, snapped); };
+    return AskPiece(right, closed, nearest) || AskPiece(vertices, closed, nearest) ||
+           AskPiece(left, closed, nearest);
+}
+
+bool CDBbreakLine::SnapPerpendicular(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& point,
+                                     TPosition2D& foot) const
+{
+    if (::IsEqual(from, point))
+        return false;
+    std::vector<TPosition2D> right, left;
+    ComputeSides(right, left);
+    const auto perpendicular = [&](const CBreakLine& piece) {
+        return piece.SnapPerpendicular(mode, from, point, foot);
+    };
+    return AskPiece(right, closed, perpendicular) || AskPiece(vertices, closed, perpendicular) ||
+           AskPiece(left, closed, perpendicular);
+}
+
+void CDBbreakLine::IntersectWithLine(const CLine& line, std::vector<TPosition2D>& points) const
+{
+    if (closed) {
+        CPolygon(vertices).IntersectWithLine(line, points);
+        return;
+    }
+    CBreakLine::IntersectWithLine(line, points);
+}
+
+void CDBbreakLine::GetExtent(TBox2D& box) const
+{
+    std::vector<TPosition2D> right, left;
+    ComputeSides(right, left);
+    if (right.empty())
+        return;
+    TBox2D b{right[0].x, right[0].y, right[0].x, right[0].y};
+    for (const std::vector<TPosition2D>* side : {&right, &left})
+        for (const TPosition2D& p : *side)
+            BoxGrow(b, p);
+    box = b;
+}
+
+bool CDBbreakLine::InsertVertex(const TDrawMode& mode, const TPosition2D& point)
+{
+    if (!closed)
+        return CBreakLine::InsertVertex(mode, point);
+    CPolygon ring(vertices);
+    if (!ring.InsertVertex(mode, point))
+        return false;
+    vertices = std::move(ring.vertices);
+    return true;
+}
+
+std::vector<std::unique_ptr<CEntity>> CDBbreakLine::Fillet(const TDrawMode&, const TPosition2D&,
+                                                           const TPosition2D&, const TPosition2D&)
+{
+    return {};
+}
+
+void CDBbreakLine::Save(platform::BinaryWriter& out) const
+{
+    out.WriteInt32(kDoubleLineMarker);
+    CBreakLine::Save(out);
+    out.WriteDouble(width);
+    out.WriteBool(closed);
+    out.WriteBool(startCap);
+    out.WriteBool(endCap);
+}
+
+void CDBbreakLine::Load(platform::BinaryReader& in)
+{
+    const std::int32_t layout = ReadRecordMarker(in, kMarkers);
+    CBreakLine::Load(in);
+    width = in.ReadDouble();
+    if (layout == kUnmarkedLayout)
+        return;
+    closed = in.ReadBool();
+    startCap = in.ReadBool();
+    if (layout <= kDoubleLineMarker)
+        endCap = in.ReadBool();
+}
