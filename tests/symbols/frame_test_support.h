@@ -7,10 +7,14 @@
 #include <QByteArray>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "document/drawing.h"
+#include "geometry/draw_mode.h"
+#include "pixel_probes.h"
+#include "platform/canvas.h"
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
 #include "platform/binary_file.h"
@@ -22,6 +26,33 @@ inline void ExpectPoint(const TPosition2D& actual, const TPosition2D& expected, 
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+// pxPerMm device pixels to the drawing millimetre, y up, the drawing's
+// origin at (originX, originY).
+inline TDrawMode ZoomMode(platform::Canvas* canvas, int kind, double pxPerMm, double originX, double originY)
+{
+    TDrawMode mode = pixelprobes::PixelMode(canvas, kind, originX, originY);
+    mode.scale = 1.0 / pxPerMm;
+    return mode;
+}
+
+// Any pixel other than white within `reach` pixels of the drawing point.
+inline bool InkNear(const QImage& image, const TDrawMode& mode, const TPosition2D& p, int reach = 1)
+{
+    const TPosition2D d = mode.DocToDevice(p);
+    const int cx = int(std::lround(d.x)), cy = int(std::lround(d.y));
+    for (int y = cy - reach; y <= cy + reach; ++y)
+        for (int x = cx - reach; x <= cx + reach; ++x)
+            if (image.valid(x, y) && image.pixel(x, y) != pixelprobes::kWhiteRgb)
+                return true;
+    return false;
+}
+
+inline QRgb PixelAt(const QImage& image, const TDrawMode& mode, const TPosition2D& p)
+{
+    const TPosition2D d = mode.DocToDevice(p);
+    return image.pixel(int(std::lround(d.x)), int(std::lround(d.y)));
 }
 
 inline QByteArray RecordBytes(const CEntity& entity)
