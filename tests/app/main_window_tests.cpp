@@ -30,6 +30,7 @@
 #include "app_test_support.h"
 #include "command/command.h"
 #include "document/drawing.h"
+#include "symbols/tools/symbol_tool_registry.h"
 #include "entity/line.h"
 #include "platform/user_messages.h"
 
@@ -203,8 +204,11 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
         EXPECT_EQ(app::IconPixmap(entry.key, 22).size(), QSize(22, 22));
         QAction* action = main_->Action(entry.key);
         ASSERT_NE(action, nullptr) << entry.key.toStdString();
+        // A symbol tool is built once its factory is registered.
+        const bool symbolTool = entry.kind == TCommandKind::Tool && SymbolToolFactories().count(entry.toolId) > 0;
         // A hidden item (直线, 斜文本, 存为图片) reads as disabled.
-        EXPECT_EQ(action->isEnabled(), built.contains(entry.key) && !entry.hidden) << entry.key.toStdString();
+        EXPECT_EQ(action->isEnabled(), (built.contains(entry.key) || symbolTool) && !entry.hidden)
+            << entry.key.toStdString();
         EXPECT_EQ(action->isVisible(), !entry.hidden) << entry.key.toStdString();
         if (!entry.button.isEmpty()) {
             auto* button = main_->findChild<QToolButton*>(entry.button);
