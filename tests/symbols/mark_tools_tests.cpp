@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "entity/line.h"
+#include "symbols/entities/axis_line.h"
 #include "symbols/entities/elevation_line.h"
+#include "symbols/tools/create_axis_line.h"
 #include "symbols/tools/create_elevation_line.h"
 #include "symbols/tools/symbol_tool_registry.h"
 #include "tool_harness.h"
@@ -26,6 +28,8 @@ struct TwoClickTool {
 const TwoClickTool kTools[] = {
     {"elevation", CmdCreateBiaoGaoLine, [] { return std::make_unique<CCreateBiaoGaoLine>(); },
      [](const CEntity* e) { return dynamic_cast<const CBiaoGaoLine*>(e) != nullptr; }},
+    {"axis", CmdCreateZhouXian, [] { return std::make_unique<CCreateZhouXian>(); },
+     [](const CEntity* e) { return dynamic_cast<const CZhouXian*>(e) != nullptr; }},
 };
 
 void PrintTo(const TwoClickTool& t, std::ostream* os)
