@@ -653,10 +653,16 @@ struct PainterCanvas::Impl {
         if (!clipValid || st.clip != clip) {
             // Clips are set in device coordinates.
             painter->setWorldTransform(QTransform());
-            if (st.clip)
+            if (st.clip) {
+                // After setClipping(false) QPainter takes a new region into
+                // its state but the raster engine keeps drawing unclipped
+                // until clipping is switched on again.
+                if (!painter->hasClipping())
+                    painter->setClipping(true);
                 painter->setClipRegion(*st.clip);
-            else
+            } else {
                 painter->setClipping(false);
+            }
             clip = st.clip;
             clipValid = true;
         }

@@ -30,6 +30,7 @@
 #include "app_test_support.h"
 #include "command/command.h"
 #include "document/drawing.h"
+#include "symbols/tools/symbol_tool_registry.h"
 #include "entity/line.h"
 #include "platform/user_messages.h"
 #include "symbols/tools/symbol_tool_registry.h"
@@ -219,6 +220,10 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
             entry.kind == TCommandKind::Tool && SymbolToolFactories().count(entry.toolId) > 0;
         // A hidden item (直线, 斜文本, 存为图片) reads as disabled.
         EXPECT_EQ(action->isEnabled(), (built.contains(entry.key) || symbolBuilt) && !entry.hidden)
+        // A symbol tool is built once its factory is registered.
+        const bool symbolTool = entry.kind == TCommandKind::Tool && SymbolToolFactories().count(entry.toolId) > 0;
+        // A hidden item (直线, 斜文本, 存为图片) reads as disabled.
+        EXPECT_EQ(action->isEnabled(), (built.contains(entry.key) || symbolTool) && !entry.hidden)
             << entry.key.toStdString();
         EXPECT_EQ(action->isVisible(), !entry.hidden) << entry.key.toStdString();
         if (!entry.button.isEmpty()) {

@@ -794,6 +794,28 @@ TEST(CanvasState, ClipRestrictsDrawingInDeviceCoordinates)
     EXPECT_EQ(metric.ClipBox(), QRect(0, -60, 110, 60));
 }
 
+// A clip set again after it was cleared clips again: the second clipped
+// line is cut the same as the first, and XOR-drawn twice they cancel.
+TEST(CanvasClip, RegionSetAgainAfterClearClipsAgain)
+{
+    ImageCanvas canvas(200, 100);
+    const QRegion circle(QRect(50, 20, 40, 40), QRegion::Ellipse);
+    std::array<int, 2> inked{};
+    for (int round = 0; round < 2; ++round) {
+        canvas.SetPen({0x00FF00, PenStyle::Solid, 1, PenMode::Xor, false});
+        canvas.MoveTo(0, 10);
+        canvas.LineTo(199, 10);
+        canvas.SetClipRegion(circle);
+        canvas.MoveTo(0, 40);
+        canvas.LineTo(199, 40);
+        canvas.ClearClip();
+        inked[std::size_t(round)] = pixelprobes::CountNot(canvas.Image(), pixelprobes::kWhiteRgb, QRect(0, 40, 200, 1));
+    }
+    EXPECT_EQ(inked[0], 40);
+    EXPECT_EQ(inked[1], 0);
+    EXPECT_EQ(pixelprobes::InkedPixels(canvas.Image()), 0);
+}
+
 // --- Text ------------------------------------------------------------------
 
 namespace {

@@ -1,0 +1,197 @@
+#include "symbols/entities/lettered_line.h"
+
+#include <cmath>
+#include <exception>
+
+#include "entity/entity_factory.h"
+#include "entity/record_marker.h"
+#include "geometry/plane_routines.h"
+#include "platform/binary_file.h"
+#include "platform/canvas.h"
+
+namespace {
+
+constexpr std::int32_t kLetteredMarker = -1;
+constexpr TMarkerPolicy kMarkers{"CZBreakLine", kLetteredMarker};
+
+const QString& LetteredCaption()
+{
+    static const QString caption = QStringLiteral("字线");
+    return caption;
+}
+
+}  // namespace
+
+static const EntityRegistrar registrar(EtZBreakLine, &MakeDefaultEntity<CZBreakLine>);
+
+int CZBreakLine::ClassTypeCode() const
+{
+    return EtZBreakLine;
+}
+
+CZBreakLine::CZBreakLine()
+{
+    CZBreakLine::SetDefaults();
+}
+
+CZBreakLine::CZBreakLine(std::vector<TPosition2D> points)
+{
+    CZBreakLine::SetDefaults();
+    vertices = std::move(points);
+}
+
+CZBreakLine::~CZBreakLine() = default;
+
+void CZBreakLine::CopyFrom(const CZBreakLine& other)
+{
+    CBreakLine::CopyFrom(other);
+    labelSpacing = other.labelSpacing;
+    label.CopyFrom(other.label);
+}
+
+void CZBreakLine::SetDefaults()
+{
+    CBreakLine::SetDefaults();
+    typeId = EtZBreakLine;
+    name = LetteredCaption();
+    labelSpacing = 15.0;
+    label.SetText(LetteredCaption());
+    label.font->SetSize(10);
+}
+
+std::unique_ptr<CEntity> CZBreakLine::Clone() const
+{
+    auto copy = std::make_unique<CZBreakLine>(vertices);
+    copy->CopyFrom(*this);
+    copy->typeId = typeId;
+    return copy;
+}
+
+platform::FontValue* CZBreakLine::GetFont() const
+{
+    return label.GetFont();
+}
+
+void CZBreakLine::SetFont(const platform::FontValue* font)
+{
+    if (font)
+        label.SetFont(font);
+}
+
+long long CZBreakLine::PieceCount(double length, double step)
+{
+    if (!(step > 0) || !std::isfinite(step) || !(length > 0) || !std::isfinite(length))
+        return 0;
+    const double n = std::trunc(length / step);
+    return n >= double(kMaxPiecesPerSegment) + 1 ? kMaxPiecesPerSegment + 1 : static_cast<long long>(n);
+}
+
+void CZBreakLine::PlaceLabel(CRText& copy, const TDrawMode& view, const TPosition2D& a, const TPosition2D& b) const
+{
+    TPosition2D origin, corner;
+    CLine(a, b).PlaceTextBox(view, copy.TextWidth(view), copy.TextHeight(view), 1, origin, corner);
+    copy.SetOrigin(origin);
+    copy.SetEndCorner(corner);
+}
+
+void CZBreakLine::DrawLetteredPiece(const TDrawMode& view, const TPosition2D& a, const TPosition2D& b) const
+{
+    CRText text(label);
+    PlaceLabel(text, view, a, b);
+    text.Draw(view);
+    const double d = text.p1.DistanceTo(text.p4);
+    const double g = (a.DistanceTo(b) - d) * 0.5;
+    // A text longer than its piece leaves the piece without line: strokes
+    // running outwards from its ends would cross the neighbouring texts.
+    if (!(g > 0))
+        return;
+    CLine before(a, b);
+    before.CopyAttributes(*this);
+    before.ExtendEnd(-(g + d), 2);
+    before.Draw(view);
+    CLine after(b, a);
+    after.CopyAttributes(*this);
+    after.ExtendEnd(-(g + d), 2);
+    after.Draw(view);
+}
+
+void CZBreakLine::DrawLetteredSegment(const TDrawMode& view, const TPosition2D& p, const TPosition2D& q,
+                                      double spacing) const
+{
+    const double step = spacing * view.drawingScale;
+    const double angle = LineAngle(p, q);
+    long long n = PieceCount(p.DistanceTo(q), step);
+    // So many pieces would take longer to draw than anyone waits, and could
+    // not be told apart on the sheet.
+    if (n > kMaxPiecesPerSegment)
+        n = 0;
+    TPosition2D a = p;
+    for (long long i = 0; i < n; ++i) {
+        const TPosition2D b = PolarPoint(a, step, angle);
+        DrawLetteredPiece(view, a, b);
+        a = b;
+    }
+    CLine rest(a, q);
+    rest.CopyAttributes(*this);
+    rest.Draw(view);
+}
+
+void CZBreakLine::Draw(TDrawMode mode) const
+{
+    if (!mode.GetCanvas())
+        return;
+    if (mode.drawKind == DrawXorHighlight) {
+        CBreakLine::Draw(mode);
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+        try {
+            DrawLetteredSegment(mode, vertices[i], vertices[i + 1], labelSpacing);
+        } catch (const std::exception&) {
+            // The segment stays as far as it was drawn; the next one follows.
+        }
+    }
+    if (mode.drawKind == DrawOutline || mode.drawKind == DrawErase) {
+        for (const TPosition2D& v : vertices)
+            v.DrawSquareGrip(mode);
+    }
+}
+
+void CZBreakLine::Save(platform::BinaryWriter& out) const
+{
+    out.WriteInt32(kLetteredMarker);
+    CBreakLine::Save(out);
+    out.WriteDouble(labelSpacing);
+    label.Save(out);
+}
+
+void CZBreakLine::Load(platform::BinaryReader& in)
+{
+    ReadRecordMarker(in, kMarkers);
+    CBreakLine::Load(in);
+    labelSpacing = in.ReadDouble();
+    label.Load(in);
+}
+
+void CZBreakLine::NoteExtentDrawingScale(double drawingScale) const
+{
+    extentScale_.Note(drawingScale);
+}
+
+TQueryExtent CZBreakLine::GetQueryExtent() const
+{
+    TQueryExtent q = CBreakLine::GetQueryExtent();
+    if (!q.bounded)
+        return q;
+    // A piece's text is centred on the piece and as long as the text: it
+    // reaches half its length past the piece's ends and half its height
+    // across the line. A quarter more for another canvas's measuring.
+    const TDrawMode mode = LabelMeasureMode(extentScale_.value);
+    const double w = label.TextWidth(mode) * mode.scale;
+    const double h = label.TextHeight(mode) * mode.scale;
+    const double grow = std::hypot(w, h) * 0.625;
+    q.box = TBox2D{q.box.minX - grow, q.box.minY - grow, q.box.maxX + grow, q.box.maxY + grow};
+    q.bounded = std::isfinite(q.box.minX) && std::isfinite(q.box.minY) && std::isfinite(q.box.maxX) &&
+                std::isfinite(q.box.maxY);
+    return q;
+}

@@ -1,0 +1,25 @@
+// What the marks with a text label share: a draw context in which a label
+// can be measured when no view is at hand (extents), and the drawing scale
+// such an extent was last asked for.
+#pragma once
+
+#include "geometry/box.h"
+#include "geometry/draw_mode.h"
+
+class CRText;
+
+// Scale 1 on the screen measuring canvas at the given drawing scale: a
+// label placed with it stands where any view of that drawing scale puts it.
+TDrawMode LabelMeasureMode(double drawingScale);
+
+// The drawing scale noted for extents; a scale that is not a finite
+// positive number is ignored.
+struct TNotedDrawingScale {
+    double value = 1.0;
+    void Note(double drawingScale);
+};
+
+// Grows the box by the label's reach in the query sense: the text box of
+// the placed copy, widened as a text's query extent is, since another
+// canvas may measure the text a little larger.
+void UniteLabelQueryBox(const CRText& placed, double drawingScale, TBox2D& box);

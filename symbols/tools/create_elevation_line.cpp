@@ -1,0 +1,18 @@
+#include "symbols/tools/create_elevation_line.h"
+
+#include "symbols/entities/elevation_line.h"
+#include "symbols/tools/mark_tool_steps.h"
+#include "symbols/tools/symbol_tool_registry.h"
+
+static const TSymbolToolRegistrar registrar(CmdCreateBiaoGaoLine,
+                                            [](int) { return std::unique_ptr<CCommand>(new CCreateBiaoGaoLine); });
+
+std::unique_ptr<CEntity> CCreateBiaoGaoLine::BuildEntity(TDrawMode& view, Tpmtgra* drawing, int modifier,
+                                                         TPosition2D& point)
+{
+    // The line tool's two clicks give the ends (rubber line erased, 45-degree
+    // turn and key-point snap done); its line itself is not wanted.
+    if (!CCreateLine::BuildEntity(view, drawing, modifier, point))
+        return nullptr;
+    return ConfirmedByProperties(std::make_unique<CBiaoGaoLine>(startPoint, endPoint));
+}
