@@ -195,7 +195,9 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "print",
                                // the library menu
                                "managetuku", "brushlibrary", "opentuku", "savetuku", "savebrush",
-                               "getbrushentity"};
+                               "getbrushentity",
+                               // symbol tools
+                               "tuli"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {
