@@ -11,6 +11,7 @@
 #include "app/output_commands.h"
 #include "app/style_commands.h"
 #include "app/symbol_properties_road.h"
+#include "app/symbol_properties_legend.h"
 #include "app/view_commands.h"
 #include "app/library_commands.h"
 #include "app/symbol_properties_flow.h"
@@ -60,6 +61,7 @@ void RegisterAppCommands()
     app::RegisterLibraryMenu();
     app::RegisterFlowChartProperties();
     app::RegisterRoadSymbolProperties();
+    app::RegisterLegendAndEdgeLineProperties();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)

@@ -184,6 +184,7 @@ void Tpmtgra::DeleteEntity(CEntity* entity)
         hotEntity_ = nullptr;
     index_->EraseAt(std::size_t(it - entities_.begin()));
     entities_.erase(it);
+    RefreshLegendItems();
 }
 
 void Tpmtgra::DeleteEntities(TEntitySpan list)
@@ -211,6 +212,7 @@ void Tpmtgra::DeleteEntities(TEntitySpan list)
         hotEntity_ = nullptr;
     index_->EraseFlagged(flagged);
     std::erase_if(entities_, [&doomed](const std::unique_ptr<CEntity>& e) { return doomed.contains(e.get()); });
+    RefreshLegendItems();
 }
 
 void Tpmtgra::BringToFront(CEntity* entity)
@@ -240,6 +242,7 @@ void Tpmtgra::EraseSelectedEntities()
         flagged[i] = selectedSet_.contains(entities_[i].get());
     index_->EraseFlagged(flagged);
     std::erase_if(entities_, [this](const std::unique_ptr<CEntity>& e) { return selectedSet_.contains(e.get()); });
+    RefreshLegendItems();
 }
 
 TOwnedEntityList Tpmtgra::TakeEntities()

@@ -332,6 +332,9 @@ private:
     void RemoveFromSelection(const CEntity* entity);
     // Destroys the selected entities, the index kept in step.
     void EraseSelectedEntities();
+    // Hands every legend of the list its candidates again, so that none
+    // keeps a pointer to an entity just destroyed.
+    void RefreshLegendItems();
     // Takes over everything a file holds from src; the selection is dropped.
     void TakeFileContents(Tpmtgra& src);
     // Draws the entities of visible layers, each guarded; culls against the

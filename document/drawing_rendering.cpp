@@ -17,6 +17,7 @@
 #include "platform/canvas.h"
 #include "platform/user_messages.h"
 #include "support/canvas_text.h"
+#include "symbols/entities/legend.h"
 
 namespace {
 
@@ -204,9 +205,12 @@ void Tpmtgra::DrawEntity(CEntity* entity, TDrawMode& mode) const
 {
     if (!entity)
         return;
-    if (entity->typeId == kLegendTypeId)
-        if (auto* legend = dynamic_cast<CLegendItemsHolder*>(entity))
-            legend->SetLegendItems(CollectLegendItems());
+    if (entity->typeId == kLegendTypeId) {
+        if (auto* legend = dynamic_cast<CTuli*>(entity))
+            legend->SetItems(CollectLegendItems());
+        else if (auto* holder = dynamic_cast<CLegendItemsHolder*>(entity))
+            holder->SetLegendItems(CollectLegendItems());
+    }
     mode.SetUnitText(unitText);
     entity->Draw(mode);
 }
@@ -495,6 +499,24 @@ std::vector<CEntity*> Tpmtgra::CollectGroups() const
 std::vector<CEntity*> Tpmtgra::CollectLibraryBlocks() const
 {
     return CollectNamedOfType<CGraphic>(entities_, kLibraryBlockTypeId);
+}
+
+void Tpmtgra::RefreshLegendItems()
+{
+    bool collected = false;
+    std::vector<CEntity*> items;
+    for (const auto& e : entities_) {
+        if (e->typeId != kLegendTypeId)
+            continue;
+        auto* legend = dynamic_cast<CTuli*>(e.get());
+        if (!legend)
+            continue;
+        if (!collected) {
+            items = CollectLegendItems();
+            collected = true;
+        }
+        legend->SetItems(items);
+    }
 }
 
 std::vector<CEntity*> Tpmtgra::CollectLegendItems() const

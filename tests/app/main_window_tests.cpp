@@ -207,7 +207,8 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "dbline",
                                "dblinearc", "dbcross", "dbthreefork", "tielu",
                                // the rebar symbols
-                               "gangjin", "circlegangjin", "rectanglegangjin", "lgangjin"};
+                               "gangjin", "circlegangjin", "rectanglegangjin", "lgangjin",
+                               "tuli", "bybreakline"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {
