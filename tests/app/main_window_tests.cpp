@@ -33,7 +33,6 @@
 #include "symbols/tools/symbol_tool_registry.h"
 #include "entity/line.h"
 #include "platform/user_messages.h"
-#include "symbols/tools/symbol_tool_registry.h"
 
 namespace {
 
@@ -216,11 +215,6 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
         EXPECT_EQ(app::IconPixmap(entry.key, 22).size(), QSize(22, 22));
         QAction* action = main_->Action(entry.key);
         ASSERT_NE(action, nullptr) << entry.key.toStdString();
-        // A symbol tool counts as built once its factory is registered.
-        const bool symbolBuilt =
-            entry.kind == TCommandKind::Tool && SymbolToolFactories().count(entry.toolId) > 0;
-        // A hidden item (直线, 斜文本, 存为图片) reads as disabled.
-        EXPECT_EQ(action->isEnabled(), (built.contains(entry.key) || symbolBuilt) && !entry.hidden)
         // A symbol tool is built once its factory is registered.
         const bool symbolTool = entry.kind == TCommandKind::Tool && SymbolToolFactories().count(entry.toolId) > 0;
         // A hidden item (直线, 斜文本, 存为图片) reads as disabled.
