@@ -23,6 +23,7 @@ TGeneralRows DoubleLineRows()
     rows.lengthLabel = QStringLiteral("平行线间距：");
     rows.closedLabel = QStringLiteral("闭合");
     rows.caps = true;
+    rows.lengthRule = TFieldRule::Number;
     rows.read = [](const CEntity& entity) {
         TGeometryValues values;
         if (auto* line = dynamic_cast<const CDBbreakLine*>(&entity)) {

@@ -74,6 +74,29 @@ TEST_F(DoubleLineProperties, TheParallelLineShowsAndWritesSpacingClosedAndCaps)
     EXPECT_TRUE(wall.endCap);
 }
 
+// Any number is a spacing: 0 draws the centre line alone, a negative one
+// swaps the sides. Anything else is refused.
+TEST_F(DoubleLineProperties, TheSpacingIsAnyNumber)
+{
+    struct Case {
+        const char* typed;
+        bool accepted;
+        double width;
+    };
+    const Case cases[] = {{"0", true, 0.0}, {"-1.5", true, -1.5}, {"abc", false, 2.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CDBbreakLine wall(Points{{0, 0}, {20, 0}});
+        Tshuxingfm dialog({&wall});
+        TypeInto(dialog.editlength(), QLatin1String(c.typed));
+        platform::MessageRecorder recorder;
+        dialog.okbut()->click();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(Texts(recorder).isEmpty(), c.accepted);
+        EXPECT_EQ(wall.width, c.width);
+    }
+}
+
 TEST_F(DoubleLineProperties, SeveralParallelLinesTakeOnlyTheEditedField)
 {
     CDBbreakLine a(Points{{0, 0}, {20, 0}});
