@@ -12,6 +12,7 @@
 #include "app/style_commands.h"
 #include "app/symbol_properties_road.h"
 #include "app/symbol_properties_legend.h"
+#include "app/symbol_properties_dbl.h"
 #include "app/view_commands.h"
 #include "app/library_commands.h"
 #include "app/symbol_properties_flow.h"
@@ -62,6 +63,7 @@ void RegisterAppCommands()
     app::RegisterFlowChartProperties();
     app::RegisterRoadSymbolProperties();
     app::RegisterLegendAndEdgeLineProperties();
+    app::RegisterDoubleLineProperties();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)

@@ -337,8 +337,9 @@ bool Tshuxingfm::ValidateProperties()
     // the later ones after them.
     if (tabPage_ >= 0 && tabPage_ <= PageEdgeLine && !checkTab())
         return false;
+    const TFieldRule lengthRule = generalRows_ ? generalRows_->lengthRule : TFieldRule::Positive;
     for (QLineEdit* edit : {editlength_, editwidth_, edtRadius_})
-        if (!edit->isHidden() && RefuseIfBad(edit, TFieldRule::Positive, PageGeneral))
+        if (!edit->isHidden() && RefuseIfBad(edit, edit == editlength_ ? lengthRule : TFieldRule::Positive, PageGeneral))
             return false;
     if (tabPage_ > PageEdgeLine && !checkTab())
         return false;
