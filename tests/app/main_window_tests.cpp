@@ -199,7 +199,7 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                // symbol tools
                                "dbline", "arrowdbline",
                                // flowchart boxes
-                               "flowrect", "flowparallelogram", "flowdiamond", "flowellipse", "flowroundrect"};
+                               "flowrect", "flowparallelogram", "flowdiamond", "flowellipse", "flowroundrect", "flowline"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {
