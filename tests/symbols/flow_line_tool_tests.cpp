@@ -186,6 +186,21 @@ TEST_F(FlowLineToolTest, ModifiersChangeNothingAndShortRoutesMakeNothing)
     EXPECT_TRUE(g.Drawing().IsEmpty());
 }
 
+TEST(FlowChartConnectors, AnAttachedRouteStaysOrthogonalWhenTheBoxMoves)
+{
+    platform::ImageCanvas canvas(400, 300);
+    TDrawMode mode;
+    mode.Init(&canvas, DrawNormal, 96 / 25.4, 1.0, 200, 150, 0, 0);
+    Tpmtgra drawing;
+    CFlowChart* box = AddBox(drawing, {0.0, 50.0}, {100.0, 0.0}, 3);
+    CFlowLine route(Points{{100, 25}, {130, 25}, {130, 60}});
+    CFlowLine straight(Points{{50, 0}, {50, -40}});
+    box->DragConnectors(TEntityList{&route, &straight}, TPosition2D(10, 10), TPosition2D(30, 0), 2, mode);
+    ExpectRoute(route.vertices, {{120, 15}, {130, 15}, {130, 60}});
+    // A two-vertex connector only moves its end: it may turn slanted.
+    ExpectRoute(straight.vertices, {{70, -10}, {50, -40}});
+}
+
 TEST(FlowLineToolSelect, ADraggedConnectorEndSnapsOntoAConnectionPoint)
 {
     ToolHarness h(400, 300);
