@@ -34,6 +34,19 @@ void RegisterFlowChartProperties()
     // The box's text is edited on the text sheet of the multi-line text.
     if (const TPropertyTabProvider* text = FindPropertyTab(EtMText))
         RegisterPropertyTab(EtFlowChart, *text);
+
+    // The connector shows the wide arrow's sheet, whenever that is
+    // registered: it is looked up as the dialog opens.
+    TPropertyTabProvider arrow;
+    arrow.page = PageArrowDBLine;
+    arrow.activate = true;
+    arrow.build = [](QWidget* sheet, Tshuxingfm& dialog) -> std::unique_ptr<TPropertyTab> {
+        const TPropertyTabProvider* own = FindPropertyTab(EtArrowDBLine);
+        if (!own || !own->build)
+            return nullptr;
+        return own->build(sheet, dialog);
+    };
+    RegisterPropertyTab(EtFlowLine, std::move(arrow));
 }
 
 }  // namespace app

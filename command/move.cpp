@@ -455,9 +455,37 @@ void CMove::TranslateCopy(Tpmtgra* drawing, TDrawMode& view)
 }
 
 // ---------------------------------------------------------------------------
-// Flowchart steps: nothing to do until flowchart boxes and connectors exist.
+// Flowchart steps.
 
-void CMove::SnapConnectorVertex(TDrawMode&, Tpmtgra&, CEntity&) {}
+namespace {
+
+TConnectorEndSnap& InstalledConnectorEndSnap()
+{
+    static TConnectorEndSnap snap = nullptr;
+    return snap;
+}
+
+}  // namespace
+
+void SetConnectorEndSnap(TConnectorEndSnap snap)
+{
+    InstalledConnectorEndSnap() = snap;
+}
+
+TConnectorEndSnap ConnectorEndSnap()
+{
+    return InstalledConnectorEndSnap();
+}
+
+void CMove::SnapConnectorVertex(TDrawMode& view, Tpmtgra& drawing, CEntity&)
+{
+    const TConnectorEndSnap snap = ConnectorEndSnap();
+    if (!snap)
+        return;
+    snap(view, drawing, currentPoint, snapPoint, snapMarkWanted);
+    guideWanted = false;
+    DrawSnapMarks(false, view);
+}
 
 bool CMove::AlignFlowChartCentre(TDrawMode& view, Tpmtgra& drawing, CEntity& entity)
 {

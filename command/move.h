@@ -18,6 +18,16 @@
 #include "entity/entity_list.h"
 
 class CCreateBreakLine;
+class Tpmtgra;
+
+// Snaps a dragged connector end as the connector tool snaps its points:
+// moves the point, sets the snap mark and whether it is wanted, and says
+// whether the point moved. The connector tool's layer installs it; without
+// one a dragged connector end goes free.
+using TConnectorEndSnap = bool (*)(TDrawMode& view, Tpmtgra& drawing, TPosition2D& point, TPosition2D& mark,
+                                   bool& markWanted);
+void SetConnectorEndSnap(TConnectorEndSnap snap);
+TConnectorEndSnap ConnectorEndSnap();
 
 class CMove : public CCommand {
 public:
@@ -67,10 +77,10 @@ public:
     // or was added.
     void TranslateCopy(Tpmtgra* drawing, TDrawMode& view);
 
-    // Flowchart steps. Flowchart boxes and connectors come with the symbol
-    // layer; these are where they join the drag. Until then they do nothing.
+    // Flowchart steps: where flowchart boxes and connectors join the drag.
     //
-    // A dragged connector end snaps onto a box side midpoint.
+    // A dragged connector end snaps onto a box side midpoint (through the
+    // installed connector-end snap).
     void SnapConnectorVertex(TDrawMode& view, Tpmtgra& drawing, CEntity& connector);
     // A lone dragged box aligns its centre with other boxes; true when it did.
     bool AlignFlowChartCentre(TDrawMode& view, Tpmtgra& drawing, CEntity& entity);

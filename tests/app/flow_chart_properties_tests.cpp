@@ -10,7 +10,9 @@
 #include "app/dialogs/property_dialog.h"
 #include "app/symbol_properties_flow.h"
 #include "dialog_test_support.h"
+#include "entity/entity_factory.h"
 #include "symbols/entities/flow_chart.h"
+#include "symbols/entities/flow_line.h"
 
 using namespace dialogtest;
 
@@ -50,6 +52,44 @@ TEST(FlowChartProperties, WidthHeightAndTextOfABox)
     EXPECT_EQ(box.lines, (QStringList{QStringLiteral("是否"), QStringLiteral("结束")}));
     EXPECT_EQ(box.shapeKind, 2);
     EXPECT_EQ(box.verticalMode, 1);
+}
+
+// A stand-in sheet that records what it was shown and writes the width.
+class TWidthTab : public TPropertyTab {
+public:
+    explicit TWidthTab(int* shown) : shown_(shown) {}
+    void Show(const CEntity&) override { ++*shown_; }
+    void Apply(CEntity& entity) const override
+    {
+        if (auto* arrow = dynamic_cast<CArrowDBLine*>(&entity))
+            arrow->width = 4.0;
+    }
+
+private:
+    int* shown_;
+};
+
+TEST(FlowChartProperties, TheConnectorShowsTheArrowSheet)
+{
+    app::RegisterFlowChartProperties();
+    const TPropertyTabProvider* registered = FindPropertyTab(EtArrowDBLine);
+    const TPropertyTabProvider previous = registered ? *registered : TPropertyTabProvider{};
+    int shown = 0;
+    TPropertyTabProvider stand;
+    stand.page = PageArrowDBLine;
+    stand.build = [&shown](QWidget*, Tshuxingfm&) { return std::unique_ptr<TPropertyTab>(new TWidthTab(&shown)); };
+    RegisterPropertyTab(EtArrowDBLine, stand);
+
+    CFlowLine line(std::vector<TPosition2D>{{0, 0}, {10, 0}});
+    {
+        Tshuxingfm dialog({&line});
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(dialog.pageshuxing()->currentIndex(), PageArrowDBLine);
+        EXPECT_TRUE(dialog.lblength()->isHidden());
+        dialog.okbut()->click();
+    }
+    EXPECT_EQ(line.width, 4.0);
+    RegisterPropertyTab(EtArrowDBLine, previous);
 }
 
 }  // namespace

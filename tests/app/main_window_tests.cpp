@@ -207,7 +207,8 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "dblinearc", "dbcross", "dbthreefork", "tielu",
                                // the rebar symbols
                                "gangjin", "circlegangjin", "rectanglegangjin", "lgangjin",
-                               "tuli", "bybreakline"};
+                               "tuli", "bybreakline",
+                               "flowrect", "flowparallelogram", "flowdiamond", "flowellipse", "flowroundrect", "flowline"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {
