@@ -196,8 +196,8 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                // the library menu
                                "managetuku", "brushlibrary", "opentuku", "savetuku", "savebrush",
                                "getbrushentity",
-                               // dimension line tool
-                               "arrowline"};
+                               // dimension line and tower crane tools
+                               "arrowline", "tadiao"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {
