@@ -1,5 +1,7 @@
 #include "app/symbol_properties_dim.h"
 
+#include "app/dialogs/dimension_crane_tabs.h"
+#include "app/dialogs/property_dialog.h"
 #include "app/property_model.h"
 #include "entity/entity_factory.h"
 #include "geometry/plane_routines.h"
@@ -59,6 +61,17 @@ void RegisterDimensionAndCraneProperties()
 {
     RegisterGeneralRows(EtArrowLine, DimensionRows());
     RegisterGeneralRows(EtTadiao, CraneRows());
+    // Both tabs are shown beside the general sheet, which stays in front.
+    TPropertyTabProvider dimensionTab;
+    dimensionTab.page = PageArrowLine;
+    dimensionTab.activate = false;
+    dimensionTab.build = &MakeDimensionPropertyTab;
+    RegisterPropertyTab(EtArrowLine, dimensionTab);
+    TPropertyTabProvider craneTab;
+    craneTab.page = PageTadiao;
+    craneTab.activate = false;
+    craneTab.build = &MakeCranePropertyTab;
+    RegisterPropertyTab(EtTadiao, craneTab);
 }
 
 }  // namespace app

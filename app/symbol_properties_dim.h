@@ -1,5 +1,5 @@
-// The property dialog's general-sheet rows of the dimension line and the
-// tower crane.
+// The property dialog's general-sheet rows and tabs of the dimension line
+// and the tower crane.
 #pragma once
 
 namespace app {
