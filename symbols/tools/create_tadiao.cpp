@@ -60,6 +60,9 @@ int CCreateTadiao::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition
 {
     ++clickCount;
     if (clickCount == 1) {
+        // A repaint before this click wiped nothing of the tool's: noted now,
+        // so that the next move erases the crane drawn here.
+        CranePaintWatch().Check();
         jibPoint = lastPoint;
         craneCentre = lastPoint;
         // Radius 0: the mast and counterweight at once, for the next move to erase.

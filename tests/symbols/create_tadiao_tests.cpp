@@ -65,6 +65,20 @@ TEST(CraneTool, TwoClicksPlaceASelectedCraneSizedByTheDrawingScale)
     EXPECT_TRUE(h.Drawing().modified);
 }
 
+// A repaint before the first click: the crane that click draws is still
+// erased by the next move.
+TEST(CraneTool, RepaintBeforeTheFirstClickLeavesNoCraneBehind)
+{
+    ToolHarness h;
+    h.SetTool(std::make_unique<CCreateTadiao>());
+    auto* tool = h.ToolAs<CCreateTadiao>();
+    h.Play(Move({-20.0, -10.0}));
+    h.Repaint();
+    h.Play(Click({-20.0, -10.0}));
+    h.Play(Move({30.0, 10.0}));
+    EXPECT_TRUE(SameImage(FrontWithCraneErased(h, *tool), h.BackBuffer()));
+}
+
 TEST(CraneTool, ClicksWithoutMovesAndButtonsThatDoNothing)
 {
     ToolHarness h;
