@@ -13,6 +13,7 @@
 #include "app/symbol_properties_road.h"
 #include "app/symbol_properties_legend.h"
 #include "app/symbol_properties_dbl.h"
+#include "app/symbol_properties_dim.h"
 #include "app/view_commands.h"
 #include "app/library_commands.h"
 #include "app/symbol_properties_flow.h"
@@ -64,6 +65,7 @@ void RegisterAppCommands()
     app::RegisterRoadSymbolProperties();
     app::RegisterLegendAndEdgeLineProperties();
     app::RegisterDoubleLineProperties();
+    app::RegisterDimensionAndCraneProperties();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)

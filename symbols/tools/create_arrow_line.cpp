@@ -95,7 +95,10 @@ int CCreateArrowLine::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifie
         return 0;
     }
     if (clickCount == 2) {
-        DrawRubberLine(copy, endPoint);
+        // The rubber line is on screen unless a repaint has wiped it since
+        // the last move; the preview drawn now is what the next move erases.
+        if (!DimensionPaintWatch().Check())
+            DrawRubberLine(copy, endPoint);
         measuredEnd = p;
         ConstrainEnd(copy, drawing, modifier, measuredEnd, p);
         if (geometry::AlmostEqual(startPoint.y, measuredEnd.y, 8))

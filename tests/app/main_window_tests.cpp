@@ -208,7 +208,9 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                // the rebar symbols
                                "gangjin", "circlegangjin", "rectanglegangjin", "lgangjin",
                                "tuli", "bybreakline",
-                               "flowrect", "flowparallelogram", "flowdiamond", "flowellipse", "flowroundrect", "flowline"};
+                               "flowrect", "flowparallelogram", "flowdiamond", "flowellipse", "flowroundrect", "flowline",
+                               // dimension line and tower crane tools
+                               "arrowline", "tadiao"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {

@@ -198,6 +198,25 @@ TEST(DimensionTool, PreviewLeavesNoTraceAndGuidesGoAtTheFirstMove)
     EXPECT_TRUE(SameImage(FrontWithPreviewErased(h, *tool), h.BackBuffer()));
 }
 
+// A repaint between the last move and the second click has wiped the
+// rubber line: the click must not draw it back.
+TEST(DimensionTool, RepaintBeforeTheSecondClickLeavesNoRubberLine)
+{
+    ToolHarness h;
+    h.SetTool(std::make_unique<CCreateArrowLine>());
+    auto* tool = h.ToolAs<CCreateArrowLine>();
+    h.Play(Click({-20.0, -10.0}));
+    h.Play(Move({25.0, 12.0}, 1));
+    h.Repaint();
+    h.Play(Click({25.0, 12.0}, 1));
+    TDrawMode view = h.View();
+    tool->DrawOrientationGuides(view);
+    EXPECT_TRUE(SameImage(FrontWithPreviewErased(h, *tool), h.BackBuffer()));
+    tool->DrawOrientationGuides(view);
+    h.Play(Move({0.0, 30.0}));
+    EXPECT_TRUE(SameImage(FrontWithPreviewErased(h, *tool), h.BackBuffer()));
+}
+
 TEST(DimensionTool, RightClickEndsWithoutADimension)
 {
     for (const int clicks : {1, 2}) {
