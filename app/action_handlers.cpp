@@ -10,6 +10,7 @@
 #include "app/edit_commands.h"
 #include "app/output_commands.h"
 #include "app/style_commands.h"
+#include "app/symbol_properties_dbl.h"
 #include "app/symbol_properties_road.h"
 #include "app/view_commands.h"
 #include "app/library_commands.h"
@@ -57,6 +58,7 @@ void RegisterAppCommands()
     app::RegisterOutputCommands();
     RegisterLibraryCommands();
     app::RegisterLibraryMenu();
+    app::RegisterDoubleLineProperties();
     app::RegisterRoadSymbolProperties();
 }
 

@@ -197,7 +197,7 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "managetuku", "brushlibrary", "opentuku", "savetuku", "savebrush",
                                "getbrushentity",
                                // symbol tools
-                               "dbline",
+                               "dbline", "arrowdbline",
                                "dblinearc", "dbcross", "dbthreefork", "tielu"};
 
 

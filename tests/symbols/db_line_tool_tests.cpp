@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/edit_operations.h"
+#include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "symbols/entities/double_line.h"
+#include "symbols/entities/double_line_arrow.h"
+#include "symbols/tools/create_arrow_db_line.h"
 #include "symbols/tools/create_db_line.h"
 #include "symbols/tools/symbol_tool_registry.h"
 #include "tool_harness.h"
@@ -36,43 +40,68 @@ void ExpectVertices(const CBreakLine& line, const Points& expected)
     }
 }
 
-TEST(ParallelLineTool, IsRegisteredUnderItsCommand)
+// The parallel-line tool and the arrow tool built on it: what each makes.
+struct TTool {
+    const char* name;
+    int id;
+    int typeCode;
+    bool caps;
+};
+const TTool kTools[] = {
+    {"parallel line", CmdCreateDBline, EtDBbreakLine, true},
+    {"wide arrow", CmdCreateArrowdbLine, EtArrowDBLine, false},
+};
+
+std::unique_ptr<CCommand> MakeTool(const TTool& tool)
 {
-    const auto found = SymbolToolFactories().find(CmdCreateDBline);
-    ASSERT_NE(found, SymbolToolFactories().end());
-    const std::unique_ptr<CCommand> tool = found->second(0);
-    ASSERT_NE(dynamic_cast<CCreateDBline*>(tool.get()), nullptr);
-    EXPECT_EQ(tool->GetId(), 9);
+    return SymbolToolFactories().at(tool.id)(0);
 }
 
-TEST(ParallelLineTool, OkAddsTheDoubleLineAsTheOnlySelection)
+TEST(ParallelLineTool, EachToolIsRegisteredUnderItsCommand)
 {
-    ToolHarness h;
-    auto* other = new CLine(TPosition2D(-90, 90), TPosition2D(-80, 90));
-    h.Drawing().AddEntity(std::unique_ptr<CEntity>(other));
-    h.Drawing().AddToSelection(other);
-    h.SetTool(std::make_unique<CCreateDBline>());
-    const Points centre{{-40.0, -20.0}, {10.0, -20.0}, {10.0, 30.0}};
-    h.Play(Vertices(centre));
-    h.Play(RightPress({70.0, 70.0}));
+    for (const TTool& t : kTools) {
+        SCOPED_TRACE(t.name);
+        ASSERT_EQ(SymbolToolFactories().count(t.id), 1u);
+        const std::unique_ptr<CCommand> tool = MakeTool(t);
+        ASSERT_NE(dynamic_cast<CCreateDBline*>(tool.get()), nullptr);
+        EXPECT_EQ(tool->GetId(), t.id);
+    }
+    EXPECT_NE(dynamic_cast<CCreateArrowdbLine*>(MakeTool(kTools[1]).get()), nullptr);
+}
 
-    ASSERT_TRUE(h.Finished());
-    ASSERT_EQ(h.Drawing().Entities().size(), 2u);
-    const auto* wall = dynamic_cast<const CDBbreakLine*>(h.Drawing().Entities().back().get());
-    ASSERT_NE(wall, nullptr);
-    ExpectVertices(*wall, centre);
-    EXPECT_EQ(wall->GetTypeId(), 22);
-    EXPECT_EQ(wall->width, 2.0);
-    EXPECT_TRUE(wall->startCap && wall->endCap);
-    EXPECT_FALSE(wall->closed);
-    // The dialog was shown on the new entity alone, before it was added.
-    ASSERT_EQ(h.Host().propertiesRequests.size(), 1u);
-    ASSERT_EQ(h.Host().propertiesRequests[0].size(), 1u);
-    EXPECT_EQ(h.Host().propertiesRequests[0][0], wall);
-    EXPECT_EQ(h.Selection(), TEntityList{const_cast<CDBbreakLine*>(wall)});
-    EXPECT_TRUE(h.Drawing().modified);
-    EXPECT_FALSE(h.HintVisible());
-    EXPECT_FALSE(h.KeyInput().visible);
+TEST(ParallelLineTool, OkAddsTheNewEntityAsTheOnlySelection)
+{
+    for (const TTool& t : kTools) {
+        SCOPED_TRACE(t.name);
+        ToolHarness h;
+        auto* other = new CLine(TPosition2D(-90, 90), TPosition2D(-80, 90));
+        h.Drawing().AddEntity(std::unique_ptr<CEntity>(other));
+        h.Drawing().AddToSelection(other);
+        h.SetTool(MakeTool(t));
+        const Points centre{{-40.0, -20.0}, {10.0, -20.0}, {10.0, 30.0}};
+        h.Play(Vertices(centre));
+        h.Play(RightPress({70.0, 70.0}));
+
+        ASSERT_TRUE(h.Finished());
+        ASSERT_EQ(h.Drawing().Entities().size(), 2u);
+        auto* made = dynamic_cast<CDBbreakLine*>(h.Drawing().Entities().back().get());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->ClassTypeCode(), t.typeCode);
+        EXPECT_EQ(made->GetTypeId(), t.typeCode);
+        ExpectVertices(*made, centre);
+        EXPECT_EQ(made->width, 2.0);
+        EXPECT_EQ(made->startCap, t.caps);
+        EXPECT_EQ(made->endCap, t.caps);
+        EXPECT_FALSE(made->closed);
+        // The dialog was shown on the new entity alone, before it was added.
+        ASSERT_EQ(h.Host().propertiesRequests.size(), 1u);
+        ASSERT_EQ(h.Host().propertiesRequests[0].size(), 1u);
+        EXPECT_EQ(h.Host().propertiesRequests[0][0], made);
+        EXPECT_EQ(h.Selection(), TEntityList{made});
+        EXPECT_TRUE(h.Drawing().modified);
+        EXPECT_FALSE(h.HintVisible());
+        EXPECT_FALSE(h.KeyInput().visible);
+    }
 }
 
 TEST(ParallelLineTool, CancelOrTooFewVerticesAddNothingButEndTheTool)
@@ -88,17 +117,19 @@ TEST(ParallelLineTool, CancelOrTooFewVerticesAddNothingButEndTheTool)
         {"one vertex", {{0.0, 0.0}}, true, 0},
         {"no vertex", {}, true, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ToolHarness h;
-        h.Host().propertiesAnswer = c.answer;
-        h.SetTool(std::make_unique<CCreateDBline>());
-        h.Play(Vertices(c.clicks));
-        h.Play(RightPress());
-        EXPECT_TRUE(h.Finished());
-        EXPECT_TRUE(h.Drawing().IsEmpty());
-        EXPECT_EQ(h.Host().propertiesRequests.size(), c.dialogs);
-        EXPECT_FALSE(h.HintVisible());
+    for (const TTool& t : kTools) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(t.name) + ", " + c.what);
+            ToolHarness h;
+            h.Host().propertiesAnswer = c.answer;
+            h.SetTool(MakeTool(t));
+            h.Play(Vertices(c.clicks));
+            h.Play(RightPress());
+            EXPECT_TRUE(h.Finished());
+            EXPECT_TRUE(h.Drawing().IsEmpty());
+            EXPECT_EQ(h.Host().propertiesRequests.size(), c.dialogs);
+            EXPECT_FALSE(h.HintVisible());
+        }
     }
 }
 
@@ -133,6 +164,13 @@ TEST(ParallelLineTool, CloseSetsTheFlagOfSelectedParallelLines)
     drawing.SetModified(false);
     EXPECT_FALSE(edit::CloseSelected(drawing));
     EXPECT_FALSE(drawing.modified);
+    // A wide arrow is a class of its own: 闭合 leaves it open.
+    auto* arrow = new CArrowDBLine(Points{{0, 20}, {10, 20}, {10, 30}});
+    drawing.AddEntity(std::unique_ptr<CEntity>(arrow));
+    drawing.ClearSelection();
+    drawing.AddToSelection(arrow);
+    EXPECT_FALSE(edit::CloseSelected(drawing));
+    EXPECT_FALSE(arrow->closed);
 }
 
 }  // namespace

@@ -1,0 +1,286 @@
+#include "symbols/entities/double_line_arrow.h"
+
+#include <cmath>
+#include <limits>
+
+#include "entity/entity_factory.h"
+#include "entity/line.h"
+#include "entity/polygon.h"
+#include "entity/record_marker.h"
+#include "geometry/numeric_compare.h"
+#include "geometry/plane_routines.h"
+#include "platform/binary_file.h"
+#include "platform/read_error.h"
+
+namespace {
+
+constexpr std::int32_t kArrowMarker = -1;
+// Every negative marker reads the one layout; 0 or more is handed back for
+// the reader to refuse.
+constexpr TMarkerPolicy kMarkers{"CArrowDBLine", kArrowMarker, std::numeric_limits<std::int32_t>::max()};
+
+const QString& ArrowCaption()
+{
+    static const QString caption = QStringLiteral("箭头");
+    return caption;
+}
+
+bool IsFinite(const TPosition2D& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// A head angle of 180 degrees or more puts the barbs at infinity: such a
+// head is not drawn and not measured.
+bool AllFinite(const CArrowDBLine::THeadOutline& outline)
+{
+    for (const TPosition2D& p : outline)
+        if (!IsFinite(p))
+            return false;
+    return true;
+}
+
+void CopyPen(CEntity& piece, const CEntity& from)
+{
+    piece.penColor = from.penColor;
+    piece.penStyle = from.penStyle;
+    piece.penWidth = from.penWidth;
+    piece.layer = from.layer;
+}
+
+}  // namespace
+
+static const EntityRegistrar registrar(EtArrowDBLine, &MakeDefaultEntity<CArrowDBLine>);
+
+int CArrowDBLine::ClassTypeCode() const
+{
+    return EtArrowDBLine;
+}
+
+CArrowDBLine::CArrowDBLine()
+{
+    CArrowDBLine::SetDefaults();
+}
+
+CArrowDBLine::CArrowDBLine(std::vector<TPosition2D> points)
+{
+    CArrowDBLine::SetDefaults();
+    vertices = std::move(points);
+}
+
+CArrowDBLine::CArrowDBLine(const CArrowDBLine& other)
+    : CDBbreakLine(other),
+      arrowPosition(other.arrowPosition),
+      headAngle(other.headAngle),
+      headLength(other.headLength),
+      headFilled(other.headFilled),
+      headClosed(other.headClosed),
+      singleLineArrow(other.singleLineArrow)
+{
+    typeId = EtArrowDBLine;
+}
+
+CArrowDBLine::~CArrowDBLine() = default;
+
+void CArrowDBLine::SetDefaults()
+{
+    CDBbreakLine::SetDefaults();
+    typeId = EtArrowDBLine;
+    name = ArrowCaption();
+    brushColor = 0xFFFFFF;
+    brushStyle = 0;
+    width = 2.0;
+    startCap = false;
+    endCap = false;
+    arrowPosition = 1;
+    headAngle = 45.0;
+    headLength = 8.0;
+    headFilled = true;
+    headClosed = true;
+    singleLineArrow = false;
+}
+
+void CArrowDBLine::CopyFrom(const CArrowDBLine& source)
+{
+    CDBbreakLine::CopyFrom(source);
+    arrowPosition = source.arrowPosition;
+    headAngle = source.headAngle;
+    headLength = source.headLength;
+    headFilled = source.headFilled;
+    headClosed = source.headClosed;
+    singleLineArrow = source.singleLineArrow;
+}
+
+std::unique_ptr<CEntity> CArrowDBLine::Clone() const
+{
+    auto copy = std::make_unique<CArrowDBLine>();
+    copy->CopyFrom(*this);
+    copy->typeId = typeId;
+    return copy;
+}
+
+bool CArrowDBLine::IsEqual(const CEntity& other) const
+{
+    const auto* o = dynamic_cast<const CArrowDBLine*>(&other);
+    return o && CDBbreakLine::IsEqual(other) && arrowPosition == o->arrowPosition &&
+           geometry::AlmostEqual(headAngle, o->headAngle, 8) && geometry::AlmostEqual(headLength, o->headLength, 8) &&
+           headFilled == o->headFilled && headClosed == o->headClosed && singleLineArrow == o->singleLineArrow;
+}
+
+bool CArrowDBLine::IsSingleLine() const
+{
+    return singleLineArrow || geometry::AlmostEqual(width, 0.0, 8);
+}
+
+double CArrowDBLine::DrawnWidth() const
+{
+    return IsSingleLine() ? 0.0 : width;
+}
+
+double CArrowDBLine::HeadCut() const
+{
+    if (headClosed)
+        return headLength;
+    const double w = DrawnWidth();
+    if (w == 0.0)
+        return 0.0;
+    // Where the sides meet the barbs, or the base when the barbs are shorter.
+    const double toBarbs = std::fabs((w / 2) / std::tan(headAngle * PI / 360));
+    return std::isnan(toBarbs) ? std::fabs(headLength) : std::min(std::fabs(headLength), toBarbs);
+}
+
+CArrowDBLine::THeadOutline CArrowDBLine::HeadOutline(const CLine& segment, bool atStart) const
+{
+    const TPosition2D tip = atStart ? segment.start : segment.end;
+    const double a = LineAngle(segment.start, segment.end);
+    const double h = headAngle * PI / 360;
+    const double barb = headLength / std::cos(h);
+    // The reference point lies along the x axis from the tip, turned onto
+    // either barb; the start head's points the other way.
+    const TPosition2D reference(atStart ? tip.x + barb : tip.x - barb, tip.y);
+    const TPosition2D p1 = RotatePoint(reference, tip, a - h);
+    const TPosition2D p2 = RotatePoint(reference, tip, a + h);
+    const double w = std::fabs(DrawnWidth());
+    const double base = LineAngle(p1, p2);
+    const TPosition2D p3 = PolarPoint(p1, (p1.DistanceTo(p2) - w) / 2, base);
+    const TPosition2D p4 = PolarPoint(p3, w, base);
+    return {p3, p1, tip, p2, p4};
+}
+
+CArrowDBLine::THeadOutline CArrowDBLine::StartHeadOutline(const CLine& segment) const
+{
+    return HeadOutline(segment, true);
+}
+
+CArrowDBLine::THeadOutline CArrowDBLine::EndHeadOutline(const CLine& segment) const
+{
+    return HeadOutline(segment, false);
+}
+
+void CArrowDBLine::DrawHead(const THeadOutline& outline, const TDrawMode& mode) const
+{
+    if (!AllFinite(outline))
+        return;
+    if (headClosed) {
+        CPolygon head(std::vector<TPosition2D>(outline.begin(), outline.end()));
+        head.CopyAttributes(*this);
+        if (!headFilled)
+            head.ClearFill();
+        head.HideOutline();
+        head.CPolygon::FillInterior(mode);
+        // The base stays open between P3 and P4, where the shaft joins.
+        CBreakLine rim(std::vector<TPosition2D>(outline.begin(), outline.end()));
+        CopyPen(rim, *this);
+        rim.Draw(mode);
+        return;
+    }
+    CBreakLine barbs({outline[1], outline[2], outline[3]});
+    CopyPen(barbs, *this);
+    barbs.Draw(mode);
+}
+
+void CArrowDBLine::DrawStartHead(const CLine& firstSegment, const TDrawMode& mode) const
+{
+    DrawHead(StartHeadOutline(firstSegment), mode);
+}
+
+void CArrowDBLine::DrawEndHead(const CLine& lastSegment, const TDrawMode& mode) const
+{
+    DrawHead(EndHeadOutline(lastSegment), mode);
+}
+
+void CArrowDBLine::Draw(TDrawMode mode) const
+{
+    const std::vector<CLine> segments = ToSegments();
+    if (segments.empty())
+        return;
+    const double cut = std::fabs(HeadCut());
+    std::vector<TPosition2D> shaft = vertices;
+    const bool atStart = arrowPosition == 0 || arrowPosition == 2;
+    const bool atEnd = arrowPosition == 1 || arrowPosition == 2;
+    // Each end is moved along its own segment as it stands, so on a single
+    // segment the two cuts do not depend on each other.
+    if (atStart) {
+        DrawStartHead(segments.front(), mode);
+        CLine first = segments.front();
+        first.ExtendEnd(-cut, 1);
+        shaft.front() = first.start;
+    }
+    if (atEnd) {
+        DrawEndHead(segments.back(), mode);
+        CLine last = segments.back();
+        last.ExtendEnd(-cut, 2);
+        shaft.back() = last.end;
+    }
+    CDBbreakLine body;
+    body.CDBbreakLine::CopyFrom(*this);
+    body.width = DrawnWidth();
+    body.vertices = std::move(shaft);
+    body.CDBbreakLine::Draw(mode);
+}
+
+void CArrowDBLine::GetExtent(TBox2D& box) const
+{
+    const std::vector<CLine> segments = ToSegments();
+    if (segments.empty())
+        return;
+    CDBbreakLine body(vertices);
+    body.width = width;
+    TBox2D b = box;
+    body.GetExtent(b);
+    const auto grow = [&b](const THeadOutline& outline) {
+        if (AllFinite(outline))
+            for (const TPosition2D& p : outline)
+                BoxGrow(b, p);
+    };
+    if (arrowPosition == 0 || arrowPosition == 2)
+        grow(StartHeadOutline(segments.front()));
+    if (arrowPosition == 1 || arrowPosition == 2)
+        grow(EndHeadOutline(segments.back()));
+    box = b;
+}
+
+void CArrowDBLine::Save(platform::BinaryWriter& out) const
+{
+    out.WriteInt32(kArrowMarker);
+    CDBbreakLine::Save(out);
+    out.WriteInt32(arrowPosition);
+    out.WriteDouble(headAngle);
+    out.WriteDouble(headLength);
+    out.WriteBool(headFilled);
+    out.WriteBool(headClosed);
+    out.WriteBool(singleLineArrow);
+}
+
+void CArrowDBLine::Load(platform::BinaryReader& in)
+{
+    if (ReadRecordMarker(in, kMarkers) >= 0)
+        throw platform::ReadError("CArrowDBLine: a record without its marker");
+    CDBbreakLine::Load(in);
+    arrowPosition = in.ReadInt32();
+    headAngle = in.ReadDouble();
+    headLength = in.ReadDouble();
+    headFilled = in.ReadBool();
+    headClosed = in.ReadBool();
+    singleLineArrow = in.ReadBool();
+}
