@@ -14,6 +14,8 @@
 #include "app/symbol_properties_legend.h"
 #include "app/symbol_properties_dbl.h"
 #include "app/symbol_properties_dim.h"
+#include "app/symbol_properties_dbl.h"
+#include "app/symbol_properties_road.h"
 #include "app/view_commands.h"
 #include "app/library_commands.h"
 #include "app/symbol_properties_flow.h"
@@ -66,6 +68,8 @@ void RegisterAppCommands()
     app::RegisterLegendAndEdgeLineProperties();
     app::RegisterDoubleLineProperties();
     app::RegisterDimensionAndCraneProperties();
+    app::RegisterDoubleLineProperties();
+    app::RegisterRoadSymbolProperties();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)

@@ -1,5 +1,6 @@
 #include "symbols/entities/railway.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "entity/entity_factory.h"
@@ -73,25 +74,33 @@ void CTielu::SetDefaults()
     segmentLength = 6.0;
 }
 
-void CTielu::DrawSegmentStrip(const CLine& s1, const CLine& s2, bool& black, const TDrawMode& mode) const
+namespace {
+
+// The strip length actually stepped along a track whose side 1 is `total`
+// long: 0 (one strip per segment) for a length that does not advance, else
+// never so short that the track would take more than kMaxStripsPerRailway.
+double StripStep(double segmentLength, double total)
+{
+    if (!(segmentLength > 0.0) || !std::isfinite(segmentLength))
+        return 0.0;
+    if (std::isfinite(total) && total / segmentLength > kMaxStripsPerRailway)
+        return total / kMaxStripsPerRailway;
+    return segmentLength;
+}
+
+// Strips are counted rather than stepped, so that rounding never adds a
+// sliver strip that would swap the colours of everything after it.
+void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, const TDrawMode& mode)
 {
     const double angle = s1.Angle();
     const double length = s1.Length();
     if (!std::isfinite(length))
         return;
-    // Strips are counted rather than stepped, so that rounding never adds a
-    // sliver strip that would swap the colours of everything after it. A
-    // strip length that does not advance gives one strip per segment.
-    double step = segmentLength;
-    if (!(step > 0.0) || !std::isfinite(step))
-        step = length;
     std::int64_t count = 1;
-    if (step > 0.0 && length > 0.0) {
-        const double strips = std::ceil(length / step - 1e-9);
-        count = strips > kMaxStripsPerSegment ? kMaxStripsPerSegment : std::max<std::int64_t>(1, std::int64_t(strips));
-        if (strips > kMaxStripsPerSegment)
-            step = length / kMaxStripsPerSegment;
-    }
+    if (step > 0.0 && length > 0.0)
+        count = std::max<std::int64_t>(1, std::int64_t(std::min(std::ceil(length / step - 1e-9), double(kMaxStripsPerRailway))));
+    if (count == kMaxStripsPerRailway)
+        step = length / double(count);
     TPosition2D a = s1.start;
     TPosition2D b = s2.start;
     for (std::int64_t k = 1; k <= count; ++k) {
@@ -111,6 +120,13 @@ void CTielu::DrawSegmentStrip(const CLine& s1, const CLine& s2, bool& black, con
     }
 }
 
+}  // namespace
+
+void CTielu::DrawSegmentStrip(const CLine& s1, const CLine& s2, bool& black, const TDrawMode& mode) const
+{
+    DrawStrips(s1, s2, StripStep(segmentLength, s1.Length()), black, mode);
+}
+
 void CTielu::Draw(TDrawMode mode) const
 {
     std::vector<TPosition2D> right;
@@ -120,9 +136,13 @@ void CTielu::Draw(TDrawMode mode) const
         return;
     const std::vector<CLine> side1 = CBreakLine(right).ToSegments();
     const std::vector<CLine> side2 = CBreakLine(left).ToSegments();
+    double total = 0.0;
+    for (const CLine& s : side1)
+        total += s.Length();
+    const double step = StripStep(segmentLength, total);
     bool black = true;
     for (std::size_t i = 0; i < side1.size() && i < side2.size(); ++i)
-        DrawSegmentStrip(side1[i], side2[i], black, mode);
+        DrawStrips(side1[i], side2[i], step, black, mode);
 }
 
 void CTielu::Save(platform::BinaryWriter& out) const

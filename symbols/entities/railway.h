@@ -37,6 +37,6 @@ public:
     void Load(platform::BinaryReader& in) override;
 };
 
-// Most strips one track segment is cut into; longer segments get longer
-// strips so that drawing stays bounded.
-inline constexpr int kMaxStripsPerSegment = 10000;
+// Most strips a railway is cut into (beside one per segment); longer tracks
+// get longer strips so that drawing stays bounded.
+inline constexpr int kMaxStripsPerRailway = 20000;

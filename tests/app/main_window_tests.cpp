@@ -210,7 +210,8 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "tuli", "bybreakline",
                                "flowrect", "flowparallelogram", "flowdiamond", "flowellipse", "flowroundrect", "flowline",
                                // dimension line and tower crane tools
-                               "arrowline", "tadiao"};
+                               "arrowline", "tadiao",
+                               "dblinearc", "dbcross", "dbthreefork", "tielu"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {

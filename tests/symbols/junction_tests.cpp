@@ -2,6 +2,8 @@
 // dragging, refusals and the record.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "entity/arc.h"
 #include "entity/line.h"
 #include "pixel_probes.h"
@@ -279,6 +281,47 @@ TEST(Crossroad, OtherVertexCountsShowNothingAndReadNothingPast)
             junction->MoveGrip(mode, {10, 0}, {30, 30}, 1);
             EXPECT_TRUE(junction->CornerGripPoints().empty());
             junction->GetQueryExtent();
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Crossroad, ExtremeValuesDrawHitAndDragWithoutFault)
+{
+    const double nan = std::nan("");
+    const double kInf = std::numeric_limits<double>::infinity();
+    platform::ImageCanvas canvas(200, 200);
+    const TDrawMode mode = pixelprobes::PixelMode(&canvas, DrawNormal, 100, 100);
+    for (const double v : {nan, kInf, 1e300, -5.0, 0.0, 2e30}) {
+        SCOPED_TRACE(v);
+        std::vector<std::unique_ptr<CDBLineArc>> all;
+        auto cross = std::make_unique<CDBCross>(Cross());
+        cross->cornerDistance = v;
+        cross->width = v;
+        all.push_back(std::move(cross));
+        auto tee = std::make_unique<CDBThreefork>(Points{{0.0, 92.0}, {v, 92.0}, {50.0, 92.0}, {50.0, v}});
+        tee->cornerDistance = v;
+        all.push_back(std::move(tee));
+        auto road = std::make_unique<CDBLineArc>(Points{{0.0, 0.0}, {v, 0.0}, {50.0, 50.0}, {60.0, 0.0}}, v);
+        road->width = v;
+        all.push_back(std::move(road));
+        for (const auto& e : all) {
+            for (const int kind : {int(DrawNormal), int(DrawXorHighlight)}) {
+                TDrawMode m = mode;
+                m.drawKind = kind;
+                e->Draw(m);
+                e->DrawGrips(m);
+            }
+            e->HitTest(mode, {10, 10}, PickAperture);
+            TPosition2D out;
+            e->HitGrip(mode, {42, 50}, out, PickAperture);
+            e->MoveGrip(mode, {42, 50}, {30, 40}, 1);
+            e->InsertVertex(mode, {5, 0});
+            e->DeleteVertex(mode, {50, 50});
+            e->GetQueryExtent();
         }
     }
 }

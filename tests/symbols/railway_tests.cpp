@@ -2,6 +2,8 @@
 // record and equality.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "pixel_probes.h"
 #include "platform/canvas.h"
 #include "platform/read_error.h"
@@ -157,6 +159,55 @@ TEST(Railway, RecordReadsAnyNegativeMarkerAndRefusesTheRest)
         const QByteArray bytes = Int32Bytes(EtTielu) + Int32Bytes(marker) + body;
         platform::BinaryReader in(bytes);
         EXPECT_THROW(ReadEntityWithType(in), platform::ReadError);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Tiny strips on a long track: the strips are lengthened to a bounded count,
+// and the track is still drawn in both colours.
+TEST(Railway, TinyStripsOnALongTrackStayBounded)
+{
+    Points points;
+    for (int i = 0; i < 50; ++i)
+        points.emplace_back(1e5 * i, 0.0);
+    CTielu rail(points);
+    rail.segmentLength = 1e-6;
+    rail.width = 100;
+    platform::ImageCanvas canvas(100, 100, kGrey);
+    TDrawMode mode;
+    mode.Init(&canvas, DrawNormal, 10.0, 1.0, 0, 50, 0, 0);
+    rail.Draw(mode);
+    EXPECT_GT(pixelprobes::CountColour(canvas.Image(), kBlack), 0);
+    EXPECT_GT(pixelprobes::CountColour(canvas.Image(), kWhite), 0);
+}
+
+TEST(Railway, ExtremeValuesDrawAndHitWithoutFault)
+{
+    const double nan = std::nan("");
+    const double kInf = std::numeric_limits<double>::infinity();
+    platform::ImageCanvas canvas(200, 200);
+    const TDrawMode mode = pixelprobes::PixelMode(&canvas, DrawNormal, 100, 100);
+    for (const double v : {nan, kInf, -kInf, 1e300, -5.0, 0.0, 2e30}) {
+        SCOPED_TRACE(v);
+        std::vector<std::unique_ptr<CEntity>> all;
+        auto rail = std::make_unique<CTielu>(Points{{0.0, 0.0}, {v, 10.0}, {50.0, 50.0}});
+        rail->width = v;
+        rail->segmentLength = v;
+        all.push_back(std::move(rail));
+        all.push_back(std::make_unique<CTielu>(Points{{0, 0}, {1e30, 1e30}}));
+        for (const int kind : {int(DrawNormal), int(DrawXorHighlight)}) {
+            TDrawMode m = mode;
+            m.drawKind = kind;
+            for (const auto& e : all) {
+                e->Draw(m);
+                e->DrawGrips(m);
+                e->HitTest(m, {10, 10}, PickAperture);
+                e->GetQueryExtent();
+            }
+        }
     }
 }
 
