@@ -2,6 +2,7 @@
 
 #include "app/command_table.h"
 #include "app/dialogs/drawing_settings_dialog.h"
+#include "app/dialogs/rebar_property_tabs.h"
 #include "app/library_commands.h"
 #include "app/library_menu.h"
 
@@ -56,6 +57,7 @@ void RegisterAppCommands()
     app::RegisterOutputCommands();
     RegisterLibraryCommands();
     app::RegisterLibraryMenu();
+    app::RegisterRebarPropertyTabs();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)
