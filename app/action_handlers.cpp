@@ -2,6 +2,7 @@
 
 #include "app/command_table.h"
 #include "app/dialogs/drawing_settings_dialog.h"
+#include "app/dialogs/rebar_property_tabs.h"
 #include "app/library_commands.h"
 #include "app/library_menu.h"
 
@@ -70,6 +71,7 @@ void RegisterAppCommands()
     app::RegisterDimensionAndCraneProperties();
     app::RegisterDoubleLineProperties();
     app::RegisterRoadSymbolProperties();
+    app::RegisterRebarPropertyTabs();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)
