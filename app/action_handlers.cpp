@@ -11,6 +11,7 @@
 #include "app/output_commands.h"
 #include "app/style_commands.h"
 #include "app/view_commands.h"
+#include "app/symbol_properties_frame.h"
 #include "app/library_commands.h"
 
 namespace {
@@ -56,6 +57,7 @@ void RegisterAppCommands()
     app::RegisterOutputCommands();
     RegisterLibraryCommands();
     app::RegisterLibraryMenu();
+    app::RegisterFrameSymbolProperties();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)
