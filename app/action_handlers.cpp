@@ -18,6 +18,7 @@
 #include "app/symbol_properties_dbl.h"
 #include "app/symbol_properties_road.h"
 #include "app/view_commands.h"
+#include "app/symbol_properties_frame.h"
 #include "app/library_commands.h"
 #include "app/symbol_properties_flow.h"
 
@@ -72,6 +73,7 @@ void RegisterAppCommands()
     app::RegisterDoubleLineProperties();
     app::RegisterRoadSymbolProperties();
     app::RegisterRebarPropertyTabs();
+    app::RegisterFrameSymbolProperties();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)
