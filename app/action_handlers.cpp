@@ -10,6 +10,7 @@
 #include "app/edit_commands.h"
 #include "app/output_commands.h"
 #include "app/style_commands.h"
+#include "app/symbol_properties_marks.h"
 #include "app/view_commands.h"
 #include "app/library_commands.h"
 
@@ -56,6 +57,7 @@ void RegisterAppCommands()
     app::RegisterOutputCommands();
     RegisterLibraryCommands();
     app::RegisterLibraryMenu();
+    app::RegisterMarkProperties();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)
