@@ -17,6 +17,7 @@
 #include "app/symbol_properties_dim.h"
 #include "app/symbol_properties_dbl.h"
 #include "app/symbol_properties_road.h"
+#include "app/symbol_properties_marks.h"
 #include "app/view_commands.h"
 #include "app/symbol_properties_frame.h"
 #include "app/library_commands.h"
@@ -74,6 +75,7 @@ void RegisterAppCommands()
     app::RegisterRoadSymbolProperties();
     app::RegisterRebarPropertyTabs();
     app::RegisterFrameSymbolProperties();
+    app::RegisterMarkProperties();
 }
 
 void RegisterWindowSetup(TWindowSetup setup)

@@ -29,6 +29,9 @@ public:
 
     // Ends and attributes, the radius, then the label.
     void CopyFrom(const CZhouXian& other);
+    // The label's text: a blank for an empty one, which is stored so.
+    QString GetText() const { return label.GetText(); }
+    void SetText(const QString& text) { label.SetText(text); }
 
     // The circle for a view of the drawing scale, in the default attributes.
     CCircle MakeCircle(double drawingScale) const;

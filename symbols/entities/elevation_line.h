@@ -28,6 +28,9 @@ public:
 
     // Ends and attributes, the height, then the label.
     void CopyFrom(const CBiaoGaoLine& other);
+    // The label's text: a blank for an empty one, which is stored so.
+    QString GetText() const { return label.GetText(); }
+    void SetText(const QString& text) { label.SetText(text); }
 
     // The triangle's apex: |h|/2 along the line from the start and |h| off
     // it, below a left-to-right line for a positive height, whichever way

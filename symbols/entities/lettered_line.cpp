@@ -1,5 +1,6 @@
 #include "symbols/entities/lettered_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -115,20 +116,48 @@ void CZBreakLine::DrawLetteredPiece(const TDrawMode& view, const TPosition2D& a,
     after.Draw(view);
 }
 
+std::optional<TBox2D> CZBreakLine::VisibleBox(const TDrawMode& view) const
+{
+    platform::Canvas* canvas = view.GetCanvas();
+    if (!canvas || canvas->ClipBox().isEmpty())
+        return std::nullopt;
+    TPosition2D a, b;
+    view.GetClipRectDoc(a, b);
+    // A piece's text reaches at most half its diagonal from the piece's
+    // middle; a pixel more for rounding.
+    const double reach = std::hypot(label.TextWidth(view), label.TextHeight(view)) * std::fabs(view.scale) +
+                         view.ApertureToDrawing(1.0);
+    const TBox2D box{std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach,
+                     std::max(a.y, b.y) + reach};
+    if (!std::isfinite(box.minX) || !std::isfinite(box.minY) || !std::isfinite(box.maxX) || !std::isfinite(box.maxY))
+        return std::nullopt;
+    return box;
+}
+
 void CZBreakLine::DrawLetteredSegment(const TDrawMode& view, const TPosition2D& p, const TPosition2D& q,
                                       double spacing) const
+{
+    DrawSegment(view, p, q, spacing, VisibleBox(view));
+}
+
+void CZBreakLine::DrawSegment(const TDrawMode& view, const TPosition2D& p, const TPosition2D& q, double spacing,
+                              const std::optional<TBox2D>& visible) const
 {
     const double step = spacing * view.drawingScale;
     const double angle = LineAngle(p, q);
     long long n = PieceCount(p.DistanceTo(q), step);
-    // So many pieces would take longer to draw than anyone waits, and could
-    // not be told apart on the sheet.
+    // So many pieces could not be told apart on the sheet.
     if (n > kMaxPiecesPerSegment)
         n = 0;
+    const auto seen = [&](const TPosition2D& a, const TPosition2D& b) {
+        return !visible || !(std::max(a.x, b.x) < visible->minX || std::min(a.x, b.x) > visible->maxX ||
+                             std::max(a.y, b.y) < visible->minY || std::min(a.y, b.y) > visible->maxY);
+    };
     TPosition2D a = p;
     for (long long i = 0; i < n; ++i) {
         const TPosition2D b = PolarPoint(a, step, angle);
-        DrawLetteredPiece(view, a, b);
+        if (seen(a, b))
+            DrawLetteredPiece(view, a, b);
         a = b;
     }
     CLine rest(a, q);
@@ -144,9 +173,10 @@ void CZBreakLine::Draw(TDrawMode mode) const
         CBreakLine::Draw(mode);
         return;
     }
+    const std::optional<TBox2D> visible = VisibleBox(mode);
     for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
         try {
-            DrawLetteredSegment(mode, vertices[i], vertices[i + 1], labelSpacing);
+            DrawSegment(mode, vertices[i], vertices[i + 1], labelSpacing, visible);
         } catch (const std::exception&) {
             // The segment stays as far as it was drawn; the next one follows.
         }

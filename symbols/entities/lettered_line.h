@@ -11,6 +11,8 @@
 // whose four bytes open the polyline record.
 #pragma once
 
+#include <optional>
+
 #include "entity/polyline.h"
 #include "entity/slanted_text.h"
 #include "symbols/entities/mark_labels.h"
@@ -62,5 +64,12 @@ public:
     TQueryExtent GetQueryExtent() const override;
 
 private:
+    // The visible part of the view grown by a text's reach; none when the
+    // canvas cannot tell (a recording canvas has no device area).
+    std::optional<TBox2D> VisibleBox(const TDrawMode& view) const;
+    // Pieces wholly outside the visible box are passed over undrawn.
+    void DrawSegment(const TDrawMode& view, const TPosition2D& p, const TPosition2D& q, double spacing,
+                     const std::optional<TBox2D>& visible) const;
+
     mutable TNotedDrawingScale extentScale_;
 };

@@ -195,6 +195,36 @@ TEST(LetteredLine, ZeroStepAndAHugeCountDrawPlainWithoutFault)
     }
 }
 
+// Pieces off the canvas are passed over, but every piece that shows, whole
+// or in part, is drawn: the canvas shows the texts that the same place of
+// a canvas three times as wide shows (strip by strip; glyph edges may fall
+// a pixel apart).
+TEST(LetteredLine, PiecesOffTheCanvasChangeNothingOnIt)
+{
+    for (const Points& points : {Points{{-1000.0, 0.0}, {1000.0, 0.0}}, Points{{-2.5, 3.0}, {1497.5, 3.0}},
+                                 Points{{50.0, -500.0}, {50.0, 500.0}}}) {
+        auto line = RedLettered(points);
+        // Longer than a piece: the texts reach past their pieces' ends.
+        line->label.SetText(QStringLiteral("字线字线字线字线"));
+        platform::ImageCanvas small(400, 300);
+        line->Draw(PaperView(&small));
+        platform::ImageCanvas wide(1200, 300);
+        TDrawMode wideView;
+        wideView.Init(&wide, DrawNormal, 1.0, 1.0, 420, 150, 0, 0);
+        line->Draw(wideView);
+        const QImage crop = wide.Image().copy(400, 0, 400, 300);
+        EXPECT_GT(CountRed(small.Image()), 100);
+        for (int x = 0; x < 400; x += 20) {
+            for (int y = 0; y < 300; y += 20) {
+                const QRect strip(x, y, 20, 20);
+                const int want = CountRed(crop, strip);
+                const int got = CountRed(small.Image(), strip);
+                EXPECT_LE(std::abs(got - want), want / 5 + 4) << x << "," << y << ": " << got << " of " << want;
+            }
+        }
+    }
+}
+
 TEST(LetteredLine, DefaultsFontEqualityAndScaling)
 {
     CZBreakLine line({{0.0, 0.0}, {40.0, 0.0}});
