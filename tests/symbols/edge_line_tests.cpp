@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -564,6 +565,49 @@ TEST(EdgeLineRecord, RefusesWhatItCannotReadOn)
     platform::BinaryReader in(huge.Buffer());
     CBYBreakLine line;
     EXPECT_THROW(line.Load(in), platform::ReadError);
+}
+
+}  // namespace
+
+namespace {
+
+// Values a damaged record may carry draw in every kind without fault and in
+// bounded time.
+TEST(EdgeLine, ExtremeValuesDrawWithoutFault)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Odd {
+        Points vertices;
+        double spacing;
+        double length;
+        double angle;
+        double endSize;
+    };
+    const Odd cases[] = {
+        {{{0.0, 0.0}, {1e30, 1e30}}, 1e-3, 2, 1, 1},
+        {{{-1e300, 0.0}, {1e300, 0.0}}, 1e-300, 1e300, 1, 1e300},
+        {{{0.0, 0.0}, {50.0, 0.0}}, 1, nan, nan, nan},
+        {{{0.0, 0.0}, {50.0, 0.0}}, inf, inf, inf, inf},
+        {{{0.0, 0.0}, {nan, 5.0}, {20.0, 20.0}}, 4, 2, 1, 1},
+        {{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}}, 4, 2, 1, 1},
+        // Ticks near the view are so far along that k + 1 == k.
+        {{{-1e25, 0.0}, {1e25, 0.0}}, 1e3, 2, 1, 1},
+    };
+    for (const Odd& c : cases) {
+        auto line = Edge(c.vertices, 0);
+        line->tickSpacing = c.spacing;
+        line->tickLength1 = c.length;
+        line->tickLength2 = -c.length;
+        line->tickAngle = c.angle;
+        line->startSymbolWidth = c.endSize;
+        line->endSymbolHeight = c.endSize;
+        for (const int kind : {DrawNormal, DrawOutline, DrawXorHighlight, DrawErase}) {
+            Sheet sheet;
+            line->Draw(sheet.Mode(kind));
+        }
+        (void)line->GetQueryExtent();
+    }
 }
 
 }  // namespace
