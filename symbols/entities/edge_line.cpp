@@ -200,9 +200,11 @@ void CBYBreakLine::DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, 
             return;
     }
     // Tick k stands at k s: odd k tickLength1 long, even k tickLength2.
-    double k = std::max(1.0, std::floor(lo / s));
-    const double last = std::min(std::ceil(hi / s), k + kMaxTicksPerSegment);
-    for (; k <= last; k += 1.0) {
+    // Counted by an integer: far along a huge segment k + 1 may equal k.
+    const double first = std::max(1.0, std::floor(lo / s));
+    const double count = std::min(std::ceil(hi / s) - first, kMaxTicksPerSegment);
+    for (std::int64_t i = 0; i <= count; ++i) {
+        const double k = first + double(i);
         const double t = k * s;
         const TPosition2D m = at(t);
         if (!(p.DistanceTo(m) < len - s))

@@ -3,11 +3,13 @@
 #include <QImage>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "class_checks.h"
+#include "document/drawing.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/rectangle.h"
@@ -564,6 +566,101 @@ TEST(EdgeLineRecord, RefusesWhatItCannotReadOn)
     platform::BinaryReader in(huge.Buffer());
     CBYBreakLine line;
     EXPECT_THROW(line.Load(in), platform::ReadError);
+}
+
+}  // namespace
+
+namespace {
+
+// Values a damaged record may carry draw in every kind without fault and in
+// bounded time.
+TEST(EdgeLine, ExtremeValuesDrawWithoutFault)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Odd {
+        Points vertices;
+        double spacing;
+        double length;
+        double angle;
+        double endSize;
+    };
+    const Odd cases[] = {
+        {{{0.0, 0.0}, {1e30, 1e30}}, 1e-3, 2, 1, 1},
+        {{{-1e300, 0.0}, {1e300, 0.0}}, 1e-300, 1e300, 1, 1e300},
+        {{{0.0, 0.0}, {50.0, 0.0}}, 1, nan, nan, nan},
+        {{{0.0, 0.0}, {50.0, 0.0}}, inf, inf, inf, inf},
+        {{{0.0, 0.0}, {nan, 5.0}, {20.0, 20.0}}, 4, 2, 1, 1},
+        {{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}}, 4, 2, 1, 1},
+        // Ticks near the view are so far along that k + 1 == k.
+        {{{-1e25, 0.0}, {1e25, 0.0}}, 1e3, 2, 1, 1},
+    };
+    for (const Odd& c : cases) {
+        auto line = Edge(c.vertices, 0);
+        line->tickSpacing = c.spacing;
+        line->tickLength1 = c.length;
+        line->tickLength2 = -c.length;
+        line->tickAngle = c.angle;
+        line->startSymbolWidth = c.endSize;
+        line->endSymbolHeight = c.endSize;
+        for (const int kind : {DrawNormal, DrawOutline, DrawXorHighlight, DrawErase}) {
+            Sheet sheet;
+            line->Draw(sheet.Mode(kind));
+        }
+        (void)line->GetQueryExtent();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Inside a drawing, an older edge-line record whose end symbol names no
+// class makes the whole file a read error; the same record with a known
+// class reads.
+TEST(EdgeLineRecord, ADrawingWithAnUnreadableEndSymbolIsRefused)
+{
+    Tpmtgra drawing;
+    auto owned = Edge({{1, 2}, {7, 8}}, 0);
+    const CBYBreakLine* line = owned.get();
+    drawing.AddEntity(std::move(owned));
+    platform::BinaryWriter file;
+    drawing.WriteFileRecord(file);
+    platform::BinaryWriter current;
+    WriteEntityWithType(current, *line);
+    ASSERT_TRUE(file.Buffer().contains(current.Buffer()));
+
+    auto older = [&](std::int32_t startType) {
+        platform::BinaryWriter out;
+        out.WriteInt32(EtBYBreakLine);
+        out.WriteInt32(-1);
+        CBreakLine(line->vertices).Save(out);
+        for (const double v : {4.0, 2.0, 0.0, 2.0, 0.0, 1.5, 0.0, 0.0})
+            out.WriteDouble(v);
+        out.WriteInt32(0);
+        out.WriteInt32(startType);
+        if (startType == EtLine) {
+            CLine(TPosition2D(0, 0), TPosition2D(1, 1)).Save(out);
+            out.WriteDouble(2.0);
+            out.WriteDouble(3.0);
+        }
+        out.WriteInt32(0);
+        QByteArray bytes = file.Buffer();
+        return bytes.replace(current.Buffer(), out.Buffer());
+    };
+    {
+        Tpmtgra read;
+        platform::BinaryReader in(older(EtLine));
+        read.ReadFileRecord(in);
+        ASSERT_EQ(read.GetCount(), 1);
+        const auto* back = dynamic_cast<const CBYBreakLine*>(read.Entities().front().get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->startSymbolHeight, 3.0);
+        EXPECT_EQ(back->tickAngle, 1.5);
+    }
+    Tpmtgra refused;
+    platform::BinaryReader in(older(26));
+    EXPECT_THROW(refused.ReadFileRecord(in), platform::ReadError);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -546,6 +547,32 @@ TEST(LegendInDrawing, AViewOfOnlyTheOverflowStillShowsIt)
     drawing.Draw(view, false);
     const TPosition2D last = view.DocToDevice(PictureCentre(0, 100 - 5 * 9));
     EXPECT_EQ(canvas.Image().pixel(int(last.x), int(last.y)), pixelprobes::Rgb(kColours[5]));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Legend, ExtremeValuesDrawWithoutFault)
+{
+    const double nan = std::nan("");
+    const auto groups = Groups({0, 1, 2, 3});
+    for (const double size : {nan, 1e300, -1e300, 0.0}) {
+        for (const int columns : {0, -1, 1, 3, std::numeric_limits<std::int32_t>::max(),
+                                  std::numeric_limits<std::int32_t>::min()}) {
+            CTuli legend(TPosition2D(0, 100), TPosition2D(1e30, -1e30));
+            legend.symbolWidth = size;
+            legend.symbolHeight = size;
+            legend.rowSpacing = size;
+            legend.nameGap = size;
+            legend.columnCount = columns;
+            legend.SetItems(Pointers(groups));
+            for (const int kind : {DrawNormal, DrawOutline, DrawXorHighlight, DrawErase}) {
+                Sheet sheet;
+                legend.Draw(sheet.Mode(kind));
+            }
+        }
+    }
 }
 
 }  // namespace
