@@ -1,27 +1,22 @@
 #include <QHash>
+#include <vector>
 
 #include "app/command_table.h"
 #include "app/dialogs/drawing_settings_dialog.h"
 #include "app/dialogs/rebar_property_tabs.h"
+#include "app/edit_commands.h"
 #include "app/library_commands.h"
 #include "app/library_menu.h"
-
-#include <vector>
-
-#include "app/edit_commands.h"
 #include "app/output_commands.h"
 #include "app/style_commands.h"
-#include "app/symbol_properties_road.h"
-#include "app/symbol_properties_legend.h"
 #include "app/symbol_properties_dbl.h"
 #include "app/symbol_properties_dim.h"
-#include "app/symbol_properties_dbl.h"
-#include "app/symbol_properties_road.h"
-#include "app/symbol_properties_marks.h"
-#include "app/view_commands.h"
-#include "app/symbol_properties_frame.h"
-#include "app/library_commands.h"
 #include "app/symbol_properties_flow.h"
+#include "app/symbol_properties_frame.h"
+#include "app/symbol_properties_legend.h"
+#include "app/symbol_properties_marks.h"
+#include "app/symbol_properties_road.h"
+#include "app/view_commands.h"
 
 namespace {
 
@@ -71,8 +66,6 @@ void RegisterAppCommands()
     app::RegisterLegendAndEdgeLineProperties();
     app::RegisterDoubleLineProperties();
     app::RegisterDimensionAndCraneProperties();
-    app::RegisterDoubleLineProperties();
-    app::RegisterRoadSymbolProperties();
     app::RegisterRebarPropertyTabs();
     app::RegisterFrameSymbolProperties();
     app::RegisterMarkProperties();

@@ -81,8 +81,9 @@ TEST_F(FrameSymbolProperties, PortalFrameAndScissorBraceShowTheirBoxAndTubeRows)
             EXPECT_EQ(frame->spareRadiusX, 0.5);
             EXPECT_EQ(frame->spareRadiusY, 0.5);
         }
-        if (auto* brace = dynamic_cast<CJianDaoCheng*>(c.symbol.get()))
+        if (auto* brace = dynamic_cast<CJianDaoCheng*>(c.symbol.get())) {
             EXPECT_EQ(brace->braceHalfWidth, 1.5);
+        }
     }
 }
 

@@ -196,22 +196,7 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "print",
                                // the library menu
                                "managetuku", "brushlibrary", "opentuku", "savetuku", "savebrush",
-                               "getbrushentity",
-                               // symbol tools
-                               "dbline", "arrowdbline",
-                               // flowchart boxes
-                               "flowrect", "flowparallelogram", "flowdiamond", "flowellipse", "flowroundrect",
-                               // dimension line tool
-                               "arrowline",
-                               "dbline",
-                               "dblinearc", "dbcross", "dbthreefork", "tielu",
-                               // the rebar symbols
-                               "gangjin", "circlegangjin", "rectanglegangjin", "lgangjin",
-                               "tuli", "bybreakline",
-                               "flowrect", "flowparallelogram", "flowdiamond", "flowellipse", "flowroundrect", "flowline",
-                               // dimension line and tower crane tools
-                               "arrowline", "tadiao",
-                               "dblinearc", "dbcross", "dbthreefork", "tielu"};
+                               "getbrushentity"};
 
 
     for (const TCommandEntry& entry : CommandTable()) {

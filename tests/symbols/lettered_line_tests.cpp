@@ -176,8 +176,9 @@ TEST(LetteredLine, DrawKinds)
         // a text inks there.
         const TDrawMode mode = PaperView(&canvas, c.kind);
         const QRect band(DeviceX(mode, 1), 142, DeviceX(mode, 35) - DeviceX(mode, 1), 6);
-        if (c.kind != DrawErase)
+        if (c.kind != DrawErase) {
             EXPECT_EQ(pixelprobes::CountNot(img, pixelprobes::kWhiteRgb, band) > 0, c.text);
+        }
         EXPECT_EQ(pixelprobes::CountColour(img, green) > 0, c.grips);
     }
 }
