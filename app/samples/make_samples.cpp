@@ -303,6 +303,41 @@ bool WriteSitePlan(const QString& path)
     legend->nameGap = L(3);
     legend->legendFont->SetSize(11);
     Add(d, std::move(legend), label);
+    // The line symbols below the library symbols, drawn by hand the same way.
+    const auto legendRow = [&](int row, std::unique_ptr<CEntity> sample, const QString& name) {
+        d.AddEntity(std::move(sample));
+        AddText(d, L(83), L(45.5 - 8 * row), L(40), L(5), {name}, 11, label, 0);
+    };
+    auto wallSample = std::make_unique<CBYBreakLine>(Points({{72, 48}, {80, 48}}));
+    wallSample->tickSpacing = L(2);
+    wallSample->tickLength1 = L(1.5);
+    wallSample->tickLength2 = L(1.5);
+    wallSample->endSymbolMode = 3;
+    wallSample->penColor = kRedPen;
+    wallSample->penWidth = 2;
+    legendRow(0, std::move(wallSample), QStringLiteral("围墙"));
+    auto roadSample = std::make_unique<CDBLineArc>(Points({{72, 40}, {80, 40}}), 0.0);
+    roadSample->width = L(3);
+    roadSample->penColor = roadGrey;
+    roadSample->penWidth = 2;
+    roadSample->brushStyle = 0;
+    roadSample->brushColor = roadFill;
+    legendRow(1, std::move(roadSample), QStringLiteral("施工道路"));
+    auto sweepSample = std::make_unique<CLine>(P(72, 32), P(80, 32));
+    sweepSample->penColor = kRedPen;
+    sweepSample->penStyle = 1;
+    legendRow(2, std::move(sweepSample), QStringLiteral("塔吊回转范围"));
+    const auto serviceSample = [&](double y, const QString& letter, platform::TColor colour) {
+        auto line = std::make_unique<CZBreakLine>(Points({{72, y}, {80, y}}));
+        line->SetText(letter);
+        line->labelSpacing = 8.0;
+        line->label.font->SetSize(12);
+        line->label.font->color = colour;
+        line->penColor = colour;
+        return line;
+    };
+    legendRow(3, serviceSample(24, QStringLiteral("J"), water), QStringLiteral("临时给水管"));
+    legendRow(4, serviceSample(16, QStringLiteral("D"), power), QStringLiteral("临时电缆"));
     AddText(d, L(72), L(-60), L(64), L(56),
             {QStringLiteral("说明："), QStringLiteral("1. 尺寸以毫米计，标高以米计。"),
              QStringLiteral("2. 塔吊回转半径30米，"), QStringLiteral("   吊臂不得越出围墙作业。"),
@@ -312,7 +347,7 @@ bool WriteSitePlan(const QString& path)
 
     // Labels.
     AddText(d, L(-78), L(22), L(41), L(8), {QStringLiteral("1号楼")}, 16, wallBlue, 0, 1);
-    AddText(d, L(12), L(9.5), L(15), L(8), {QStringLiteral("2号楼")}, 16, wallBlue, 0, 1);
+    AddText(d, L(15), L(9.5), L(16), L(8), {QStringLiteral("2号楼")}, 16, wallBlue, 0, 1);
     AddText(d, L(-16), L(15), L(14), L(5), {QStringLiteral("塔吊")}, 12, kRedPen, 0);
     AddText(d, L(-78), L(-29), L(24), L(5), {QStringLiteral("施工道路")}, 12, label, 0, 1);
     AddText(d, L(-90), L(-24), L(20), L(5), {QStringLiteral("施工大门")}, 11, label, 0);
@@ -385,10 +420,10 @@ bool WriteFlowchart(const QString& path)
     Connect(d, *accepted, FlowSideBottom, {}, *handover, FlowSideTop);
     Connect(d, *handover, FlowSideBottom, {}, *end, FlowSideTop);
 
-    AddText(d, -36, 11, 8, 5, {QStringLiteral("否")}, 10, ink, 0);
-    AddText(d, -58, -6, 8, 5, {QStringLiteral("是")}, 10, ink, 0);
-    AddText(d, 96, 11, 8, 5, {QStringLiteral("否")}, 10, ink, 0);
-    AddText(d, 72, -6, 8, 5, {QStringLiteral("是")}, 10, ink, 0);
+    AddText(d, -36, 11, 8, 5, {QStringLiteral("否")}, 12, ink, 0);
+    AddText(d, -58, -6, 8, 5, {QStringLiteral("是")}, 12, ink, 0);
+    AddText(d, 96, 11, 8, 5, {QStringLiteral("否")}, 12, ink, 0);
+    AddText(d, 72, -6, 8, 5, {QStringLiteral("是")}, 12, ink, 0);
 
     // The two phases, joined by a wide arrow; a second one leads on to use.
     AddText(d, -100, 86, 80, 7, {QStringLiteral("审批阶段")}, 14, Bgr(40, 60, 120), 0, 1);
@@ -403,7 +438,11 @@ bool WriteFlowchart(const QString& path)
     handoverArrow->headLength = 7.0;
     handoverArrow->headAngle = 60.0;
     Add(d, std::move(handoverArrow), Bgr(40, 120, 60), 1, 0, Bgr(205, 240, 205));
-    AddText(d, 86, -52, 32, 5, {QStringLiteral("交付使用")}, 10, Bgr(40, 120, 60), 0, 1);
+    AddText(d, 84, -53, 34, 6, {QStringLiteral("交付使用")}, 12, Bgr(40, 120, 60), 0, 1);
+    AddText(d, -110, -85, 150, 24,
+            {QStringLiteral("图形说明：椭圆为开始与结束，平行四边形为提交的资料，"),
+             QStringLiteral("矩形为工作步骤，菱形为判断，圆角矩形为关键节点。")},
+            11, ink, 0);
 
     FillTitleBlock(d, QStringLiteral("施工审批流程图"), QStringLiteral("1:1"), QStringLiteral("示-02"));
     return d.SaveAs(path);
