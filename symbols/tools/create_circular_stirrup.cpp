@@ -4,8 +4,8 @@
 #include "document/drawing.h"
 #include "entity/circle.h"
 #include "symbols/entities/circular_stirrup.h"
-#include "symbols/tools/create_rebar.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 namespace {
 

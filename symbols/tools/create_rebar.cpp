@@ -2,17 +2,10 @@
 
 #include "symbols/entities/rebar.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 static const TSymbolToolRegistrar registrar(CmdCreateGangjin,
                                             [](int) { return std::unique_ptr<CCommand>(new CCreateGangjin); });
-
-std::unique_ptr<CEntity> ConfirmNewSymbol(std::unique_ptr<CEntity> symbol)
-{
-    TEntityList alone{symbol.get()};
-    if (!CCommand::ShowEntityProperties(alone))
-        return nullptr;
-    return symbol;
-}
 
 std::unique_ptr<CEntity> CCreateGangjin::BuildEntity(TDrawMode& view, Tpmtgra* drawing, int modifier,
                                                      TPosition2D& point)
