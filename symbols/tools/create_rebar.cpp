@@ -10,22 +10,8 @@ static const TSymbolToolRegistrar registrar(CmdCreateGangjin,
 std::unique_ptr<CEntity> CCreateGangjin::BuildEntity(TDrawMode& view, Tpmtgra* drawing, int modifier,
                                                      TPosition2D& point)
 {
-    TDrawMode copy = view;
-    TPosition2D p = point;
-    SnapToKeyPoint(copy, drawing, p);
-    ++clickCount;
-    if (clickCount == 1) {
-        startPoint = p;
-        endPoint = p;
+    // The line tool's clicks give the ends; its line itself is not wanted.
+    if (!CCreateLine::BuildEntity(view, drawing, modifier, point))
         return nullptr;
-    }
-    if (clickCount != 2)
-        return nullptr;
-    DrawRubberLine(copy, endPoint);
-    endPoint = p;
-    ConstrainEnd(copy, drawing, modifier, endPoint, p);
-    std::unique_ptr<CEntity> bar = ConfirmNewSymbol(std::make_unique<CGangjin>(startPoint, endPoint));
-    clickCount = 0;
-    finished = true;
-    return bar;
+    return ConfirmNewSymbol(std::make_unique<CGangjin>(startPoint, endPoint));
 }
