@@ -9,22 +9,28 @@ namespace app {
 
 namespace {
 
-// Roads and both junctions: the width alone; closing and caps are not
-// drawn, so their boxes stay hidden.
+// Roads and both junctions: the spacing alone, any number as for the
+// parallel line. Closing and caps are never drawn on a road: their boxes
+// stay hidden and OK clears them.
 TGeneralRows RoadRows()
 {
     TGeneralRows rows;
-    rows.widthLabel = QStringLiteral("平行线间距：");
+    rows.lengthLabel = QStringLiteral("平行线间距：");
+    rows.lengthRule = TFieldRule::Number;
     rows.read = [](const CEntity& entity) {
         TGeometryValues values;
         if (const auto* road = dynamic_cast<const CDBLineArc*>(&entity))
-            values.width = road->width;
+            values.length = road->width;
         return values;
     };
     rows.write = [](CEntity& entity, const TGeometryEdits& edits) {
         auto* road = dynamic_cast<CDBLineArc*>(&entity);
-        if (road && edits.width)
-            road->width = *edits.width;
+        if (!road)
+            return;
+        if (edits.length)
+            road->width = *edits.length;
+        road->closed = false;
+        road->SetCaps(false, false);
     };
     return rows;
 }

@@ -30,18 +30,41 @@ TEST(RoadSymbolProperties, RoadsAndJunctionsShowTheirWidthAlone)
     for (const auto& road : roads) {
         SCOPED_TRACE(road->GetTypeId());
         const Points before = road->vertices;
+        // Flags a file may bring: OK leaves the road open and uncapped.
+        road->closed = true;
+        road->SetCaps(true, true);
         Tshuxingfm dialog({road.get()});
-        EXPECT_TRUE(dialog.lblength()->isHidden());
-        ASSERT_FALSE(dialog.lbwidth()->isHidden());
-        EXPECT_EQ(dialog.lbwidth()->text(), QStringLiteral("平行线间距："));
-        EXPECT_EQ(dialog.editwidth()->text(), QStringLiteral("8.00"));
+        ASSERT_FALSE(dialog.lblength()->isHidden());
+        EXPECT_TRUE(dialog.lbwidth()->isHidden());
+        EXPECT_EQ(dialog.lblength()->text(), QStringLiteral("平行线间距："));
+        EXPECT_EQ(dialog.editlength()->text(), QStringLiteral("8.00"));
         EXPECT_TRUE(dialog.cbklineclose()->isHidden());
         EXPECT_TRUE(dialog.chkFengkou1()->isHidden());
-        TypeInto(dialog.editwidth(), QStringLiteral("12.5"));
+        TypeInto(dialog.editlength(), QStringLiteral("12.5"));
         dialog.okbut()->click();
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(road->width, 12.5);
         EXPECT_EQ(road->vertices.size(), before.size());
+        bool start = true, end = true;
+        road->GetCaps(start, end);
+        EXPECT_FALSE(road->closed || start || end);
+    }
+}
+
+TEST(RoadSymbolProperties, ARoadWidthIsAnyNumber)
+{
+    // Width 0 draws both kerbs on the centre line; only non-numbers are refused.
+    app::RegisterRoadSymbolProperties();
+    for (const char* typed : {"0", "-4"}) {
+        SCOPED_TRACE(typed);
+        platform::MessageRecorder recorder;
+        CDBLineArc road(Points{{0, 0}, {50, 0}}, 8.0);
+        Tshuxingfm dialog({&road});
+        TypeInto(dialog.editlength(), QString::fromLatin1(typed));
+        dialog.okbut()->click();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(road.width, QString::fromLatin1(typed).toDouble());
+        EXPECT_TRUE(recorder.Messages().empty());
     }
 }
 
