@@ -633,6 +633,11 @@ void CArrowLine::LoadParameters(platform::BinaryReader& in)
 void CArrowLine::LoadOldRecord(platform::BinaryReader& in)
 {
     LoadParameters(in);
+    // No measured points were stored: the line's own ends, so that the
+    // extension lines and the extent stay on the line instead of running
+    // to the origin.
+    measuredPoint1 = start;
+    measuredPoint2 = end;
 }
 
 void CArrowLine::Load(platform::BinaryReader& in)

@@ -20,8 +20,8 @@
 // tickDown, tickAngle, showDots, dotRadius, autoLabel, placement, the
 // label's slanted-text record, measuredPoint1, measuredPoint2. Layout -1
 // lacks measuredPoint2 (it is worked out from the line); a first int32 >= 0
-// is the oldest record, without marker and without measured points. A
-// marker below -2 is read as -2.
+// is the oldest record, without marker and without measured points (they
+// are put on the line's ends). A marker below -2 is read as -2.
 #pragma once
 
 #include <QString>

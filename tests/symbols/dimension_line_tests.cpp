@@ -266,12 +266,15 @@ TEST(DimensionLine, RecordLayoutsAndMarkers)
     oldest = unmarkedLine + oldest.mid(lineRecord.size());
     CArrowLine d;
     d.measuredPoint1 = TPosition2D(1, 1);
+    d.measuredPoint2 = TPosition2D(1, 1);
     platform::BinaryReader in(oldest + QByteArray("tail"));
     d.Load(in);
     EXPECT_EQ(in.Remaining(), 4);
     ExpectParameters(d);
     EXPECT_EQ(d.end, TPosition2D(10, 0));
-    EXPECT_EQ(d.measuredPoint1, TPosition2D(1, 1));
+    // No measured points stored: they go onto the line's ends.
+    EXPECT_EQ(d.measuredPoint1, TPosition2D(0, 0));
+    EXPECT_EQ(d.measuredPoint2, TPosition2D(10, 0));
 }
 
 TEST(DimensionLine, SaveWritesTheFieldsInRecordOrder)

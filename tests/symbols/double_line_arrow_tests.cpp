@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "class_checks.h"
+#include "document/drawing.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "pixel_probes.h"
@@ -417,6 +420,41 @@ TEST(WideArrowRecord, AnUnmarkedOrShortRecordIsAReadError)
         platform::BinaryReader in(full.Buffer().left(cut));
         EXPECT_THROW(ReadEntityWithType(in), platform::ReadError) << cut;
     }
+}
+
+// The drawing reader refuses a file with such a record and keeps what was
+// open.
+TEST(WideArrowRecord, ADrawingWithAnUnmarkedArrowIsRefusedWhole)
+{
+    Tpmtgra written;
+    written.AddEntity(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(5, 5)));
+    written.AddEntity(std::make_unique<CArrowDBLine>(Sample()));
+    platform::BinaryWriter out;
+    written.WriteFileRecord(out);
+    QByteArray bytes = out.Buffer();
+    // Type code 40, then the arrow's -1 and the double line's -2.
+    const qsizetype at = bytes.indexOf(QByteArray::fromHex("28000000fffffffffeffffff"));
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(bytes.indexOf(QByteArray::fromHex("28000000fffffffffeffffff"), at + 1), -1);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto load = [&](const QByteArray& content, Tpmtgra& drawing) {
+        QFile file(dir.filePath(QStringLiteral("arrow.pmt")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        return drawing.LoadFromFile(file.fileName());
+    };
+    Tpmtgra good;
+    ASSERT_EQ(load(bytes, good), 1);
+    ASSERT_EQ(good.Entities().size(), 2u);
+    EXPECT_TRUE(good.Entities().back()->IsEqual(Sample()));
+
+    bytes.replace(at + 4, 4, QByteArray(4, '\0'));
+    Tpmtgra open;
+    open.AddEntity(std::make_unique<CLine>(TPosition2D(1, 1), TPosition2D(2, 2)));
+    EXPECT_THROW(load(bytes, open), platform::ReadError);
+    EXPECT_EQ(open.Entities().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------
