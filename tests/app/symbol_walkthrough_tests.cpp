@@ -383,7 +383,8 @@ protected:
     // somewhere on its pen's ink. Which other pieces of ink hit is each
     // class's own rule (a double line's caps, a crane's jib, a frame's inner
     // tubes are no hit).
-    void ExpectHitWhereInked(const CEntity& e, const char* after, std::optional<TPosition2D> onInk)
+    void ExpectHitWhereInked(const CEntity& e, const char* after, std::optional<TPosition2D> onInk,
+                             bool wholeInView = true)
     {
         SCOPED_TRACE(after);
         TDrawMode mode = View();
@@ -412,6 +413,9 @@ protected:
         // The legend shows nothing of its own and reaches without bound.
         if (!q.bounded)
             return;
+        // A magnified view may show none of the symbol's ink.
+        if (!wholeInView && ink.empty())
+            return;
         ASSERT_FALSE(ink.empty()) << "nothing drawn";
         const TPosition2D qa = mode.DocToDevice(TPosition2D(q.box.minX, q.box.maxY));
         const TPosition2D qb = mode.DocToDevice(TPosition2D(q.box.maxX, q.box.minY));
@@ -430,7 +434,8 @@ protected:
         int hits = 0;
         for (size_t i = 0; i < probe.size(); i += step)
             hits += e.HitTest(mode, mode.DeviceToDoc(TPosition2D(probe[i].x(), probe[i].y())), PickAperture);
-        EXPECT_GT(hits, 0) << "no ink hit";
+        if (wholeInView)
+            EXPECT_GT(hits, 0) << "no ink hit";
     }
 
     // Places the sample with its extent's middle in the middle of the view.
@@ -625,6 +630,16 @@ TEST_P(SymbolWalkthrough, WhatAUserDoesWithAnyEntity)
          [&](TPosition2D p) {
              return TPosition2D(middle.x + (p.x - middle.x) * host.scaleX, middle.y + (p.y - middle.y) * host.scaleY);
          }},
+        {"scale unevenly",
+         [&] {
+             middle = SelectionMiddle();
+             host.scaleX = 0.6;
+             host.scaleY = 1.8;
+             Window()->PopupMenu()->findChild<QAction*>(QStringLiteral("N7"))->trigger();
+             host.scaleX = host.scaleY = 1.5;
+         },
+         [&](CEntity& e) { e.Scale(middle, 0.6, 1.8); },
+         [&](TPosition2D p) { return TPosition2D(middle.x + (p.x - middle.x) * 0.6, middle.y + (p.y - middle.y) * 1.8); }},
     };
     for (const Transform& t : transforms) {
         SCOPED_TRACE(t.name);
@@ -770,6 +785,9 @@ TEST_P(SymbolWalkthrough, WhatAUserDoesWithAnyEntity)
             QApplication::processEvents();
         }
         EXPECT_LT(Window()->Zoom(), 0.05);
+        // Magnified about its ink point, what shows of the symbol stays in
+        // its query extent.
+        ExpectHitWhereInked(*Only(), "magnified", std::nullopt, false);
         EXPECT_EQ(DrawingBytes(), start);
         Window()->SetZoom(1.0);
         Window()->RenderBackBuffer();
