@@ -955,3 +955,36 @@ TEST_F(LegendWithAGroup, TheLegendNeverDrawsAGroupThatIsGone)
 }
 
 }  // namespace
+
+namespace {
+
+// The property dialog on every symbol at once, closed with OK and no edit,
+// changes none of them.
+class SymbolsAllSelected : public CommandWindowTest {};
+
+TEST_F(SymbolsAllSelected, ThePropertyDialogClosedWithOKChangesNoSymbol)
+{
+    for (const TSymbolSample& s : Samples())
+        Drawing().AddToSelection(Add(s.make()));
+    Window()->AfterCommand();
+    std::vector<QByteArray> before;
+    for (const auto& e : Drawing().Entities())
+        before.push_back(RecordBytes(*e));
+    int shown = 0;
+    app::ScopedModalRunner runner([&](QDialog& d) {
+        if (auto* properties = dynamic_cast<Tshuxingfm*>(&d)) {
+            ++shown;
+            properties->okbut()->click();
+        } else {
+            d.reject();
+        }
+        return d.result();
+    });
+    main_->RunCommand(QStringLiteral("properties"));
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(Drawing().GetCount(), int(before.size()));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(RecordBytes(*Drawing().Entities()[i]), before[i]) << Samples()[i].name;
+}
+
+}  // namespace
