@@ -848,8 +848,14 @@ TEST_F(SymbolToolsFromThePalette, EachToolLandsItsSymbolAndUndoTakesItOut)
         {"tulibut", typeid(CTuli), 2, false, true, -1},
     };
     const QPoint points[] = {QPoint(150, 150), QPoint(380, 320), QPoint(520, 180)};
+    // At the view's usual zoom, then magnified and shrunk as far as the
+    // window goes: the same clicks make symbols a fraction of a millimetre
+    // or hundreds of metres long.
+    for (const double zoom : {1.0, 0.0, 1e9})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(testing::Message() << c.button << " at zoom " << zoom);
+        Window()->SetZoom(zoom);
+        Window()->RenderBackBuffer();
         ASSERT_EQ(Drawing().GetCount(), 0);
         int dialogs = 0;
         app::ScopedModalRunner runner([&](QDialog& d) {
