@@ -234,19 +234,19 @@ bool WriteSitePlan(const QString& path)
     AddGroup(d, std::move(gate), 0);
 
     // Buildings under construction.
-    AddBuilding(d, -80, 8, -35, 45, {-57.5});
-    AddBuilding(d, -3, 8, 42, 45, {12, 27});
+    AddBuilding(d, -74, 8, -35, 45, {-54.5});
+    AddBuilding(d, -3, 8, 37.5, 45, {10.5, 24});
 
     // Grid axes of building 2: numbers above, letters on the right.
     const QStringList numbers{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
     for (int i = 0; i < 4; ++i)
-        AddAxis(d, P(-3 + 15 * i, 4), P(-3 + 15 * i, 63), numbers[i]);
-    AddAxis(d, P(-7, 8), P(54, 8), QStringLiteral("A"));
-    AddAxis(d, P(-7, 45), P(54, 45), QStringLiteral("B"));
+        AddAxis(d, P(-3 + 13.5 * i, 4), P(-3 + 13.5 * i, 63), numbers[i]);
+    AddAxis(d, P(-7, 8), P(50, 8), QStringLiteral("A"));
+    AddAxis(d, P(-7, 45), P(50, 45), QStringLiteral("B"));
 
     // Dimensions of both buildings and of the site.
-    AddDimension(d, P(-80, 45), P(-35, 45), P(0, 51), DimensionHorizontal);
-    AddDimension(d, P(-3, 45), P(42, 45), P(0, 51), DimensionHorizontal);
+    AddDimension(d, P(-74, 45), P(-35, 45), P(0, 51), DimensionHorizontal);
+    AddDimension(d, P(-3, 45), P(37.5, 45), P(0, 51), DimensionHorizontal);
     AddDimension(d, P(-35, 8), P(-35, 45), P(-30, 0), DimensionVertical);
     AddDimension(d, P(-92, -62), P(62, -62), P(0, -68), DimensionHorizontal);
 
@@ -277,13 +277,15 @@ bool WriteSitePlan(const QString& path)
     AddLettered(d, Points({{-103, 76}, {56, 76}}), QStringLiteral("J"), water);
     AddLettered(d, Points({{-103, -58}, {56, -58}}), QStringLiteral("D"), power);
 
-    // Site office, workshops, stores and trees.
+    // Site offices, the steel workshop, the store, trees, and the stockyard
+    // under the crane.
     AddGroup(d, samples::MakeOffice({P(-72, -45), L(0.5)}), 1);
     AddGroup(d, samples::MakeOffice({P(-50, -45), L(0.5)}), 1);
     for (double y : {-10.0, 5.0, 20.0, 35.0, 50.0, 65.0})
         AddGroup(d, samples::MakeTree({P(-86, y), L(0.3)}), 2);
-    Add(d, std::make_unique<CRectangle>(P(-32, -41), P(8, -54)), wallBlue, 1, 2 + 2, Bgr(150, 170, 220), 1);
-    Add(d, std::make_unique<CRoudRect>(P(15, -41), P(55, -54), L(3), L(3)), wallBlue, 1, 0, Bgr(230, 236, 250), 1);
+    Add(d, std::make_unique<CRectangle>(P(-32, -41), P(8, -54)), wallBlue, 1, 2 + 2, Bgr(190, 200, 235), 1);
+    Add(d, std::make_unique<CRectangle>(P(3, -4), P(28, -19)), wallBlue, 1, 2 + 5, Bgr(190, 200, 235), 1);
+    Add(d, std::make_unique<CRoudRect>(P(15, -41), P(55, -54), 12, 12), wallBlue, 1, 0, Bgr(230, 236, 250), 1);
 
     // North arrow.
     auto north = std::make_unique<CArrowDBLine>(Points({{128, 70}, {128, 84}}));
@@ -346,13 +348,14 @@ bool WriteSitePlan(const QString& path)
             11, label, 0);
 
     // Labels.
-    AddText(d, L(-78), L(22), L(41), L(8), {QStringLiteral("1号楼")}, 16, wallBlue, 0, 1);
-    AddText(d, L(15), L(9.5), L(16), L(8), {QStringLiteral("2号楼")}, 16, wallBlue, 0, 1);
+    AddText(d, L(-74), L(22), L(39), L(8), {QStringLiteral("1号楼")}, 16, wallBlue, 0, 1);
+    AddText(d, L(13), L(9.5), L(16), L(8), {QStringLiteral("2号楼")}, 16, wallBlue, 0, 1);
     AddText(d, L(-16), L(15), L(14), L(5), {QStringLiteral("塔吊")}, 12, kRedPen, 0);
-    AddText(d, L(-78), L(-29), L(24), L(5), {QStringLiteral("施工道路")}, 12, label, 0, 1);
-    AddText(d, L(-90), L(-24), L(20), L(5), {QStringLiteral("施工大门")}, 11, label, 0);
+    AddText(d, L(-78), L(-32.6), L(24), L(5), {QStringLiteral("施工道路")}, 12, label, 0, 1);
+    AddText(d, L(-90), L(-22.5), L(20), L(5), {QStringLiteral("施工大门")}, 11, label, 0);
     AddText(d, L(-30), L(-52), L(36), L(5), {QStringLiteral("钢筋加工棚")}, 12, wallBlue, 0, 1);
-    AddText(d, L(17), L(-52), L(36), L(5), {QStringLiteral("材料堆场")}, 12, wallBlue, 0, 1);
+    AddText(d, L(17), L(-52), L(36), L(5), {QStringLiteral("库房")}, 12, wallBlue, 0, 1);
+    AddText(d, L(3), L(-14), L(25), L(5), {QStringLiteral("材料堆场")}, 12, wallBlue, 0, 1);
     auto city = std::make_unique<CRText>(P(-106.3, 42), P(-109.8, 17), P(-109.8, 42), P(-106.3, 17),
                                          QStringLiteral("市 政 道 路"), Font(12, label));
     d.AddEntity(std::move(city));
