@@ -235,7 +235,7 @@ bool WriteSitePlan(const QString& path)
 
     // Buildings under construction.
     AddBuilding(d, -74, 8, -35, 45, {-54.5});
-    AddBuilding(d, -3, 8, 37.5, 45, {10.5, 24});
+    AddBuilding(d, -3, 8, 37.5, 45, {24});
 
     // Grid axes of building 2: numbers above, letters on the right.
     const QStringList numbers{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
@@ -261,7 +261,7 @@ bool WriteSitePlan(const QString& path)
     Add(d, std::move(crane), kRedPen, 1);
 
     // Elevation marks: ground floor and the site road.
-    auto floorLevel = std::make_unique<CBiaoGaoLine>(P(0, 14), P(11, 14));
+    auto floorLevel = std::make_unique<CBiaoGaoLine>(P(-1, 38.5), P(10, 38.5));
     floorLevel->triangleHeight = L(2.5);
     floorLevel->SetText(QStringLiteral("±0.000"));
     floorLevel->label.font->SetSize(11);
@@ -345,11 +345,11 @@ bool WriteSitePlan(const QString& path)
              QStringLiteral("2. 塔吊回转半径30米，"), QStringLiteral("   吊臂不得越出围墙作业。"),
              QStringLiteral("3. 施工道路宽5米，混凝土"), QStringLiteral("   硬化，大门处设洗车台。"),
              QStringLiteral("4. J 临时给水管，D 临时"), QStringLiteral("   电缆，沿围墙内侧敷设。")},
-            11, label, 0);
+            12, label, 0);
 
     // Labels.
-    AddText(d, L(-74), L(22), L(39), L(8), {QStringLiteral("1号楼")}, 16, wallBlue, 0, 1);
-    AddText(d, L(13), L(9.5), L(16), L(8), {QStringLiteral("2号楼")}, 16, wallBlue, 0, 1);
+    AddText(d, L(-74), L(22), L(19.5), L(8), {QStringLiteral("1号楼")}, 16, wallBlue, 0, 1);
+    AddText(d, L(-3), L(10), L(27), L(8), {QStringLiteral("2号楼")}, 16, wallBlue, 0, 1);
     AddText(d, L(-16), L(15), L(14), L(5), {QStringLiteral("塔吊")}, 12, kRedPen, 0);
     AddText(d, L(-78), L(-32.6), L(24), L(5), {QStringLiteral("施工道路")}, 12, label, 0, 1);
     AddText(d, L(-90), L(-22.5), L(20), L(5), {QStringLiteral("施工大门")}, 11, label, 0);
