@@ -293,7 +293,7 @@ bool WriteSitePlan(const QString& path)
     north->headLength = L(4);
     north->headAngle = 50.0;
     Add(d, std::move(north), label, 1, 0, label);
-    AddText(d, P(124, 85).x, P(124, 85).y, L(8), L(5), {QStringLiteral("北")}, 12, label, 0, 1);
+    AddText(d, L(124), L(85), L(8), L(5), {QStringLiteral("北")}, 12, label, 0, 1);
 
     // Legend of the library symbols placed, and the notes.
     AddText(d, L(72), L(82), L(40), L(6), {QStringLiteral("图例")}, 12, label, 0);
@@ -342,7 +342,7 @@ bool WriteSitePlan(const QString& path)
     legendRow(4, serviceSample(16, QStringLiteral("D"), power), QStringLiteral("临时电缆"));
     AddText(d, L(72), L(-60), L(64), L(56),
             {QStringLiteral("说明："), QStringLiteral("1. 尺寸以毫米计，标高以米计。"),
-             QStringLiteral("2. 塔吊回转半径30米，"), QStringLiteral("   吊臂不得越出围墙作业。"),
+             QStringLiteral("2. 塔吊回转半径30米，"), QStringLiteral("   回转范围内设安全警戒。"),
              QStringLiteral("3. 施工道路宽5米，混凝土"), QStringLiteral("   硬化，大门处设洗车台。"),
              QStringLiteral("4. J 临时给水管，D 临时"), QStringLiteral("   电缆，沿围墙内侧敷设。")},
             12, label, 0);
