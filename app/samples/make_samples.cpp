@@ -23,6 +23,7 @@
 #include "entity/slanted_text.h"
 #include "entity/spline.h"
 #include "symbols/entities/axis_line.h"
+#include "symbols/entities/break_symbol.h"
 #include "symbols/entities/crossroad.h"
 #include "symbols/entities/dimension_line.h"
 #include "symbols/entities/double_line.h"
@@ -213,6 +214,14 @@ bool WriteSitePlan(const QString& path)
     siteJunction->width = L(10);
     siteJunction->cornerDistance = L(8);
     Add(d, std::move(siteJunction), roadGrey, 2, 0, roadFill);
+    // The city road runs on beyond the sheet: break lines across it.
+    for (double y : {86.0, -86.0}) {
+        auto cut = std::make_unique<CZheDuanLine>(CLine(P(-116, y), P(-100, y)));
+        cut->zigzagLength = L(4);
+        cut->zigzagHeight = L(3);
+        cut->lineCount = 1;
+        Add(d, std::move(cut), label, 1);
+    }
     auto entrance = std::make_unique<CDBLineArc>(Points({{-92, -30}, {-40, -30}}), 0.0);
     entrance->width = L(10);
     Add(d, std::move(entrance), roadGrey, 2, 0, roadFill);
