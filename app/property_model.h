@@ -102,6 +102,9 @@ struct TGeneralRows {
     // How the length row is checked; the others are lengths above 0. The
     // parallel line's spacing may be 0 (its centre line alone) or negative.
     TFieldRule lengthRule = TFieldRule::Positive;
+    // How the third row is checked: a tube size may be 0 (the plain centre
+    // line) or negative.
+    TFieldRule radiusRule = TFieldRule::Positive;
     std::function<TGeometryValues(const CEntity&)> read;
     // Writes the edited values; absent ones keep the entity's own.
     std::function<void(CEntity&, const TGeometryEdits&)> write;
