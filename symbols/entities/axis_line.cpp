@@ -55,6 +55,8 @@ void CZhouXian::CopyFrom(const CZhouXian& other)
     CLine::CopyFrom(other);
     circleRadius = other.circleRadius;
     label.CopyFrom(other.label);
+    // The label's record keeps its own type code: a copy saves the same bytes.
+    label.typeId = other.label.typeId;
 }
 
 void CZhouXian::SetDefaults()

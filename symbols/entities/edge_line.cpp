@@ -199,6 +199,29 @@ void CBYBreakLine::DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, 
             !ClipToBox(p, std::cos(a), std::sin(a), len, box, lo, hi))
             return;
     }
+    auto drawTick = [&](const TPosition2D& m, double t, double length) {
+        const TPosition2D tip = RotatePoint(at(t + length), m, tickAngle);
+        CLine tick(m, tip);
+        tick.CopyAttributes(*this);
+        tick.Draw(view);
+    };
+    // Ticks closer than half a device pixel merge into one band: the band
+    // is walked in half-pixel steps with a tick of each length at every
+    // step, so the work follows the segment's length on the device, not
+    // the spacing (a damaged record's spacing may be 1e-300).
+    const double halfPixel = std::abs(view.PixelSize()) / 2;
+    if (std::isfinite(halfPixel) && halfPixel > 0 && s < halfPixel) {
+        const double from = std::max(s, lo);
+        const double to = std::min(hi, len - s);
+        const double steps = std::min(std::ceil((to - from) / halfPixel), kMaxTicksPerSegment);
+        for (std::int64_t i = 0; i <= steps; ++i) {
+            const double t = std::min(from + double(i) * halfPixel, to);
+            const TPosition2D m = at(t);
+            drawTick(m, t, tickLength1);
+            drawTick(m, t, tickLength2);
+        }
+        return;
+    }
     // Tick k stands at k s: odd k tickLength1 long, even k tickLength2.
     // Counted by an integer: far along a huge segment k + 1 may equal k.
     const double first = std::max(1.0, std::floor(lo / s));
@@ -210,10 +233,7 @@ void CBYBreakLine::DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, 
         if (!(p.DistanceTo(m) < len - s))
             break;
         const bool odd = std::fmod(k, 2.0) == 1.0;
-        const TPosition2D tip = RotatePoint(at(t + (odd ? tickLength1 : tickLength2)), m, tickAngle);
-        CLine tick(m, tip);
-        tick.CopyAttributes(*this);
-        tick.Draw(view);
+        drawTick(m, t, odd ? tickLength1 : tickLength2);
     }
 }
 

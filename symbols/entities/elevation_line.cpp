@@ -47,6 +47,8 @@ void CBiaoGaoLine::CopyFrom(const CBiaoGaoLine& other)
     CLine::CopyFrom(other);
     triangleHeight = other.triangleHeight;
     label.CopyFrom(other.label);
+    // The label's record keeps its own type code: a copy saves the same bytes.
+    label.typeId = other.label.typeId;
 }
 
 void CBiaoGaoLine::SetDefaults()

@@ -48,6 +48,8 @@ void CZBreakLine::CopyFrom(const CZBreakLine& other)
     CBreakLine::CopyFrom(other);
     labelSpacing = other.labelSpacing;
     label.CopyFrom(other.label);
+    // The label's record keeps its own type code: a copy saves the same bytes.
+    label.typeId = other.label.typeId;
 }
 
 void CZBreakLine::SetDefaults()

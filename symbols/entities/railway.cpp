@@ -94,10 +94,12 @@ void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, cons
 {
     const double angle = s1.Angle();
     const double length = s1.Length();
-    if (!std::isfinite(length))
+    // An empty segment (a repeated vertex) has no strip, and so does not
+    // turn the colours of the rest.
+    if (!std::isfinite(length) || !(length > 0.0))
         return;
     std::int64_t count = 1;
-    if (step > 0.0 && length > 0.0)
+    if (step > 0.0)
         count = std::max<std::int64_t>(1, std::int64_t(std::min(std::ceil(length / step - 1e-9), double(kMaxStripsPerRailway))));
     if (count == kMaxStripsPerRailway)
         step = length / double(count);

@@ -4,6 +4,7 @@
 #include "document/drawing.h"
 #include "symbols/entities/tower_crane.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 namespace {
 
@@ -76,13 +77,8 @@ int CCreateTadiao::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition
     TDrawMode normal = view;
     normal.drawKind = DrawNormal;
     crane->Draw(normal);
-    if (drawing) {
-        CEntity* added = crane.get();
-        drawing->AddEntity(std::move(crane));
-        drawing->SetModified(true);
-        drawing->ClearSelection();
-        drawing->AddToSelection(added);
-    }
+    if (drawing)
+        AppendAsOnlySelection(*drawing, std::move(crane));
     clickCount = 0;
     finished = true;
     return 0;

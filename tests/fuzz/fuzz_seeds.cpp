@@ -53,6 +53,29 @@
 #include "support/component_stream.h"
 #include "support/ini_file.h"
 #include "support/string_records.h"
+#include "symbols/entities/axis_line.h"
+#include "symbols/entities/beam.h"
+#include "symbols/entities/break_symbol.h"
+#include "symbols/entities/circular_stirrup.h"
+#include "symbols/entities/crossroad.h"
+#include "symbols/entities/dimension_line.h"
+#include "symbols/entities/double_line.h"
+#include "symbols/entities/double_line_arrow.h"
+#include "symbols/entities/edge_line.h"
+#include "symbols/entities/elevation_line.h"
+#include "symbols/entities/flow_chart.h"
+#include "symbols/entities/flow_line.h"
+#include "symbols/entities/l_stirrup.h"
+#include "symbols/entities/legend.h"
+#include "symbols/entities/lettered_line.h"
+#include "symbols/entities/portal_frame.h"
+#include "symbols/entities/railway.h"
+#include "symbols/entities/rebar.h"
+#include "symbols/entities/rectangular_stirrup.h"
+#include "symbols/entities/road_line.h"
+#include "symbols/entities/scissor_brace.h"
+#include "symbols/entities/t_junction.h"
+#include "symbols/entities/tower_crane.h"
 
 namespace {
 
@@ -245,6 +268,112 @@ std::vector<std::unique_ptr<CEntity>> SampleEntities()
     return list;
 }
 
+// One symbol of every class with the sizes its tool gives on a site plan
+// (millimetres on paper), so the fuzzers start from real geometry.
+std::vector<std::unique_ptr<CEntity>> SymbolEntities()
+{
+    using Points = std::vector<TPosition2D>;
+    std::vector<std::unique_ptr<CEntity>> list;
+    auto add = [&](std::unique_ptr<CEntity> e) {
+        e->layer = int(list.size() % 3);
+        list.push_back(std::move(e));
+    };
+
+    auto wall = std::make_unique<CDBbreakLine>(Points{{-60, 0}, {60, 0}, {60, 50}});
+    wall->width = 6;
+    wall->SetBrushStyle(0);
+    wall->SetBrushColor(0x00C0C0);
+    add(std::move(wall));
+
+    auto arrow = std::make_unique<CArrowDBLine>(Points{{-50, -10}, {20, -10}, {40, 30}});
+    arrow->width = 6;
+    arrow->headLength = 15;
+    arrow->arrowPosition = 2;
+    add(std::move(arrow));
+
+    auto route = std::make_unique<CFlowLine>(Points{{-60, 20}, {0, 20}, {0, -30}, {50, -30}});
+    route->SetPenWidth(2);
+    add(std::move(route));
+
+    auto box = std::make_unique<CFlowChart>(CRectangle(TPosition2D(-60, 30), TPosition2D(60, -30)), 2,
+                                            QStringList{QStringLiteral("判断"), QStringLiteral("yes / no")},
+                                            SampleFont(1));
+    box->SetPenWidth(2);
+    add(std::move(box));
+
+    auto dimension = std::make_unique<CArrowLine>(TPosition2D(-50, -20), TPosition2D(60, -10), TPosition2D(0, 15),
+                                                  DimensionAligned);
+    dimension->arrowPosition = 2;
+    dimension->showTicks = true;
+    dimension->showDots = true;
+    add(std::move(dimension));
+    auto height = std::make_unique<CArrowLine>(TPosition2D(0, -40), TPosition2D(20, 45), TPosition2D(-30, 0),
+                                               DimensionVertical);
+    height->SetLabelPosition(1);
+    height->autoLabel = false;
+    height->label.SetText(QStringLiteral("墙厚"));
+    add(std::move(height));
+
+    auto crane = std::make_unique<CTadiao>(TPosition2D(-10, -5), TPosition2D(50, 30), 1.0);
+    crane->SetBrushStyle(0);
+    crane->SetBrushColor(0x00FF00);
+    add(std::move(crane));
+
+    add(std::make_unique<CDBLineArc>(Points{{-150, -100}, {50, -100}, {50, 100}}, 30.0));
+    add(std::make_unique<CDBCross>(Points{{-100, 0}, {0, 100}, {0, 0}, {100, 0}, {0, -100}}));
+    add(std::make_unique<CDBThreefork>(Points{{-100, 92}, {100, 92}, {0, 92}, {0, -100}}));
+    add(std::make_unique<CTielu>(Points{{-100, 0}, {100, 0}, {100, 100}}));
+
+    auto bar = std::make_unique<CGangjin>(TPosition2D(-100, -20), TPosition2D(120, 40));
+    bar->hookRadius = 8;
+    bar->SetPenWidth(3);
+    add(std::move(bar));
+    add(std::make_unique<CCircleGangjin>(TPosition2D(20, -10), TPosition2D(-40, 50)));
+    auto stirrup = std::make_unique<CRectangleGangjin>(CRectangle(TPosition2D(-60, -40), TPosition2D(60, 40)));
+    stirrup->hookLength = 12;
+    stirrup->hookSetback = 4;
+    add(std::move(stirrup));
+    add(std::make_unique<CLGangjin>(CRectangle(TPosition2D(-60, -40), TPosition2D(60, 40))));
+
+    auto beam = std::make_unique<CLiang>(CRectangle(TPosition2D(-100, 50), TPosition2D(100, -50)));
+    beam->beamKind = CLiang::EdgeBeam;
+    beam->SetBrushStyle(37);
+    add(std::move(beam));
+    auto frame = std::make_unique<CMenjia>(CRectangle(TPosition2D(-60, 100), TPosition2D(60, -100)));
+    frame->uprightRadius = 3;
+    frame->topBarRadius = 5;
+    add(std::move(frame));
+    auto brace = std::make_unique<CJianDaoCheng>(CRectangle(TPosition2D(-80, 60), TPosition2D(80, -60)));
+    brace->braceHalfWidth = 2;
+    add(std::move(brace));
+
+    auto cut = std::make_unique<CZheDuanLine>(CLine(TPosition2D(-150, -20), TPosition2D(150, 40)));
+    cut->zigzagLength = 60;
+    cut->zigzagHeight = 40;
+    cut->lineSpacing = 12;
+    cut->SetBrushStyle(0);
+    add(std::move(cut));
+
+    auto level = std::make_unique<CBiaoGaoLine>(TPosition2D(-50, 10), TPosition2D(60, 10));
+    level->SetText(QStringLiteral("±0.000"));
+    add(std::move(level));
+    auto axis = std::make_unique<CZhouXian>(TPosition2D(-80, 0), TPosition2D(60, 0));
+    axis->SetText(QStringLiteral("A"));
+    add(std::move(axis));
+    auto fence = std::make_unique<CZBreakLine>(Points{{-90, -20}, {0, -20}, {40, 30}});
+    fence->SetText(QStringLiteral("围墙"));
+    add(std::move(fence));
+    auto edge = std::make_unique<CBYBreakLine>(Points{{-80, 0}, {0, 40}, {80, 0}});
+    edge->tickAngle = 0.5;
+    edge->endSymbolMode = 1;
+    add(std::move(edge));
+
+    auto legend = std::make_unique<CTuli>(TPosition2D(-80, 60), TPosition2D(80, -60));
+    legend->columnCount = 2;
+    add(std::move(legend));
+    return list;
+}
+
 QByteArray EntityRecord(const CEntity& entity)
 {
     platform::BinaryWriter out;
@@ -268,6 +397,37 @@ void WriteEntitySeeds(const std::vector<std::unique_ptr<CEntity>>& entities)
         Put("entity_record", name, record);
         Put("entity_draw", name, record);
     }
+}
+
+void WriteSymbolSeeds(const std::vector<std::unique_ptr<CEntity>>& symbols)
+{
+    int i = 0;
+    for (const auto& e : symbols) {
+        const QString name = QStringLiteral("symbol-%1-type%2").arg(i++, 2, 10, QLatin1Char('0')).arg(e->GetTypeId());
+        const QByteArray record = EntityRecord(*e);
+        Put("entity_record", name, record);
+        Put("entity_draw", name, record);
+    }
+    // A small site plan holding one of each, at 1:100 on an A4 sheet.
+    Tpmtgra drawing;
+    drawing.settings.drawingScale = 100;
+    for (const auto& e : symbols) {
+        std::unique_ptr<CEntity> copy = e->Clone();
+        copy->Scale(TPosition2D(0, 0), 100, 100);
+        drawing.AddEntity(std::move(copy));
+    }
+    Put("drawing_file", QStringLiteral("symbols"), DrawingRecord(drawing));
+    Put("drawing_render", QStringLiteral("symbols"), DrawingRecord(drawing));
+
+    std::vector<std::unique_ptr<CZuhe>> blocks;
+    auto block = std::make_unique<CZuhe>();
+    block->SetName(QStringLiteral("符号"));
+    for (const auto& e : symbols)
+        block->members.push_back(e->Clone());
+    blocks.push_back(std::move(block));
+    platform::BinaryWriter out;
+    Ctuku::WriteBlocks(out, blocks);
+    Put("library_file", QStringLiteral("symbols.htk"), out.Buffer());
 }
 
 void WriteDrawingSeeds(const std::vector<std::unique_ptr<CEntity>>& entities)
@@ -515,6 +675,7 @@ int main(int argc, char** argv)
 
     const std::vector<std::unique_ptr<CEntity>> entities = SampleEntities();
     WriteEntitySeeds(entities);
+    WriteSymbolSeeds(SymbolEntities());
     WriteDrawingSeeds(entities);
     WriteFontSeeds();
     WriteStringSeeds();

@@ -83,6 +83,21 @@ TEST(Railway, ColoursCarryAcrossVertices)
     EXPECT_EQ(s.At(36 + 0.6 * 45, 48 + 0.8 * 45), kWhite);
 }
 
+TEST(Railway, ARepeatedVertexAddsNoStripAndKeepsTheColours)
+{
+    // 100 + 0 + 80 with strips of 60: black 0-60, white 60-100; the empty
+    // segment draws nothing, so the third starts black.
+    CTielu rail(Points{{0, 0}, {100, 0}, {100, 0}, {180, 0}});
+    rail.width = 20;
+    rail.segmentLength = 60;
+    Track t;
+    rail.Draw(t.Mode());
+    EXPECT_EQ(t.At(30, 0), kBlack);
+    EXPECT_EQ(t.At(80, 0), kWhite);
+    EXPECT_EQ(t.At(130, 0), kBlack);
+    EXPECT_EQ(t.At(170, 0), kWhite);
+}
+
 TEST(Railway, HighlightShowsOutlinesOnlyAndWidthZeroGivesLines)
 {
     CTielu rail(Points{{0, 0}, {200, 0}});

@@ -1,0 +1,131 @@
+// Records and values of the symbols that a damaged or crafted file can
+// hold: each case once broke a promise of the readers or the drawing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "entity/entity.h"
+#include "entity/entity_factory.h"
+#include "geometry/draw_mode.h"
+#include "pixel_probes.h"
+#include "platform/binary_file.h"
+#include "platform/canvas.h"
+#include "platform/read_error.h"
+#include "symbols/entities/axis_line.h"
+#include "symbols/entities/edge_line.h"
+#include "symbols/entities/elevation_line.h"
+#include "symbols/entities/lettered_line.h"
+
+namespace {
+
+using namespace pixelprobes;
+
+class CountingCanvas : public platform::ImageCanvas {
+public:
+    using ImageCanvas::ImageCanvas;
+    void LineTo(int x, int y) override
+    {
+        ++lines;
+        ImageCanvas::LineTo(x, y);
+    }
+    long lines = 0;
+};
+
+QByteArray Record(const CEntity& entity)
+{
+    platform::BinaryWriter out;
+    WriteEntityWithType(out, entity);
+    return out.TakeBuffer();
+}
+
+std::unique_ptr<CEntity> Read(const QByteArray& bytes)
+{
+    platform::BinaryReader in(bytes);
+    return ReadEntityWithType(in);
+}
+
+struct TLabelledSymbol {
+    const char* name;
+    std::function<std::unique_ptr<CEntity>(int labelTypeId)> make;
+};
+
+// The label is a whole text record inside the symbol's record, with a type
+// code of its own; a file may store any value there.
+const TLabelledSymbol kLabelled[] = {
+    {"axis",
+     [](int code) {
+         auto axis = std::make_unique<CZhouXian>(TPosition2D(-80, 0), TPosition2D(60, 0));
+         axis->SetText(QStringLiteral("A"));
+         axis->label.typeId = code;
+         return std::unique_ptr<CEntity>(std::move(axis));
+     }},
+    {"elevation",
+     [](int code) {
+         auto level = std::make_unique<CBiaoGaoLine>(TPosition2D(-50, 10), TPosition2D(60, 10));
+         level->SetText(QStringLiteral("±0.000"));
+         level->label.typeId = code;
+         return std::unique_ptr<CEntity>(std::move(level));
+     }},
+    {"lettered",
+     [](int code) {
+         auto fence = std::make_unique<CZBreakLine>(std::vector<TPosition2D>{{-90, -20}, {0, -20}, {40, 30}});
+         fence->SetText(QStringLiteral("围墙"));
+         fence->label.typeId = code;
+         return std::unique_ptr<CEntity>(std::move(fence));
+     }},
+};
+
+TEST(SymbolHostileRecords, LabelTypeCodeOfTheFileSurvivesCopies)
+{
+    for (const TLabelledSymbol& c : kLabelled) {
+        for (int code : {0, 112, -7}) {
+            SCOPED_TRACE(std::string(c.name) + " label type " + std::to_string(code));
+            const QByteArray bytes = Record(*c.make(code));
+            const std::unique_ptr<CEntity> read = Read(bytes);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(Record(*read).toHex(), bytes.toHex());
+            // Copies save what was read: a drawing saved after copy and
+            // paste or undo gives the file's bytes back.
+            EXPECT_EQ(Record(*read->Clone()).toHex(), bytes.toHex());
+            EXPECT_EQ(Record(*read->Clone()->Clone()).toHex(), bytes.toHex());
+        }
+    }
+}
+
+// A spacing far below a pixel (1e-9 mm from a damaged record): the ticks
+// make one band along the whole segment, and the work follows the
+// segment's length on the device, not its length over the spacing.
+TEST(SymbolHostileRecords, EdgeLineTicksBelowAPixelDrawOneBandAlongTheSegment)
+{
+    const platform::TColor red = 0x0000FF;
+    {
+        platform::ImageCanvas canvas(200, 200);
+        CBYBreakLine edge(std::vector<TPosition2D>{{10, 0}, {190, 0}});
+        edge.tickSpacing = 1e-9;
+        edge.tickLength1 = edge.tickLength2 = 20;
+        edge.tickAngle = M_PI / 2;
+        edge.penColor = red;
+        edge.Draw(PixelMode(&canvas, DrawNormal, 0, 100));
+        const QImage image = Snapshot(canvas);
+        const int band = CountColour(image, Rgb(red), QRect(20, 85, 160, 11)) +
+                         CountColour(image, Rgb(red), QRect(20, 105, 160, 11));
+        EXPECT_GE(band, 160 * 11 * 9 / 10);
+    }
+    {
+        std::vector<TPosition2D> zigzag;
+        for (int i = 0; i <= 16; ++i)
+            zigzag.emplace_back(10 + 10 * i, i % 2 ? 10 : 0);
+        CountingCanvas canvas(200, 200);
+        CBYBreakLine edge(zigzag);
+        edge.tickSpacing = 1e-9;
+        edge.tickLength1 = edge.tickLength2 = 3;
+        edge.Draw(PixelMode(&canvas, DrawNormal, 0, 100));
+        // 16 segments of about 14 pixels: a few dozen ticks each.
+        EXPECT_GT(canvas.lines, 16 * 20);
+        EXPECT_LT(canvas.lines, 16 * 200);
+    }
+}
+
+}  // namespace
