@@ -28,6 +28,7 @@ namespace app {
 // How a numeric field is checked when it is to be written.
 enum class TFieldRule {
     Integer,   // a 32-bit whole number
+    Count,     // a 32-bit whole number, refused as a whole number is
     PenWidth,  // a whole number from kMinPenWidth to kMaxPenWidth
     Number,    // any number
     Positive,  // a number above 0 (lengths, widths, heights, radii)
@@ -37,7 +38,7 @@ inline constexpr int kMinPenWidth = 1;
 inline constexpr int kMaxPenWidth = 100;
 
 // Empty when the text passes; else the refusal: "请输入整型数字!" for the pen
-// width, "请输入数字!" for the others.
+// width and a count, "请输入数字!" for the others.
 QString CheckFieldText(const QString& text, TFieldRule rule);
 // The value of a text that passed CheckFieldText.
 double FieldValue(const QString& text);
