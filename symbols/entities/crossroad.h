@@ -1,9 +1,11 @@
 // The crossroad: two roads of one width crossing at a centre, drawn as four
 // kerb corners, one between each pair of neighbouring arms. Vertices: arm
-// ends p0, p1, p3, p4 counter-clockwise about the centre p2; the roads run
-// p0-p2-p3 and p1-p2-p4. Each kerb corner is the left side of a temporary
-// three-point road from one arm end through the centre to the next, with
-// the corner distance shared by all four corners.
+// ends p0, p1, p3, p4 clockwise about the centre p2 with y up (the tool's
+// west, north, east, south), so that each arm end through the centre to
+// the next turns left; in the other order the kerbs cross the roads. The
+// roads run p0-p2-p3 and p1-p2-p4. Each kerb corner is the left side of a
+// temporary three-point road from one arm end through the centre to the
+// next, with the corner distance shared by all four corners.
 //
 // Record: int32 marker 0, the double line's record, double cornerDistance.
 // Any other marker is refused.
@@ -41,7 +43,7 @@ public:
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     void DrawGrips(TDrawMode mode) const override;
-    // A kerb piece, else a road axis.
+    // A kerb piece, else a road axis (HitAxes).
     bool HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const override;
     // A vertex, else a distance grip.
     bool HitGrip(const TDrawMode& mode, const TPosition2D& point, TPosition2D& grip,
@@ -54,12 +56,16 @@ public:
     void DeleteVertex(const TDrawMode& mode, const TPosition2D& point) override;
     void Save(platform::BinaryWriter& out) const override;
     void Load(platform::BinaryReader& in) override;
+    // A kerb corner between each arm end and the next, the last with the
+    // first.
     void DrawRoad(TRoadPieces& pieces) const override;
 
 protected:
     const TPosition2D& Centre() const { return vertices[2]; }
     // The arm ends, in kerb order.
     virtual std::vector<int> ArmEnds() const { return {0, 1, 3, 4}; }
+    // The road axes p0-p3 and p1-p4 (the junction points are there).
+    virtual bool HitAxes(const TDrawMode& mode, const TPosition2D& point, double aperture) const;
     // Smallest distance from the centre to an arm end.
     double ShortestArm() const;
     // The distance grip under `from` sets the corner distance from the foot
