@@ -434,8 +434,9 @@ protected:
         int hits = 0;
         for (size_t i = 0; i < probe.size(); i += step)
             hits += e.HitTest(mode, mode.DeviceToDoc(TPosition2D(probe[i].x(), probe[i].y())), PickAperture);
-        if (wholeInView)
+        if (wholeInView) {
             EXPECT_GT(hits, 0) << "no ink hit";
+        }
     }
 
     // Places the sample with its extent's middle in the middle of the view.
@@ -991,6 +992,39 @@ TEST_F(SymbolsAllSelected, ThePropertyDialogClosedWithOKChangesNoSymbol)
     ASSERT_EQ(Drawing().GetCount(), int(before.size()));
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(RecordBytes(*Drawing().Entities()[i]), before[i]) << Samples()[i].name;
+}
+
+}  // namespace
+
+namespace {
+
+// A file of every symbol, opened in the editor, shown, selected and zoomed:
+// nothing marks it changed, and saving it again gives its bytes back.
+class SymbolFileInTheEditor : public CommandWindowTest {};
+
+TEST_F(SymbolFileInTheEditor, OpeningAndViewingChangesNothing)
+{
+    const QString path = files_.filePath(QStringLiteral("symbols.pmt"));
+    {
+        Tpmtgra drawing;
+        for (const TSymbolSample& s : Samples())
+            drawing.AddEntity(s.make());
+        ASSERT_TRUE(drawing.SaveToFile(path));
+    }
+    const QByteArray written = FileBytes(path);
+    answers_.push_back(path);
+    main_->RunCommand(QStringLiteral("fileopen"));
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_EQ(Drawing().GetCount(), int(Samples().size()));
+    main_->RunCommand(QStringLiteral("selectall"));
+    main_->RunCommand(QStringLiteral("fillform"));
+    main_->RunCommand(QStringLiteral("zoomin"));
+    main_->RunCommand(QStringLiteral("zoomout"));
+    Window()->RenderBackBuffer();
+    QApplication::processEvents();
+    EXPECT_FALSE(Drawing().modified);
+    ASSERT_TRUE(Drawing().SaveToFile(files_.filePath(QStringLiteral("again.pmt"))));
+    EXPECT_EQ(FileBytes(files_.filePath(QStringLiteral("again.pmt"))), written);
 }
 
 }  // namespace
