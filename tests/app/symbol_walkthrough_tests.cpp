@@ -233,9 +233,9 @@ void PrintTo(const TSymbolSample& s, std::ostream* os)
 }
 
 void SendMouse(QWidget* box, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton,
-               Qt::MouseButtons held = Qt::NoButton)
+               Qt::MouseButtons held = Qt::NoButton, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
-    QMouseEvent event(type, QPointF(pos), box->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(pos), box->mapToGlobal(QPointF(pos)), button, held, mods);
     QApplication::sendEvent(box, &event);
 }
 
@@ -323,11 +323,11 @@ protected:
         return Drawing().GetCount() == 1 ? Drawing().Entities().front().get() : nullptr;
     }
 
-    void Click(QPoint p)
+    void Click(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        SendMouse(Box(), QEvent::MouseMove, p);
-        SendMouse(Box(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        SendMouse(Box(), QEvent::MouseButtonRelease, p, Qt::LeftButton);
+        SendMouse(Box(), QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, mods);
+        SendMouse(Box(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mods);
+        SendMouse(Box(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, mods);
     }
     void Drag(QPoint from, QPoint to)
     {
@@ -794,6 +794,85 @@ TEST_P(SymbolWalkthrough, WhatAUserDoesWithAnyEntity)
         Window()->RenderBackBuffer();
     }
     EXPECT_EQ(DrawingBytes(), start);
+}
+
+// The vertex and break tools on a symbol: whatever they make of it (most
+// symbols refuse them), every piece is a sound record that draws, and an
+// undo gives the drawing back.
+TEST_P(SymbolWalkthrough, VertexAndBreakToolsLeaveSoundSymbols)
+{
+    const TSymbolSample& s = GetParam();
+    TPosition2D offset;
+    CEntity* placed = Place(s.make(), offset);
+    Window()->AfterCommand();
+    const TPosition2D onInk(s.onInk.x + offset.x, s.onInk.y + offset.y);
+    const QPoint ink = PixelOf(onInk);
+    const QByteArray start = DrawingBytes();
+    // A second point of the symbol's ink, far from the first.
+    QPoint far = ink;
+    {
+        TDrawMode mode = View();
+        platform::ImageCanvas canvas(Box()->width(), Box()->height());
+        mode.SetCanvas(&canvas);
+        placed->Draw(mode);
+        int best = 0;
+        for (int y = 0; y < canvas.Image().height(); y += 2)
+            for (int x = 0; x < canvas.Image().width(); x += 2) {
+                const int d = std::abs(x - ink.x()) + std::abs(y - ink.y());
+                if (d > best && canvas.Image().pixel(x, y) != 0xFFFFFFFF &&
+                    placed->HitTest(mode, PointAt(QPoint(x, y)), PickAperture)) {
+                    best = d;
+                    far = QPoint(x, y);
+                }
+            }
+    }
+    const std::vector<TPosition2D> grips = Grips(*placed);
+    struct Edit {
+        std::string name;
+        std::function<void()> run;
+    };
+    // Tools that show panels reflow the window: pixels are taken afresh.
+    const TPosition2D farPoint = PointAt(far);
+    std::vector<Edit> edits = {
+        {"add a vertex", [&] { main_->RunCommand(QStringLiteral("addpoint")); Click(PixelOf(onInk)); }},
+        {"break at a point",
+         [&] {
+             main_->RunCommand(QStringLiteral("breakpoint"));
+             Click(PixelOf(onInk), Qt::ShiftModifier);
+         }},
+        {"break between two points",
+         [&] {
+             main_->RunCommand(QStringLiteral("breakpoint"));
+             Click(PixelOf(onInk));
+             Click(PixelOf(farPoint));
+         }},
+    };
+    for (size_t i = 0; i < grips.size() && i < 6; ++i)
+        edits.push_back({"delete the vertex at grip " + std::to_string(i), [&, i] {
+                             main_->RunCommand(QStringLiteral("delpoint"));
+                             Click(PixelOf(grips[i]));
+                         }});
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        ASSERT_TRUE(SelectByClick(PixelOf(onInk)));
+        edit.run();
+        main_->RunCommand(QStringLiteral("move"));
+        QApplication::processEvents();
+        Window()->RenderBackBuffer();
+        for (const auto& e : Drawing().Entities()) {
+            const QByteArray record = RecordBytes(*e);
+            platform::BinaryReader in(record);
+            const std::unique_ptr<CEntity> read = ReadEntityWithType(in);
+            ASSERT_NE(read, nullptr);
+            EXPECT_TRUE(in.AtEnd());
+            EXPECT_EQ(RecordBytes(*read), record);
+            ExpectHitWhereInked(*e, edit.name.c_str(), std::nullopt, false);
+        }
+        if (DrawingBytes() != start) {
+            main_->RunCommand(QStringLiteral("undo"));
+            ASSERT_EQ(DrawingBytes(), start);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Symbols, SymbolWalkthrough, testing::ValuesIn(Samples()),
