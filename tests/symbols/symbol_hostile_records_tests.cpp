@@ -135,6 +135,37 @@ TEST(SymbolHostileRecords, EdgeLineTicksBelowAPixelDrawOneBandAlongTheSegment)
     }
 }
 
+// Tick lengths a damaged record may hold: a length that is not a number
+// draws no tick and does not stop the view from skipping the ticks off the
+// canvas; ticks 1e304 long that all cross the canvas stop at the budget.
+TEST(SymbolHostileRecords, EdgeLineTicksOfOddLengthsStayBoundedWork)
+{
+    {
+        CountingCanvas canvas(200, 200);
+        CBYBreakLine edge(std::vector<TPosition2D>{{-1e6, 0.0}, {1e6, 0.0}});
+        edge.tickSpacing = 1e-299;
+        edge.tickLength1 = std::nan("");
+        edge.tickLength2 = 3;
+        edge.tickAngle = M_PI / 2;
+        edge.Draw(PixelMode(&canvas, DrawNormal, 100, 100));
+        EXPECT_GT(canvas.lines, 200);
+        EXPECT_LT(canvas.lines, 2000);
+    }
+    {
+        std::vector<TPosition2D> zigzag;
+        for (int i = 0; i <= 8; ++i)
+            zigzag.emplace_back(i % 2 ? 1e6 : -1e6, 10.0 * i);
+        CountingCanvas canvas(200, 200);
+        CBYBreakLine edge(zigzag);
+        edge.tickSpacing = 1e-3;
+        edge.tickLength1 = edge.tickLength2 = 1e304;
+        edge.tickAngle = M_PI / 2;
+        edge.Draw(PixelMode(&canvas, DrawNormal, 100, 100));
+        EXPECT_GE(canvas.lines, CBYBreakLine::kMaxTicksPerDraw);
+        EXPECT_LE(canvas.lines, CBYBreakLine::kMaxTicksPerDraw + 100);
+    }
+}
+
 // Strips of a railway: never thinner than a pixel (a damaged record's
 // strip length of 1e-300 mm), and those off the canvas are not drawn.
 TEST(SymbolHostileRecords, RailwayDrawsAboutOneStripPerPixelAndNoneOffTheCanvas)
