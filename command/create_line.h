@@ -28,8 +28,9 @@ public:
                                                  TPosition2D& point);
 
 protected:
-    // XOR line from startPoint to the end (draw kind 3).
-    void DrawRubberLine(const TDrawMode& view, const TPosition2D& end) const;
+    // XOR line from startPoint to the end (draw kind 3); a tool with another
+    // rubber band replaces it, and the clicks and the abandon follow.
+    virtual void DrawRubberLine(const TDrawMode& view, const TPosition2D& end) const;
     // Without a modifier the end goes onto a 45-degree direction from
     // startPoint; a key point near the pointer wins over it.
     void ConstrainEnd(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& end, TPosition2D pointer);

@@ -1,31 +1,25 @@
 // Writes the two libraries shipped in the data folder, so the library is
 // usable on first start: "平面图库" with one category of site symbols (a
-// tree, a site gate, a site office) and "填充图库" with one category of fill
-// patterns. The index files come from the index-file generator, the
-// categories from the library's own writer.
+// tree, a site gate, a site office: site_symbols.h) and "填充图库" with one
+// category of fill patterns. The index files come from the index-file
+// generator, the categories from the library's own writer.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <cmath>
-
+#include "app/samples/site_symbols.h"
 #include "document/symbol_library.h"
-#include "entity/arc.h"
 #include "entity/circle.h"
 #include "entity/group.h"
 #include "entity/line.h"
-#include "entity/multiline_text.h"
 #include "entity/polygon.h"
 #include "entity/rectangle.h"
 #include "platform/ado_table.h"
 
 namespace {
 
-constexpr platform::TColor Bgr(int r, int g, int b)
-{
-    return platform::TColor(r | (g << 8) | (b << 16));
-}
+using samples::Bgr;
 
 template <typename T>
 T* Add(CZuhe& group, std::unique_ptr<T> entity, platform::TColor pen, int width = 1, int brushStyle = kBrushStyleClear,
@@ -50,60 +44,6 @@ std::unique_ptr<CZuhe> Block(const QString& name)
     auto group = std::make_unique<CZuhe>();
     group->SetName(name);
     return group;
-}
-
-// A tree in plan: crown, trunk and branches.
-std::unique_ptr<CZuhe> Tree()
-{
-    const platform::TColor green = Bgr(40, 140, 60);
-    auto tree = Block(QStringLiteral("乔木"));
-    Add(*tree, std::make_unique<CCircle>(TPosition2D(0, 0), 10.0), green, 1, 0, Bgr(200, 235, 200));
-    Add(*tree, std::make_unique<CCircle>(TPosition2D(0, 0), 1.5), Bgr(110, 70, 30), 1, 0, Bgr(110, 70, 30));
-    for (int i = 0; i < 6; ++i) {
-        const double a = i * 3.14159265358979323846 / 3.0;
-        AddLine(*tree, 1.5 * std::cos(a), 1.5 * std::sin(a), 8.0 * std::cos(a), 8.0 * std::sin(a), green);
-    }
-    return tree;
-}
-
-// A site gate: two posts and two leaves swinging inwards.
-std::unique_ptr<CZuhe> Gate()
-{
-    const platform::TColor steel = Bgr(60, 60, 120);
-    auto gate = Block(QStringLiteral("施工大门"));
-    Add(*gate, std::make_unique<CRectangle>(TPosition2D(-14.0, 1.5), TPosition2D(-11.0, -1.5)), steel, 1, 0, steel);
-    Add(*gate, std::make_unique<CRectangle>(TPosition2D(11.0, 1.5), TPosition2D(14.0, -1.5)), steel, 1, 0, steel);
-    AddLine(*gate, -11, 0, -11 + 11 * 0.7071, 11 * 0.7071, steel, 2);
-    AddLine(*gate, 11, 0, 11 - 11 * 0.7071, 11 * 0.7071, steel, 2);
-    Add(*gate, std::make_unique<CArc>(TPosition2D(-11 + 11 * 0.7071, 11 * 0.7071), TPosition2D(0.0, 0.0),
-                                      TPosition2D(-11 + 11 * 0.9239, 11 * 0.3827)),
-        steel);
-    Add(*gate, std::make_unique<CArc>(TPosition2D(0.0, 0.0), TPosition2D(11 - 11 * 0.7071, 11 * 0.7071),
-                                      TPosition2D(11 - 11 * 0.9239, 11 * 0.3827)),
-        steel);
-    AddLine(*gate, -20, 0, -14, 0, steel, 2);
-    AddLine(*gate, 14, 0, 20, 0, steel, 2);
-    return gate;
-}
-
-// A site office: the building with a door, two windows and its name.
-std::unique_ptr<CZuhe> Office()
-{
-    const platform::TColor blue = Bgr(40, 60, 160);
-    auto office = Block(QStringLiteral("办公室"));
-    Add(*office, std::make_unique<CRectangle>(TPosition2D(-18, 8), TPosition2D(18, -8)), blue, 2, 0, Bgr(230, 236, 250));
-    AddLine(*office, -3, -8, 3, -8, platform::kWhite, 3);
-    Add(*office, std::make_unique<CArc>(TPosition2D(3, -8), TPosition2D(-3, -2), TPosition2D(-3 + 6 * 0.7071, -8 + 6 * 0.7071)),
-        blue);
-    AddLine(*office, -3, -8, -3, -2, blue);
-    for (double x : {-14.0, 9.0})
-        Add(*office, std::make_unique<CRectangle>(TPosition2D(x, 8.8), TPosition2D(x + 5, 7.2)), blue, 1, 0, platform::kWhite);
-    platform::FontValue font;
-    font.SetSize(9);
-    font.color = blue;
-    office->members.push_back(std::make_unique<CMText>(CRectangle(TPosition2D(-10, 5), TPosition2D(10, -1)),
-                                                       QStringList{QStringLiteral("办公室")}, font));
-    return office;
 }
 
 // Fill patterns: one tile of each.
@@ -182,9 +122,9 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<std::unique_ptr<CZuhe>> symbols;
-    symbols.push_back(Tree());
-    symbols.push_back(Gate());
-    symbols.push_back(Office());
+    symbols.push_back(samples::MakeTree());
+    symbols.push_back(samples::MakeGate());
+    symbols.push_back(samples::MakeOffice());
     std::vector<std::unique_ptr<CZuhe>> fills;
     fills.push_back(Bricks());
     fills.push_back(Gravel());

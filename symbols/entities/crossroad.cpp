@@ -98,8 +98,11 @@ bool CDBCross::HitTest(const TDrawMode& mode, const TPosition2D& point, double a
         return false;
     TRoadPieces pieces;
     DrawRoad(pieces);
-    if (AnyHitTest(TOwnedEntitySpan(pieces), mode, point, aperture))
-        return true;
+    return AnyHitTest(TOwnedEntitySpan(pieces), mode, point, aperture) || HitAxes(mode, point, aperture);
+}
+
+bool CDBCross::HitAxes(const TDrawMode& mode, const TPosition2D& point, double aperture) const
+{
     return CLine(vertices[0], vertices[3]).HitTest(mode, point, aperture) ||
            CLine(vertices[1], vertices[4]).HitTest(mode, point, aperture);
 }
@@ -189,9 +192,7 @@ void CDBCross::DrawRoad(TRoadPieces& pieces) const
 {
     if (!HasJunctionPoints())
         return;
-    const auto& p = vertices;
-    BuildKerbCorner(pieces, p[0], p[1]);
-    BuildKerbCorner(pieces, p[1], p[3]);
-    BuildKerbCorner(pieces, p[3], p[4]);
-    BuildKerbCorner(pieces, p[4], p[0]);
+    const std::vector<int> arms = ArmEnds();
+    for (std::size_t i = 0; i < arms.size(); ++i)
+        BuildKerbCorner(pieces, vertices[std::size_t(arms[i])], vertices[std::size_t(arms[(i + 1) % arms.size()])]);
 }

@@ -41,7 +41,7 @@ public:
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     void DrawGrips(TDrawMode mode) const override;
-    // A kerb piece, else a road axis.
+    // A kerb piece, else a road axis (HitAxes).
     bool HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const override;
     // A vertex, else a distance grip.
     bool HitGrip(const TDrawMode& mode, const TPosition2D& point, TPosition2D& grip,
@@ -54,12 +54,16 @@ public:
     void DeleteVertex(const TDrawMode& mode, const TPosition2D& point) override;
     void Save(platform::BinaryWriter& out) const override;
     void Load(platform::BinaryReader& in) override;
+    // A kerb corner between each arm end and the next, the last with the
+    // first.
     void DrawRoad(TRoadPieces& pieces) const override;
 
 protected:
     const TPosition2D& Centre() const { return vertices[2]; }
     // The arm ends, in kerb order.
     virtual std::vector<int> ArmEnds() const { return {0, 1, 3, 4}; }
+    // The road axes p0-p3 and p1-p4 (the junction points are there).
+    virtual bool HitAxes(const TDrawMode& mode, const TPosition2D& point, double aperture) const;
     // Smallest distance from the centre to an arm end.
     double ShortestArm() const;
     // The distance grip under `from` sets the corner distance from the foot

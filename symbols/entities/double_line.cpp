@@ -163,8 +163,12 @@ void CDBbreakLine::Draw(TDrawMode mode) const
     DrawChain(*this, right, mode);
     DrawChain(*this, left, mode);
     if (closed) {
-        DrawSegment(*this, right.front(), right.back(), mode);
-        DrawSegment(*this, left.front(), left.back(), mode);
+        // With two centre vertices the closing lines are the sides again:
+        // in the XOR kinds they would take both sides off the screen.
+        if (right.size() > 2) {
+            DrawSegment(*this, right.front(), right.back(), mode);
+            DrawSegment(*this, left.front(), left.back(), mode);
+        }
         return;
     }
     if (startCap)

@@ -8,6 +8,7 @@
 #include "entity/parallel_offset.h"
 #include "entity/polygon.h"
 #include "entity/polyline.h"
+#include "geometry/box.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -142,10 +143,12 @@ void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, cons
 {
     const double angle = s1.Angle();
     const double length = s1.Length();
-    if (!std::isfinite(length))
+    // An empty segment (a repeated vertex) has no strip, and so does not
+    // turn the colours of the rest.
+    if (!std::isfinite(length) || !(length > 0.0))
         return;
     std::int64_t count = 1;
-    if (step > 0.0 && length > 0.0)
+    if (step > 0.0)
         count = std::max<std::int64_t>(1, std::int64_t(std::min(std::ceil(length / step - 1e-9), double(kMaxStripsPerRailway))));
     if (count == kMaxStripsPerRailway)
         step = length / double(count);
@@ -200,6 +203,29 @@ void CTielu::Draw(TDrawMode mode) const
     bool black = true;
     for (std::size_t i = 0; i < side1.size() && i < side2.size(); ++i)
         DrawStrips(side1[i], side2[i], step, black, mode, view);
+}
+
+TQueryExtent CTielu::GetQueryExtent() const
+{
+    TQueryExtent q = CDBbreakLine::GetQueryExtent();
+    if (!q.bounded || vertices.size() < 2)
+        return q;
+    std::vector<TPosition2D> right;
+    std::vector<TPosition2D> left;
+    OffsetPolyline(vertices, right, left, width, closed);
+    const std::vector<CLine> side1 = CBreakLine(right).ToSegments();
+    const std::vector<CLine> side2 = CBreakLine(left).ToSegments();
+    // A strip corner on side 2 lies between the segment's start and the
+    // point side 1's length away along side 1's direction.
+    for (std::size_t i = 0; i < side1.size() && i < side2.size(); ++i) {
+        const TPosition2D reach = PolarPoint(side2[i].start, side1[i].Length(), side1[i].Angle());
+        if (std::isfinite(reach.x) && std::isfinite(reach.y))
+            BoxGrow(q.box, reach);
+    }
+    // The strips are outlined with a pen of one pixel, whatever the
+    // railway's own pen.
+    q.pixels = std::max(q.pixels, 1.0);
+    return q;
 }
 
 void CTielu::Save(platform::BinaryWriter& out) const

@@ -61,14 +61,8 @@ void CDBThreefork::SetDefaults()
     cornerDistance = 8.0;
 }
 
-bool CDBThreefork::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
+bool CDBThreefork::HitAxes(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
-    if (!HasJunctionPoints())
-        return false;
-    TRoadPieces pieces;
-    DrawRoad(pieces);
-    if (AnyHitTest(TOwnedEntitySpan(pieces), mode, point, aperture))
-        return true;
     for (const int i : ArmEnds()) {
         if (CLine(Centre(), vertices[std::size_t(i)]).HitTest(mode, point, aperture))
             return true;
@@ -93,14 +87,4 @@ void CDBThreefork::MoveGrip(const TDrawMode& mode, const TPosition2D& from, cons
         }
     }
     DragCornerGrip(t, from, to);
-}
-
-void CDBThreefork::DrawRoad(TRoadPieces& pieces) const
-{
-    if (!HasJunctionPoints())
-        return;
-    const auto& p = vertices;
-    BuildKerbCorner(pieces, p[0], p[1]);
-    BuildKerbCorner(pieces, p[1], p[3]);
-    BuildKerbCorner(pieces, p[3], p[0]);
 }

@@ -21,13 +21,12 @@ public:
     std::unique_ptr<CEntity> Clone() const override;
     int ClassTypeCode() const override;
     void SetDefaults() override;
-    // Kerb pieces, else the lines from the centre to p0, p1, p3.
-    bool HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const override;
     // kind >= 2 translates; an arm end moves freely; else a distance grip
     // sets the corner distance (never beyond the shortest arm).
     void MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind) override;
-    void DrawRoad(TRoadPieces& pieces) const override;
 
 protected:
     std::vector<int> ArmEnds() const override { return {0, 1, 3}; }
+    // The lines from the centre to p0, p1, p3.
+    bool HitAxes(const TDrawMode& mode, const TPosition2D& point, double aperture) const override;
 };

@@ -11,6 +11,7 @@
 #include "geometry/plane_routines.h"
 #include "symbols/entities/dimension_line.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 namespace {
 
@@ -118,12 +119,8 @@ int CCreateArrowLine::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifie
     TDrawMode normal = copy;
     normal.drawKind = DrawNormal;
     added->Draw(normal);
-    if (drawing) {
-        drawing->AddEntity(std::move(dimension));
-        drawing->SetModified(true);
-        drawing->ClearSelection();
-        drawing->AddToSelection(added);
-    }
+    if (drawing)
+        AppendAsOnlySelection(*drawing, std::move(dimension));
     clickCount = 0;
     finished = true;
     HideHintPanel();

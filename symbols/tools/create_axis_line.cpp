@@ -1,7 +1,7 @@
 #include "symbols/tools/create_axis_line.h"
 
 #include "symbols/entities/axis_line.h"
-#include "symbols/tools/mark_tool_steps.h"
+#include "symbols/tools/symbol_tool_steps.h"
 #include "symbols/tools/symbol_tool_registry.h"
 
 static const TSymbolToolRegistrar registrar(CmdCreateZhouXian,
@@ -14,5 +14,5 @@ std::unique_ptr<CEntity> CCreateZhouXian::BuildEntity(TDrawMode& view, Tpmtgra* 
     // turn and key-point snap done); its line itself is not wanted.
     if (!CCreateLine::BuildEntity(view, drawing, modifier, point))
         return nullptr;
-    return ConfirmedByProperties(std::make_unique<CZhouXian>(startPoint, endPoint));
+    return ConfirmNewSymbol(std::make_unique<CZhouXian>(startPoint, endPoint));
 }

@@ -5,6 +5,7 @@
 #include "document/drawing.h"
 #include "symbols/entities/edge_line.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 static const TSymbolToolRegistrar registrar(CmdCreateBYBreakLine,
                                             [](int) { return std::unique_ptr<CCommand>(new CCreateBYBreakLine); });
@@ -17,15 +18,7 @@ int CCreateBYBreakLine::RButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPos
     clickCount = 0;
     finished = true;
     if (vertices.size() >= 2 && drawing) {
-        auto line = std::make_unique<CBYBreakLine>(vertices);
-        CBYBreakLine* added = line.get();
-        drawing->AddEntity(std::move(line));
-        drawing->SetModified(true);
-        TDrawMode normal = view;
-        normal.drawKind = DrawNormal;
-        added->Draw(normal);
-        drawing->ClearSelection();
-        drawing->AddToSelection(added);
+        AppendAndDraw(view, *drawing, std::make_unique<CBYBreakLine>(vertices));
         HideHintPanel();
     }
     vertices.clear();

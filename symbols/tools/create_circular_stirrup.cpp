@@ -4,8 +4,8 @@
 #include "document/drawing.h"
 #include "entity/circle.h"
 #include "symbols/entities/circular_stirrup.h"
-#include "symbols/tools/create_rebar.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TPaintWatch& RingPaintWatch()
 static const TSymbolToolRegistrar registrar(CmdCreateCircleGangjin,
                                             [](int) { return std::unique_ptr<CCommand>(new CCreateCircleGangjin); });
 
-void CCreateCircleGangjin::DrawRubberRing(const TDrawMode& view, const TPosition2D& ringPoint) const
+void CCreateCircleGangjin::DrawRubberLine(const TDrawMode& view, const TPosition2D& ringPoint) const
 {
     TDrawMode xorView = view;
     xorView.drawKind = DrawXorHighlight;
@@ -42,8 +42,8 @@ int CCreateCircleGangjin::MouseMove(TDrawMode& view, Tpmtgra* drawing, int modif
     TPosition2D next = p;
     ConstrainEnd(copy, drawing, modifier, next, p);
     if (!repainted)
-        DrawRubberRing(copy, endPoint);
-    DrawRubberRing(copy, next);
+        DrawRubberLine(copy, endPoint);
+    DrawRubberLine(copy, next);
     endPoint = next;
     ShowHintText(LineHintText(startPoint, next, drawing ? drawing->GetUnitText() : QString()));
     ShowStatusText(QStringLiteral("按下Shift键以任意角度绘制"));
@@ -53,22 +53,9 @@ int CCreateCircleGangjin::MouseMove(TDrawMode& view, Tpmtgra* drawing, int modif
 std::unique_ptr<CEntity> CCreateCircleGangjin::BuildEntity(TDrawMode& view, Tpmtgra* drawing, int modifier,
                                                            TPosition2D& point)
 {
-    TDrawMode copy = view;
-    TPosition2D p = point;
-    SnapToKeyPoint(copy, drawing, p);
-    ++clickCount;
-    if (clickCount == 1) {
-        startPoint = p;
-        endPoint = p;
+    // The line tool's clicks, with the ring as the rubber band; its line
+    // itself is not wanted.
+    if (!CCreateLine::BuildEntity(view, drawing, modifier, point))
         return nullptr;
-    }
-    if (clickCount != 2)
-        return nullptr;
-    DrawRubberRing(copy, endPoint);
-    endPoint = p;
-    ConstrainEnd(copy, drawing, modifier, endPoint, p);
-    std::unique_ptr<CEntity> ring = ConfirmNewSymbol(std::make_unique<CCircleGangjin>(startPoint, endPoint));
-    clickCount = 0;
-    finished = true;
-    return ring;
+    return ConfirmNewSymbol(std::make_unique<CCircleGangjin>(startPoint, endPoint));
 }

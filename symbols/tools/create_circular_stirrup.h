@@ -13,7 +13,7 @@ public:
     std::unique_ptr<CEntity> BuildEntity(TDrawMode& view, Tpmtgra* drawing, int modifier,
                                          TPosition2D& point) override;
 
-private:
+protected:
     // Radius line and ring from startPoint through the ring point, XOR.
-    void DrawRubberRing(const TDrawMode& view, const TPosition2D& ringPoint) const;
+    void DrawRubberLine(const TDrawMode& view, const TPosition2D& ringPoint) const override;
 };

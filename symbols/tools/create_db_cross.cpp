@@ -4,6 +4,7 @@
 #include "entity/rectangle.h"
 #include "symbols/entities/crossroad.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 static const TSymbolToolRegistrar registrar(CmdCreateDBCross,
                                             [](int) { return std::unique_ptr<CCommand>(new CCreateDBCross); });
@@ -34,20 +35,8 @@ int CCreateDBCross::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier,
     std::unique_ptr<CEntity> box = BuildEntity(view, drawing, modifier, point);
     if (clickCount < 2)
         return 0;
-    if (const auto* rect = dynamic_cast<const CRectangle*>(box.get())) {
-        std::unique_ptr<CEntity> junction = MakeJunction(*rect);
-        TEntityList asked{junction.get()};
-        if (drawing && ShowEntityProperties(asked)) {
-            CEntity* added = junction.get();
-            drawing->AddEntity(std::move(junction));
-            TDrawMode normal = view;
-            normal.drawKind = DrawNormal;
-            added->Draw(normal);
-            drawing->ClearSelection();
-            drawing->AddToSelection(added);
-            drawing->SetModified(true);
-        }
-    }
+    if (const auto* rect = dynamic_cast<const CRectangle*>(box.get()))
+        AppendConfirmedSymbol(view, drawing, MakeJunction(*rect));
     clickCount = 0;
     finished = true;
     return 0;

@@ -5,6 +5,7 @@
 #include "entity/entity_factory.h"
 #include "symbols/entities/double_line.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 namespace {
 
@@ -43,25 +44,7 @@ int CCreateDBline::RButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition
     clickCount = 0;
     finished = true;
     if (std::unique_ptr<CEntity> entity = NewEntity())
-        AddAfterProperties(view, drawing, std::move(entity));
+        AppendConfirmedSymbol(view, drawing, std::move(entity));
     HideHintPanel();
     return 0;
-}
-
-bool CCreateDBline::AddAfterProperties(TDrawMode& view, Tpmtgra* drawing, std::unique_ptr<CEntity> entity)
-{
-    if (!drawing || !entity)
-        return false;
-    TEntityList shown{entity.get()};
-    if (!ShowEntityProperties(shown))
-        return false;
-    CEntity* added = entity.get();
-    drawing->AddEntity(std::move(entity));
-    drawing->SetModified(true);
-    TDrawMode normal = view;
-    normal.drawKind = DrawNormal;
-    added->Draw(normal);
-    drawing->ClearSelection();
-    drawing->AddToSelection(added);
-    return true;
 }

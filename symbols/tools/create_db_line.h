@@ -20,9 +20,4 @@ public:
     int RButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
     // A double line along the vertices so far; null below two.
     std::unique_ptr<CEntity> NewEntity() override;
-
-protected:
-    // The property dialog on the new entity alone: OK appends it, draws it
-    // and makes it the only selection; Cancel discards it. True on OK.
-    static bool AddAfterProperties(TDrawMode& view, Tpmtgra* drawing, std::unique_ptr<CEntity> entity);
 };

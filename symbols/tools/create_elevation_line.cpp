@@ -1,7 +1,7 @@
 #include "symbols/tools/create_elevation_line.h"
 
 #include "symbols/entities/elevation_line.h"
-#include "symbols/tools/mark_tool_steps.h"
+#include "symbols/tools/symbol_tool_steps.h"
 #include "symbols/tools/symbol_tool_registry.h"
 
 static const TSymbolToolRegistrar registrar(CmdCreateBiaoGaoLine,
@@ -14,5 +14,5 @@ std::unique_ptr<CEntity> CCreateBiaoGaoLine::BuildEntity(TDrawMode& view, Tpmtgr
     // turn and key-point snap done); its line itself is not wanted.
     if (!CCreateLine::BuildEntity(view, drawing, modifier, point))
         return nullptr;
-    return ConfirmedByProperties(std::make_unique<CBiaoGaoLine>(startPoint, endPoint));
+    return ConfirmNewSymbol(std::make_unique<CBiaoGaoLine>(startPoint, endPoint));
 }

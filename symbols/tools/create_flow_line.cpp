@@ -133,22 +133,12 @@ bool CCreateFlowLine::SnapToRightAngle(TPosition2D& point) const
     return false;
 }
 
-int CCreateFlowLine::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D& point)
+int CCreateFlowLine::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point)
 {
-    if (clickCount == 0 && !moveSeen_) {
-        // No move has placed the pointer yet: start where the click is.
-        TDrawMode copy = view;
-        TPosition2D p = point;
-        SnapToKeyPoint(copy, drawing, p);
-        cursorPoint = newestVertex = lastVertex = p;
-    }
+    // The first vertex as the polyline tool takes it; the later ones bend.
+    if (clickCount == 0)
+        return CCreateBreakLine::LButtonDown(view, drawing, modifier, point);
     ++clickCount;
-    if (clickCount == 1) {
-        ShowKeyInput();
-        lastVertex = cursorPoint;
-        vertices.push_back(lastVertex);
-        return 0;
-    }
     newestVertex = cursorPoint;
     if (vertices.size() >= 2) {
         TPosition2D& v = vertices.back();

@@ -1,8 +1,8 @@
 #include "symbols/tools/create_jian_dao_cheng.h"
 
-#include "entity/entity_list.h"
 #include "symbols/entities/scissor_brace.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 static const TSymbolToolRegistrar registrar(CmdCreateJianDaoCheng, [](int) { return std::unique_ptr<CCommand>(new CCreateJianDaoCheng); });
 
@@ -17,8 +17,5 @@ std::unique_ptr<CEntity> CCreateJianDaoCheng::BuildEntity(TDrawMode& view, Tpmtg
     if (!box)
         return nullptr;
     auto symbol = std::make_unique<CJianDaoCheng>(*box);
-    TEntityList one{symbol.get()};
-    if (!ShowEntityProperties(one))
-        return nullptr;
-    return symbol;
+    return ConfirmNewSymbol(std::move(symbol));
 }

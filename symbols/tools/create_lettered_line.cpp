@@ -3,6 +3,7 @@
 #include "document/drawing.h"
 #include "symbols/entities/lettered_line.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 static const TSymbolToolRegistrar registrar(CmdCreateZBreakLine,
                                             [](int) { return std::unique_ptr<CCommand>(new CCreateZBreakLine); });
@@ -22,14 +23,7 @@ int CCreateZBreakLine::RButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosi
     copy.drawKind = DrawXorHighlight;
     CBreakLine(vertices).Draw(copy);
 
-    auto line = std::make_unique<CZBreakLine>(vertices);
-    CZBreakLine* added = line.get();
-    drawing->AddEntity(std::move(line));
-    drawing->SetModified(true);
-    copy.drawKind = DrawNormal;
-    added->Draw(copy);
-    drawing->ClearSelection();
-    drawing->AddToSelection(added);
+    AppendAndDraw(view, *drawing, std::make_unique<CZBreakLine>(vertices));
     vertices.clear();
     HideHintPanel();
     if (drawing->GetSelectedCount() > 0) {

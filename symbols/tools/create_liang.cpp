@@ -1,8 +1,8 @@
 #include "symbols/tools/create_liang.h"
 
-#include "entity/entity_list.h"
 #include "symbols/entities/beam.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 namespace {
 
@@ -28,8 +28,5 @@ std::unique_ptr<CEntity> CCreateLiang::BuildEntity(TDrawMode& view, Tpmtgra* dra
     auto beam = std::make_unique<CLiang>(*box);
     beam->SetBrushStyle(kBeamHatch);
     beam->SetBrushColor(platform::kBlack);
-    TEntityList one{beam.get()};
-    if (!ShowEntityProperties(one))
-        return nullptr;
-    return beam;
+    return ConfirmNewSymbol(std::move(beam));
 }

@@ -1,8 +1,8 @@
 #include "symbols/tools/create_menjia.h"
 
-#include "entity/entity_list.h"
 #include "symbols/entities/portal_frame.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 static const TSymbolToolRegistrar registrar(CmdCreateMenjia, [](int) { return std::unique_ptr<CCommand>(new CCreateMenjia); });
 
@@ -17,8 +17,5 @@ std::unique_ptr<CEntity> CCreateMenjia::BuildEntity(TDrawMode& view, Tpmtgra* dr
     if (!box)
         return nullptr;
     auto symbol = std::make_unique<CMenjia>(*box);
-    TEntityList one{symbol.get()};
-    if (!ShowEntityProperties(one))
-        return nullptr;
-    return symbol;
+    return ConfirmNewSymbol(std::move(symbol));
 }

@@ -12,7 +12,3 @@ public:
     std::unique_ptr<CEntity> BuildEntity(TDrawMode& view, Tpmtgra* drawing, int modifier,
                                          TPosition2D& point) override;
 };
-
-// Shows the new symbol alone in the property dialog: the symbol back on OK,
-// null (the symbol deleted) on Cancel.
-std::unique_ptr<CEntity> ConfirmNewSymbol(std::unique_ptr<CEntity> symbol);

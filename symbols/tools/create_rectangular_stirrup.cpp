@@ -2,8 +2,8 @@
 
 #include "entity/rectangle.h"
 #include "symbols/entities/rectangular_stirrup.h"
-#include "symbols/tools/create_rebar.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 static const TSymbolToolRegistrar registrar(CmdCreateRectangleGangjin, [](int) {
     return std::unique_ptr<CCommand>(new CCreateRectangleGangjin);

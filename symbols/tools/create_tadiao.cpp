@@ -4,6 +4,7 @@
 #include "document/drawing.h"
 #include "symbols/entities/tower_crane.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 namespace {
 
@@ -14,9 +15,11 @@ TPaintWatch& CranePaintWatch()
     return watch;
 }
 
+// The scale the views draw the drawing at: a damaged file's unusable scale
+// is 1:1 there, and so it is here.
 double SizeUnit(const Tpmtgra* drawing)
 {
-    return drawing ? drawing->settings.drawingScale : 1.0;
+    return drawing ? drawing->settings.ScaleInUse() : 1.0;
 }
 
 }  // namespace
@@ -76,13 +79,8 @@ int CCreateTadiao::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition
     TDrawMode normal = view;
     normal.drawKind = DrawNormal;
     crane->Draw(normal);
-    if (drawing) {
-        CEntity* added = crane.get();
-        drawing->AddEntity(std::move(crane));
-        drawing->SetModified(true);
-        drawing->ClearSelection();
-        drawing->AddToSelection(added);
-    }
+    if (drawing)
+        AppendAsOnlySelection(*drawing, std::move(crane));
     clickCount = 0;
     finished = true;
     return 0;

@@ -3,6 +3,7 @@
 #include "document/drawing.h"
 #include "symbols/entities/railway.h"
 #include "symbols/tools/symbol_tool_registry.h"
+#include "symbols/tools/symbol_tool_steps.h"
 
 static const TSymbolToolRegistrar registrar(CmdCreateTielu,
                                             [](int) { return std::unique_ptr<CCommand>(new CCreateTielu); });
@@ -26,16 +27,8 @@ int CCreateTielu::RButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2
     finished = true;
     std::unique_ptr<CEntity> railway = NewEntity();
     vertices.clear();
-    if (railway && drawing) {
-        CEntity* added = railway.get();
-        drawing->AddEntity(std::move(railway));
-        drawing->SetModified(true);
-        TDrawMode normal = view;
-        normal.drawKind = DrawNormal;
-        added->Draw(normal);
-        drawing->ClearSelection();
-        drawing->AddToSelection(added);
-    }
+    if (drawing)
+        AppendAndDraw(view, *drawing, std::move(railway));
     HideHintPanel();
     return 0;
 }

@@ -301,6 +301,29 @@ TEST(CircularStirrupTool, RubberRingFollowsThePointer)
     ASSERT_EQ(h.Host().propertiesRequests.size(), 1u);
 }
 
+TEST(CircularStirrupTool, RightClickAndCancelEraseTheWholeBand)
+{
+    for (const bool rightClick : {true, false}) {
+        SCOPED_TRACE(rightClick);
+        ToolHarness h;
+        h.SetTool(std::make_unique<CCreateCircleGangjin>());
+        h.Play(Click({0, 0}));
+        const QImage clean = h.FrontImage().copy();
+        h.Play(Move({10.0, 15.0}, 1));
+        EXPECT_FALSE(SameImage(h.FrontImage(), clean));
+        if (rightClick) {
+            h.Play(RightPress({10.0, 15.0}));
+        } else {
+            TDrawMode view = h.View();
+            h.Tool()->Cancel(view);
+        }
+        EXPECT_TRUE(SameImage(h.FrontImage(), clean));
+        EXPECT_TRUE(h.Tool()->finished);
+        EXPECT_EQ(h.Drawing().GetCount(), 0);
+        EXPECT_TRUE(h.Host().propertiesRequests.empty());
+    }
+}
+
 TEST(CircularStirrupTool, OkAddsTheStirrup)
 {
     const double t3 = std::tan(3.0 * PI / 180.0);

@@ -627,7 +627,17 @@ std::unique_ptr<CEntity> ZeroWidth()
     return wall;
 }
 
+// Two centre vertices: the closing lines would retrace the sides.
+std::unique_ptr<CEntity> ClosedTwoVertices()
+{
+    auto wall = std::make_unique<CDBbreakLine>(Points{{-60, 10}, {60, 10}});
+    wall->width = 10;
+    wall->closed = true;
+    return wall;
+}
+
 const classchecks::TEntitySample kDoubleLineSamples[] = {
+    {"closed_two_vertices", ClosedTwoVertices, {0.0, 15.0}},
     {"filled", FilledWall, {30.0, 0.0}, false, classchecks::TXorRestore::Highlight},
     {"closed", ClosedRing, {0.0, -44.0}},
     {"zero_width", ZeroWidth, {0.0, 0.0}},

@@ -9,6 +9,7 @@
 #include "entity/entity_factory.h"
 #include "platform/binary_file.h"
 #include "platform/read_error.h"
+#include "test_support.h"
 #include "symbols/entities/axis_line.h"
 #include "symbols/entities/elevation_line.h"
 #include "symbols/entities/lettered_line.h"
@@ -90,6 +91,29 @@ TEST(MarkFiles, ARefusedMarkerRefusesTheFile)
         open.AddEntity(std::make_unique<CLine>(TPosition2D(1.0, 1.0), TPosition2D(2.0, 2.0)));
         EXPECT_THROW(open.LoadFromFile(path), platform::ReadError);
         EXPECT_EQ(open.GetCount(), 1);
+    }
+}
+
+// A label record carrying another type code than a slanted text's: a copy
+// keeps it, so a cloned mark (copy, paste, undo) saves the bytes it was
+// read from.
+TEST(MarkFiles, CloneKeepsTheLabelRecordAsRead)
+{
+    CBiaoGaoLine level(TPosition2D(0.0, 0.0), TPosition2D(40.0, 0.0));
+    CZhouXian axis(TPosition2D(0.0, 10.0), TPosition2D(60.0, 10.0));
+    level.label.typeId = 99;
+    axis.label.typeId = 99;
+    for (const CEntity* mark : {static_cast<const CEntity*>(&level), static_cast<const CEntity*>(&axis)}) {
+        SCOPED_TRACE(mark->GetTypeId());
+        platform::BinaryWriter out;
+        mark->Save(out);
+        const std::unique_ptr<CEntity> read = CreateEntityByType(mark->GetTypeId());
+        ASSERT_TRUE(read);
+        platform::BinaryReader in(out.Buffer());
+        read->Load(in);
+        platform::BinaryWriter again;
+        read->Clone()->Save(again);
+        EXPECT_EQ(testsupport::HexBytes(again.Buffer()), testsupport::HexBytes(out.Buffer()));
     }
 }
 
