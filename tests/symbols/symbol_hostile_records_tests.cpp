@@ -36,8 +36,14 @@ public:
         ++polygons;
         ImageCanvas::Polygon(points);
     }
+    void TextOut(int x, int y, const QString& text) override
+    {
+        ++texts;
+        ImageCanvas::TextOut(x, y, text);
+    }
     long lines = 0;
     long polygons = 0;
+    long texts = 0;
 };
 
 QByteArray Record(const CEntity& entity)
@@ -163,6 +169,39 @@ TEST(SymbolHostileRecords, EdgeLineTicksOfOddLengthsStayBoundedWork)
         edge.Draw(PixelMode(&canvas, DrawNormal, 100, 100));
         EXPECT_GE(canvas.lines, CBYBreakLine::kMaxTicksPerDraw);
         EXPECT_LE(canvas.lines, CBYBreakLine::kMaxTicksPerDraw + 100);
+    }
+}
+
+// A lettered line of many segments crossing the view: pieces below a pixel
+// are drawn plain, and one draw letters a bounded number of pieces.
+TEST(SymbolHostileRecords, LetteredLinePiecesStayBoundedWork)
+{
+    struct TCase {
+        const char* name;
+        int segments;
+        double spacing;
+        long minTexts, maxTexts;
+    };
+    const TCase cases[] = {
+        {"pieces of a fiftieth of a pixel", 20, 0.02, 0, 0},
+        {"pieces of two pixels", 200, 2.0, CZBreakLine::kMaxLetteredPiecesPerDraw / 2,
+         CZBreakLine::kMaxLetteredPiecesPerDraw},
+        {"ordinary pieces", 4, 20.0, 4 * 8, 4 * 10},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TPosition2D> zigzag;
+        for (int i = 0; i <= c.segments; ++i)
+            zigzag.emplace_back(i % 2 ? 100.0 : -100.0, double(i % 3));
+        CZBreakLine line(zigzag);
+        line.SetText(QStringLiteral("W"));
+        line.labelSpacing = c.spacing;
+        CountingCanvas canvas(200, 200);
+        line.Draw(PixelMode(&canvas, DrawNormal, 100, 100));
+        EXPECT_GE(canvas.texts, c.minTexts);
+        EXPECT_LE(canvas.texts, c.maxTexts);
+        // The line itself is drawn whatever its pieces.
+        EXPECT_GT(CountColour(Snapshot(canvas), Rgb(line.penColor), QRect(0, 95, 200, 10)), 100);
     }
 }
 
