@@ -179,7 +179,8 @@ void CBYBreakLine::DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, 
     const double a = LineAngle(p, q);
     const double len = p.DistanceTo(q);
     const double s = spacing;
-    if (!(s > 0.0) || !std::isfinite(s) || !(len > 2.0 * s) || !std::isfinite(len))
+    // A tick angle that is not finite leaves no tick to draw.
+    if (!(s > 0.0) || !std::isfinite(s) || !(len > 2.0 * s) || !std::isfinite(len) || !std::isfinite(tickAngle))
         return;
     auto at = [&](double t) { return RotatePoint(TPosition2D(p.x + t, p.y), p, a); };
 

@@ -64,7 +64,7 @@ public:
 
     // The segment p -> q and its ticks at the given spacing; only in the
     // normal and highlight kinds. A tick of a length that is not a number
-    // or infinite is not drawn. With a budget, each tick drawn takes one
+    // or infinite is not drawn, nor any tick at such an angle. With a budget, each tick drawn takes one
     // from it and none is drawn once it is spent.
     void DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, double spacing, const TDrawMode& view,
                           std::int64_t* budget = nullptr) const;

@@ -170,6 +170,18 @@ TEST(SymbolHostileRecords, EdgeLineTicksOfOddLengthsStayBoundedWork)
         EXPECT_GE(canvas.lines, CBYBreakLine::kMaxTicksPerDraw);
         EXPECT_LE(canvas.lines, CBYBreakLine::kMaxTicksPerDraw + 100);
     }
+    for (double angle : {std::nan(""), double(INFINITY)}) {
+        SCOPED_TRACE(angle);
+        CountingCanvas canvas(200, 200);
+        CBYBreakLine edge(std::vector<TPosition2D>{{-90.0, 0.0}, {90.0, 0.0}});
+        edge.tickSpacing = 1e-9;
+        edge.tickAngle = angle;
+        edge.endSymbolMode = 3;
+        edge.Draw(PixelMode(&canvas, DrawNormal, 100, 100));
+        // The segment alone: no tick can be drawn at that angle.
+        EXPECT_LE(canvas.lines, 2);
+        EXPECT_GT(CountColour(Snapshot(canvas), Rgb(edge.penColor), QRect(20, 99, 160, 3)), 150);
+    }
 }
 
 // A lettered line of many segments crossing the view: pieces below a pixel
