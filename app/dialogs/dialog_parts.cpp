@@ -1,10 +1,14 @@
 #include "app/dialogs/dialog_parts.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFont>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 
 #include "platform/font_value.h"
@@ -60,6 +64,32 @@ QLineEdit* AddEdit(QWidget* parent, const QString& name, const QRect& geometry)
     edit->setObjectName(name);
     edit->setGeometry(geometry);
     return edit;
+}
+
+QCheckBox* AddCheckBox(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    return box;
+}
+
+QButtonGroup* AddRadioGroup(QWidget* parent, const QString& name, const QString& title, const QRect& geometry,
+                            const QStringList& captions, const std::function<QRect(int id)>& place,
+                            QGroupBox** boxOut)
+{
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    auto* buttons = new QButtonGroup(box);
+    for (int i = 0; i < int(captions.size()); ++i) {
+        auto* radio = new QRadioButton(captions[i], box);
+        radio->setObjectName(name + QString::number(i));
+        radio->setGeometry(place(i));
+        buttons->addButton(radio, i);
+    }
+    *boxOut = box;
+    return buttons;
 }
 
 QPushButton* AddButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)

@@ -1,12 +1,12 @@
 #include "app/dialogs/dimension_crane_tabs.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 
 #include <algorithm>
 #include <initializer_list>
@@ -38,31 +38,14 @@ TRadioRow AddRadioRow(QWidget* parent, Tshuxingfm& dialog, const QString& name, 
                       std::initializer_list<const char16_t*> captions, const QRect& geometry)
 {
     TRadioRow row;
-    row.box = new QGroupBox(title, parent);
-    row.box->setObjectName(name);
-    row.box->setGeometry(geometry);
-    row.buttons = new QButtonGroup(row.box);
-    const int count = int(captions.size());
-    const int width = (geometry.width() - 12) / count;
-    int i = 0;
-    for (const char16_t* caption : captions) {
-        auto* radio = new QRadioButton(QString::fromUtf16(caption), row.box);
-        radio->setObjectName(name + QString::number(i));
-        radio->setGeometry(6 + width * i, 14, width, 20);
-        row.buttons->addButton(radio, i);
-        ++i;
-    }
-    QGroupBox* box = row.box;
-    QObject::connect(row.buttons, &QButtonGroup::idClicked, &dialog, [&dialog, box](int) { dialog.MarkEdited(box); });
+    QStringList texts;
+    for (const char16_t* caption : captions)
+        texts.push_back(QString::fromUtf16(caption));
+    const int width = (geometry.width() - 12) / int(captions.size());
+    row.buttons = app::AddRadioGroup(parent, name, title, geometry, texts,
+                                     [width](int i) { return QRect(6 + width * i, 14, width, 20); }, &row.box);
+    dialog.MarkEditedOnClick(row.buttons, row.box);
     return row;
-}
-
-QCheckBox* AddCheck(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
-    return box;
 }
 
 // A labelled number field: the label left of the edit.
@@ -135,18 +118,18 @@ public:
         heads->setGeometry(4, 76, 388, 40);
         arrowAngle_ = AddNumber(heads, QStringLiteral("editarrowjiaodu"), QStringLiteral("箭头角度："), 6, 14, 66);
         arrowLength_ = AddNumber(heads, QStringLiteral("editarrowlength"), QStringLiteral("箭头长度："), 126, 14, 66);
-        arrowFilled_ = AddCheck(heads, QStringLiteral("chkarrowfill"), QStringLiteral("填充"), QRect(250, 16, 60, 18));
-        arrowClosed_ = AddCheck(heads, QStringLiteral("chkarrowclose"), QStringLiteral("封闭"), QRect(316, 16, 60, 18));
-        extensions_ = AddCheck(sheet, QStringLiteral("chkdroopline"), QStringLiteral("标垂线"), QRect(8, 122, 66, 18));
+        arrowFilled_ = app::AddCheckBox(heads, QStringLiteral("chkarrowfill"), QStringLiteral("填充"), QRect(250, 16, 60, 18));
+        arrowClosed_ = app::AddCheckBox(heads, QStringLiteral("chkarrowclose"), QStringLiteral("封闭"), QRect(316, 16, 60, 18));
+        extensions_ = app::AddCheckBox(sheet, QStringLiteral("chkdroopline"), QStringLiteral("标垂线"), QRect(8, 122, 66, 18));
         extensionUp_ = AddNumber(sheet, QStringLiteral("editdrooplefttop"), QStringLiteral("上/右垂线长："), 80, 120);
         extensionDown_ =
             AddNumber(sheet, QStringLiteral("editdrooprightbottom"), QStringLiteral("下/左垂线长："), 236, 120);
-        ticks_ = AddCheck(sheet, QStringLiteral("chkbiasline"), QStringLiteral("标斜线"), QRect(8, 146, 66, 18));
+        ticks_ = app::AddCheckBox(sheet, QStringLiteral("chkbiasline"), QStringLiteral("标斜线"), QRect(8, 146, 66, 18));
         tickUp_ = AddNumber(sheet, QStringLiteral("editbiaslefttop"), QStringLiteral("上/右斜线长："), 80, 144);
         tickDown_ = AddNumber(sheet, QStringLiteral("editbiasrightbottom"), QStringLiteral("上/右斜线长："), 236, 144);
         tickAngle_ = AddNumber(sheet, QStringLiteral("editbiasangle"), QStringLiteral("斜线倾斜度："), 80, 168);
-        dots_ = AddCheck(sheet, QStringLiteral("chkround"), QStringLiteral("标圆点"), QRect(236, 170, 70, 18));
-        autoLabel_ = AddCheck(sheet, QStringLiteral("chkblautolabel"), QStringLiteral("自动标注"), QRect(308, 170, 84, 18));
+        dots_ = app::AddCheckBox(sheet, QStringLiteral("chkround"), QStringLiteral("标圆点"), QRect(236, 170, 70, 18));
+        autoLabel_ = app::AddCheckBox(sheet, QStringLiteral("chkblautolabel"), QStringLiteral("自动标注"), QRect(308, 170, 84, 18));
         app::AddLabel(sheet, QStringLiteral("lbeditlabel"), QStringLiteral("手动标注"), QRect(8, 197, 60, 16));
         label_.Build(sheet, dialog, QStringLiteral("editlabel"), QStringLiteral("Arrowfontbut"),
                      QRect(70, 192, 236, 22), QRect(316, 192, 72, 22));
@@ -249,11 +232,11 @@ public:
         auto* parts = new QGroupBox(QStringLiteral("塔吊属性"), sheet);
         parts->setObjectName(QStringLiteral("GroupBoxTadiao"));
         parts->setGeometry(4, 0, 388, 38);
-        counterweight_ = AddCheck(parts, QStringLiteral("chkblleftrec"), QStringLiteral("画小矩形"), QRect(8, 15, 90, 18));
-        mast_ = AddCheck(parts, QStringLiteral("chkblrightrec"), QStringLiteral("画大矩形"), QRect(102, 15, 90, 18));
-        arc_ = AddCheck(parts, QStringLiteral("chkblarc"), QStringLiteral("画圆弧"), QRect(196, 15, 80, 18));
-        dimension_ = AddCheck(parts, QStringLiteral("chkblarrowline"), QStringLiteral("画标称线"), QRect(282, 15, 96, 18));
-        autoLabel_ = AddCheck(sheet, QStringLiteral("chktadiaolabel"), QStringLiteral("自动标注"), QRect(8, 42, 90, 18));
+        counterweight_ = app::AddCheckBox(parts, QStringLiteral("chkblleftrec"), QStringLiteral("画小矩形"), QRect(8, 15, 90, 18));
+        mast_ = app::AddCheckBox(parts, QStringLiteral("chkblrightrec"), QStringLiteral("画大矩形"), QRect(102, 15, 90, 18));
+        arc_ = app::AddCheckBox(parts, QStringLiteral("chkblarc"), QStringLiteral("画圆弧"), QRect(196, 15, 80, 18));
+        dimension_ = app::AddCheckBox(parts, QStringLiteral("chkblarrowline"), QStringLiteral("画标称线"), QRect(282, 15, 96, 18));
+        autoLabel_ = app::AddCheckBox(sheet, QStringLiteral("chktadiaolabel"), QStringLiteral("自动标注"), QRect(8, 42, 90, 18));
         labelPosition_ = AddRadioRow(sheet, dialog, QStringLiteral("rgptadiaoptlabel"), QStringLiteral("尺寸标注"),
                                      kLabelPositions, QRect(4, 62, 388, 36));
         app::AddLabel(sheet, QStringLiteral("lbedittadiaolabel"), QStringLiteral("手动标注："), QRect(8, 107, 66, 16));

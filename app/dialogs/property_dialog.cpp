@@ -230,6 +230,11 @@ void Tshuxingfm::MarkEdited(const QObject* field)
         edited_.insert(field);
 }
 
+void Tshuxingfm::MarkEditedOnClick(QButtonGroup* buttons, const QObject* field)
+{
+    connect(buttons, &QButtonGroup::idClicked, this, [this, field](int) { MarkEdited(field); });
+}
+
 bool Tshuxingfm::IsEdited(const QObject* field) const
 {
     return edited_.count(field) != 0;

@@ -16,6 +16,7 @@
 #include "app/property_model.h"
 #include "entity/entity_list.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -91,6 +92,9 @@ public:
     // line and text fields, clicks on check boxes and radio buttons.
     void TrackEdits(QWidget* widget);
     void MarkEdited(const QObject* field);
+    // A click on any button of the group counts as an edit of `field`
+    // (the group's box).
+    void MarkEditedOnClick(QButtonGroup* buttons, const QObject* field);
     bool IsEdited(const QObject* field) const;
 
     bool ValidateProperties();
