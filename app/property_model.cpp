@@ -24,6 +24,8 @@ QString CheckFieldText(const QString& text, TFieldRule rule)
     switch (rule) {
     case TFieldRule::Integer:
         return support::IsIntegerText(text) ? QString() : number;
+    case TFieldRule::Count:
+        return support::IsIntegerText(text) ? QString() : QStringLiteral("请输入整型数字!");
     case TFieldRule::PenWidth: {
         bool ok = false;
         const int width = support::TextToInt(text, &ok);

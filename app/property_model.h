@@ -28,6 +28,7 @@ namespace app {
 // How a numeric field is checked when it is to be written.
 enum class TFieldRule {
     Integer,   // a 32-bit whole number
+    Count,     // a 32-bit whole number, refused as a whole number is
     PenWidth,  // a whole number from kMinPenWidth to kMaxPenWidth
     Number,    // any number
     Positive,  // a number above 0 (lengths, widths, heights, radii)
@@ -37,7 +38,7 @@ inline constexpr int kMinPenWidth = 1;
 inline constexpr int kMaxPenWidth = 100;
 
 // Empty when the text passes; else the refusal: "请输入整型数字!" for the pen
-// width, "请输入数字!" for the others.
+// width and a count, "请输入数字!" for the others.
 QString CheckFieldText(const QString& text, TFieldRule rule);
 // The value of a text that passed CheckFieldText.
 double FieldValue(const QString& text);
@@ -102,6 +103,9 @@ struct TGeneralRows {
     // How the length row is checked; the others are lengths above 0. The
     // parallel line's spacing may be 0 (its centre line alone) or negative.
     TFieldRule lengthRule = TFieldRule::Positive;
+    // How the third row is checked: a tube size may be 0 (the plain centre
+    // line) or negative.
+    TFieldRule radiusRule = TFieldRule::Positive;
     std::function<TGeometryValues(const CEntity&)> read;
     // Writes the edited values; absent ones keep the entity's own.
     std::function<void(CEntity&, const TGeometryEdits&)> write;

@@ -25,6 +25,8 @@ app::TGeneralRows BoxRows(const QString& radiusLabel, double Symbol::*halfSize, 
     rows.lengthLabel = QStringLiteral("宽：");
     rows.widthLabel = QStringLiteral("高：");
     rows.radiusLabel = radiusLabel;
+    // 0 draws the tubes as their plain centre lines.
+    rows.radiusRule = app::TFieldRule::Number;
     rows.read = [halfSize](const CEntity& entity) {
         app::TGeometryValues values;
         if (auto* s = dynamic_cast<const Symbol*>(&entity)) {
@@ -54,6 +56,8 @@ app::TGeneralRows BreakSymbolRows()
     app::TGeneralRows rows;
     rows.lengthLabel = QStringLiteral("折断线间距：");
     rows.closedLabel = QStringLiteral("单根");
+    // 0 puts both copies on the line; a negative spacing swaps them.
+    rows.lengthRule = app::TFieldRule::Number;
     rows.read = [](const CEntity& entity) {
         app::TGeometryValues values;
         if (auto* s = dynamic_cast<const CZheDuanLine*>(&entity)) {

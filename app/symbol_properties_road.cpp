@@ -61,7 +61,8 @@ public:
 
     std::vector<TCheckedField> CheckedFields() const override
     {
-        return {{width_, TFieldRule::Number}, {strip_, TFieldRule::Number}};
+        // The strip length is checked before the width.
+        return {{strip_, TFieldRule::Number}, {width_, TFieldRule::Number}};
     }
 
     void Apply(CEntity& entity) const override

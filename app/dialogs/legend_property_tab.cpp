@@ -82,7 +82,7 @@ public:
     {
         return {{grawidthedit_, app::TFieldRule::Number},
                 {graheightedit_, app::TFieldRule::Number},
-                {colcountedit_, app::TFieldRule::Integer},
+                {colcountedit_, app::TFieldRule::Count},
                 {row_intervaledit_, app::TFieldRule::Number},
                 {tu_nameinvedit_, app::TFieldRule::Number}};
     }

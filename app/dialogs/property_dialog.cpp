@@ -343,9 +343,13 @@ bool Tshuxingfm::ValidateProperties()
     if (tabPage_ >= 0 && tabPage_ <= PageEdgeLine && !checkTab())
         return false;
     const TFieldRule lengthRule = generalRows_ ? generalRows_->lengthRule : TFieldRule::Positive;
-    for (QLineEdit* edit : {editlength_, editwidth_, edtRadius_})
-        if (!edit->isHidden() && RefuseIfBad(edit, edit == editlength_ ? lengthRule : TFieldRule::Positive, PageGeneral))
+    const TFieldRule radiusRule = generalRows_ ? generalRows_->radiusRule : TFieldRule::Positive;
+    for (QLineEdit* edit : {editlength_, editwidth_, edtRadius_}) {
+        const TFieldRule rule =
+            edit == editlength_ ? lengthRule : edit == edtRadius_ ? radiusRule : TFieldRule::Positive;
+        if (!edit->isHidden() && RefuseIfBad(edit, rule, PageGeneral))
             return false;
+    }
     if (tabPage_ > PageEdgeLine && !checkTab())
         return false;
     return true;

@@ -82,7 +82,7 @@ public:
     TGangjinTab(QWidget* sheet, Tshuxingfm& dialog) : TRebarTab(dialog)
     {
         length_ = AddNumber(sheet, "lbGangjinLength", QStringLiteral("钢筋长度："), "edtGangjinLength", 10, 20,
-                            TFieldRule::Positive);
+                            TFieldRule::Number);
         // Signed: the sign turns the hooks to the other side.
         radius_ = AddNumber(sheet, "lbWgRadius", QStringLiteral("弯钩半径："), "edtWgRadius", 10, 50,
                             TFieldRule::Number, &radiusLabel_);
@@ -148,7 +148,7 @@ public:
     TCircleGangjinTab(QWidget* sheet, Tshuxingfm& dialog) : TRebarTab(dialog)
     {
         radius_ = AddNumber(sheet, "lbGangjinRadius", QStringLiteral("圆形钢筋半径："), "edtGangjinRadius", 10, 20,
-                            TFieldRule::Positive);
+                            TFieldRule::Number);
         hook_ = AddNumber(sheet, "lbCircleWgradius", QStringLiteral("弯钩半径："), "edtCircleWgradius", 10, 50,
                           TFieldRule::Number);
         dialog.TrackEdits(sheet);
@@ -187,9 +187,9 @@ public:
         hook_ = AddNumber(sheet, "lbRectWgLength", QStringLiteral("钩长度："), "edtRectWgLength", 10, 20,
                           TFieldRule::Number);
         length_ = AddNumber(sheet, "lbRectGangjinLength", QStringLiteral("长："), "edtRectGangjinLength", 10, 50,
-                            TFieldRule::Positive);
+                            TFieldRule::Number);
         width_ = AddNumber(sheet, "lbRectGangjinWidth", QStringLiteral("宽："), "edtRectGangjinWidth", 200, 50,
-                           TFieldRule::Positive);
+                           TFieldRule::Number);
         dialog.TrackEdits(sheet);
     }
 
@@ -230,9 +230,9 @@ public:
         side_ = AddRadioGroup(sheet, "rgLGangjinMode", QStringLiteral("方式选择："), QRect(10, 4, 372, 44),
                               {QStringLiteral("左L形箍筋"), QStringLiteral("右L形箍筋")}, &sideGroup_);
         length_ = AddNumber(sheet, "lbLGangjinLength", QStringLiteral("箍筋长："), "edtLGangjinLength", 10, 58,
-                            TFieldRule::Positive);
+                            TFieldRule::Number);
         width_ = AddNumber(sheet, "lbLGangjinWidth", QStringLiteral("箍筋宽："), "edtLGangjinWidth", 200, 58,
-                           TFieldRule::Positive);
+                           TFieldRule::Number);
         vertical_ = AddNumber(sheet, "lbV_Width", QStringLiteral("垂直箍筋宽："), "edtV_Width", 10, 88,
                               TFieldRule::Number);
         horizontal_ = AddNumber(sheet, "lbH_Height", QStringLiteral("水平箍筋高："), "edtH_Height", 200, 88,

@@ -23,6 +23,7 @@
 #include "entity/slanted_text.h"
 #include "entity/spline.h"
 #include "symbols/entities/axis_line.h"
+#include "symbols/entities/break_symbol.h"
 #include "symbols/entities/crossroad.h"
 #include "symbols/entities/dimension_line.h"
 #include "symbols/entities/double_line.h"
@@ -213,6 +214,14 @@ bool WriteSitePlan(const QString& path)
     siteJunction->width = L(10);
     siteJunction->cornerDistance = L(8);
     Add(d, std::move(siteJunction), roadGrey, 2, 0, roadFill);
+    // The city road runs on beyond the sheet: break lines across it.
+    for (double y : {86.0, -86.0}) {
+        auto cut = std::make_unique<CZheDuanLine>(CLine(P(-116, y), P(-100, y)));
+        cut->zigzagLength = L(4);
+        cut->zigzagHeight = L(3);
+        cut->lineCount = 1;
+        Add(d, std::move(cut), label, 1);
+    }
     auto entrance = std::make_unique<CDBLineArc>(Points({{-92, -30}, {-40, -30}}), 0.0);
     entrance->width = L(10);
     Add(d, std::move(entrance), roadGrey, 2, 0, roadFill);
@@ -234,19 +243,19 @@ bool WriteSitePlan(const QString& path)
     AddGroup(d, std::move(gate), 0);
 
     // Buildings under construction.
-    AddBuilding(d, -80, 8, -35, 45, {-57.5});
-    AddBuilding(d, -3, 8, 42, 45, {12, 27});
+    AddBuilding(d, -74, 8, -35, 45, {-54.5});
+    AddBuilding(d, -3, 8, 37.5, 45, {24});
 
     // Grid axes of building 2: numbers above, letters on the right.
     const QStringList numbers{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
     for (int i = 0; i < 4; ++i)
-        AddAxis(d, P(-3 + 15 * i, 4), P(-3 + 15 * i, 63), numbers[i]);
-    AddAxis(d, P(-7, 8), P(54, 8), QStringLiteral("A"));
-    AddAxis(d, P(-7, 45), P(54, 45), QStringLiteral("B"));
+        AddAxis(d, P(-3 + 13.5 * i, 4), P(-3 + 13.5 * i, 63), numbers[i]);
+    AddAxis(d, P(-7, 8), P(50, 8), QStringLiteral("A"));
+    AddAxis(d, P(-7, 45), P(50, 45), QStringLiteral("B"));
 
     // Dimensions of both buildings and of the site.
-    AddDimension(d, P(-80, 45), P(-35, 45), P(0, 51), DimensionHorizontal);
-    AddDimension(d, P(-3, 45), P(42, 45), P(0, 51), DimensionHorizontal);
+    AddDimension(d, P(-74, 45), P(-35, 45), P(0, 51), DimensionHorizontal);
+    AddDimension(d, P(-3, 45), P(37.5, 45), P(0, 51), DimensionHorizontal);
     AddDimension(d, P(-35, 8), P(-35, 45), P(-30, 0), DimensionVertical);
     AddDimension(d, P(-92, -62), P(62, -62), P(0, -68), DimensionHorizontal);
 
@@ -261,7 +270,7 @@ bool WriteSitePlan(const QString& path)
     Add(d, std::move(crane), kRedPen, 1);
 
     // Elevation marks: ground floor and the site road.
-    auto floorLevel = std::make_unique<CBiaoGaoLine>(P(0, 14), P(11, 14));
+    auto floorLevel = std::make_unique<CBiaoGaoLine>(P(-1, 38.5), P(10, 38.5));
     floorLevel->triangleHeight = L(2.5);
     floorLevel->SetText(QStringLiteral("±0.000"));
     floorLevel->label.font->SetSize(11);
@@ -277,13 +286,15 @@ bool WriteSitePlan(const QString& path)
     AddLettered(d, Points({{-103, 76}, {56, 76}}), QStringLiteral("J"), water);
     AddLettered(d, Points({{-103, -58}, {56, -58}}), QStringLiteral("D"), power);
 
-    // Site office, workshops, stores and trees.
+    // Site offices, the steel workshop, the store, trees, and the stockyard
+    // under the crane.
     AddGroup(d, samples::MakeOffice({P(-72, -45), L(0.5)}), 1);
     AddGroup(d, samples::MakeOffice({P(-50, -45), L(0.5)}), 1);
     for (double y : {-10.0, 5.0, 20.0, 35.0, 50.0, 65.0})
         AddGroup(d, samples::MakeTree({P(-86, y), L(0.3)}), 2);
-    Add(d, std::make_unique<CRectangle>(P(-32, -41), P(8, -54)), wallBlue, 1, 2 + 2, Bgr(150, 170, 220), 1);
-    Add(d, std::make_unique<CRoudRect>(P(15, -41), P(55, -54), L(3), L(3)), wallBlue, 1, 0, Bgr(230, 236, 250), 1);
+    Add(d, std::make_unique<CRectangle>(P(-32, -41), P(8, -54)), wallBlue, 1, 2 + 2, Bgr(190, 200, 235), 1);
+    Add(d, std::make_unique<CRectangle>(P(3, -4), P(28, -19)), wallBlue, 1, 2 + 5, Bgr(190, 200, 235), 1);
+    Add(d, std::make_unique<CRoudRect>(P(15, -41), P(55, -54), 12, 12), wallBlue, 1, 0, Bgr(230, 236, 250), 1);
 
     // North arrow.
     auto north = std::make_unique<CArrowDBLine>(Points({{128, 70}, {128, 84}}));
@@ -291,7 +302,7 @@ bool WriteSitePlan(const QString& path)
     north->headLength = L(4);
     north->headAngle = 50.0;
     Add(d, std::move(north), label, 1, 0, label);
-    AddText(d, P(124, 85).x, P(124, 85).y, L(8), L(5), {QStringLiteral("北")}, 12, label, 0, 1);
+    AddText(d, L(124), L(85), L(8), L(5), {QStringLiteral("北")}, 12, label, 0, 1);
 
     // Legend of the library symbols placed, and the notes.
     AddText(d, L(72), L(82), L(40), L(6), {QStringLiteral("图例")}, 12, label, 0);
@@ -340,19 +351,20 @@ bool WriteSitePlan(const QString& path)
     legendRow(4, serviceSample(16, QStringLiteral("D"), power), QStringLiteral("临时电缆"));
     AddText(d, L(72), L(-60), L(64), L(56),
             {QStringLiteral("说明："), QStringLiteral("1. 尺寸以毫米计，标高以米计。"),
-             QStringLiteral("2. 塔吊回转半径30米，"), QStringLiteral("   吊臂不得越出围墙作业。"),
+             QStringLiteral("2. 塔吊回转半径30米，"), QStringLiteral("   回转范围内设安全警戒。"),
              QStringLiteral("3. 施工道路宽5米，混凝土"), QStringLiteral("   硬化，大门处设洗车台。"),
              QStringLiteral("4. J 临时给水管，D 临时"), QStringLiteral("   电缆，沿围墙内侧敷设。")},
-            11, label, 0);
+            12, label, 0);
 
     // Labels.
-    AddText(d, L(-78), L(22), L(41), L(8), {QStringLiteral("1号楼")}, 16, wallBlue, 0, 1);
-    AddText(d, L(15), L(9.5), L(16), L(8), {QStringLiteral("2号楼")}, 16, wallBlue, 0, 1);
+    AddText(d, L(-74), L(22), L(19.5), L(8), {QStringLiteral("1号楼")}, 16, wallBlue, 0, 1);
+    AddText(d, L(-3), L(10), L(27), L(8), {QStringLiteral("2号楼")}, 16, wallBlue, 0, 1);
     AddText(d, L(-16), L(15), L(14), L(5), {QStringLiteral("塔吊")}, 12, kRedPen, 0);
-    AddText(d, L(-78), L(-29), L(24), L(5), {QStringLiteral("施工道路")}, 12, label, 0, 1);
-    AddText(d, L(-90), L(-24), L(20), L(5), {QStringLiteral("施工大门")}, 11, label, 0);
+    AddText(d, L(-78), L(-32.6), L(24), L(5), {QStringLiteral("施工道路")}, 12, label, 0, 1);
+    AddText(d, L(-90), L(-22.5), L(20), L(5), {QStringLiteral("施工大门")}, 11, label, 0);
     AddText(d, L(-30), L(-52), L(36), L(5), {QStringLiteral("钢筋加工棚")}, 12, wallBlue, 0, 1);
-    AddText(d, L(17), L(-52), L(36), L(5), {QStringLiteral("材料堆场")}, 12, wallBlue, 0, 1);
+    AddText(d, L(17), L(-52), L(36), L(5), {QStringLiteral("库房")}, 12, wallBlue, 0, 1);
+    AddText(d, L(3), L(-14), L(25), L(5), {QStringLiteral("材料堆场")}, 12, wallBlue, 0, 1);
     auto city = std::make_unique<CRText>(P(-106.3, 42), P(-109.8, 17), P(-109.8, 42), P(-106.3, 17),
                                          QStringLiteral("市 政 道 路"), Font(12, label));
     d.AddEntity(std::move(city));

@@ -8,8 +8,10 @@
 #include "entity/parallel_offset.h"
 #include "entity/polygon.h"
 #include "entity/polyline.h"
+#include "geometry/box.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
+#include "platform/canvas.h"
 #include "platform/read_error.h"
 
 static const EntityRegistrar registrar(EtTielu, &MakeDefaultEntity<CTielu>);
@@ -88,9 +90,56 @@ double StripStep(double segmentLength, double total)
     return segmentLength;
 }
 
+// The part of the drawing the canvas can show, grown by a few pixels and
+// the pen; empty (nothing culled) when the mapping gives no finite box.
+struct TStripView {
+    bool culls = false;
+    TBox2D box{};
+};
+
+TStripView StripView(const TDrawMode& mode, int penWidth)
+{
+    TStripView view;
+    if (!mode.canvas)
+        return view;
+    const int grow = 4 + std::clamp(penWidth, 0, 1000);
+    const QRect clip = mode.canvas->ClipBox().adjusted(-grow, -grow, grow, grow);
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool first = true;
+    for (const QPoint corner : {clip.topLeft(), clip.topRight(), clip.bottomLeft(), clip.bottomRight()}) {
+        const TPosition2D doc = mode.DeviceToDoc(TPosition2D(corner.x(), corner.y()));
+        if (!std::isfinite(doc.x) || !std::isfinite(doc.y))
+            return view;
+        minX = first ? doc.x : std::min(minX, doc.x);
+        maxX = first ? doc.x : std::max(maxX, doc.x);
+        minY = first ? doc.y : std::min(minY, doc.y);
+        maxY = first ? doc.y : std::max(maxY, doc.y);
+        first = false;
+    }
+    view.culls = true;
+    view.box = TBox2D{minX, minY, maxX, maxY};
+    return view;
+}
+
+bool OutOfView(const TStripView& view, const TPosition2D (&corners)[4])
+{
+    if (!view.culls)
+        return false;
+    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const TPosition2D& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return maxX < view.box.minX || minX > view.box.maxX || maxY < view.box.minY || minY > view.box.maxY;
+}
+
 // Strips are counted rather than stepped, so that rounding never adds a
-// sliver strip that would swap the colours of everything after it.
-void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, const TDrawMode& mode)
+// sliver strip that would swap the colours of everything after it. Strips
+// wholly outside the canvas are counted but not drawn.
+void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, const TDrawMode& mode,
+                const TStripView& view)
 {
     const double angle = s1.Angle();
     const double length = s1.Length();
@@ -112,11 +161,14 @@ void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, cons
             a2 = PolarPoint(s1.start, double(k) * step, angle);
             b2 = PolarPoint(s2.start, double(k) * step, angle);
         }
-        CPolygon strip({a, a2, b2, b});
-        strip.brushColor = black ? kStripBlack : kStripWhite;
+        const TPosition2D corners[4] = {a, a2, b2, b};
+        if (!OutOfView(view, corners)) {
+            CPolygon strip({a, a2, b2, b});
+            strip.brushColor = black ? kStripBlack : kStripWhite;
+            strip.brushStyle = 0;
+            strip.Draw(mode);
+        }
         black = !black;
-        strip.brushStyle = 0;
-        strip.Draw(mode);
         a = a2;
         b = b2;
     }
@@ -126,7 +178,7 @@ void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, cons
 
 void CTielu::DrawSegmentStrip(const CLine& s1, const CLine& s2, bool& black, const TDrawMode& mode) const
 {
-    DrawStrips(s1, s2, StripStep(segmentLength, s1.Length()), black, mode);
+    DrawStrips(s1, s2, StripStep(segmentLength, s1.Length()), black, mode, StripView(mode, penWidth));
 }
 
 void CTielu::Draw(TDrawMode mode) const
@@ -141,10 +193,39 @@ void CTielu::Draw(TDrawMode mode) const
     double total = 0.0;
     for (const CLine& s : side1)
         total += s.Length();
-    const double step = StripStep(segmentLength, total);
+    double step = StripStep(segmentLength, total);
+    // Strips thinner than a device pixel cannot be told apart: they are
+    // drawn a pixel long, so a view far out draws about one per pixel.
+    const double pixel = mode.PixelSize();
+    if (step > 0.0 && std::isfinite(pixel) && step < pixel)
+        step = pixel;
+    const TStripView view = StripView(mode, penWidth);
     bool black = true;
     for (std::size_t i = 0; i < side1.size() && i < side2.size(); ++i)
-        DrawStrips(side1[i], side2[i], step, black, mode);
+        DrawStrips(side1[i], side2[i], step, black, mode, view);
+}
+
+TQueryExtent CTielu::GetQueryExtent() const
+{
+    TQueryExtent q = CDBbreakLine::GetQueryExtent();
+    if (!q.bounded || vertices.size() < 2)
+        return q;
+    std::vector<TPosition2D> right;
+    std::vector<TPosition2D> left;
+    OffsetPolyline(vertices, right, left, width, closed);
+    const std::vector<CLine> side1 = CBreakLine(right).ToSegments();
+    const std::vector<CLine> side2 = CBreakLine(left).ToSegments();
+    // A strip corner on side 2 lies between the segment's start and the
+    // point side 1's length away along side 1's direction.
+    for (std::size_t i = 0; i < side1.size() && i < side2.size(); ++i) {
+        const TPosition2D reach = PolarPoint(side2[i].start, side1[i].Length(), side1[i].Angle());
+        if (std::isfinite(reach.x) && std::isfinite(reach.y))
+            BoxGrow(q.box, reach);
+    }
+    // The strips are outlined with a pen of one pixel, whatever the
+    // railway's own pen.
+    q.pixels = std::max(q.pixels, 1.0);
+    return q;
 }
 
 void CTielu::Save(platform::BinaryWriter& out) const

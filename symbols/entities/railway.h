@@ -33,6 +33,10 @@ public:
     bool IsEqual(const CEntity& other) const override;
     void SetDefaults() override;
     void Draw(TDrawMode mode) const override;
+    // The double line's, grown by where the strips reach: they step along
+    // side 2 by side 1's direction and length, so at a corner they run past
+    // the end of the shorter side.
+    TQueryExtent GetQueryExtent() const override;
     void Save(platform::BinaryWriter& out) const override;
     void Load(platform::BinaryReader& in) override;
 };

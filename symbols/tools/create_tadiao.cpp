@@ -15,9 +15,11 @@ TPaintWatch& CranePaintWatch()
     return watch;
 }
 
+// The scale the views draw the drawing at: a damaged file's unusable scale
+// is 1:1 there, and so it is here.
 double SizeUnit(const Tpmtgra* drawing)
 {
-    return drawing ? drawing->settings.drawingScale : 1.0;
+    return drawing ? drawing->settings.ScaleInUse() : 1.0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "app/dialogs/property_dialog.h"
@@ -130,6 +131,52 @@ TEST_F(FrameSymbolProperties, BreakSymbolShowsItsSpacingAndTheSingleLineBox)
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(symbol.lineSpacing, 2.5);
         EXPECT_EQ(symbol.lineCount, count == 1 ? 2 : 1);
+    }
+}
+
+// A tube diameter or bar width of 0 draws the plain centre lines and a
+// negative one is drawn as it stands; a break spacing of 0 puts both copies
+// on the line. Each is any number; only text that is no number is refused.
+TEST_F(FrameSymbolProperties, TubeSizesAndBreakSpacingTakeAnyNumber)
+{
+    struct Case {
+        const char* text;
+        bool refused;
+        double half;  // the half size written, or the spacing
+    } cases[] = {{"0", false, 0.0}, {"-3", false, -1.5}, {"abc", true, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CMenjia frame(Box());
+        CJianDaoCheng brace(Box());
+        CZheDuanLine symbol(CLine(TPosition2D(0.0, 0.0), TPosition2D(40.0, 0.0)));
+        struct Target {
+            CEntity* entity;
+            QLineEdit* (Tshuxingfm::*field)() const;
+            std::function<double()> written;
+            double expected;
+        } targets[] = {
+            {&frame, &Tshuxingfm::edtRadius, [&] { return frame.uprightRadius + frame.topBarRadius; }, 2 * c.half},
+            {&brace, &Tshuxingfm::edtRadius, [&] { return brace.braceHalfWidth; }, c.half},
+            {&symbol, &Tshuxingfm::editlength, [&] { return symbol.lineSpacing; }, 2 * c.half},
+        };
+        for (const Target& t : targets) {
+            SCOPED_TRACE(t.entity->GetTypeId());
+            const QByteArray before = RecordOf(*t.entity);
+            Tshuxingfm dialog({t.entity});
+            platform::MessageRecorder recorder;
+            TypeInto((dialog.*t.field)(), QLatin1String(c.text));
+            dialog.okbut()->click();
+            if (c.refused) {
+                EXPECT_EQ(Texts(recorder), QStringList{kNumber});
+                EXPECT_EQ(dialog.result(), QDialog::Rejected);
+                EXPECT_EQ(RecordOf(*t.entity), before);
+            } else {
+                EXPECT_TRUE(Texts(recorder).isEmpty());
+                ASSERT_EQ(dialog.result(), QDialog::Accepted);
+                EXPECT_EQ(t.written(), t.expected);
+            }
+            dialog.close();
+        }
     }
 }
 

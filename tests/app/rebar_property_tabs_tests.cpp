@@ -226,7 +226,7 @@ TEST_F(RebarPropertyTabs, RefusalsAndSignedValues)
         const char* text;
         bool refused;
     } cases[] = {
-        {"edtGangjinLength", "abc", true}, {"edtGangjinLength", "0", true},  {"edtGangjinLength", "-4", true},
+        {"edtGangjinLength", "abc", true}, {"edtGangjinLength", "0", false}, {"edtGangjinLength", "-4", false},
         {"edtWgRadius", "x1", true},       {"edtWgRadius", "-2", false},     {"edtGangjinLength", "12.5", false},
     };
     for (const Case& c : cases) {
@@ -252,6 +252,56 @@ TEST_F(RebarPropertyTabs, RefusalsAndSignedValues)
             EXPECT_NE(RecordOf(bar), before);
         }
         dialog.close();
+    }
+}
+
+// The size fields take any number: a negative one goes through the setter
+// as it stands (the ring point or the far end turns to the other side), 0
+// makes the size 0.
+TEST_F(RebarPropertyTabs, SizesMayBeZeroOrNegative)
+{
+    CGangjin bar({0, 0}, {10, 0});
+    {
+        Tshuxingfm dialog({&bar});
+        TypeInto(Find<QLineEdit>(&dialog, "edtGangjinLength"), QStringLiteral("-4"));
+        dialog.okbut()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(::IsEqual(bar.end, TPosition2D(-4, 0)));
+
+    CCircleGangjin ring({0, 0}, {10, 0});
+    {
+        Tshuxingfm dialog({&ring});
+        TypeInto(Find<QLineEdit>(&dialog, "edtGangjinRadius"), QStringLiteral("-25"));
+        dialog.okbut()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(::IsEqual(ring.end, TPosition2D(-25, 0)));
+    EXPECT_EQ(ring.GetRadius(), 25.0);
+
+    struct Case {
+        const char* field;
+        double width, height;
+    } cases[] = {{"edtRectGangjinLength", 0, 30}, {"edtRectGangjinWidth", 40, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        CRectangleGangjin rect(Box({0, 0}, {40, 30}));
+        Tshuxingfm dialog({&rect});
+        TypeInto(Find<QLineEdit>(&dialog, c.field), QStringLiteral("0"));
+        dialog.okbut()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_DOUBLE_EQ(rect.Width(), c.width);
+        EXPECT_DOUBLE_EQ(rect.Height(), c.height);
+    }
+
+    for (const char* field : {"edtLGangjinLength", "edtLGangjinWidth"}) {
+        SCOPED_TRACE(field);
+        CLGangjin l(Box({0, 0}, {40, 30}));
+        Tshuxingfm dialog({&l});
+        TypeInto(Find<QLineEdit>(&dialog, field), QStringLiteral("0"));
+        dialog.okbut()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_DOUBLE_EQ(l.Width() * l.Height(), 0.0);
     }
 }
 

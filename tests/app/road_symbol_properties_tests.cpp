@@ -132,4 +132,22 @@ TEST(RoadSymbolProperties, RailwayFieldsTakeAnyNumber)
     }
 }
 
+TEST(RoadSymbolProperties, RailwayStripLengthIsCheckedBeforeTheTrackWidth)
+{
+    app::RegisterRoadSymbolProperties();
+    CTielu railway(Points{{0, 0}, {50, 0}});
+    Tshuxingfm dialog({&railway});
+    ShowActive(&dialog);
+    auto* width = dialog.findChild<QLineEdit*>(QStringLiteral("edtTieluWidth"));
+    auto* strip = dialog.findChild<QLineEdit*>(QStringLiteral("edtLinvB_W"));
+    ASSERT_TRUE(width && strip);
+    TypeInto(width, QStringLiteral("x"));
+    TypeInto(strip, QStringLiteral("y"));
+    platform::MessageRecorder recorder;
+    dialog.okbut()->click();
+    EXPECT_EQ(Texts(recorder), QStringList{QStringLiteral("请输入数字!")});
+    EXPECT_EQ(QApplication::focusWidget(), strip);
+    dialog.close();
+}
+
 }  // namespace

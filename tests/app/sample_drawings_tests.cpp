@@ -109,7 +109,7 @@ TEST_F(SampleDrawings, TheSitePlanHoldsTheSiteSymbolsAtItsScale)
     EXPECT_EQ(drawing.settings.drawingScale, 500.0);
     const std::set<int> classes = ClassesOf(drawing);
     for (int code : {EtBYBreakLine, EtDBbreakLine, EtDBLineArc, EtDBCross, EtDBThreefork, EtTadiao, EtZhouXian,
-                     EtBiaoGaoLine, EtArrowLine, EtZBreakLine, EtTuli, EtZuhe, EtArrowDBLine, EtMText})
+                     EtBiaoGaoLine, EtArrowLine, EtZBreakLine, EtTuli, EtZuhe, EtArrowDBLine, EtZheDuanLine, EtMText})
         EXPECT_TRUE(classes.count(code)) << "no entity of class " << code;
     // The legend has library groups to list.
     const bool listed = std::any_of(drawing.Entities().begin(), drawing.Entities().end(), [](const auto& e) {

@@ -202,7 +202,7 @@ TEST(LegendPropertyTab, RefusesAColumnCountThatIsNoWholeNumber)
         TypeInto(edit, QLatin1String(text));
         platform::MessageRecorder recorder;
         dialog.okbut()->click();
-        EXPECT_EQ(Texts(recorder), QStringList{kNumber});
+        EXPECT_EQ(Texts(recorder), QStringList{QStringLiteral("请输入整型数字!")});
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_EQ(dialog.pageshuxing()->currentIndex(), PageTuli);
         dialog.close();

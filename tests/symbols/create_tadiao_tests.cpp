@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "symbols/entities/tower_crane.h"
@@ -63,6 +64,27 @@ TEST(CraneTool, TwoClicksPlaceASelectedCraneSizedByTheDrawingScale)
     EXPECT_NEAR(crane->mast.Width(), 10.0, 1e-9);
     EXPECT_EQ(h.Selection(), TEntityList{const_cast<CTadiao*>(crane)});
     EXPECT_TRUE(h.Drawing().modified);
+}
+
+// A drawing scale a damaged file left unusable sizes the crane as the views
+// draw that drawing: at 1:1.
+TEST(CraneTool, AnUnusableDrawingScaleSizesTheCraneAsTheViewsDo)
+{
+    for (const double scale : {std::numeric_limits<double>::quiet_NaN(), 0.0, -2.0}) {
+        SCOPED_TRACE(scale);
+        ToolHarness h;
+        h.Drawing().settings.drawingScale = scale;
+        h.SetTool(std::make_unique<CCreateTadiao>());
+        h.Play(Move({0.0, 0.0}));
+        h.Play(Click({0.0, 0.0}));
+        h.Play(Move({60.0, 0.0}));
+        h.Play(Click({60.0, 0.0}));
+        ASSERT_EQ(h.Drawing().GetCount(), 1);
+        const auto* crane = dynamic_cast<const CTadiao*>(h.Drawing().Entities().front().get());
+        ASSERT_NE(crane, nullptr);
+        EXPECT_TRUE(crane->IsEqual(CTadiao({0.0, 0.0}, {60.0, 0.0}, 1.0)));
+        EXPECT_NEAR(crane->mast.Width(), 20.0, 1e-9);
+    }
 }
 
 // A repaint before the first click: the crane that click draws is still

@@ -2,6 +2,7 @@
 // record and equality.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "pixel_probes.h"
@@ -26,6 +27,34 @@ struct Track {
 
 const QRgb kBlack = pixelprobes::Rgb(0x000000);
 const QRgb kWhite = pixelprobes::Rgb(0xFFFFFF);
+
+// At a corner the strips of the shorter side run on by the other side's
+// length; the view culls and repaints by the query extent, which must
+// hold them.
+TEST(Railway, QueryExtentHoldsTheStripsAtCorners)
+{
+    for (const bool rightTurn : {true, false}) {
+        SCOPED_TRACE(rightTurn);
+        Track t;
+        CTielu rail(rightTurn ? Points{{0, 0}, {150, 0}, {150, -150}} : Points{{0, 0}, {150, 0}, {150, 150}});
+        rail.width = 12;
+        rail.segmentLength = 7;
+        const TDrawMode mode = t.Mode();
+        rail.Draw(mode);
+        const QRect ink = pixelprobes::InkBounds(t.canvas.Image(), pixelprobes::Rgb(kGrey));
+        ASSERT_FALSE(ink.isNull());
+        const TQueryExtent q = rail.GetQueryExtent();
+        ASSERT_TRUE(q.bounded);
+        const TPosition2D a = mode.DocToDevice(TPosition2D(q.box.minX, q.box.maxY));
+        const TPosition2D b = mode.DocToDevice(TPosition2D(q.box.maxX, q.box.minY));
+        const int reach = int(std::ceil(q.pixels)) + 1;
+        const QRect box = QRect(QPoint(int(std::floor(a.x)), int(std::floor(a.y))),
+                                QPoint(int(std::ceil(b.x)), int(std::ceil(b.y))))
+                              .adjusted(-reach, -reach, reach, reach);
+        EXPECT_TRUE(box.contains(ink)) << "ink " << ink.top() << ".." << ink.bottom() << " box " << box.top() << ".."
+                                       << box.bottom();
+    }
+}
 
 TEST(Railway, Defaults)
 {

@@ -17,6 +17,7 @@
 #include "symbols/entities/edge_line.h"
 #include "symbols/entities/elevation_line.h"
 #include "symbols/entities/lettered_line.h"
+#include "symbols/entities/railway.h"
 
 namespace {
 
@@ -30,7 +31,13 @@ public:
         ++lines;
         ImageCanvas::LineTo(x, y);
     }
+    void Polygon(const QPolygon& points) override
+    {
+        ++polygons;
+        ImageCanvas::Polygon(points);
+    }
     long lines = 0;
+    long polygons = 0;
 };
 
 QByteArray Record(const CEntity& entity)
@@ -125,6 +132,35 @@ TEST(SymbolHostileRecords, EdgeLineTicksBelowAPixelDrawOneBandAlongTheSegment)
         // 16 segments of about 14 pixels: a few dozen ticks each.
         EXPECT_GT(canvas.lines, 16 * 20);
         EXPECT_LT(canvas.lines, 16 * 200);
+    }
+}
+
+// Strips of a railway: never thinner than a pixel (a damaged record's
+// strip length of 1e-300 mm), and those off the canvas are not drawn.
+TEST(SymbolHostileRecords, RailwayDrawsAboutOneStripPerPixelAndNoneOffTheCanvas)
+{
+    struct TCase {
+        const char* name;
+        TPosition2D from, to;
+        double stripLength;
+    };
+    const TCase cases[] = {
+        {"strips far below a pixel", TPosition2D(10, 0), TPosition2D(190, 0), 1e-300},
+        {"ordinary strips on a track far beyond the canvas", TPosition2D(-1e4, 0.0), TPosition2D(1e4, 0.0), 6},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingCanvas canvas(200, 200);
+        CTielu rail(std::vector<TPosition2D>{c.from, c.to});
+        rail.width = 10;
+        rail.segmentLength = c.stripLength;
+        rail.Draw(PixelMode(&canvas, DrawNormal, 0, 100));
+        EXPECT_GT(canvas.polygons, 20);
+        EXPECT_LT(canvas.polygons, 400);
+        // Black strips along the whole visible track.
+        const QImage image = Snapshot(canvas);
+        for (int x : {20, 100, 180})
+            EXPECT_GT(CountColour(image, Rgb(0x000000), QRect(x - 5, 97, 10, 7)), 10) << "at x " << x;
     }
 }
 
