@@ -34,6 +34,17 @@ void TakeChosenFont(platform::FontValue& font, const QFont& chosen, const QStrin
     font.style = style;
 }
 
+QFont DialogFont(const platform::FontValue& font)
+{
+    QFont q(font.name);
+    q.setPointSize(font.Size() > 0 ? font.Size() : 9);
+    q.setBold(font.Bold());
+    q.setItalic(font.Italic());
+    q.setUnderline(font.Underline());
+    q.setStrikeOut(font.StrikeOut());
+    return q;
+}
+
 void SetUpFixedDialog(QDialog* dialog, const QString& name, const QString& caption, int clientWidth,
                       int clientHeight)
 {

@@ -28,6 +28,9 @@ namespace app {
 // user picked another one than the dialog showed (a face this machine lacks
 // shows as its substitute), the size when it has one, and the style bits.
 void TakeChosenFont(platform::FontValue& font, const QFont& chosen, const QString& shownFamily);
+// The font as the dialogs show it: face, size (9 points without one) and
+// the style bits.
+QFont DialogFont(const platform::FontValue& font);
 
 
 // A dialog with a title bar and a close box, no minimize or maximize box,

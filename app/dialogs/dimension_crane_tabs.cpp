@@ -56,17 +56,6 @@ QLineEdit* AddNumber(QWidget* parent, const QString& name, const QString& label,
     return app::AddEdit(parent, name, QRect(x + labelWidth, y, editWidth, 21));
 }
 
-QFont FieldFont(const platform::FontValue& font)
-{
-    QFont q(font.name);
-    q.setPointSize(font.Size() > 0 ? font.Size() : 9);
-    q.setBold(font.Bold());
-    q.setItalic(font.Italic());
-    q.setUnderline(font.Underline());
-    q.setStrikeOut(font.StrikeOut());
-    return q;
-}
-
 // The label field of a tab and its font button: the font dialog starts
 // from the field's font; on OK the field shows the chosen font, which the
 // apply copies into the entity.
@@ -79,7 +68,7 @@ public:
         button_ = app::AddButton(parent, buttonName, QStringLiteral("字体"), buttonGeometry);
         QObject::connect(button_, &QPushButton::clicked, &dialog, [this, &dialog] {
             if (app::ChooseFont(font_, &dialog)) {
-                edit_->setFont(FieldFont(font_));
+                edit_->setFont(app::DialogFont(font_));
                 dialog.MarkEdited(button_);
             }
         });
@@ -89,7 +78,7 @@ public:
         edit_->setText(text);
         if (font) {
             font_ = *font;
-            edit_->setFont(FieldFont(font_));
+            edit_->setFont(app::DialogFont(font_));
         }
     }
     QLineEdit* Edit() const { return edit_; }

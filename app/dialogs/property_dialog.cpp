@@ -477,13 +477,7 @@ bool ChooseColour(platform::TColor& colour, QWidget* parent)
 
 bool ChooseFont(platform::FontValue& font, QWidget* parent)
 {
-    QFont qfont(font.name);
-    qfont.setPointSize(font.Size() > 0 ? font.Size() : 9);
-    qfont.setBold(font.Bold());
-    qfont.setItalic(font.Italic());
-    qfont.setUnderline(font.Underline());
-    qfont.setStrikeOut(font.StrikeOut());
-    QFontDialog dialog(qfont, parent);
+    QFontDialog dialog(DialogFont(font), parent);
     dialog.setObjectName(QStringLiteral("fontdlg"));
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     // A face this machine lacks shows as its substitute; unless the user
