@@ -58,9 +58,8 @@ public:
             {QStringLiteral("前端"), QStringLiteral("后端"), QStringLiteral("两端")},
             [](int i) { return QRect(16 + 110 * i, 18, 90, 20); }, &position_);
 
-        auto* head = new QGroupBox(QStringLiteral("箭头类型"), sheet);
-        head->setObjectName(QStringLiteral("gbArrowdbLineType"));
-        head->setGeometry(4, 52, 190, 130);
+        auto* head = AddGroupBox(sheet, QStringLiteral("gbArrowdbLineType"), QStringLiteral("箭头类型"),
+                                 QRect(4, 52, 190, 130));
         AddLabel(head, QStringLiteral("lblArrowdblineangle"), QStringLiteral("箭头角度："), QRect(10, 24, 70, 16));
         angle_ = AddEdit(head, QStringLiteral("edtArrowdblineangle"), QRect(84, 20, 96, 21));
         AddLabel(head, QStringLiteral("lblArrowdblinelength"), QStringLiteral("箭头长度："), QRect(10, 54, 70, 16));
@@ -69,9 +68,8 @@ public:
         closedHead_ =
             AddCheckBox(head, QStringLiteral("chkArrowdbLineClose"), QStringLiteral("封闭"), QRect(90, 84, 70, 18));
 
-        auto* shaft = new QGroupBox(QStringLiteral("线段设置"), sheet);
-        shaft->setObjectName(QStringLiteral("gbArrowdbLineShaft"));
-        shaft->setGeometry(200, 52, 192, 130);
+        auto* shaft = AddGroupBox(sheet, QStringLiteral("gbArrowdbLineShaft"), QStringLiteral("线段设置"),
+                                  QRect(200, 52, 192, 130));
         AddLabel(shaft, QStringLiteral("lblArrowdbLine_inv"), QStringLiteral("线宽："), QRect(10, 24, 40, 16));
         width_ = AddEdit(shaft, QStringLiteral("edtArrowdbLine_inv"), QRect(50, 20, 70, 21));
         AddLabel(shaft, QStringLiteral("lblArrowdbLineUnit"), QStringLiteral("单位：毫米"), QRect(124, 24, 64, 16));

@@ -77,6 +77,14 @@ QLineEdit* AddEdit(QWidget* parent, const QString& name, const QRect& geometry)
     return edit;
 }
 
+QGroupBox* AddGroupBox(QWidget* parent, const QString& name, const QString& title, const QRect& geometry)
+{
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    return box;
+}
+
 QCheckBox* AddCheckBox(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
 {
     auto* box = new QCheckBox(text, parent);
@@ -89,9 +97,7 @@ QButtonGroup* AddRadioGroup(QWidget* parent, const QString& name, const QString&
                             const QStringList& captions, const std::function<QRect(int id)>& place,
                             QGroupBox** boxOut)
 {
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
+    QGroupBox* box = AddGroupBox(parent, name, title, geometry);
     auto* buttons = new QButtonGroup(box);
     for (int i = 0; i < int(captions.size()); ++i) {
         auto* radio = new QRadioButton(captions[i], box);

@@ -42,6 +42,7 @@ void CentreOnScreen(QWidget* window);
 QLabel* AddLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
 QLineEdit* AddEdit(QWidget* parent, const QString& name, const QRect& geometry);
 QPushButton* AddButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
+QGroupBox* AddGroupBox(QWidget* parent, const QString& name, const QString& title, const QRect& geometry);
 QCheckBox* AddCheckBox(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
 
 // A group box of radio buttons with ids 0, 1, ... in caption order, each

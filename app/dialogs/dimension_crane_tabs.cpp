@@ -102,14 +102,16 @@ public:
                                      {u"位于左/上", u"位于右/下", u"两端都有", u"两端都无"}, QRect(4, 0, 388, 36));
         labelPosition_ = AddRadioRow(sheet, dialog, QStringLiteral("rgpptlabel"), QStringLiteral("标注位置"),
                                      kLabelPositions, QRect(4, 38, 388, 36));
-        auto* heads = new QGroupBox(QStringLiteral("箭头类型"), sheet);
-        heads->setObjectName(QStringLiteral("GroupBoxArrow"));
-        heads->setGeometry(4, 76, 388, 40);
+        auto* heads = app::AddGroupBox(sheet, QStringLiteral("GroupBoxArrow"), QStringLiteral("箭头类型"),
+                                       QRect(4, 76, 388, 40));
         arrowAngle_ = AddNumber(heads, QStringLiteral("editarrowjiaodu"), QStringLiteral("箭头角度："), 6, 14, 66);
         arrowLength_ = AddNumber(heads, QStringLiteral("editarrowlength"), QStringLiteral("箭头长度："), 126, 14, 66);
-        arrowFilled_ = app::AddCheckBox(heads, QStringLiteral("chkarrowfill"), QStringLiteral("填充"), QRect(250, 16, 60, 18));
-        arrowClosed_ = app::AddCheckBox(heads, QStringLiteral("chkarrowclose"), QStringLiteral("封闭"), QRect(316, 16, 60, 18));
-        extensions_ = app::AddCheckBox(sheet, QStringLiteral("chkdroopline"), QStringLiteral("标垂线"), QRect(8, 122, 66, 18));
+        arrowFilled_ = app::AddCheckBox(heads, QStringLiteral("chkarrowfill"), QStringLiteral("填充"),
+                                        QRect(250, 16, 60, 18));
+        arrowClosed_ = app::AddCheckBox(heads, QStringLiteral("chkarrowclose"), QStringLiteral("封闭"),
+                                        QRect(316, 16, 60, 18));
+        extensions_ = app::AddCheckBox(sheet, QStringLiteral("chkdroopline"), QStringLiteral("标垂线"),
+                                       QRect(8, 122, 66, 18));
         extensionUp_ = AddNumber(sheet, QStringLiteral("editdrooplefttop"), QStringLiteral("上/右垂线长："), 80, 120);
         extensionDown_ =
             AddNumber(sheet, QStringLiteral("editdrooprightbottom"), QStringLiteral("下/左垂线长："), 236, 120);
@@ -118,7 +120,8 @@ public:
         tickDown_ = AddNumber(sheet, QStringLiteral("editbiasrightbottom"), QStringLiteral("上/右斜线长："), 236, 144);
         tickAngle_ = AddNumber(sheet, QStringLiteral("editbiasangle"), QStringLiteral("斜线倾斜度："), 80, 168);
         dots_ = app::AddCheckBox(sheet, QStringLiteral("chkround"), QStringLiteral("标圆点"), QRect(236, 170, 70, 18));
-        autoLabel_ = app::AddCheckBox(sheet, QStringLiteral("chkblautolabel"), QStringLiteral("自动标注"), QRect(308, 170, 84, 18));
+        autoLabel_ = app::AddCheckBox(sheet, QStringLiteral("chkblautolabel"), QStringLiteral("自动标注"),
+                                      QRect(308, 170, 84, 18));
         app::AddLabel(sheet, QStringLiteral("lbeditlabel"), QStringLiteral("手动标注"), QRect(8, 197, 60, 16));
         label_.Build(sheet, dialog, QStringLiteral("editlabel"), QStringLiteral("Arrowfontbut"),
                      QRect(70, 192, 236, 22), QRect(316, 192, 72, 22));
@@ -218,14 +221,17 @@ class TCraneTab : public TPropertyTab {
 public:
     TCraneTab(QWidget* sheet, Tshuxingfm& dialog) : dialog_(dialog)
     {
-        auto* parts = new QGroupBox(QStringLiteral("塔吊属性"), sheet);
-        parts->setObjectName(QStringLiteral("GroupBoxTadiao"));
-        parts->setGeometry(4, 0, 388, 38);
-        counterweight_ = app::AddCheckBox(parts, QStringLiteral("chkblleftrec"), QStringLiteral("画小矩形"), QRect(8, 15, 90, 18));
-        mast_ = app::AddCheckBox(parts, QStringLiteral("chkblrightrec"), QStringLiteral("画大矩形"), QRect(102, 15, 90, 18));
+        auto* parts = app::AddGroupBox(sheet, QStringLiteral("GroupBoxTadiao"), QStringLiteral("塔吊属性"),
+                                       QRect(4, 0, 388, 38));
+        counterweight_ = app::AddCheckBox(parts, QStringLiteral("chkblleftrec"), QStringLiteral("画小矩形"),
+                                          QRect(8, 15, 90, 18));
+        mast_ = app::AddCheckBox(parts, QStringLiteral("chkblrightrec"), QStringLiteral("画大矩形"),
+                                 QRect(102, 15, 90, 18));
         arc_ = app::AddCheckBox(parts, QStringLiteral("chkblarc"), QStringLiteral("画圆弧"), QRect(196, 15, 80, 18));
-        dimension_ = app::AddCheckBox(parts, QStringLiteral("chkblarrowline"), QStringLiteral("画标称线"), QRect(282, 15, 96, 18));
-        autoLabel_ = app::AddCheckBox(sheet, QStringLiteral("chktadiaolabel"), QStringLiteral("自动标注"), QRect(8, 42, 90, 18));
+        dimension_ = app::AddCheckBox(parts, QStringLiteral("chkblarrowline"), QStringLiteral("画标称线"),
+                                      QRect(282, 15, 96, 18));
+        autoLabel_ = app::AddCheckBox(sheet, QStringLiteral("chktadiaolabel"), QStringLiteral("自动标注"),
+                                      QRect(8, 42, 90, 18));
         labelPosition_ = AddRadioRow(sheet, dialog, QStringLiteral("rgptadiaoptlabel"), QStringLiteral("尺寸标注"),
                                      kLabelPositions, QRect(4, 62, 388, 36));
         app::AddLabel(sheet, QStringLiteral("lbedittadiaolabel"), QStringLiteral("手动标注："), QRect(8, 107, 66, 16));

@@ -87,7 +87,8 @@ public:
         radius_ = AddNumber(sheet, "lbWgRadius", QStringLiteral("弯钩半径："), "edtWgRadius", 10, 50,
                             TFieldRule::Number, &radiusLabel_);
         left_ = app::AddCheckBox(sheet, QStringLiteral("chkGangjinLeft"), QStringLiteral("左钩"), QRect(10, 84, 60, 18));
-        right_ = app::AddCheckBox(sheet, QStringLiteral("chkGangjinRight"), QStringLiteral("右钩"), QRect(80, 84, 60, 18));
+        right_ = app::AddCheckBox(sheet, QStringLiteral("chkGangjinRight"), QStringLiteral("右钩"),
+                                  QRect(80, 84, 60, 18));
         mode_ = AddRadioGroup(sheet, "rgGangjinMode", QStringLiteral("钢筋类型"), QRect(200, 14, 180, 48),
                               {QStringLiteral("弯钩"), QStringLiteral("直钩")}, &modeGroup_);
         dialog.TrackEdits(sheet);
