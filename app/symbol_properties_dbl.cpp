@@ -116,18 +116,12 @@ public:
             return;
         if (dialog_.IsEdited(position_) && positionButtons_->checkedId() >= 0)
             arrow->arrowPosition = positionButtons_->checkedId();
-        if (dialog_.IsEdited(angle_))
-            arrow->headAngle = FieldValue(angle_->text());
-        if (dialog_.IsEdited(length_))
-            arrow->headLength = FieldValue(length_->text());
-        if (dialog_.IsEdited(filled_))
-            arrow->headFilled = filled_->isChecked();
-        if (dialog_.IsEdited(closedHead_))
-            arrow->headClosed = closedHead_->isChecked();
-        if (dialog_.IsEdited(width_))
-            arrow->width = FieldValue(width_->text());
-        if (dialog_.IsEdited(single_))
-            arrow->singleLineArrow = single_->isChecked();
+        dialog_.TakeEditedNumber(angle_, arrow->headAngle);
+        dialog_.TakeEditedNumber(length_, arrow->headLength);
+        dialog_.TakeEditedCheck(filled_, arrow->headFilled);
+        dialog_.TakeEditedCheck(closedHead_, arrow->headClosed);
+        dialog_.TakeEditedNumber(width_, arrow->width);
+        dialog_.TakeEditedCheck(single_, arrow->singleLineArrow);
         bool start = false, end = false;
         arrow->GetCaps(start, end);
         arrow->SetCaps(dialog_.IsEdited(startCap_) ? startCap_->isChecked() : start,

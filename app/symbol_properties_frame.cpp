@@ -132,8 +132,8 @@ public:
         // A new size lays the section out clockwise of the slab from p1.
         if (dialog_.IsEdited(slabWidth_) || dialog_.IsEdited(sectionHeight_))
             beam->SetSize(edited(slabWidth_, beam->Width()), edited(sectionHeight_, beam->Height()));
-        beam->slabThickness = edited(slabThickness_, beam->slabThickness);
-        beam->sectionWidth = edited(sectionWidth_, beam->sectionWidth);
+        dialog_.TakeEditedNumber(slabThickness_, beam->slabThickness);
+        dialog_.TakeEditedNumber(sectionWidth_, beam->sectionWidth);
         if (dialog_.IsEdited(kind_) && kindButtons_->checkedId() >= 0)
             beam->beamKind = kindButtons_->checkedId();
     }

@@ -165,14 +165,8 @@ public:
         if (!d)
             return;
         const auto edited = [this](const QObject* field) { return dialog_.IsEdited(field); };
-        const auto number = [&](QLineEdit* e, double& out) {
-            if (edited(e))
-                out = app::FieldValue(e->text());
-        };
-        const auto flag = [&](QCheckBox* box, bool& out) {
-            if (edited(box))
-                out = box->isChecked();
-        };
+        const auto number = [this](QLineEdit* e, double& out) { dialog_.TakeEditedNumber(e, out); };
+        const auto flag = [this](QCheckBox* box, bool& out) { dialog_.TakeEditedCheck(box, out); };
         if (edited(arrowPosition_.box))
             d->arrowPosition = arrowPosition_.Value();
         if (edited(labelPosition_.box))
@@ -274,10 +268,7 @@ public:
             return;
         CArrowLine& d = c->radiusDimension;
         const auto edited = [this](const QObject* field) { return dialog_.IsEdited(field); };
-        const auto flag = [&](QCheckBox* box, bool& out) {
-            if (edited(box))
-                out = box->isChecked();
-        };
+        const auto flag = [this](QCheckBox* box, bool& out) { dialog_.TakeEditedCheck(box, out); };
         flag(arc_, c->showSweepArc);
         flag(dimension_, c->showRadiusDimension);
         flag(counterweight_, c->showCounterweight);
@@ -289,10 +280,8 @@ public:
             c->SetFont(&label_.Font());
         if (edited(label_.Edit()))
             d.label.SetText(label_.Edit()->text());
-        if (edited(arrowLength_))
-            d.arrowLength = app::FieldValue(arrowLength_->text());
-        if (edited(arrowAngle_))
-            d.arrowAngle = app::FieldValue(arrowAngle_->text());
+        dialog_.TakeEditedNumber(arrowLength_, d.arrowLength);
+        dialog_.TakeEditedNumber(arrowAngle_, d.arrowAngle);
         if (edited(arrowType_.box))
             c->SetArrowType(arrowType_.Value());
     }

@@ -230,6 +230,30 @@ void Tshuxingfm::MarkEdited(const QObject* field)
         edited_.insert(field);
 }
 
+void Tshuxingfm::TakeEditedNumber(const QLineEdit* edit, double& value) const
+{
+    if (IsEdited(edit))
+        value = app::FieldValue(edit->text());
+}
+
+void Tshuxingfm::TakeEditedNumber(const QLineEdit* edit, std::optional<double>& value) const
+{
+    if (IsEdited(edit))
+        value = app::FieldValue(edit->text());
+}
+
+void Tshuxingfm::TakeEditedCheck(const QCheckBox* box, bool& value) const
+{
+    if (IsEdited(box))
+        value = box->isChecked();
+}
+
+void Tshuxingfm::TakeEditedCheck(const QCheckBox* box, std::optional<bool>& value) const
+{
+    if (IsEdited(box))
+        value = box->isChecked();
+}
+
 void Tshuxingfm::MarkEditedOnClick(QButtonGroup* buttons, const QObject* field)
 {
     connect(buttons, &QButtonGroup::idClicked, this, [this, field](int) { MarkEdited(field); });

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -96,6 +97,12 @@ public:
     // (the group's box).
     void MarkEditedOnClick(QButtonGroup* buttons, const QObject* field);
     bool IsEdited(const QObject* field) const;
+    // The user's number or check of an edited control into `value`; an
+    // untouched one leaves it as it is.
+    void TakeEditedNumber(const QLineEdit* edit, double& value) const;
+    void TakeEditedNumber(const QLineEdit* edit, std::optional<double>& value) const;
+    void TakeEditedCheck(const QCheckBox* box, bool& value) const;
+    void TakeEditedCheck(const QCheckBox* box, std::optional<bool>& value) const;
 
     bool ValidateProperties();
     void ApplyCommonProperties();

@@ -115,8 +115,7 @@ public:
             return;
         if (Edited(length_))
             bar->end = PolarPoint(bar->start, Value(length_), LineAngle(bar->start, bar->end));
-        if (Edited(radius_))
-            bar->hookRadius = Value(radius_);
+        dialog_.TakeEditedNumber(radius_, bar->hookRadius);
         if (Edited(left_) || Edited(right_)) {
             const bool l = left_->isChecked();
             const bool r = right_->isChecked();
@@ -171,8 +170,7 @@ public:
             return;
         if (Edited(radius_))
             ring->SetRadius(Value(radius_));
-        if (Edited(hook_))
-            ring->hookRadius = Value(hook_);
+        dialog_.TakeEditedNumber(hook_, ring->hookRadius);
     }
 
 private:
@@ -209,8 +207,7 @@ public:
         auto* box = dynamic_cast<CRectangleGangjin*>(&entity);
         if (!box)
             return;
-        if (Edited(hook_))
-            box->hookLength = Value(hook_);
+        dialog_.TakeEditedNumber(hook_, box->hookLength);
         if (Edited(length_))
             box->SetWidth(Value(length_));
         if (Edited(width_))
@@ -272,8 +269,7 @@ public:
             l->SetVerticalLegWidth(Value(vertical_));
         if (Edited(horizontal_))
             l->SetHorizontalLegHeight(Value(horizontal_));
-        if (Edited(hook_))
-            l->hookRadius = Value(hook_);
+        dialog_.TakeEditedNumber(hook_, l->hookRadius);
     }
 
 private:

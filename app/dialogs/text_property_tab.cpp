@@ -75,8 +75,7 @@ public:
             edits.singleLine = chkmode_->isChecked();
         if (dialog_.IsEdited(fontButton_))
             edits.font = font_;
-        if (dialog_.IsEdited(chkPrintscale_))
-            edits.scaleWithDrawing = chkPrintscale_->isChecked();
+        dialog_.TakeEditedCheck(chkPrintscale_, edits.scaleWithDrawing);
         app::ApplyTextEdits(entity, edits);
     }
 
