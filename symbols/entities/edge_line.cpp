@@ -217,17 +217,20 @@ void CBYBreakLine::DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, 
         tick.Draw(view);
         return true;
     };
-    // Ticks closer than half a device pixel merge into one band: the band
-    // is walked in half-pixel steps with a tick of each length at every
-    // step, so the work follows the segment's length on the device, not
-    // the spacing (a damaged record's spacing may be 1e-300).
-    const double halfPixel = std::abs(view.PixelSize()) / 2;
-    if (std::isfinite(halfPixel) && halfPixel > 0 && s < halfPixel) {
+    // Ticks closer than half a device pixel, or than a quarter of the
+    // pen's width, merge into one band: the band is walked in steps of that
+    // size with a tick of each length at every step, so the work follows
+    // the segment's length on the device, not the spacing (a damaged
+    // record's spacing may be 1e-300, its pen a million pixels wide).
+    const double pixel = std::abs(view.PixelSize());
+    const double penPixels = std::abs(double(penWidth)) * (std::abs(view.penScaleX) + std::abs(view.penScaleY)) / 2;
+    const double bandStep = std::isfinite(penPixels) ? std::max(pixel / 2, pixel * penPixels / 4) : pixel / 2;
+    if (std::isfinite(bandStep) && bandStep > 0 && s < bandStep) {
         const double from = std::max(s, lo);
         const double to = std::min(hi, len - s);
-        const double steps = std::min(std::ceil((to - from) / halfPixel), kMaxTicksPerSegment);
+        const double steps = std::min(std::ceil((to - from) / bandStep), kMaxTicksPerSegment);
         for (std::int64_t i = 0; i <= steps; ++i) {
-            const double t = std::min(from + double(i) * halfPixel, to);
+            const double t = std::min(from + double(i) * bandStep, to);
             const TPosition2D m = at(t);
             if (!drawTick(m, t, tickLength1) || !drawTick(m, t, tickLength2))
                 return;

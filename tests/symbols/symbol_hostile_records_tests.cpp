@@ -170,6 +170,18 @@ TEST(SymbolHostileRecords, EdgeLineTicksOfOddLengthsStayBoundedWork)
         EXPECT_GE(canvas.lines, CBYBreakLine::kMaxTicksPerDraw);
         EXPECT_LE(canvas.lines, CBYBreakLine::kMaxTicksPerDraw + 100);
     }
+    {
+        // A pen a million pixels wide: ticks a quarter of it apart.
+        CountingCanvas canvas(200, 200);
+        CBYBreakLine edge(std::vector<TPosition2D>{{-90.0, 0.0}, {90.0, 0.0}});
+        edge.tickSpacing = 1e-9;
+        edge.tickLength1 = edge.tickLength2 = 3;
+        edge.penWidth = 1000000;
+        edge.endSymbolMode = 3;
+        edge.Draw(PixelMode(&canvas, DrawNormal, 100, 100));
+        EXPECT_GE(canvas.lines, 2);
+        EXPECT_LE(canvas.lines, 10);
+    }
     for (double angle : {std::nan(""), double(INFINITY)}) {
         SCOPED_TRACE(angle);
         CountingCanvas canvas(200, 200);
