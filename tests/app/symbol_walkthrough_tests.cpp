@@ -796,8 +796,8 @@ TEST_P(SymbolWalkthrough, WhatAUserDoesWithAnyEntity)
     EXPECT_EQ(DrawingBytes(), start);
 }
 
-// The vertex and break tools on a symbol: whatever they make of it (most
-// symbols refuse them), every piece is a sound record that draws, and an
+// The vertex and break tools and the close command on a symbol: whatever
+// they make of it (most symbols refuse them), every piece is a sound record that draws, and an
 // undo gives the drawing back.
 TEST_P(SymbolWalkthrough, VertexAndBreakToolsLeaveSoundSymbols)
 {
@@ -846,6 +846,7 @@ TEST_P(SymbolWalkthrough, VertexAndBreakToolsLeaveSoundSymbols)
              Click(PixelOf(onInk));
              Click(PixelOf(farPoint));
          }},
+        {"close", [&] { main_->RunCommand(QStringLiteral("closebreakline")); }},
     };
     for (size_t i = 0; i < grips.size() && i < 6; ++i)
         edits.push_back({"delete the vertex at grip " + std::to_string(i), [&, i] {
