@@ -6,6 +6,7 @@
 
 #include "entity/entity_factory.h"
 #include "entity/record_marker.h"
+#include "geometry/box.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -131,7 +132,7 @@ std::optional<TBox2D> CZBreakLine::VisibleBox(const TDrawMode& view) const
                          view.ApertureToDrawing(1.0);
     const TBox2D box{std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach,
                      std::max(a.y, b.y) + reach};
-    if (!std::isfinite(box.minX) || !std::isfinite(box.minY) || !std::isfinite(box.maxX) || !std::isfinite(box.maxY))
+    if (!BoxIsFinite(box))
         return std::nullopt;
     return box;
 }
@@ -230,7 +231,6 @@ TQueryExtent CZBreakLine::GetQueryExtent() const
     const double h = label.TextHeight(mode) * mode.scale;
     const double grow = std::hypot(w, h) * 0.625;
     q.box = TBox2D{q.box.minX - grow, q.box.minY - grow, q.box.maxX + grow, q.box.maxY + grow};
-    q.bounded = std::isfinite(q.box.minX) && std::isfinite(q.box.minY) && std::isfinite(q.box.maxX) &&
-                std::isfinite(q.box.maxY);
+    q.bounded = BoxIsFinite(q.box);
     return q;
 }

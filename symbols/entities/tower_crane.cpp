@@ -6,6 +6,7 @@
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/record_marker.h"
+#include "geometry/box.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -309,8 +310,7 @@ TQueryExtent CTadiao::GetQueryExtent() const
     if (q.bounded)
         for (const TPosition2D& p : {counterweightCentre, counterweightCorner, mastCentre, mastCorner})
             BoxGrow(q.box, p);
-    q.bounded = q.bounded && std::isfinite(q.box.minX) && std::isfinite(q.box.minY) && std::isfinite(q.box.maxX) &&
-                std::isfinite(q.box.maxY);
+    q.bounded = q.bounded && BoxIsFinite(q.box);
     return q;
 }
 
