@@ -220,7 +220,13 @@ std::unique_ptr<CEntity> MakeSymbol(int i, const TPosition2D& a, double s, doubl
         return std::make_unique<CZheDuanLine>(symbol);
     }
     case 3: return std::make_unique<CCircleGangjin>(a, at(s / 3, 0));
-    case 4: return std::make_unique<CDBCross>(Points{at(-s / 2, 0), at(0, s / 2), a, at(s / 2, 0), at(0, -s / 2)});
+    case 4: {
+        // Arms well beyond the kerb corners, as the tool draws them.
+        auto cross = std::make_unique<CDBCross>(Points{at(-s, 0), at(0, s), a, at(s, 0), at(0, -s)});
+        cross->width = s / 4;
+        cross->cornerDistance = s / 3;
+        return cross;
+    }
     case 5: {
         auto d = std::make_unique<CArrowLine>(a, at(s, 0), at(s / 2, s / 3), DimensionAligned);
         d->SetFont(&font);
@@ -254,9 +260,18 @@ std::unique_ptr<CEntity> MakeSymbol(int i, const TPosition2D& a, double s, doubl
     case 15: return std::make_unique<CTielu>(Points{a, at(s, 0), at(s, s / 2)});
     case 16: return std::make_unique<CGangjin>(a, at(s, 0));
     case 17: return std::make_unique<CRectangleGangjin>(box);
-    case 18: return std::make_unique<CDBLineArc>(Points{a, at(s / 2, 0), at(s / 2, s / 2), at(s, s)}, s / 10);
+    case 18: {
+        auto road = std::make_unique<CDBLineArc>(Points{a, at(s / 2, 0), at(s / 2, s / 2), at(s, s)}, s / 10);
+        road->width = s / 8;
+        return road;
+    }
     case 19: return std::make_unique<CJianDaoCheng>(box);
-    case 20: return std::make_unique<CDBThreefork>(Points{at(-s / 2, 0), at(s / 2, 0), a, at(0, -s / 2)});
+    case 20: {
+        auto fork = std::make_unique<CDBThreefork>(Points{at(-s, 0), at(s, 0), a, at(0, -s)});
+        fork->width = s / 4;
+        fork->cornerDistance = s / 3;
+        return fork;
+    }
     case 21: {
         auto crane = std::make_unique<CTadiao>(a, at(s, 0), s / 60);
         crane->SetFont(&font);
