@@ -16,6 +16,29 @@
 #include "entity/rectangle.h"
 #include "platform/font_value.h"
 #include "platform/image_files.h"
+#include "symbols/entities/axis_line.h"
+#include "symbols/entities/beam.h"
+#include "symbols/entities/break_symbol.h"
+#include "symbols/entities/circular_stirrup.h"
+#include "symbols/entities/crossroad.h"
+#include "symbols/entities/dimension_line.h"
+#include "symbols/entities/double_line.h"
+#include "symbols/entities/double_line_arrow.h"
+#include "symbols/entities/edge_line.h"
+#include "symbols/entities/elevation_line.h"
+#include "symbols/entities/flow_chart.h"
+#include "symbols/entities/flow_line.h"
+#include "symbols/entities/l_stirrup.h"
+#include "symbols/entities/legend.h"
+#include "symbols/entities/lettered_line.h"
+#include "symbols/entities/portal_frame.h"
+#include "symbols/entities/railway.h"
+#include "symbols/entities/rebar.h"
+#include "symbols/entities/rectangular_stirrup.h"
+#include "symbols/entities/road_line.h"
+#include "symbols/entities/scissor_brace.h"
+#include "symbols/entities/t_junction.h"
+#include "symbols/entities/tower_crane.h"
 
 #include <QImage>
 
@@ -159,4 +182,123 @@ const Tpmtgra& LargeMixedDrawing()
         return d;
     }();
     return *drawing;
+}
+
+namespace {
+
+using Points = std::vector<TPosition2D>;
+
+// Symbol i of the mix at a, span s (3 to 15 mm), turned by angle t.
+std::unique_ptr<CEntity> MakeSymbol(int i, const TPosition2D& a, double s, double t, const platform::FontValue& font)
+{
+    const TPosition2D u(std::cos(t), std::sin(t));
+    const TPosition2D v(-u.y, u.x);
+    const auto at = [&](double x, double y) { return TPosition2D(a.x + u.x * x + v.x * y, a.y + u.y * x + v.y * y); };
+    const CRectangle box(a, TPosition2D(a.x + s, a.y - 0.6 * s));
+    if (i % 1000 == 999) {
+        auto legend = std::make_unique<CTuli>(a, TPosition2D(a.x + 2 * s, a.y - s));
+        *legend->legendFont = font;
+        return legend;
+    }
+    switch (i % 25) {
+    case 0: {
+        auto axis = std::make_unique<CZhouXian>(a, at(s, 0));
+        axis->SetText(QString::number(i % 40 + 1));
+        axis->SetFont(&font);
+        return axis;
+    }
+    case 1: {
+        CLiang beam(box);
+        beam.beamKind = i % 3;
+        return std::make_unique<CLiang>(beam);
+    }
+    case 2: {
+        CZheDuanLine symbol{CLine(a, at(s, 0))};
+        symbol.zigzagLength = s / 4;
+        symbol.zigzagHeight = s / 4;
+        symbol.lineSpacing = s / 8;
+        return std::make_unique<CZheDuanLine>(symbol);
+    }
+    case 3: return std::make_unique<CCircleGangjin>(a, at(s / 3, 0));
+    case 4: {
+        // Arms well beyond the kerb corners, as the tool draws them.
+        auto cross = std::make_unique<CDBCross>(Points{at(-s, 0), at(0, s), a, at(s, 0), at(0, -s)});
+        cross->width = s / 4;
+        cross->cornerDistance = s / 3;
+        return cross;
+    }
+    case 5: {
+        auto d = std::make_unique<CArrowLine>(a, at(s, 0), at(s / 2, s / 3), DimensionAligned);
+        d->SetFont(&font);
+        return d;
+    }
+    case 6: {
+        auto wall = std::make_unique<CDBbreakLine>(Points{a, at(s, 0), at(s, s / 2)});
+        wall->width = s / 10;
+        return wall;
+    }
+    case 7: return std::make_unique<CArrowDBLine>(Points{a, at(s, 0)});
+    case 8: return std::make_unique<CBYBreakLine>(Points{a, at(s / 2, s / 3), at(s, s / 3)});
+    case 9: {
+        auto level = std::make_unique<CBiaoGaoLine>(a, at(s, 0));
+        level->SetText(QStringLiteral("±0.000"));
+        level->SetFont(&font);
+        return level;
+    }
+    case 10:
+        return std::make_unique<CFlowChart>(box, i / 25 % 5, QStringList{QStringLiteral("开始")}, font);
+    case 11: return std::make_unique<CFlowLine>(Points{a, at(s / 2, 0), at(s / 2, -s / 2), at(s, -s / 2)});
+    case 12: return std::make_unique<CLGangjin>(box);
+    case 13: {
+        auto line = std::make_unique<CZBreakLine>(Points{a, at(s, 0), at(s, s / 2)});
+        line->SetText(QStringLiteral("给水"));
+        line->SetFont(&font);
+        line->labelSpacing = s / 2;
+        return line;
+    }
+    case 14: return std::make_unique<CMenjia>(box);
+    case 15: return std::make_unique<CTielu>(Points{a, at(s, 0), at(s, s / 2)});
+    case 16: return std::make_unique<CGangjin>(a, at(s, 0));
+    case 17: return std::make_unique<CRectangleGangjin>(box);
+    case 18: {
+        auto road = std::make_unique<CDBLineArc>(Points{a, at(s / 2, 0), at(s / 2, s / 2), at(s, s)}, s / 10);
+        road->width = s / 8;
+        return road;
+    }
+    case 19: return std::make_unique<CJianDaoCheng>(box);
+    case 20: {
+        auto fork = std::make_unique<CDBThreefork>(Points{at(-s, 0), at(s, 0), a, at(0, -s)});
+        fork->width = s / 4;
+        fork->cornerDistance = s / 3;
+        return fork;
+    }
+    case 21: {
+        auto crane = std::make_unique<CTadiao>(a, at(s, 0), s / 60);
+        crane->SetFont(&font);
+        return crane;
+    }
+    case 22: return std::make_unique<CDBbreakLine>(Points{a, at(s, 0)});
+    case 23: return std::make_unique<CZhouXian>(a, at(0, s));
+    default: return std::make_unique<CArrowDBLine>(Points{a, at(s / 2, s / 4), at(s, 0)});
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Tpmtgra> BuildSymbolDrawing(int count, unsigned seed)
+{
+    auto d = std::make_unique<Tpmtgra>();
+    std::mt19937 random(seed);
+    const double hw = MixedDrawingHalfWidth(count);
+    const double hh = hw * 100.0 / 140.0;
+    std::uniform_real_distribution<double> x(-hw, hw), y(-hh, hh), s(3.0, 15.0), t(0.0, 6.283185307179586);
+    const std::vector<platform::FontValue> fonts = BenchFonts(kBenchFontCount);
+    for (int i = 0; i < count; ++i) {
+        const TPosition2D a(x(random), y(random));
+        const double span = s(random);
+        const double turn = i % 4 == 0 ? t(random) : 0.0;
+        d->AddEntity(MakeSymbol(i, a, span, turn, fonts[std::size_t(i / 25 % kBenchFontCount)]));
+    }
+    d->modified = false;
+    return d;
 }

@@ -36,3 +36,10 @@ inline constexpr int kLargePictureCount = 20;
 // pictures of 2 megapixels (1600 x 1250; BMP and JPEG in turn) spread
 // through the list. Built once, on first use.
 const Tpmtgra& LargeMixedDrawing();
+
+// count symbol entities (every symbol class in turn, the legend only once
+// in every 1000; typical sizes of 3 to 15 mm) spread over the area
+// BuildMixedDrawing uses for the same count; the labelled symbols (axis,
+// elevation, lettered line, dimension, flow chart, crane) cycle through
+// kBenchFontCount font variants.
+std::unique_ptr<Tpmtgra> BuildSymbolDrawing(int count, unsigned seed = 2026);

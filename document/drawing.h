@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -335,6 +336,9 @@ private:
     // Hands every legend of the list its candidates again, so that none
     // keeps a pointer to an entity just destroyed.
     void RefreshLegendItems();
+    // DrawEntity with the legend items of the pass: collected (two scans of
+    // the list) for the first legend drawn, then handed to every other.
+    void DrawEntity(CEntity* entity, TDrawMode& mode, std::optional<std::vector<CEntity*>>& legendItems) const;
     // Takes over everything a file holds from src; the selection is dropped.
     void TakeFileContents(Tpmtgra& src);
     // Draws the entities of visible layers, each guarded; culls against the

@@ -203,13 +203,24 @@ double WholeScreenPixels(double mm)
 
 void Tpmtgra::DrawEntity(CEntity* entity, TDrawMode& mode) const
 {
+    std::optional<std::vector<CEntity*>> legendItems;
+    DrawEntity(entity, mode, legendItems);
+}
+
+void Tpmtgra::DrawEntity(CEntity* entity, TDrawMode& mode, std::optional<std::vector<CEntity*>>& legendItems) const
+{
     if (!entity)
         return;
     if (entity->typeId == kLegendTypeId) {
+        const auto items = [&]() -> const std::vector<CEntity*>& {
+            if (!legendItems)
+                legendItems = CollectLegendItems();
+            return *legendItems;
+        };
         if (auto* legend = dynamic_cast<CTuli*>(entity))
-            legend->SetItems(CollectLegendItems());
+            legend->SetItems(items());
         else if (auto* holder = dynamic_cast<CLegendItemsHolder*>(entity))
-            holder->SetLegendItems(CollectLegendItems());
+            holder->SetLegendItems(items());
     }
     mode.SetUnitText(unitText);
     entity->Draw(mode);
@@ -252,6 +263,8 @@ void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames, TView
         indexed = true;
     }
 
+    // Nothing is added or removed while the list is drawn.
+    std::optional<std::vector<CEntity*>> legendItems;
     auto drawOne = [&](CEntity* e, const TQueryExtent* filed) {
         if (!layerStates.Visible(*e))
             return;
@@ -270,7 +283,7 @@ void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames, TView
                 if (reach.bounded && !BoxMeetsClip(map, reach.box, reach.pixels * penScale, clip))
                     return;
             }
-            DrawEntity(e, mode);
+            DrawEntity(e, mode, legendItems);
             if (withBoxFrames)
                 e->DrawBoxFrame(mode);
         });

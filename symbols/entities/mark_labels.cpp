@@ -23,7 +23,17 @@ void TNotedDrawingScale::Note(double drawingScale)
 void UniteLabelQueryBox(const CRText& placed, double drawingScale, TBox2D& box)
 {
     placed.NoteExtentDrawingScale(drawingScale);
-    const TQueryExtent q = placed.GetQueryExtent();
-    if (q.bounded)
-        BoxUnion(box, q.box);
+    // The text's own query box less its rectangle's corners: placing a
+    // label moves only its origin and end corner, and the two others, still
+    // where the stored label had them (often the origin of the drawing),
+    // would stretch the box over everything in between and defeat the index.
+    const TQueryExtent q = QueryExtentOfExtent(placed);
+    if (!q.bounded)
+        return;
+    const double grow = ((q.box.maxX - q.box.minX) + (q.box.maxY - q.box.minY)) / 8;
+    TBox2D text{q.box.minX - grow, q.box.minY - grow, q.box.maxX + grow, q.box.maxY + grow};
+    BoxGrow(text, placed.p1);
+    BoxGrow(text, placed.p4);
+    if (std::isfinite(text.minX) && std::isfinite(text.minY) && std::isfinite(text.maxX) && std::isfinite(text.maxY))
+        BoxUnion(box, text);
 }

@@ -740,4 +740,26 @@ TEST(DrawingLegend, LegendReceivesFreshItemsBeforeItDraws)
     EXPECT_EQ(legend->items, (std::vector<CEntity*>{group}));
 }
 
+// The items are collected once per pass and handed to every legend of it;
+// a later pass sees the entities added in between.
+TEST(DrawingLegend, EveryLegendOfAPassGetsTheItemsAndTheNextPassCollectsAgain)
+{
+    Tpmtgra drawing;
+    CZuhe* crane = AddGroup(drawing, QStringLiteral("塔吊"), 1);
+    SpyLegend* first = Add<SpyLegend>(drawing);
+    SpyLegend* second = Add<SpyLegend>(drawing);
+    MillimetreView view;
+    drawing.Draw(view.mode, false);
+    EXPECT_EQ(first->items, (std::vector<CEntity*>{crane}));
+    EXPECT_EQ(second->items, (std::vector<CEntity*>{crane}));
+
+    CZuhe* wall = AddGroup(drawing, QStringLiteral("围墙"), 2);
+    MillimetreView again;
+    drawing.Draw(again.mode, false);
+    EXPECT_EQ(first->items, (std::vector<CEntity*>{crane, wall}));
+    EXPECT_EQ(second->items, (std::vector<CEntity*>{crane, wall}));
+    EXPECT_EQ(first->handedOver, 2);
+    EXPECT_EQ(second->handedOver, 2);
+}
+
 }  // namespace
