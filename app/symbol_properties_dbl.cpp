@@ -1,10 +1,10 @@
 #include "app/symbol_properties_dbl.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QRadioButton>
 
 #include "app/dialogs/dialog_parts.h"
 #include "app/dialogs/property_dialog.h"
@@ -53,51 +53,35 @@ class TArrowDBLineTab : public QObject, public TPropertyTab {
 public:
     TArrowDBLineTab(QWidget* sheet, Tshuxingfm& dialog) : dialog_(dialog)
     {
-        position_ = new QGroupBox(QStringLiteral("箭头位置"), sheet);
-        position_->setObjectName(QStringLiteral("rgArrowdbLinept"));
-        position_->setGeometry(4, 2, 388, 44);
-        positionButtons_ = new QButtonGroup(position_);
-        const char16_t* captions[3] = {u"前端", u"后端", u"两端"};
-        for (int i = 0; i < 3; ++i) {
-            auto* radio = new QRadioButton(QString::fromUtf16(captions[i]), position_);
-            radio->setObjectName(QStringLiteral("rgArrowdbLinept%1").arg(i));
-            radio->setGeometry(16 + 110 * i, 18, 90, 20);
-            positionButtons_->addButton(radio, i);
-        }
+        positionButtons_ = AddRadioGroup(
+            sheet, QStringLiteral("rgArrowdbLinept"), QStringLiteral("箭头位置"), QRect(4, 2, 388, 44),
+            {QStringLiteral("前端"), QStringLiteral("后端"), QStringLiteral("两端")},
+            [](int i) { return QRect(16 + 110 * i, 18, 90, 20); }, &position_);
 
-        auto* head = new QGroupBox(QStringLiteral("箭头类型"), sheet);
-        head->setObjectName(QStringLiteral("gbArrowdbLineType"));
-        head->setGeometry(4, 52, 190, 130);
+        auto* head = AddGroupBox(sheet, QStringLiteral("gbArrowdbLineType"), QStringLiteral("箭头类型"),
+                                 QRect(4, 52, 190, 130));
         AddLabel(head, QStringLiteral("lblArrowdblineangle"), QStringLiteral("箭头角度："), QRect(10, 24, 70, 16));
         angle_ = AddEdit(head, QStringLiteral("edtArrowdblineangle"), QRect(84, 20, 96, 21));
         AddLabel(head, QStringLiteral("lblArrowdblinelength"), QStringLiteral("箭头长度："), QRect(10, 54, 70, 16));
         length_ = AddEdit(head, QStringLiteral("edtArrowdblinelength"), QRect(84, 50, 96, 21));
-        filled_ = new QCheckBox(QStringLiteral("填充"), head);
-        filled_->setObjectName(QStringLiteral("chkArrowdbLineFill"));
-        filled_->setGeometry(10, 84, 70, 18);
-        closedHead_ = new QCheckBox(QStringLiteral("封闭"), head);
-        closedHead_->setObjectName(QStringLiteral("chkArrowdbLineClose"));
-        closedHead_->setGeometry(90, 84, 70, 18);
+        filled_ = AddCheckBox(head, QStringLiteral("chkArrowdbLineFill"), QStringLiteral("填充"), QRect(10, 84, 70, 18));
+        closedHead_ =
+            AddCheckBox(head, QStringLiteral("chkArrowdbLineClose"), QStringLiteral("封闭"), QRect(90, 84, 70, 18));
 
-        auto* shaft = new QGroupBox(QStringLiteral("线段设置"), sheet);
-        shaft->setObjectName(QStringLiteral("gbArrowdbLineShaft"));
-        shaft->setGeometry(200, 52, 192, 130);
+        auto* shaft = AddGroupBox(sheet, QStringLiteral("gbArrowdbLineShaft"), QStringLiteral("线段设置"),
+                                  QRect(200, 52, 192, 130));
         AddLabel(shaft, QStringLiteral("lblArrowdbLine_inv"), QStringLiteral("线宽："), QRect(10, 24, 40, 16));
         width_ = AddEdit(shaft, QStringLiteral("edtArrowdbLine_inv"), QRect(50, 20, 70, 21));
         AddLabel(shaft, QStringLiteral("lblArrowdbLineUnit"), QStringLiteral("单位：毫米"), QRect(124, 24, 64, 16));
-        single_ = new QCheckBox(QStringLiteral("单线箭头"), shaft);
-        single_->setObjectName(QStringLiteral("chkSingleLineArrow"));
-        single_->setGeometry(10, 54, 120, 18);
-        startCap_ = new QCheckBox(QStringLiteral("前端封口"), shaft);
-        startCap_->setObjectName(QStringLiteral("chkArrowdbLinefengkou1"));
-        startCap_->setGeometry(10, 84, 84, 18);
-        endCap_ = new QCheckBox(QStringLiteral("后端封口"), shaft);
-        endCap_->setObjectName(QStringLiteral("chkArrowdbLinefengkou2"));
-        endCap_->setGeometry(98, 84, 84, 18);
+        single_ =
+            AddCheckBox(shaft, QStringLiteral("chkSingleLineArrow"), QStringLiteral("单线箭头"), QRect(10, 54, 120, 18));
+        startCap_ = AddCheckBox(shaft, QStringLiteral("chkArrowdbLinefengkou1"), QStringLiteral("前端封口"),
+                                QRect(10, 84, 84, 18));
+        endCap_ = AddCheckBox(shaft, QStringLiteral("chkArrowdbLinefengkou2"), QStringLiteral("后端封口"),
+                              QRect(98, 84, 84, 18));
 
         dialog.TrackEdits(sheet);
-        QObject::connect(positionButtons_, &QButtonGroup::idClicked, &dialog,
-                         [this](int) { dialog_.MarkEdited(position_); });
+        dialog.MarkEditedOnClick(positionButtons_, position_);
     }
 
     void Show(const CEntity& first) override
@@ -132,18 +116,12 @@ public:
             return;
         if (dialog_.IsEdited(position_) && positionButtons_->checkedId() >= 0)
             arrow->arrowPosition = positionButtons_->checkedId();
-        if (dialog_.IsEdited(angle_))
-            arrow->headAngle = FieldValue(angle_->text());
-        if (dialog_.IsEdited(length_))
-            arrow->headLength = FieldValue(length_->text());
-        if (dialog_.IsEdited(filled_))
-            arrow->headFilled = filled_->isChecked();
-        if (dialog_.IsEdited(closedHead_))
-            arrow->headClosed = closedHead_->isChecked();
-        if (dialog_.IsEdited(width_))
-            arrow->width = FieldValue(width_->text());
-        if (dialog_.IsEdited(single_))
-            arrow->singleLineArrow = single_->isChecked();
+        dialog_.TakeEditedNumber(angle_, arrow->headAngle);
+        dialog_.TakeEditedNumber(length_, arrow->headLength);
+        dialog_.TakeEditedCheck(filled_, arrow->headFilled);
+        dialog_.TakeEditedCheck(closedHead_, arrow->headClosed);
+        dialog_.TakeEditedNumber(width_, arrow->width);
+        dialog_.TakeEditedCheck(single_, arrow->singleLineArrow);
         bool start = false, end = false;
         arrow->GetCaps(start, end);
         arrow->SetCaps(dialog_.IsEdited(startCap_) ? startCap_->isChecked() : start,

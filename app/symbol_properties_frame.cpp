@@ -1,10 +1,10 @@
 #include "app/symbol_properties_frame.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 
 #include "app/dialogs/dialog_parts.h"
 #include "app/dialogs/property_dialog.h"
@@ -82,17 +82,10 @@ class TBeamTab : public TPropertyTab {
 public:
     TBeamTab(QWidget* sheet, Tshuxingfm& dialog) : dialog_(dialog)
     {
-        kind_ = new QGroupBox(QStringLiteral("梁类型"), sheet);
-        kind_->setObjectName(QStringLiteral("rgLiangtype"));
-        kind_->setGeometry(8, 8, 120, 104);
-        kindButtons_ = new QButtonGroup(kind_);
-        const char16_t* captions[3] = {u"T型梁", u"边梁", u"独立梁"};
-        for (int i = 0; i < 3; ++i) {
-            auto* radio = new QRadioButton(QString::fromUtf16(captions[i]), kind_);
-            radio->setObjectName(QStringLiteral("rgLiangtype%1").arg(i));
-            radio->setGeometry(12, 22 + 26 * i, 100, 20);
-            kindButtons_->addButton(radio, i);
-        }
+        kindButtons_ = app::AddRadioGroup(
+            sheet, QStringLiteral("rgLiangtype"), QStringLiteral("梁类型"), QRect(8, 8, 120, 104),
+            {QStringLiteral("T型梁"), QStringLiteral("边梁"), QStringLiteral("独立梁")},
+            [](int i) { return QRect(12, 22 + 26 * i, 100, 20); }, &kind_);
         const auto row = [sheet](int i, const char* name, const QString& label) {
             app::AddLabel(sheet, QStringLiteral("lbl") + QLatin1String(name), label, QRect(144, 14 + 30 * i, 100, 20));
             return app::AddEdit(sheet, QLatin1String(name), QRect(248, 12 + 30 * i, 120, 22));
@@ -103,7 +96,7 @@ public:
         sectionHeight_ = row(3, "edtljmHeight", QStringLiteral("梁截面高度："));
 
         dialog.TrackEdits(sheet);
-        QObject::connect(kindButtons_, &QButtonGroup::idClicked, &dialog, [this](int) { dialog_.MarkEdited(kind_); });
+        dialog.MarkEditedOnClick(kindButtons_, kind_);
     }
 
     void Show(const CEntity& first) override
@@ -139,8 +132,8 @@ public:
         // A new size lays the section out clockwise of the slab from p1.
         if (dialog_.IsEdited(slabWidth_) || dialog_.IsEdited(sectionHeight_))
             beam->SetSize(edited(slabWidth_, beam->Width()), edited(sectionHeight_, beam->Height()));
-        beam->slabThickness = edited(slabThickness_, beam->slabThickness);
-        beam->sectionWidth = edited(sectionWidth_, beam->sectionWidth);
+        dialog_.TakeEditedNumber(slabThickness_, beam->slabThickness);
+        dialog_.TakeEditedNumber(sectionWidth_, beam->sectionWidth);
         if (dialog_.IsEdited(kind_) && kindButtons_->checkedId() >= 0)
             beam->beamKind = kindButtons_->checkedId();
     }

@@ -57,17 +57,6 @@ struct TMarkTabForm {
     std::function<void(CEntity&, const TMarkEdits&)> write;
 };
 
-QFont FieldFont(const platform::FontValue& font)
-{
-    QFont qfont(font.name);
-    qfont.setPointSize(font.Size() > 0 ? font.Size() : 9);
-    qfont.setBold(font.Bold());
-    qfont.setItalic(font.Italic());
-    qfont.setUnderline(font.Underline());
-    qfont.setStrikeOut(font.StrikeOut());
-    return qfont;
-}
-
 class TMarkTab : public TPropertyTab {
 public:
     TMarkTab(QWidget* sheet, Tshuxingfm& dialog, const TMarkTabForm& form) : dialog_(dialog), form_(form)
@@ -124,7 +113,7 @@ public:
 private:
     void ShowFieldFont()
     {
-        text_->setFont(FieldFont(fieldFont_));
+        text_->setFont(DialogFont(fieldFont_));
         QPalette palette = text_->palette();
         palette.setColor(QPalette::Text, platform::ToQColor(fieldFont_.color));
         text_->setPalette(palette);

@@ -70,10 +70,8 @@ public:
         auto* railway = dynamic_cast<CTielu*>(&entity);
         if (!railway)
             return;
-        if (dialog_.IsEdited(width_))
-            railway->width = FieldValue(width_->text());
-        if (dialog_.IsEdited(strip_))
-            railway->segmentLength = FieldValue(strip_->text());
+        dialog_.TakeEditedNumber(width_, railway->width);
+        dialog_.TakeEditedNumber(strip_, railway->segmentLength);
     }
 
 private:

@@ -37,6 +37,11 @@ void BoxBounds(const TBox2D& box, double& minX, double& minY, double& maxX, doub
     maxY = box.maxY;
 }
 
+bool BoxIsFinite(const TBox2D& box)
+{
+    return std::isfinite(box.minX) && std::isfinite(box.minY) && std::isfinite(box.maxX) && std::isfinite(box.maxY);
+}
+
 bool BoxMayReach(const TBox2D& box, const TPosition2D& p, double reach)
 {
     const double magnitude = std::fabs(p.x) + std::fabs(p.y) + std::fabs(box.minX) + std::fabs(box.minY) +

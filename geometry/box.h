@@ -16,6 +16,8 @@ void BoxGrow(TBox2D& box, TPosition2D p);
 // Strictly inside.
 bool BoxContains(const TBox2D& box, double x, double y);
 void BoxBounds(const TBox2D& box, double& minX, double& minY, double& maxX, double& maxY);
+// Every bound a finite number.
+bool BoxIsFinite(const TBox2D& box);
 // False only when p is certainly farther than reach from the box along an
 // axis. Reach and box are grown a little for rounding; NaN never rejects, so
 // callers go on to their exact test. Used to skip work, never to decide a hit.

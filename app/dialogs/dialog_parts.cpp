@@ -1,10 +1,14 @@
 #include "app/dialogs/dialog_parts.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFont>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 
 #include "platform/font_value.h"
@@ -28,6 +32,17 @@ void TakeChosenFont(platform::FontValue& font, const QFont& chosen, const QStrin
     if (chosen.strikeOut())
         style |= platform::FontStyleStrikeOut;
     font.style = style;
+}
+
+QFont DialogFont(const platform::FontValue& font)
+{
+    QFont q(font.name);
+    q.setPointSize(font.Size() > 0 ? font.Size() : 9);
+    q.setBold(font.Bold());
+    q.setItalic(font.Italic());
+    q.setUnderline(font.Underline());
+    q.setStrikeOut(font.StrikeOut());
+    return q;
 }
 
 void SetUpFixedDialog(QDialog* dialog, const QString& name, const QString& caption, int clientWidth,
@@ -60,6 +75,38 @@ QLineEdit* AddEdit(QWidget* parent, const QString& name, const QRect& geometry)
     edit->setObjectName(name);
     edit->setGeometry(geometry);
     return edit;
+}
+
+QGroupBox* AddGroupBox(QWidget* parent, const QString& name, const QString& title, const QRect& geometry)
+{
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    return box;
+}
+
+QCheckBox* AddCheckBox(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    return box;
+}
+
+QButtonGroup* AddRadioGroup(QWidget* parent, const QString& name, const QString& title, const QRect& geometry,
+                            const QStringList& captions, const std::function<QRect(int id)>& place,
+                            QGroupBox** boxOut)
+{
+    QGroupBox* box = AddGroupBox(parent, name, title, geometry);
+    auto* buttons = new QButtonGroup(box);
+    for (int i = 0; i < int(captions.size()); ++i) {
+        auto* radio = new QRadioButton(captions[i], box);
+        radio->setObjectName(name + QString::number(i));
+        radio->setGeometry(place(i));
+        buttons->addButton(radio, i);
+    }
+    *boxOut = box;
+    return buttons;
 }
 
 QPushButton* AddButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)

@@ -4,9 +4,15 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
 class QDialog;
 class QFont;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +28,9 @@ namespace app {
 // user picked another one than the dialog showed (a face this machine lacks
 // shows as its substitute), the size when it has one, and the style bits.
 void TakeChosenFont(platform::FontValue& font, const QFont& chosen, const QString& shownFamily);
+// The font as the dialogs show it: face, size (9 points without one) and
+// the style bits.
+QFont DialogFont(const platform::FontValue& font);
 
 
 // A dialog with a title bar and a close box, no minimize or maximize box,
@@ -33,6 +42,15 @@ void CentreOnScreen(QWidget* window);
 QLabel* AddLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
 QLineEdit* AddEdit(QWidget* parent, const QString& name, const QRect& geometry);
 QPushButton* AddButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
+QGroupBox* AddGroupBox(QWidget* parent, const QString& name, const QString& title, const QRect& geometry);
+QCheckBox* AddCheckBox(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
+
+// A group box of radio buttons with ids 0, 1, ... in caption order, each
+// named the box's name followed by its id; place gives a button's geometry
+// in the box. The box goes to boxOut.
+QButtonGroup* AddRadioGroup(QWidget* parent, const QString& name, const QString& title, const QRect& geometry,
+                            const QStringList& captions, const std::function<QRect(int id)>& place,
+                            QGroupBox** boxOut);
 
 // Focuses the field with its text selected, then shows the warning
 // (caption "警告", exclamation icon).

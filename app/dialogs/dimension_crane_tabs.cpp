@@ -1,12 +1,12 @@
 #include "app/dialogs/dimension_crane_tabs.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 
 #include <algorithm>
 #include <initializer_list>
@@ -38,31 +38,14 @@ TRadioRow AddRadioRow(QWidget* parent, Tshuxingfm& dialog, const QString& name, 
                       std::initializer_list<const char16_t*> captions, const QRect& geometry)
 {
     TRadioRow row;
-    row.box = new QGroupBox(title, parent);
-    row.box->setObjectName(name);
-    row.box->setGeometry(geometry);
-    row.buttons = new QButtonGroup(row.box);
-    const int count = int(captions.size());
-    const int width = (geometry.width() - 12) / count;
-    int i = 0;
-    for (const char16_t* caption : captions) {
-        auto* radio = new QRadioButton(QString::fromUtf16(caption), row.box);
-        radio->setObjectName(name + QString::number(i));
-        radio->setGeometry(6 + width * i, 14, width, 20);
-        row.buttons->addButton(radio, i);
-        ++i;
-    }
-    QGroupBox* box = row.box;
-    QObject::connect(row.buttons, &QButtonGroup::idClicked, &dialog, [&dialog, box](int) { dialog.MarkEdited(box); });
+    QStringList texts;
+    for (const char16_t* caption : captions)
+        texts.push_back(QString::fromUtf16(caption));
+    const int width = (geometry.width() - 12) / int(captions.size());
+    row.buttons = app::AddRadioGroup(parent, name, title, geometry, texts,
+                                     [width](int i) { return QRect(6 + width * i, 14, width, 20); }, &row.box);
+    dialog.MarkEditedOnClick(row.buttons, row.box);
     return row;
-}
-
-QCheckBox* AddCheck(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
-    return box;
 }
 
 // A labelled number field: the label left of the edit.
@@ -71,17 +54,6 @@ QLineEdit* AddNumber(QWidget* parent, const QString& name, const QString& label,
 {
     app::AddLabel(parent, QStringLiteral("lb") + name, label, QRect(x, y + 3, labelWidth, 16));
     return app::AddEdit(parent, name, QRect(x + labelWidth, y, editWidth, 21));
-}
-
-QFont FieldFont(const platform::FontValue& font)
-{
-    QFont q(font.name);
-    q.setPointSize(font.Size() > 0 ? font.Size() : 9);
-    q.setBold(font.Bold());
-    q.setItalic(font.Italic());
-    q.setUnderline(font.Underline());
-    q.setStrikeOut(font.StrikeOut());
-    return q;
 }
 
 // The label field of a tab and its font button: the font dialog starts
@@ -96,7 +68,7 @@ public:
         button_ = app::AddButton(parent, buttonName, QStringLiteral("字体"), buttonGeometry);
         QObject::connect(button_, &QPushButton::clicked, &dialog, [this, &dialog] {
             if (app::ChooseFont(font_, &dialog)) {
-                edit_->setFont(FieldFont(font_));
+                edit_->setFont(app::DialogFont(font_));
                 dialog.MarkEdited(button_);
             }
         });
@@ -106,7 +78,7 @@ public:
         edit_->setText(text);
         if (font) {
             font_ = *font;
-            edit_->setFont(FieldFont(font_));
+            edit_->setFont(app::DialogFont(font_));
         }
     }
     QLineEdit* Edit() const { return edit_; }
@@ -130,23 +102,26 @@ public:
                                      {u"位于左/上", u"位于右/下", u"两端都有", u"两端都无"}, QRect(4, 0, 388, 36));
         labelPosition_ = AddRadioRow(sheet, dialog, QStringLiteral("rgpptlabel"), QStringLiteral("标注位置"),
                                      kLabelPositions, QRect(4, 38, 388, 36));
-        auto* heads = new QGroupBox(QStringLiteral("箭头类型"), sheet);
-        heads->setObjectName(QStringLiteral("GroupBoxArrow"));
-        heads->setGeometry(4, 76, 388, 40);
+        auto* heads = app::AddGroupBox(sheet, QStringLiteral("GroupBoxArrow"), QStringLiteral("箭头类型"),
+                                       QRect(4, 76, 388, 40));
         arrowAngle_ = AddNumber(heads, QStringLiteral("editarrowjiaodu"), QStringLiteral("箭头角度："), 6, 14, 66);
         arrowLength_ = AddNumber(heads, QStringLiteral("editarrowlength"), QStringLiteral("箭头长度："), 126, 14, 66);
-        arrowFilled_ = AddCheck(heads, QStringLiteral("chkarrowfill"), QStringLiteral("填充"), QRect(250, 16, 60, 18));
-        arrowClosed_ = AddCheck(heads, QStringLiteral("chkarrowclose"), QStringLiteral("封闭"), QRect(316, 16, 60, 18));
-        extensions_ = AddCheck(sheet, QStringLiteral("chkdroopline"), QStringLiteral("标垂线"), QRect(8, 122, 66, 18));
+        arrowFilled_ = app::AddCheckBox(heads, QStringLiteral("chkarrowfill"), QStringLiteral("填充"),
+                                        QRect(250, 16, 60, 18));
+        arrowClosed_ = app::AddCheckBox(heads, QStringLiteral("chkarrowclose"), QStringLiteral("封闭"),
+                                        QRect(316, 16, 60, 18));
+        extensions_ = app::AddCheckBox(sheet, QStringLiteral("chkdroopline"), QStringLiteral("标垂线"),
+                                       QRect(8, 122, 66, 18));
         extensionUp_ = AddNumber(sheet, QStringLiteral("editdrooplefttop"), QStringLiteral("上/右垂线长："), 80, 120);
         extensionDown_ =
             AddNumber(sheet, QStringLiteral("editdrooprightbottom"), QStringLiteral("下/左垂线长："), 236, 120);
-        ticks_ = AddCheck(sheet, QStringLiteral("chkbiasline"), QStringLiteral("标斜线"), QRect(8, 146, 66, 18));
+        ticks_ = app::AddCheckBox(sheet, QStringLiteral("chkbiasline"), QStringLiteral("标斜线"), QRect(8, 146, 66, 18));
         tickUp_ = AddNumber(sheet, QStringLiteral("editbiaslefttop"), QStringLiteral("上/右斜线长："), 80, 144);
         tickDown_ = AddNumber(sheet, QStringLiteral("editbiasrightbottom"), QStringLiteral("上/右斜线长："), 236, 144);
         tickAngle_ = AddNumber(sheet, QStringLiteral("editbiasangle"), QStringLiteral("斜线倾斜度："), 80, 168);
-        dots_ = AddCheck(sheet, QStringLiteral("chkround"), QStringLiteral("标圆点"), QRect(236, 170, 70, 18));
-        autoLabel_ = AddCheck(sheet, QStringLiteral("chkblautolabel"), QStringLiteral("自动标注"), QRect(308, 170, 84, 18));
+        dots_ = app::AddCheckBox(sheet, QStringLiteral("chkround"), QStringLiteral("标圆点"), QRect(236, 170, 70, 18));
+        autoLabel_ = app::AddCheckBox(sheet, QStringLiteral("chkblautolabel"), QStringLiteral("自动标注"),
+                                      QRect(308, 170, 84, 18));
         app::AddLabel(sheet, QStringLiteral("lbeditlabel"), QStringLiteral("手动标注"), QRect(8, 197, 60, 16));
         label_.Build(sheet, dialog, QStringLiteral("editlabel"), QStringLiteral("Arrowfontbut"),
                      QRect(70, 192, 236, 22), QRect(316, 192, 72, 22));
@@ -190,14 +165,8 @@ public:
         if (!d)
             return;
         const auto edited = [this](const QObject* field) { return dialog_.IsEdited(field); };
-        const auto number = [&](QLineEdit* e, double& out) {
-            if (edited(e))
-                out = app::FieldValue(e->text());
-        };
-        const auto flag = [&](QCheckBox* box, bool& out) {
-            if (edited(box))
-                out = box->isChecked();
-        };
+        const auto number = [this](QLineEdit* e, double& out) { dialog_.TakeEditedNumber(e, out); };
+        const auto flag = [this](QCheckBox* box, bool& out) { dialog_.TakeEditedCheck(box, out); };
         if (edited(arrowPosition_.box))
             d->arrowPosition = arrowPosition_.Value();
         if (edited(labelPosition_.box))
@@ -246,14 +215,17 @@ class TCraneTab : public TPropertyTab {
 public:
     TCraneTab(QWidget* sheet, Tshuxingfm& dialog) : dialog_(dialog)
     {
-        auto* parts = new QGroupBox(QStringLiteral("塔吊属性"), sheet);
-        parts->setObjectName(QStringLiteral("GroupBoxTadiao"));
-        parts->setGeometry(4, 0, 388, 38);
-        counterweight_ = AddCheck(parts, QStringLiteral("chkblleftrec"), QStringLiteral("画小矩形"), QRect(8, 15, 90, 18));
-        mast_ = AddCheck(parts, QStringLiteral("chkblrightrec"), QStringLiteral("画大矩形"), QRect(102, 15, 90, 18));
-        arc_ = AddCheck(parts, QStringLiteral("chkblarc"), QStringLiteral("画圆弧"), QRect(196, 15, 80, 18));
-        dimension_ = AddCheck(parts, QStringLiteral("chkblarrowline"), QStringLiteral("画标称线"), QRect(282, 15, 96, 18));
-        autoLabel_ = AddCheck(sheet, QStringLiteral("chktadiaolabel"), QStringLiteral("自动标注"), QRect(8, 42, 90, 18));
+        auto* parts = app::AddGroupBox(sheet, QStringLiteral("GroupBoxTadiao"), QStringLiteral("塔吊属性"),
+                                       QRect(4, 0, 388, 38));
+        counterweight_ = app::AddCheckBox(parts, QStringLiteral("chkblleftrec"), QStringLiteral("画小矩形"),
+                                          QRect(8, 15, 90, 18));
+        mast_ = app::AddCheckBox(parts, QStringLiteral("chkblrightrec"), QStringLiteral("画大矩形"),
+                                 QRect(102, 15, 90, 18));
+        arc_ = app::AddCheckBox(parts, QStringLiteral("chkblarc"), QStringLiteral("画圆弧"), QRect(196, 15, 80, 18));
+        dimension_ = app::AddCheckBox(parts, QStringLiteral("chkblarrowline"), QStringLiteral("画标称线"),
+                                      QRect(282, 15, 96, 18));
+        autoLabel_ = app::AddCheckBox(sheet, QStringLiteral("chktadiaolabel"), QStringLiteral("自动标注"),
+                                      QRect(8, 42, 90, 18));
         labelPosition_ = AddRadioRow(sheet, dialog, QStringLiteral("rgptadiaoptlabel"), QStringLiteral("尺寸标注"),
                                      kLabelPositions, QRect(4, 62, 388, 36));
         app::AddLabel(sheet, QStringLiteral("lbedittadiaolabel"), QStringLiteral("手动标注："), QRect(8, 107, 66, 16));
@@ -296,10 +268,7 @@ public:
             return;
         CArrowLine& d = c->radiusDimension;
         const auto edited = [this](const QObject* field) { return dialog_.IsEdited(field); };
-        const auto flag = [&](QCheckBox* box, bool& out) {
-            if (edited(box))
-                out = box->isChecked();
-        };
+        const auto flag = [this](QCheckBox* box, bool& out) { dialog_.TakeEditedCheck(box, out); };
         flag(arc_, c->showSweepArc);
         flag(dimension_, c->showRadiusDimension);
         flag(counterweight_, c->showCounterweight);
@@ -311,10 +280,8 @@ public:
             c->SetFont(&label_.Font());
         if (edited(label_.Edit()))
             d.label.SetText(label_.Edit()->text());
-        if (edited(arrowLength_))
-            d.arrowLength = app::FieldValue(arrowLength_->text());
-        if (edited(arrowAngle_))
-            d.arrowAngle = app::FieldValue(arrowAngle_->text());
+        dialog_.TakeEditedNumber(arrowLength_, d.arrowLength);
+        dialog_.TakeEditedNumber(arrowAngle_, d.arrowAngle);
         if (edited(arrowType_.box))
             c->SetArrowType(arrowType_.Value());
     }

@@ -50,12 +50,8 @@ public:
     void Apply(CEntity& entity) const override
     {
         app::TEdgeLineEdits edits;
-        if (dialog_.IsEdited(showEnds_))
-            edits.showEnds = showEnds_->isChecked();
-        auto number = [this](QLineEdit* edit, std::optional<double>& out) {
-            if (dialog_.IsEdited(edit))
-                out = app::FieldValue(edit->text());
-        };
+        dialog_.TakeEditedCheck(showEnds_, edits.showEnds);
+        auto number = [this](QLineEdit* edit, std::optional<double>& out) { dialog_.TakeEditedNumber(edit, out); };
         number(interval_, edits.spacing);
         number(angle_, edits.angleDegrees);
         number(length1_, edits.length1);

@@ -30,17 +30,6 @@ QIcon Swatch(platform::TColor colour)
     return QIcon(pixmap);
 }
 
-QFont ToQFont(const platform::FontValue& font)
-{
-    QFont q(font.name);
-    q.setPointSize(font.Size() > 0 ? font.Size() : 9);
-    q.setBold(font.Bold());
-    q.setItalic(font.Italic());
-    q.setUnderline(font.Underline());
-    q.setStrikeOut(font.StrikeOut());
-    return q;
-}
-
 }  // namespace
 
 const std::array<platform::TColor, 16>& TFontColorDialog::BasicColors()
@@ -61,7 +50,7 @@ TFontColorDialog::TFontColorDialog(const platform::FontValue& font, QWidget* par
     fontPanel_ = new QFontDialog(this);
     fontPanel_->setWindowFlags(Qt::Widget);
     fontPanel_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-    fontPanel_->setCurrentFont(ToQFont(font));
+    fontPanel_->setCurrentFont(app::DialogFont(font));
     // A face this machine lacks shows as its substitute; unless the user
     // picks another family, the stored name stays.
     shownFamily_ = fontPanel_->currentFont().family();

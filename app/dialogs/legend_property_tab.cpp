@@ -90,10 +90,7 @@ public:
     void Apply(CEntity& entity) const override
     {
         app::TLegendEdits edits;
-        auto number = [this](QLineEdit* edit, std::optional<double>& out) {
-            if (dialog_.IsEdited(edit))
-                out = app::FieldValue(edit->text());
-        };
+        auto number = [this](QLineEdit* edit, std::optional<double>& out) { dialog_.TakeEditedNumber(edit, out); };
         number(grawidthedit_, edits.symbolWidth);
         number(graheightedit_, edits.symbolHeight);
         number(row_intervaledit_, edits.rowSpacing);

@@ -230,6 +230,35 @@ void Tshuxingfm::MarkEdited(const QObject* field)
         edited_.insert(field);
 }
 
+void Tshuxingfm::TakeEditedNumber(const QLineEdit* edit, double& value) const
+{
+    if (IsEdited(edit))
+        value = app::FieldValue(edit->text());
+}
+
+void Tshuxingfm::TakeEditedNumber(const QLineEdit* edit, std::optional<double>& value) const
+{
+    if (IsEdited(edit))
+        value = app::FieldValue(edit->text());
+}
+
+void Tshuxingfm::TakeEditedCheck(const QCheckBox* box, bool& value) const
+{
+    if (IsEdited(box))
+        value = box->isChecked();
+}
+
+void Tshuxingfm::TakeEditedCheck(const QCheckBox* box, std::optional<bool>& value) const
+{
+    if (IsEdited(box))
+        value = box->isChecked();
+}
+
+void Tshuxingfm::MarkEditedOnClick(QButtonGroup* buttons, const QObject* field)
+{
+    connect(buttons, &QButtonGroup::idClicked, this, [this, field](int) { MarkEdited(field); });
+}
+
 bool Tshuxingfm::IsEdited(const QObject* field) const
 {
     return edited_.count(field) != 0;
@@ -472,13 +501,7 @@ bool ChooseColour(platform::TColor& colour, QWidget* parent)
 
 bool ChooseFont(platform::FontValue& font, QWidget* parent)
 {
-    QFont qfont(font.name);
-    qfont.setPointSize(font.Size() > 0 ? font.Size() : 9);
-    qfont.setBold(font.Bold());
-    qfont.setItalic(font.Italic());
-    qfont.setUnderline(font.Underline());
-    qfont.setStrikeOut(font.StrikeOut());
-    QFontDialog dialog(qfont, parent);
+    QFontDialog dialog(DialogFont(font), parent);
     dialog.setObjectName(QStringLiteral("fontdlg"));
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     // A face this machine lacks shows as its substitute; unless the user

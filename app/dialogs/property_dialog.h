@@ -10,12 +10,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "app/property_model.h"
 #include "entity/entity_list.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -91,7 +93,16 @@ public:
     // line and text fields, clicks on check boxes and radio buttons.
     void TrackEdits(QWidget* widget);
     void MarkEdited(const QObject* field);
+    // A click on any button of the group counts as an edit of `field`
+    // (the group's box).
+    void MarkEditedOnClick(QButtonGroup* buttons, const QObject* field);
     bool IsEdited(const QObject* field) const;
+    // The user's number or check of an edited control into `value`; an
+    // untouched one leaves it as it is.
+    void TakeEditedNumber(const QLineEdit* edit, double& value) const;
+    void TakeEditedNumber(const QLineEdit* edit, std::optional<double>& value) const;
+    void TakeEditedCheck(const QCheckBox* box, bool& value) const;
+    void TakeEditedCheck(const QCheckBox* box, std::optional<bool>& value) const;
 
     bool ValidateProperties();
     void ApplyCommonProperties();

@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 
 #include <memory>
 #include <vector>
@@ -49,21 +48,13 @@ protected:
     // A titled group of radio buttons, ids 0, 1, ...; a click counts as an
     // edit of the group.
     QButtonGroup* AddRadioGroup(QWidget* sheet, const char* name, const QString& title, const QRect& box,
-                                const std::vector<QString>& captions, QGroupBox** groupOut)
+                                const QStringList& captions, QGroupBox** groupOut)
     {
-        auto* group = new QGroupBox(title, sheet);
-        group->setObjectName(QLatin1String(name));
-        group->setGeometry(box);
-        auto* buttons = new QButtonGroup(group);
         const int width = (box.width() - 16) / int(captions.size());
-        for (int i = 0; i < int(captions.size()); ++i) {
-            auto* radio = new QRadioButton(captions[i], group);
-            radio->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(i));
-            radio->setGeometry(8 + width * i, 18, width, 20);
-            buttons->addButton(radio, i);
-        }
-        QObject::connect(buttons, &QButtonGroup::idClicked, &dialog_, [this, group](int) { dialog_.MarkEdited(group); });
-        *groupOut = group;
+        QButtonGroup* buttons =
+            app::AddRadioGroup(sheet, QLatin1String(name), title, box, captions,
+                               [width](int i) { return QRect(8 + width * i, 18, width, 20); }, groupOut);
+        dialog_.MarkEditedOnClick(buttons, *groupOut);
         return buttons;
     }
 
@@ -95,12 +86,9 @@ public:
         // Signed: the sign turns the hooks to the other side.
         radius_ = AddNumber(sheet, "lbWgRadius", QStringLiteral("弯钩半径："), "edtWgRadius", 10, 50,
                             TFieldRule::Number, &radiusLabel_);
-        left_ = new QCheckBox(QStringLiteral("左钩"), sheet);
-        left_->setObjectName(QStringLiteral("chkGangjinLeft"));
-        left_->setGeometry(10, 84, 60, 18);
-        right_ = new QCheckBox(QStringLiteral("右钩"), sheet);
-        right_->setObjectName(QStringLiteral("chkGangjinRight"));
-        right_->setGeometry(80, 84, 60, 18);
+        left_ = app::AddCheckBox(sheet, QStringLiteral("chkGangjinLeft"), QStringLiteral("左钩"), QRect(10, 84, 60, 18));
+        right_ = app::AddCheckBox(sheet, QStringLiteral("chkGangjinRight"), QStringLiteral("右钩"),
+                                  QRect(80, 84, 60, 18));
         mode_ = AddRadioGroup(sheet, "rgGangjinMode", QStringLiteral("钢筋类型"), QRect(200, 14, 180, 48),
                               {QStringLiteral("弯钩"), QStringLiteral("直钩")}, &modeGroup_);
         dialog.TrackEdits(sheet);
@@ -127,8 +115,7 @@ public:
             return;
         if (Edited(length_))
             bar->end = PolarPoint(bar->start, Value(length_), LineAngle(bar->start, bar->end));
-        if (Edited(radius_))
-            bar->hookRadius = Value(radius_);
+        dialog_.TakeEditedNumber(radius_, bar->hookRadius);
         if (Edited(left_) || Edited(right_)) {
             const bool l = left_->isChecked();
             const bool r = right_->isChecked();
@@ -183,8 +170,7 @@ public:
             return;
         if (Edited(radius_))
             ring->SetRadius(Value(radius_));
-        if (Edited(hook_))
-            ring->hookRadius = Value(hook_);
+        dialog_.TakeEditedNumber(hook_, ring->hookRadius);
     }
 
 private:
@@ -221,8 +207,7 @@ public:
         auto* box = dynamic_cast<CRectangleGangjin*>(&entity);
         if (!box)
             return;
-        if (Edited(hook_))
-            box->hookLength = Value(hook_);
+        dialog_.TakeEditedNumber(hook_, box->hookLength);
         if (Edited(length_))
             box->SetWidth(Value(length_));
         if (Edited(width_))
@@ -284,8 +269,7 @@ public:
             l->SetVerticalLegWidth(Value(vertical_));
         if (Edited(horizontal_))
             l->SetHorizontalLegHeight(Value(horizontal_));
-        if (Edited(hook_))
-            l->hookRadius = Value(hook_);
+        dialog_.TakeEditedNumber(hook_, l->hookRadius);
     }
 
 private:

@@ -1,12 +1,12 @@
 #include "app/dialogs/text_property_tab.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 
 #include "app/dialogs/dialog_parts.h"
 #include "app/dialogs/property_dialog.h"
@@ -25,29 +25,18 @@ public:
         memo_->setGeometry(8, 18, 372, 104);
         memo_->installEventFilter(this);
 
-        position_ = new QGroupBox(sheet);
-        position_->setObjectName(QStringLiteral("rgpposition"));
-        position_->setGeometry(4, 138, 200, 40);
-        positionButtons_ = new QButtonGroup(position_);
-        const char16_t* captions[3] = {u"居左", u"居中", u"居右"};
-        for (int i = 0; i < 3; ++i) {
-            auto* radio = new QRadioButton(QString::fromUtf16(captions[i]), position_);
-            radio->setObjectName(QStringLiteral("rgpposition%1").arg(i));
-            radio->setGeometry(10 + 62 * i, 12, 58, 20);
-            positionButtons_->addButton(radio, i);
-        }
-        chkmode_ = new QCheckBox(QStringLiteral("单行显示"), sheet);
-        chkmode_->setObjectName(QStringLiteral("chkmode"));
-        chkmode_->setGeometry(214, 142, 90, 18);
-        chkPrintscale_ = new QCheckBox(QStringLiteral("随比例尺缩放"), sheet);
-        chkPrintscale_->setObjectName(QStringLiteral("chkPrintscale"));
-        chkPrintscale_->setGeometry(214, 164, 110, 18);
+        positionButtons_ = app::AddRadioGroup(
+            sheet, QStringLiteral("rgpposition"), QString(), QRect(4, 138, 200, 40),
+            {QStringLiteral("居左"), QStringLiteral("居中"), QStringLiteral("居右")},
+            [](int i) { return QRect(10 + 62 * i, 12, 58, 20); }, &position_);
+        chkmode_ = app::AddCheckBox(sheet, QStringLiteral("chkmode"), QStringLiteral("单行显示"), QRect(214, 142, 90, 18));
+        chkPrintscale_ = app::AddCheckBox(sheet, QStringLiteral("chkPrintscale"), QStringLiteral("随比例尺缩放"),
+                                          QRect(214, 164, 110, 18));
         fontButton_ = app::AddButton(sheet, QStringLiteral("mtextfontbut"), QStringLiteral("字体"),
                                      QRect(316, 142, 72, 24));
 
         dialog.TrackEdits(sheet);
-        QObject::connect(positionButtons_, &QButtonGroup::idClicked, &dialog,
-                         [this](int) { dialog_.MarkEdited(position_); });
+        dialog.MarkEditedOnClick(positionButtons_, position_);
         QObject::connect(fontButton_, &QPushButton::clicked, &dialog, [this] {
             // The font dialog's own font is the working font.
             if (app::ChooseFont(font_, &dialog_))
@@ -86,8 +75,7 @@ public:
             edits.singleLine = chkmode_->isChecked();
         if (dialog_.IsEdited(fontButton_))
             edits.font = font_;
-        if (dialog_.IsEdited(chkPrintscale_))
-            edits.scaleWithDrawing = chkPrintscale_->isChecked();
+        dialog_.TakeEditedCheck(chkPrintscale_, edits.scaleWithDrawing);
         app::ApplyTextEdits(entity, edits);
     }
 

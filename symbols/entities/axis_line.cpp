@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "entity/entity_factory.h"
+#include "geometry/box.h"
 #include "geometry/numeric_compare.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -180,7 +181,6 @@ TQueryExtent CZhouXian::GetQueryExtent() const
     if (!q.bounded)
         return q;
     BoxUnion(q.box, CircleBox(end, circleRadius * extentScale_.value));
-    q.bounded = std::isfinite(q.box.minX) && std::isfinite(q.box.minY) && std::isfinite(q.box.maxX) &&
-                std::isfinite(q.box.maxY);
+    q.bounded = BoxIsFinite(q.box);
     return q;
 }

@@ -7,6 +7,7 @@
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/polygon.h"
+#include "geometry/box.h"
 #include "geometry/numeric_compare.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
@@ -250,7 +251,6 @@ TQueryExtent CLiang::GetQueryExtent() const
         return q;
     for (const TPosition2D& v : ShownRing())
         BoxGrow(q.box, v);
-    q.bounded = std::isfinite(q.box.minX) && std::isfinite(q.box.minY) && std::isfinite(q.box.maxX) &&
-                std::isfinite(q.box.maxY);
+    q.bounded = BoxIsFinite(q.box);
     return q;
 }

@@ -243,8 +243,7 @@ TQueryExtent CZheDuanLine::GetQueryExtent() const
         BoxGrow(q.box, p);
     for (const TPosition2D& p : right)
         BoxGrow(q.box, p);
-    q.bounded = q.bounded && std::isfinite(q.box.minX) && std::isfinite(q.box.minY) && std::isfinite(q.box.maxX) &&
-                std::isfinite(q.box.maxY);
+    q.bounded = q.bounded && BoxIsFinite(q.box);
     q.pixels = std::abs(double(penWidth));
     return q;
 }

@@ -105,30 +105,22 @@ void CCircleGangjin::ExplodeGangjin(TRebarPieces& pieces) const
 
 void CCircleGangjin::Draw(TDrawMode mode) const
 {
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    rebarpieces::Draw(pieces, mode);
+    rebarpieces::Draw(rebarpieces::Of(*this), mode);
 }
 
 bool CCircleGangjin::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    return rebarpieces::HitTest(pieces, mode, point, aperture);
+    return rebarpieces::HitTest(rebarpieces::Of(*this), mode, point, aperture);
 }
 
 bool CCircleGangjin::IsInsideRect(TBox2D box) const
 {
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    return rebarpieces::IsInsideRect(pieces, box);
+    return rebarpieces::IsInsideRect(rebarpieces::Of(*this), box);
 }
 
 void CCircleGangjin::GetExtent(TBox2D& box) const
 {
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    rebarpieces::GetExtent(pieces, box);
+    rebarpieces::GetExtent(rebarpieces::Of(*this), box);
 }
 
 void CCircleGangjin::Scale(const TPosition2D& origin, double fx, double fy)

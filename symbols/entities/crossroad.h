@@ -1,9 +1,11 @@
 // The crossroad: two roads of one width crossing at a centre, drawn as four
 // kerb corners, one between each pair of neighbouring arms. Vertices: arm
-// ends p0, p1, p3, p4 counter-clockwise about the centre p2; the roads run
-// p0-p2-p3 and p1-p2-p4. Each kerb corner is the left side of a temporary
-// three-point road from one arm end through the centre to the next, with
-// the corner distance shared by all four corners.
+// ends p0, p1, p3, p4 clockwise about the centre p2 with y up (the tool's
+// west, north, east, south), so that each arm end through the centre to
+// the next turns left; in the other order the kerbs cross the roads. The
+// roads run p0-p2-p3 and p1-p2-p4. Each kerb corner is the left side of a
+// temporary three-point road from one arm end through the centre to the
+// next, with the corner distance shared by all four corners.
 //
 // Record: int32 marker 0, the double line's record, double cornerDistance.
 // Any other marker is refused.

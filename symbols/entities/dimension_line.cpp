@@ -8,6 +8,7 @@
 
 #include "entity/entity_factory.h"
 #include "entity/record_marker.h"
+#include "geometry/box.h"
 #include "geometry/numeric_compare.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
@@ -521,8 +522,7 @@ TQueryExtent CArrowLine::GetQueryExtent() const
         GrowAround(box, TPosition2D(text.minX, text.minY), grow);
         GrowAround(box, TPosition2D(text.maxX, text.maxY), grow);
     }
-    q.bounded = std::isfinite(box.minX) && std::isfinite(box.minY) && std::isfinite(box.maxX) &&
-                std::isfinite(box.maxY);
+    q.bounded = BoxIsFinite(box);
     return q;
 }
 

@@ -150,11 +150,12 @@ void CBYBreakLine::Draw(TDrawMode mode) const
     ApplyDrawModePen(mode);
     const int kind = mode.drawKind;
     if (kind == DrawNormal || kind == DrawXorHighlight) {
+        std::int64_t budget = kMaxTicksPerDraw;
         for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
             const platform::Pen previous = BeginStyledPen(canvas, kind);
             // A segment that fails keeps what it drew; the others follow.
             try {
-                DrawSegmentTicks(vertices[i], vertices[i + 1], tickSpacing, mode);
+                DrawSegmentTicks(vertices[i], vertices[i + 1], tickSpacing, mode, &budget);
             } catch (const std::exception&) {
             }
             EndStyledPen(canvas, kind, previous);
@@ -167,7 +168,7 @@ void CBYBreakLine::Draw(TDrawMode mode) const
 }
 
 void CBYBreakLine::DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, double spacing,
-                                    const TDrawMode& view) const
+                                    const TDrawMode& view, std::int64_t* budget) const
 {
     if (view.drawKind != DrawNormal && view.drawKind != DrawXorHighlight)
         return;
@@ -178,7 +179,8 @@ void CBYBreakLine::DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, 
     const double a = LineAngle(p, q);
     const double len = p.DistanceTo(q);
     const double s = spacing;
-    if (!(s > 0.0) || !std::isfinite(s) || !(len > 2.0 * s) || !std::isfinite(len))
+    // A tick angle that is not finite leaves no tick to draw.
+    if (!(s > 0.0) || !std::isfinite(s) || !(len > 2.0 * s) || !std::isfinite(len) || !std::isfinite(tickAngle))
         return;
     auto at = [&](double t) { return RotatePoint(TPosition2D(p.x + t, p.y), p, a); };
 
@@ -190,8 +192,10 @@ void CBYBreakLine::DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, 
         const TPosition2D c1 = view.DeviceToDoc(TPosition2D(clip.left(), clip.top()));
         const TPosition2D c2 =
             view.DeviceToDoc(TPosition2D(double(clip.left()) + clip.width(), double(clip.top()) + clip.height()));
-        const double reach = std::max(std::abs(tickLength1), std::abs(tickLength2)) + 2.0 * s +
-                                 2.0 * std::abs(view.PixelSize());
+        // Ticks of a length that is not finite are not drawn: no reach.
+        const auto drawnLength = [](double length) { return std::isfinite(length) ? std::abs(length) : 0.0; };
+        const double reach = std::max(drawnLength(tickLength1), drawnLength(tickLength2)) + 2.0 * s +
+                             2.0 * std::abs(view.PixelSize());
         const TBox2D box{std::min(c1.x, c2.x) - reach, std::min(c1.y, c2.y) - reach, std::max(c1.x, c2.x) + reach,
                          std::max(c1.y, c2.y) + reach};
         if (std::isfinite(reach) && std::isfinite(box.minX) && std::isfinite(box.maxX) &&
@@ -199,26 +203,37 @@ void CBYBreakLine::DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, 
             !ClipToBox(p, std::cos(a), std::sin(a), len, box, lo, hi))
             return;
     }
+    // False once the budget is spent.
     auto drawTick = [&](const TPosition2D& m, double t, double length) {
+        if (budget && *budget <= 0)
+            return false;
+        if (!std::isfinite(length))
+            return true;
+        if (budget)
+            --*budget;
         const TPosition2D tip = RotatePoint(at(t + length), m, tickAngle);
         CLine tick(m, tip);
         tick.CopyAttributes(*this);
         tick.Draw(view);
+        return true;
     };
-    // Ticks closer than half a device pixel merge into one band: the band
-    // is walked in half-pixel steps with a tick of each length at every
-    // step, so the work follows the segment's length on the device, not
-    // the spacing (a damaged record's spacing may be 1e-300).
-    const double halfPixel = std::abs(view.PixelSize()) / 2;
-    if (std::isfinite(halfPixel) && halfPixel > 0 && s < halfPixel) {
+    // Ticks closer than half a device pixel, or than a quarter of the
+    // pen's width, merge into one band: the band is walked in steps of that
+    // size with a tick of each length at every step, so the work follows
+    // the segment's length on the device, not the spacing (a damaged
+    // record's spacing may be 1e-300, its pen a million pixels wide).
+    const double pixel = std::abs(view.PixelSize());
+    const double penPixels = std::abs(double(penWidth)) * (std::abs(view.penScaleX) + std::abs(view.penScaleY)) / 2;
+    const double bandStep = std::isfinite(penPixels) ? std::max(pixel / 2, pixel * penPixels / 4) : pixel / 2;
+    if (std::isfinite(bandStep) && bandStep > 0 && s < bandStep) {
         const double from = std::max(s, lo);
         const double to = std::min(hi, len - s);
-        const double steps = std::min(std::ceil((to - from) / halfPixel), kMaxTicksPerSegment);
+        const double steps = std::min(std::ceil((to - from) / bandStep), kMaxTicksPerSegment);
         for (std::int64_t i = 0; i <= steps; ++i) {
-            const double t = std::min(from + double(i) * halfPixel, to);
+            const double t = std::min(from + double(i) * bandStep, to);
             const TPosition2D m = at(t);
-            drawTick(m, t, tickLength1);
-            drawTick(m, t, tickLength2);
+            if (!drawTick(m, t, tickLength1) || !drawTick(m, t, tickLength2))
+                return;
         }
         return;
     }
@@ -233,7 +248,8 @@ void CBYBreakLine::DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, 
         if (!(p.DistanceTo(m) < len - s))
             break;
         const bool odd = std::fmod(k, 2.0) == 1.0;
-        drawTick(m, t, odd ? tickLength1 : tickLength2);
+        if (!drawTick(m, t, odd ? tickLength1 : tickLength2))
+            return;
     }
 }
 

@@ -58,9 +58,16 @@ public:
     // Vertices and attributes, typeId and name, then every own field.
     void CopyFrom(const CBYBreakLine& other);
 
+    // Ticks one Draw draws at most over all segments: ticks of a damaged
+    // record that all reach the view (lengths of 1e304) stay bounded work.
+    static constexpr std::int64_t kMaxTicksPerDraw = std::int64_t(1) << 18;
+
     // The segment p -> q and its ticks at the given spacing; only in the
-    // normal and highlight kinds.
-    void DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, double spacing, const TDrawMode& view) const;
+    // normal and highlight kinds. A tick of a length that is not a number
+    // or infinite is not drawn, nor any tick at such an angle. With a budget, each tick drawn takes one
+    // from it and none is drawn once it is spent.
+    void DrawSegmentTicks(const TPosition2D& p, const TPosition2D& q, double spacing, const TDrawMode& view,
+                          std::int64_t* budget = nullptr) const;
     // The end rectangles endSymbolMode asks for; nothing below two vertices.
     void DrawEndSymbols(const TDrawMode& view) const;
     // How far ticks and end rectangles reach from the vertices' box.

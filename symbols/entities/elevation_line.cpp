@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "entity/entity_factory.h"
+#include "geometry/box.h"
 #include "geometry/numeric_compare.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
@@ -175,7 +176,6 @@ TQueryExtent CBiaoGaoLine::GetQueryExtent() const
     CRText placed(label);
     PlaceLabel(placed, LabelMeasureMode(extentScale_.value));
     UniteLabelQueryBox(placed, extentScale_.value, q.box);
-    q.bounded = std::isfinite(q.box.minX) && std::isfinite(q.box.minY) && std::isfinite(q.box.maxX) &&
-                std::isfinite(q.box.maxY);
+    q.bounded = BoxIsFinite(q.box);
     return q;
 }

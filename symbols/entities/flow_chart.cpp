@@ -10,6 +10,7 @@
 #include "entity/polygon.h"
 #include "entity/polyline.h"
 #include "entity/rounded_rectangle.h"
+#include "geometry/box.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -32,8 +33,7 @@ const QString& FlowChartCaption()
 
 bool IsFiniteBox(const TBox2D& b)
 {
-    return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY) &&
-           b.minX <= b.maxX && b.minY <= b.maxY;
+    return BoxIsFinite(b) && b.minX <= b.maxX && b.minY <= b.maxY;
 }
 
 }  // namespace

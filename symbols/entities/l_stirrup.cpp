@@ -176,9 +176,7 @@ void CLGangjin::SetHorizontalLegHeight(double value)
 
 void CLGangjin::Draw(TDrawMode mode) const
 {
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    rebarpieces::Draw(pieces, mode);
+    rebarpieces::Draw(rebarpieces::Of(*this), mode);
 }
 
 void CLGangjin::DrawGrips(TDrawMode mode) const
@@ -190,9 +188,7 @@ void CLGangjin::DrawGrips(TDrawMode mode) const
 
 bool CLGangjin::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    return rebarpieces::HitTest(pieces, mode, point, aperture);
+    return rebarpieces::HitTest(rebarpieces::Of(*this), mode, point, aperture);
 }
 
 bool CLGangjin::HitGrip(const TDrawMode& mode, const TPosition2D& point, TPosition2D& grip, double aperture) const
@@ -255,10 +251,7 @@ TQueryExtent CLGangjin::GetQueryExtent() const
     TQueryExtent q = CRectangle::GetQueryExtent();
     if (!q.bounded)
         return q;
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    for (const auto& piece : pieces)
-        q.Unite(piece->GetQueryExtent());
+    rebarpieces::UniteQueryExtents(rebarpieces::Of(*this), q);
     return q;
 }
 

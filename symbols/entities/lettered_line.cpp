@@ -6,6 +6,7 @@
 
 #include "entity/entity_factory.h"
 #include "entity/record_marker.h"
+#include "geometry/box.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -131,7 +132,7 @@ std::optional<TBox2D> CZBreakLine::VisibleBox(const TDrawMode& view) const
                          view.ApertureToDrawing(1.0);
     const TBox2D box{std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach,
                      std::max(a.y, b.y) + reach};
-    if (!std::isfinite(box.minX) || !std::isfinite(box.minY) || !std::isfinite(box.maxX) || !std::isfinite(box.maxY))
+    if (!BoxIsFinite(box))
         return std::nullopt;
     return box;
 }
@@ -143,13 +144,14 @@ void CZBreakLine::DrawLetteredSegment(const TDrawMode& view, const TPosition2D& 
 }
 
 void CZBreakLine::DrawSegment(const TDrawMode& view, const TPosition2D& p, const TPosition2D& q, double spacing,
-                              const std::optional<TBox2D>& visible) const
+                              const std::optional<TBox2D>& visible, long long* budget) const
 {
     const double step = spacing * view.drawingScale;
     const double angle = LineAngle(p, q);
     long long n = PieceCount(p.DistanceTo(q), step);
-    // So many pieces could not be told apart on the sheet.
-    if (n > kMaxPiecesPerSegment)
+    // So many pieces, or pieces below a pixel, could not be told apart.
+    const double pixel = view.PixelSize();
+    if (n > kMaxPiecesPerSegment || (std::isfinite(pixel) && std::fabs(step) < pixel))
         n = 0;
     const auto seen = [&](const TPosition2D& a, const TPosition2D& b) {
         return !visible || !(std::max(a.x, b.x) < visible->minX || std::min(a.x, b.x) > visible->maxX ||
@@ -158,8 +160,13 @@ void CZBreakLine::DrawSegment(const TDrawMode& view, const TPosition2D& p, const
     TPosition2D a = p;
     for (long long i = 0; i < n; ++i) {
         const TPosition2D b = PolarPoint(a, step, angle);
-        if (seen(a, b))
+        if (seen(a, b)) {
+            if (budget && *budget <= 0)
+                break;
+            if (budget)
+                --*budget;
             DrawLetteredPiece(view, a, b);
+        }
         a = b;
     }
     CLine rest(a, q);
@@ -176,9 +183,10 @@ void CZBreakLine::Draw(TDrawMode mode) const
         return;
     }
     const std::optional<TBox2D> visible = VisibleBox(mode);
+    long long budget = kMaxLetteredPiecesPerDraw;
     for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
         try {
-            DrawSegment(mode, vertices[i], vertices[i + 1], labelSpacing, visible);
+            DrawSegment(mode, vertices[i], vertices[i + 1], labelSpacing, visible, &budget);
         } catch (const std::exception&) {
             // The segment stays as far as it was drawn; the next one follows.
         }
@@ -223,7 +231,6 @@ TQueryExtent CZBreakLine::GetQueryExtent() const
     const double h = label.TextHeight(mode) * mode.scale;
     const double grow = std::hypot(w, h) * 0.625;
     q.box = TBox2D{q.box.minX - grow, q.box.minY - grow, q.box.maxX + grow, q.box.maxY + grow};
-    q.bounded = std::isfinite(q.box.minX) && std::isfinite(q.box.minY) && std::isfinite(q.box.maxX) &&
-                std::isfinite(q.box.maxY);
+    q.bounded = BoxIsFinite(q.box);
     return q;
 }

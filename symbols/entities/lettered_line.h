@@ -38,7 +38,8 @@ public:
 
     // The pieces of one segment in a view: whole steps from P, the rest
     // plain. Pieces per segment are bounded by kMaxPiecesPerSegment; beyond
-    // it the segment is drawn plain.
+    // it, or with pieces shorter than a device pixel, the segment is drawn
+    // plain.
     void DrawLetteredSegment(const TDrawMode& view, const TPosition2D& p, const TPosition2D& q, double spacing) const;
     // The label centred on A..B, with the line drawn on either side of it.
     void DrawLetteredPiece(const TDrawMode& view, const TPosition2D& a, const TPosition2D& b) const;
@@ -49,6 +50,9 @@ public:
     static long long PieceCount(double length, double step);
 
     static constexpr long long kMaxPiecesPerSegment = 10000;
+    // Lettered pieces one Draw draws at most over all segments; past it the
+    // segments are drawn plain (a damaged record's thousands of segments).
+    static constexpr long long kMaxLetteredPiecesPerDraw = 1 << 14;
 
     std::unique_ptr<CEntity> Clone() const override;
     int ClassTypeCode() const override;
@@ -67,9 +71,11 @@ private:
     // The visible part of the view grown by a text's reach; none when the
     // canvas cannot tell (a recording canvas has no device area).
     std::optional<TBox2D> VisibleBox(const TDrawMode& view) const;
-    // Pieces wholly outside the visible box are passed over undrawn.
+    // Pieces wholly outside the visible box are passed over undrawn. With
+    // a budget, each lettered piece takes one from it; once it is spent the
+    // rest of the segment is drawn plain.
     void DrawSegment(const TDrawMode& view, const TPosition2D& p, const TPosition2D& q, double spacing,
-                     const std::optional<TBox2D>& visible) const;
+                     const std::optional<TBox2D>& visible, long long* budget = nullptr) const;
 
     mutable TNotedDrawingScale extentScale_;
 };

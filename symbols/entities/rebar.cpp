@@ -114,30 +114,22 @@ void CGangjin::ExplodeGangjin(TRebarPieces& pieces) const
 
 void CGangjin::Draw(TDrawMode mode) const
 {
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    rebarpieces::Draw(pieces, mode);
+    rebarpieces::Draw(rebarpieces::Of(*this), mode);
 }
 
 bool CGangjin::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    return rebarpieces::HitTest(pieces, mode, point, aperture);
+    return rebarpieces::HitTest(rebarpieces::Of(*this), mode, point, aperture);
 }
 
 bool CGangjin::IsInsideRect(TBox2D box) const
 {
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    return rebarpieces::IsInsideRect(pieces, box);
+    return rebarpieces::IsInsideRect(rebarpieces::Of(*this), box);
 }
 
 void CGangjin::GetExtent(TBox2D& box) const
 {
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    rebarpieces::GetExtent(pieces, box);
+    rebarpieces::GetExtent(rebarpieces::Of(*this), box);
 }
 
 void CGangjin::Mirror(const TPosition2D& axis1, const TPosition2D& axis2)

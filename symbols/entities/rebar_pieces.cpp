@@ -29,6 +29,12 @@ void GetExtent(const TRebarPieces& pieces, TBox2D& box)
     UnionExtent(TOwnedEntitySpan(pieces), box);
 }
 
+void UniteQueryExtents(const TRebarPieces& pieces, TQueryExtent& extent)
+{
+    for (const auto& piece : pieces)
+        extent.Unite(piece->GetQueryExtent());
+}
+
 void Append(TRebarPieces& pieces, std::unique_ptr<CEntity> piece, const CEntity& attributes)
 {
     if (!piece)

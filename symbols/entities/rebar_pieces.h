@@ -13,6 +13,15 @@ using TRebarPieces = TOwnedEntityList;
 
 namespace rebarpieces {
 
+// The rebar's pieces (its ExplodeGangjin), new for each call.
+template <class Rebar>
+TRebarPieces Of(const Rebar& rebar)
+{
+    TRebarPieces pieces;
+    rebar.ExplodeGangjin(pieces);
+    return pieces;
+}
+
 // Each piece drawn with a copy of the mode, in order.
 void Draw(const TRebarPieces& pieces, const TDrawMode& mode);
 // True at the first piece hit with the aperture.
@@ -22,6 +31,8 @@ bool HitTest(const TRebarPieces& pieces, const TDrawMode& mode, const TPosition2
 bool IsInsideRect(const TRebarPieces& pieces, const TBox2D& window);
 // The box becomes the union of the pieces' extents; unchanged when empty.
 void GetExtent(const TRebarPieces& pieces, TBox2D& box);
+// The query extent grown by each piece's query extent.
+void UniteQueryExtents(const TRebarPieces& pieces, TQueryExtent& extent);
 // A piece given the rebar's attributes (not its type code), appended when
 // not null.
 void Append(TRebarPieces& pieces, std::unique_ptr<CEntity> piece, const CEntity& attributes);

@@ -99,9 +99,7 @@ void CRectangleGangjin::ExplodeGangjin(TRebarPieces& pieces) const
 
 void CRectangleGangjin::Draw(TDrawMode mode) const
 {
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    rebarpieces::Draw(pieces, mode);
+    rebarpieces::Draw(rebarpieces::Of(*this), mode);
 }
 
 TQueryExtent CRectangleGangjin::GetQueryExtent() const
@@ -109,10 +107,7 @@ TQueryExtent CRectangleGangjin::GetQueryExtent() const
     TQueryExtent q = CRectangle::GetQueryExtent();
     if (!q.bounded)
         return q;
-    TRebarPieces pieces;
-    ExplodeGangjin(pieces);
-    for (const auto& piece : pieces)
-        q.Unite(piece->GetQueryExtent());
+    rebarpieces::UniteQueryExtents(rebarpieces::Of(*this), q);
     return q;
 }
 

@@ -6,6 +6,7 @@
 #include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/record_marker.h"
+#include "geometry/box.h"
 #include "geometry/plane_routines.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -309,8 +310,7 @@ TQueryExtent CTadiao::GetQueryExtent() const
     if (q.bounded)
         for (const TPosition2D& p : {counterweightCentre, counterweightCorner, mastCentre, mastCorner})
             BoxGrow(q.box, p);
-    q.bounded = q.bounded && std::isfinite(q.box.minX) && std::isfinite(q.box.minY) && std::isfinite(q.box.maxX) &&
-                std::isfinite(q.box.maxY);
+    q.bounded = q.bounded && BoxIsFinite(q.box);
     return q;
 }
 
@@ -324,15 +324,8 @@ void CTadiao::NoteExtentDrawingScale(double drawingScale) const
 void CTadiao::Translate(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to)
 {
     const TPosition2D d = to - from;
-    counterweightCentre = counterweightCentre + d;
-    counterweightCorner = counterweightCorner + d;
-    mastCentre = mastCentre + d;
-    mastCorner = mastCorner + d;
-    jibTip = jibTip + d;
-    counterweight.MoveGrip(mode, from, to, 2);
-    mast.MoveGrip(mode, from, to, 2);
-    sweepArc.MoveGrip(mode, from, to, 2);
-    radiusDimension.MoveGrip(mode, from, to, 2);
+    TransformAll([&](const TPosition2D& p) { return p + d; },
+                 [&](CEntity& m) { m.MoveGrip(mode, from, to, 2); });
 }
 
 void CTadiao::SetJibTip(const TPosition2D&, const TPosition2D& to)
@@ -421,43 +414,31 @@ void CTadiao::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPo
         Translate(mode, from, to);
 }
 
+void CTadiao::TransformAll(const std::function<TPosition2D(const TPosition2D&)>& point,
+                           const std::function<void(CEntity&)>& member)
+{
+    for (TPosition2D* p : {&counterweightCentre, &counterweightCorner, &mastCentre, &mastCorner, &jibTip})
+        *p = point(*p);
+    for (CEntity* m : std::initializer_list<CEntity*>{&counterweight, &mast, &sweepArc, &radiusDimension})
+        member(*m);
+}
+
 void CTadiao::Rotate(const TPosition2D& centre, double angle)
 {
-    counterweightCentre = RotatePoint(counterweightCentre, centre, angle);
-    counterweightCorner = RotatePoint(counterweightCorner, centre, angle);
-    counterweight.Rotate(centre, angle);
-    mastCentre = RotatePoint(mastCentre, centre, angle);
-    mastCorner = RotatePoint(mastCorner, centre, angle);
-    mast.Rotate(centre, angle);
-    jibTip = RotatePoint(jibTip, centre, angle);
-    sweepArc.Rotate(centre, angle);
-    radiusDimension.Rotate(centre, angle);
+    TransformAll([&](const TPosition2D& p) { return RotatePoint(p, centre, angle); },
+                 [&](CEntity& m) { m.Rotate(centre, angle); });
 }
 
 void CTadiao::Mirror(const TPosition2D& axis1, const TPosition2D& axis2)
 {
-    counterweightCentre = MirrorPoint(counterweightCentre, axis1, axis2);
-    counterweightCorner = MirrorPoint(counterweightCorner, axis1, axis2);
-    counterweight.Mirror(axis1, axis2);
-    mastCentre = MirrorPoint(mastCentre, axis1, axis2);
-    mastCorner = MirrorPoint(mastCorner, axis1, axis2);
-    mast.Mirror(axis1, axis2);
-    jibTip = MirrorPoint(jibTip, axis1, axis2);
-    sweepArc.Mirror(axis1, axis2);
-    radiusDimension.Mirror(axis1, axis2);
+    TransformAll([&](const TPosition2D& p) { return MirrorPoint(p, axis1, axis2); },
+                 [&](CEntity& m) { m.Mirror(axis1, axis2); });
 }
 
 void CTadiao::Scale(const TPosition2D& origin, double fx, double fy)
 {
-    counterweightCentre = Scaled(counterweightCentre, origin, fx, fy);
-    counterweightCorner = Scaled(counterweightCorner, origin, fx, fy);
-    counterweight.Scale(origin, fx, fy);
-    mastCentre = Scaled(mastCentre, origin, fx, fy);
-    mastCorner = Scaled(mastCorner, origin, fx, fy);
-    mast.Scale(origin, fx, fy);
-    jibTip = Scaled(jibTip, origin, fx, fy);
-    sweepArc.Scale(origin, fx, fy);
-    radiusDimension.Scale(origin, fx, fy);
+    TransformAll([&](const TPosition2D& p) { return Scaled(p, origin, fx, fy); },
+                 [&](CEntity& m) { m.Scale(origin, fx, fy); });
 }
 
 // ---- Record ----

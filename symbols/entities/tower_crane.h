@@ -18,6 +18,7 @@
 // same layout without the marker; any negative one is the marker.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "entity/arc.h"
@@ -97,4 +98,7 @@ private:
     // A member's copy in the crane's pen and brush.
     template <class T>
     void DrawMember(const T& member, const TDrawMode& mode) const;
+    // One transform on every stored point and every member.
+    void TransformAll(const std::function<TPosition2D(const TPosition2D&)>& point,
+                      const std::function<void(CEntity&)>& member);
 };

@@ -43,8 +43,12 @@ int CCreateDBline::RButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition
     Paint(view);
     clickCount = 0;
     finished = true;
-    if (std::unique_ptr<CEntity> entity = NewEntity())
-        AppendConfirmedSymbol(view, drawing, std::move(entity));
+    AddNewEntity(view, drawing, NewEntity());
     HideHintPanel();
     return 0;
+}
+
+void CCreateDBline::AddNewEntity(TDrawMode& view, Tpmtgra* drawing, std::unique_ptr<CEntity> entity)
+{
+    AppendConfirmedSymbol(view, drawing, std::move(entity));
 }

@@ -15,9 +15,14 @@ public:
     ~CCreateDBline() override;
 
     std::int32_t GetId() const override { return CmdCreateDBline; }
-    // Finishes the tool in every case; with two vertices or more the entity
-    // of NewEntity goes through the property dialog first.
+    // Finishes the tool in every case; the entity of NewEntity goes to
+    // AddNewEntity.
     int RButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
     // A double line along the vertices so far; null below two.
     std::unique_ptr<CEntity> NewEntity() override;
+
+protected:
+    // The right click's last step with the entity of NewEntity (null below
+    // two vertices): here the property dialog first, OK adds it.
+    virtual void AddNewEntity(TDrawMode& view, Tpmtgra* drawing, std::unique_ptr<CEntity> entity);
 };

@@ -19,16 +19,9 @@ std::unique_ptr<CEntity> CCreateTielu::NewEntity()
     return std::make_unique<CTielu>(vertices);
 }
 
-int CCreateTielu::RButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D&)
+void CCreateTielu::AddNewEntity(TDrawMode& view, Tpmtgra* drawing, std::unique_ptr<CEntity> railway)
 {
-    // The rubber segment and the typed-input panel go first.
-    Paint(view);
-    clickCount = 0;
-    finished = true;
-    std::unique_ptr<CEntity> railway = NewEntity();
     vertices.clear();
     if (drawing)
         AppendAndDraw(view, *drawing, std::move(railway));
-    HideHintPanel();
-    return 0;
 }

@@ -11,9 +11,11 @@ public:
     ~CCreateTielu() override;
 
     std::int32_t GetId() const override { return CmdCreateTielu; }
-    // Finishes the tool; with two vertices or more the railway becomes the
-    // only selection. The vertex list is emptied either way.
-    int RButtonDown(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
     // A railway along the vertices so far; null below two.
     std::unique_ptr<CEntity> NewEntity() override;
+
+protected:
+    // With two vertices or more the railway becomes the only selection. The
+    // vertex list is emptied either way.
+    void AddNewEntity(TDrawMode& view, Tpmtgra* drawing, std::unique_ptr<CEntity> entity) override;
 };

@@ -56,6 +56,15 @@ QByteArray Bytes(const std::uint8_t* data, std::size_t size)
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
+bool g_exactRoundTrip = false;
+
+// An input our own writers made saves back to its very bytes.
+void CheckExactRoundTrip(const QByteArray& saved, const std::uint8_t* data, std::size_t size, const char* target)
+{
+    if (g_exactRoundTrip && saved != Bytes(data, size))
+        Broken(target, "an input of our own writers saves back other bytes");
+}
+
 // Bitmaps beyond this many pixels are legal but make each run slow; the
 // fuzzers skip the raster steps for them.
 constexpr double kMaxRasterPixels = double(1 << 21);
@@ -322,6 +331,7 @@ int FuzzOneDrawingFile(const std::uint8_t* data, std::size_t size)
     Tpmtgra drawing;
     if (!LoadDrawing(data, size, drawing))
         return 1;
+    CheckExactRoundTrip(SaveDrawing(drawing), data, size, "drawing_file");
     CheckDrawingRoundTrip(drawing, "drawing_file");
     return 0;
 }
@@ -331,6 +341,7 @@ int FuzzOneEntityRecord(const std::uint8_t* data, std::size_t size)
     const std::unique_ptr<CEntity> entity = LoadEntity(data, size);
     if (!entity)
         return 1;
+    CheckExactRoundTrip(SaveEntity(*entity), data, size, "entity_record");
     CheckEntityRoundTrip(*entity, "entity_record");
     return 0;
 }
@@ -529,6 +540,8 @@ int FuzzOneLibraryFile(const std::uint8_t* data, std::size_t size)
     platform::BinaryWriter out;
     Ctuku::WriteBlocks(out, blocks);
     const QByteArray written = out.Buffer();
+    if (complete)
+        CheckExactRoundTrip(written, data, size, "library_file");
     std::vector<std::unique_ptr<CZuhe>> again;
     platform::BinaryReader reread(written);
     if (!Ctuku::ReadBlocks(reread, again))
@@ -540,6 +553,11 @@ int FuzzOneLibraryFile(const std::uint8_t* data, std::size_t size)
     if (second.Buffer() != written)
         Broken("library_file", "writing a reloaded category changed its bytes");
     return complete ? 0 : 1;
+}
+
+void SetExpectExactRoundTrip(bool on)
+{
+    g_exactRoundTrip = on;
 }
 
 FuzzEntry FindFuzzEntry(const char* name)

@@ -63,6 +63,12 @@ const FuzzTarget* FuzzTargets(std::size_t* count);
 // Null for an unknown name.
 FuzzEntry FindFuzzEntry(const char* name);
 
+// With this on, an input of drawing_file, entity_record or library_file
+// that reads must also save back to its very bytes: the seeds come from
+// our own writers, and a load then save of a valid file gives its bytes
+// back. Fuzzed inputs may hold bytes no writer makes, so it is off there.
+void SetExpectExactRoundTrip(bool on);
+
 // The offscreen application every entry needs, made once. Qt's log and the
 // model's message boxes are silenced: the fuzzers run millions of inputs.
 void EnsureFuzzApplication();

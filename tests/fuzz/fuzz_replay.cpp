@@ -5,7 +5,8 @@
 // A PATH is a file or a folder whose files (not its subfolders; names
 // starting with a dot and README files are skipped) are run in name order.
 // A missing or empty folder passes. With --expect-accepted every input must
-// be read, not refused: the seeds our own writers made are checked so.
+// be read, not refused, and save back to its very bytes (drawings, entity
+// records and category files): the seeds our own writers made are checked so.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +60,8 @@ int main(int argc, char** argv)
         else
             inputs << InputsOf(QString::fromLocal8Bit(argv[i]));
     }
+
+    fuzzing::SetExpectExactRoundTrip(expectAccepted);
 
     int refused = 0, failed = 0;
     for (const QString& path : inputs) {

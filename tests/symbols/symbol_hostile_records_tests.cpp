@@ -36,8 +36,14 @@ public:
         ++polygons;
         ImageCanvas::Polygon(points);
     }
+    void TextOut(int x, int y, const QString& text) override
+    {
+        ++texts;
+        ImageCanvas::TextOut(x, y, text);
+    }
     long lines = 0;
     long polygons = 0;
+    long texts = 0;
 };
 
 QByteArray Record(const CEntity& entity)
@@ -132,6 +138,94 @@ TEST(SymbolHostileRecords, EdgeLineTicksBelowAPixelDrawOneBandAlongTheSegment)
         // 16 segments of about 14 pixels: a few dozen ticks each.
         EXPECT_GT(canvas.lines, 16 * 20);
         EXPECT_LT(canvas.lines, 16 * 200);
+    }
+}
+
+// Tick lengths a damaged record may hold: a length that is not a number
+// draws no tick and does not stop the view from skipping the ticks off the
+// canvas; ticks 1e304 long that all cross the canvas stop at the budget.
+TEST(SymbolHostileRecords, EdgeLineTicksOfOddLengthsStayBoundedWork)
+{
+    {
+        CountingCanvas canvas(200, 200);
+        CBYBreakLine edge(std::vector<TPosition2D>{{-1e6, 0.0}, {1e6, 0.0}});
+        edge.tickSpacing = 1e-299;
+        edge.tickLength1 = std::nan("");
+        edge.tickLength2 = 3;
+        edge.tickAngle = M_PI / 2;
+        edge.Draw(PixelMode(&canvas, DrawNormal, 100, 100));
+        EXPECT_GT(canvas.lines, 200);
+        EXPECT_LT(canvas.lines, 2000);
+    }
+    {
+        std::vector<TPosition2D> zigzag;
+        for (int i = 0; i <= 8; ++i)
+            zigzag.emplace_back(i % 2 ? 1e6 : -1e6, 10.0 * i);
+        CountingCanvas canvas(200, 200);
+        CBYBreakLine edge(zigzag);
+        edge.tickSpacing = 1e-3;
+        edge.tickLength1 = edge.tickLength2 = 1e304;
+        edge.tickAngle = M_PI / 2;
+        edge.Draw(PixelMode(&canvas, DrawNormal, 100, 100));
+        EXPECT_GE(canvas.lines, CBYBreakLine::kMaxTicksPerDraw);
+        EXPECT_LE(canvas.lines, CBYBreakLine::kMaxTicksPerDraw + 100);
+    }
+    {
+        // A pen a million pixels wide: ticks a quarter of it apart.
+        CountingCanvas canvas(200, 200);
+        CBYBreakLine edge(std::vector<TPosition2D>{{-90.0, 0.0}, {90.0, 0.0}});
+        edge.tickSpacing = 1e-9;
+        edge.tickLength1 = edge.tickLength2 = 3;
+        edge.penWidth = 1000000;
+        edge.endSymbolMode = 3;
+        edge.Draw(PixelMode(&canvas, DrawNormal, 100, 100));
+        EXPECT_GE(canvas.lines, 2);
+        EXPECT_LE(canvas.lines, 10);
+    }
+    for (double angle : {std::nan(""), double(INFINITY)}) {
+        SCOPED_TRACE(angle);
+        CountingCanvas canvas(200, 200);
+        CBYBreakLine edge(std::vector<TPosition2D>{{-90.0, 0.0}, {90.0, 0.0}});
+        edge.tickSpacing = 1e-9;
+        edge.tickAngle = angle;
+        edge.endSymbolMode = 3;
+        edge.Draw(PixelMode(&canvas, DrawNormal, 100, 100));
+        // The segment alone: no tick can be drawn at that angle.
+        EXPECT_LE(canvas.lines, 2);
+        EXPECT_GT(CountColour(Snapshot(canvas), Rgb(edge.penColor), QRect(20, 99, 160, 3)), 150);
+    }
+}
+
+// A lettered line of many segments crossing the view: pieces below a pixel
+// are drawn plain, and one draw letters a bounded number of pieces.
+TEST(SymbolHostileRecords, LetteredLinePiecesStayBoundedWork)
+{
+    struct TCase {
+        const char* name;
+        int segments;
+        double spacing;
+        long minTexts, maxTexts;
+    };
+    const TCase cases[] = {
+        {"pieces of a fiftieth of a pixel", 20, 0.02, 0, 0},
+        {"pieces of two pixels", 200, 2.0, CZBreakLine::kMaxLetteredPiecesPerDraw / 2,
+         CZBreakLine::kMaxLetteredPiecesPerDraw},
+        {"ordinary pieces", 4, 20.0, 4 * 8, 4 * 10},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TPosition2D> zigzag;
+        for (int i = 0; i <= c.segments; ++i)
+            zigzag.emplace_back(i % 2 ? 100.0 : -100.0, double(i % 3));
+        CZBreakLine line(zigzag);
+        line.SetText(QStringLiteral("W"));
+        line.labelSpacing = c.spacing;
+        CountingCanvas canvas(200, 200);
+        line.Draw(PixelMode(&canvas, DrawNormal, 100, 100));
+        EXPECT_GE(canvas.texts, c.minTexts);
+        EXPECT_LE(canvas.texts, c.maxTexts);
+        // The line itself is drawn whatever its pieces.
+        EXPECT_GT(CountColour(Snapshot(canvas), Rgb(line.penColor), QRect(0, 95, 200, 10)), 100);
     }
 }
 
