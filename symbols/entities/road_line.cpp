@@ -7,6 +7,7 @@
 #include "entity/mixed_polyline.h"
 #include "geometry/draw_mode.h"
 #include "geometry/plane_routines.h"
+#include "symbols/entities/crossroad.h"
 
 static const EntityRegistrar registrar(EtDBLineArc, &MakeDefaultEntity<CDBLineArc>);
 
@@ -219,8 +220,26 @@ std::unique_ptr<CEntity> CDBLineArc::BreakBetween(const TDrawMode&, const TPosit
     return nullptr;
 }
 
+CDBLineArc::TQueryInputs CDBLineArc::QueryInputs() const
+{
+    TQueryInputs in;
+    in.vertices = vertices;
+    in.width = width;
+    // The junctions' kerb corners stand at their corner distance.
+    if (const auto* junction = dynamic_cast<const CDBCross*>(this))
+        in.cornerDistance = junction->cornerDistance;
+    in.penWidth = penWidth;
+    in.closed = closed;
+    in.startCap = startCap;
+    in.endCap = endCap;
+    return in;
+}
+
 TQueryExtent CDBLineArc::GetQueryExtent() const
 {
+    TQueryInputs inputs = QueryInputs();
+    if (queryMemo_.entry && queryMemo_.entry->inputs == inputs)
+        return queryMemo_.entry->extent;
     TQueryExtent q = CDBbreakLine::GetQueryExtent();
     TRoadPieces pieces;
     DrawRoad(pieces);
@@ -231,5 +250,9 @@ TQueryExtent CDBLineArc::GetQueryExtent() const
         if (reach.bounded)
             q.Unite(reach);
     }
+    if (!queryMemo_.entry)
+        queryMemo_.entry = std::make_unique<TQueryMemo::Entry>();
+    queryMemo_.entry->inputs = std::move(inputs);
+    queryMemo_.entry->extent = q;
     return q;
 }

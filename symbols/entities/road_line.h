@@ -9,6 +9,7 @@
 // their own kerb pieces through DrawRoad.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "symbols/entities/double_line.h"
@@ -73,4 +74,36 @@ protected:
     // Re-aims a corner's tangent points at its own distance; non-corners
     // (the start, the end) change nothing.
     void UpdateCorner(int index);
+
+private:
+    // The query extent rebuilds every kerb piece, and the index asks for it
+    // on every refresh: it is remembered with everything it is made from,
+    // compared on each use (fields are written directly), so a change
+    // simply misses. Copies start empty.
+    struct TQueryInputs {
+        std::vector<TPosition2D> vertices;
+        double width = 0.0;
+        double cornerDistance = 0.0;
+        int penWidth = 0;
+        bool closed = false;
+        bool startCap = false;
+        bool endCap = false;
+        bool operator==(const TQueryInputs&) const = default;
+    };
+    struct TQueryMemo {
+        TQueryMemo() = default;
+        TQueryMemo(const TQueryMemo&) {}
+        TQueryMemo& operator=(const TQueryMemo&)
+        {
+            entry.reset();
+            return *this;
+        }
+        struct Entry {
+            TQueryInputs inputs;
+            TQueryExtent extent;
+        };
+        std::unique_ptr<Entry> entry;
+    };
+    TQueryInputs QueryInputs() const;
+    mutable TQueryMemo queryMemo_;
 };
