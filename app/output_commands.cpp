@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/page_setup_dialog.h"
 #include "app/print_preview.h"
+#include "app/printer_dialogs.h"
 #include "document/drawing.h"
 #include "document/printer.h"
 #include "geometry/draw_mode.h"
@@ -28,6 +29,9 @@ bool Tmainfm::PrintActiveDrawing()
     KvPrintDevMode mode = drawing->GetPrintDevMode();
     if (!printer_->ChoosePrinter(mode, false))
         return false;
+    // A PDF printer offers a file named after the drawing.
+    if (QPrinter* device = printer_->Printer(); device && device->outputFormat() == QPrinter::PdfFormat)
+        device->setOutputFileName(app::SuggestedPdfPath(window->windowTitle(), device->outputFileName()));
     if (printer_->RunDialog(TKvPrinter::Dialog::Print, this) != TKvPrinter::DialogResult::Accepted)
         return false;
     return PrintDrawing(*drawing);

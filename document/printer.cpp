@@ -9,6 +9,9 @@
 
 namespace {
 
+// The name the PDF printer goes by where it stands in for a print queue.
+const QString kPdfPrinterName = QStringLiteral("PDF");
+
 // Paper names live in fixed 64-unit slots with their terminator.
 constexpr int kPaperNameUnits = 63;
 
@@ -77,9 +80,8 @@ bool TKvPrinter::Answers() const
     case QPrinter::NativeFormat:
         return !printer_->printerName().isEmpty();
     case QPrinter::PdfFormat:
-        // The default PDF printer of a machine without printers has no file
-        // to go to; only a chosen file makes it a printer.
-        return !printer_->outputFileName().isEmpty();
+        // Its file is chosen in the print dialog.
+        return true;
     }
     return false;
 }
@@ -118,9 +120,17 @@ void TKvPrinter::ClearFailure()
     error_.clear();
 }
 
+QStringList TKvPrinter::AvailablePrinters() const
+{
+    QStringList names = InstalledPrinters();
+    if (names.isEmpty() && printer_ && printer_->outputFormat() == QPrinter::PdfFormat)
+        names.append(kPdfPrinterName);
+    return names;
+}
+
 bool TKvPrinter::HasPrinter()
 {
-    if (InstalledPrinters().isEmpty()) {
+    if (AvailablePrinters().isEmpty()) {
         platform::ShowWarning(QStringLiteral("未安装打印机！"));
         return Fail(Failure::NoPrinterInstalled, QStringLiteral("no printer is installed"));
     }
@@ -185,6 +195,9 @@ bool TKvPrinter::ApplyDevMode(KvPrintDevMode& mode)
             return Fail(Failure::OrientationRejected,
                         QStringLiteral("the printer refused the orientation"));
     }
+    // A file has no unprintable border: the whole paper is the page.
+    if (printer_->outputFormat() == QPrinter::PdfFormat)
+        printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     if (mode.paperId == -1)
         return Fail(Failure::NoPaper,
                     QStringLiteral("the printer has no paper \"%1\"").arg(mode.paperName));
@@ -292,7 +305,12 @@ void paperSizeFallback(const QString& paperName, double& width, double& height)
 QPrinter& SharedPrinter()
 {
     // Never destroyed: it must not outlive the application object's teardown.
-    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+    static QPrinter* printer = [] {
+        auto* made = new QPrinter(QPrinter::HighResolution);
+        if (made->outputFormat() == QPrinter::PdfFormat)
+            made->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        return made;
+    }();
     return *printer;
 }
 

@@ -2,9 +2,10 @@
 // into and out of the printer, lists its papers and tells the page size.
 //
 // Paper ids are Windows paper numbers (9 A4, 8 A3, ...), translated through
-// QPageSize. A printer "answers" when it is a real print queue or a PDF
-// printer writing to a chosen file; the default PDF printer of a machine
-// without printers does not, and sizes then come from a fixed table.
+// QPageSize. Where the system has no print queue, Qt's PDF printer is the
+// installed printer, as a print-to-file printer always is on the platform
+// this stands in for. Without a printer object sizes come from a fixed
+// table.
 #pragma once
 
 #include <QString>
@@ -48,7 +49,10 @@ public:
     // Warns "未安装打印机！" when no printer is installed.
     bool HasPrinter();
     // The same question without the warning.
-    bool HasInstalledPrinter() const { return !InstalledPrinters().isEmpty(); }
+    bool HasInstalledPrinter() const { return !AvailablePrinters().isEmpty(); }
+    // The print queues, or the PDF printer's name when there are none and
+    // the bound printer writes PDF.
+    QStringList AvailablePrinters() const;
     // HasPrinter and ApplyDevMode; false when either fails, with the reason
     // in LastFailure()/LastError().
     bool PreparePrinter(KvPrintDevMode& mode);

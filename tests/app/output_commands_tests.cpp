@@ -183,9 +183,9 @@ class PrintCommandTest : public CommandWindowTest {
 protected:
     void SetUp() override
     {
-        pdfPath_ = files_.filePath(QStringLiteral("print.pdf"));
         device_.setOutputFormat(QPrinter::PdfFormat);
-        device_.setOutputFileName(pdfPath_);
+        // A file chosen before: the next one goes to its folder.
+        device_.setOutputFileName(files_.filePath(QStringLiteral("print.pdf")));
         device_.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         device_.setPageSize(QPageSize(QPageSize::A4));
         device_.setPageOrientation(QPageLayout::Portrait);
@@ -202,6 +202,8 @@ protected:
     {
         CommandWindowTest::TearDown();
     }
+    // The file the print dialog offered.
+    QString PdfPath() const { return device_.outputFileName(); }
     // The printed page at 50 pixels per inch.
     QImage Rendered()
     {
@@ -209,13 +211,12 @@ protected:
         QProcess pdftoppm;
         pdftoppm.start(QStringLiteral("pdftoppm"),
                        {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-singlefile"), QStringLiteral("-png"),
-                        pdfPath_, prefix});
+                        PdfPath(), prefix});
         EXPECT_TRUE(pdftoppm.waitForFinished(60000));
         EXPECT_EQ(pdftoppm.exitCode(), 0) << pdftoppm.readAllStandardError().toStdString();
         return QImage(prefix + QStringLiteral(".png"));
     }
 
-    QString pdfPath_;
     QPrinter device_{QPrinter::HighResolution};
     ScriptedPrinter* printer_ = nullptr;
     TKvPrinter::DialogResult printAnswer_ = TKvPrinter::DialogResult::Accepted;
@@ -243,13 +244,15 @@ TEST_F(PrintCommandTest, OnePageOnTheDrawingsPaperWithFrameAndEntitiesInPlace)
     AddMarker(Drawing());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::to_string(c.orientation));
-        QFile::remove(pdfPath_);
+        QFile::remove(PdfPath());
         KvPrintDevMode mode;
         mode.Set(c.paperId, c.orientation, QString::fromLatin1(c.name));
         Drawing().SetPrintDevMode(mode);
         Drawing().settings.drawingScale = c.scale;
         main_->RunCommand(QStringLiteral("print"));
-        ASSERT_TRUE(QFile::exists(pdfPath_));
+        // Offered: the drawing's name, in the folder of the file before.
+        EXPECT_EQ(PdfPath(), files_.filePath(QFileInfo(Window()->windowTitle()).completeBaseName() + ".pdf"));
+        ASSERT_TRUE(QFile::exists(PdfPath()));
         EXPECT_EQ(device_.docName(), app::ProductTitle());
         // Printing changes nothing in the drawing's page settings.
         EXPECT_EQ(Drawing().GetPrintDevMode(), mode);
@@ -279,15 +282,25 @@ TEST_F(PrintCommandTest, CancelledOrNoPrinterPrintsNothing)
 {
     printAnswer_ = TKvPrinter::DialogResult::Cancelled;
     main_->RunCommand(QStringLiteral("print"));
-    EXPECT_FALSE(QFile::exists(pdfPath_));
+    EXPECT_FALSE(QFile::exists(PdfPath()));
     EXPECT_EQ(printer_->dialogs, std::vector<TKvPrinter::Dialog>{TKvPrinter::Dialog::Print});
 
-    // No printer installed: the wrapper warns and offers its print dialog;
-    // cancelled there, the print dialog of the command does not follow.
+    // No print queue: the PDF printer is the printer, and the one print
+    // dialog is the command's.
     BuildWith({});
     main_->RunCommand(QStringLiteral("print"));
-    EXPECT_FALSE(QFile::exists(pdfPath_));
-    EXPECT_EQ(printer_->dialogs.size(), 1u);
+    EXPECT_FALSE(QFile::exists(PdfPath()));
+    EXPECT_EQ(printer_->dialogs, std::vector<TKvPrinter::Dialog>{TKvPrinter::Dialog::Print});
+    EXPECT_TRUE(messages_.Messages().empty());
+
+    // No printer at all: the wrapper warns and offers its print dialog;
+    // cancelled there, the print dialog of the command does not follow.
+    auto none = std::make_unique<ScriptedPrinter>(nullptr);
+    ScriptedPrinter* wrapper = none.get();
+    none->answer = [](QPrinter*, TKvPrinter::Dialog) { return TKvPrinter::DialogResult::Cancelled; };
+    Build(std::move(none));
+    main_->RunCommand(QStringLiteral("print"));
+    EXPECT_EQ(wrapper->dialogs.size(), 1u);
     ASSERT_FALSE(messages_.Messages().empty());
     EXPECT_EQ(messages_.Messages().back().text, QStringLiteral("未安装打印机！"));
 }
@@ -302,7 +315,7 @@ TEST_F(PrintCommandTest, ThePreviewsPrintButtonPrints)
         preview.Button("quitbut")->click();
     };
     main_->RunCommand(QStringLiteral("preview"));
-    ASSERT_TRUE(QFile::exists(pdfPath_));
+    ASSERT_TRUE(QFile::exists(PdfPath()));
     const QImage page = Rendered();
     EXPECT_TRUE(Dark(page.pixel(Px(297 / 2.0 + 70), Px(105 - 50))));
 }

@@ -31,39 +31,22 @@ TEST(PrinterWithoutPrinter, PaperSizesComeFromTheTable)
         {"a4", 1, 297, 210},  {" A3", 0, 210, 297},  // exact compare only
         {"A5", 7, 148, 210},  // only 1 swaps
     };
-    QPrinter defaultPrinter;  // a PDF printer with nowhere to go
-    TKvPrinter bound(&defaultPrinter);
     TKvPrinter unbound;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.orientation));
-        for (const TKvPrinter* printer : {&bound, &unbound}) {
-            double w = -1, h = -1;
-            printer->GetPaperSizeMm(Mode(9, c.orientation, QString::fromLatin1(c.name)), w, h);
-            EXPECT_EQ(w, c.width);
-            EXPECT_EQ(h, c.height);
-        }
+        double w = -1, h = -1;
+        unbound.GetPaperSizeMm(Mode(9, c.orientation, QString::fromLatin1(c.name)), w, h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
     }
 }
 
-TEST(PrinterWithoutPrinter, DefaultPrinterDoesNotAnswer)
+TEST(PrinterWithoutPrinter, WithoutAPrinterHasPrinterWarnsAndPrepareFails)
 {
-    QPrinter defaultPrinter;
-    TKvPrinter printer(&defaultPrinter);
-    int dx = -5, dy = -5, ox = -5, oy = -5;
-    EXPECT_FALSE(printer.GetPrinterCaps(dx, dy, ox, oy));
-    EXPECT_EQ(dx, -5);
-    EXPECT_EQ(printer.GetPaperCount(), 0);
-    EXPECT_TRUE(printer.GetPaperNames().isEmpty());
-    EXPECT_TRUE(printer.GetPaperIds().empty());
-    EXPECT_EQ(printer.FindPaperId(QStringLiteral("A4")), -1);
-}
-
-TEST(PrinterWithoutPrinter, HasPrinterWarnsAndPrepareFails)
-{
-    QPrinter defaultPrinter;
-    ScriptedPrinter printer(&defaultPrinter);
+    ScriptedPrinter printer(nullptr);
     MessageRecorder messages;
     KvPrintDevMode mode;
+    EXPECT_FALSE(printer.HasInstalledPrinter());
     EXPECT_FALSE(printer.PreparePrinter(mode));
     EXPECT_EQ(printer.LastFailure(), TKvPrinter::Failure::NoPrinterInstalled);
     EXPECT_FALSE(printer.LastError().isEmpty());
@@ -72,21 +55,69 @@ TEST(PrinterWithoutPrinter, HasPrinterWarnsAndPrepareFails)
     EXPECT_EQ(messages.Messages()[0].caption, QStringLiteral("警告"));
     EXPECT_EQ(messages.Messages()[0].icon, MessageIcon::Warning);
     EXPECT_EQ(mode, KvPrintDevMode());
+    int dx = -5, dy = -5, ox = -5, oy = -5;
+    EXPECT_FALSE(printer.GetPrinterCaps(dx, dy, ox, oy));
+    EXPECT_EQ(dx, -5);
+    EXPECT_EQ(printer.GetPaperCount(), 0);
+    EXPECT_EQ(printer.FindPaperId(QStringLiteral("A4")), -1);
 }
 
-TEST(PrinterWithoutPrinter, TheMachineItselfHasNoPrinter)
+TEST(PrinterWithoutPrintQueue, ThePdfPrinterIsTheInstalledPrinter)
+{
+    // Qt's printer of a machine without queues: PDF, no file yet, default
+    // margins, the paper of the locale.
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setPageSize(QPageSize(QPageSize::Letter));
+    pdf.setPageOrientation(QPageLayout::Portrait);
+    pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+    ScriptedPrinter printer(&pdf);
+    MessageRecorder messages;
+    EXPECT_TRUE(printer.HasInstalledPrinter());
+    EXPECT_EQ(printer.AvailablePrinters().size(), 1);
+    EXPECT_TRUE(printer.HasPrinter());
+    int dx = 0, dy = 0, ox = -1, oy = -1;
+    ASSERT_TRUE(printer.GetPrinterCaps(dx, dy, ox, oy));
+    EXPECT_EQ(dx, 1200);
+    EXPECT_EQ(printer.FindPaperId(QStringLiteral("A3")), 8);
+
+    // The drawing's default page settings: A4 landscape on the whole paper.
+    KvPrintDevMode mode;
+    ASSERT_TRUE(printer.PreparePrinter(mode));
+    EXPECT_EQ(printer.LastFailure(), TKvPrinter::Failure::None);
+    EXPECT_EQ(pdf.pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(pdf.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(pdf.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(0, 0, 0, 0));
+    double w = 0, h = 0;
+    printer.GetPaperSizeMm(mode, w, h);
+    EXPECT_NEAR(w, 297, 0.5);
+    EXPECT_NEAR(h, 210, 0.5);
+    ASSERT_TRUE(printer.GetPrinterCaps(dx, dy, ox, oy));
+    EXPECT_EQ(ox, 0);
+    EXPECT_EQ(oy, 0);
+
+    // The print queues win when there are any.
+    ScriptedPrinter queued(&pdf, {QStringLiteral("queue")});
+    EXPECT_EQ(queued.AvailablePrinters(), QStringList{QStringLiteral("queue")});
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST(PrinterWithoutPrintQueue, TheMachineItselfPrintsToPdf)
 {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "this machine has printers";
     MessageRecorder messages;
     TKvPrinter& global = KvPrinter();
     EXPECT_EQ(global.Printer(), &SharedPrinter());
-    EXPECT_FALSE(global.HasPrinter());
-    EXPECT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(SharedPrinter().outputFormat(), QPrinter::PdfFormat);
+    EXPECT_TRUE(global.HasPrinter());
+    EXPECT_TRUE(messages.Messages().empty());
+    KvPrintDevMode a3 = Mode(8, 1, QStringLiteral("A3"));
+    ASSERT_TRUE(global.PreparePrinter(a3));
     double w = 0, h = 0;
-    global.GetPaperSizeMm(Mode(8, 1, QStringLiteral("A3")), w, h);
-    EXPECT_EQ(w, 420);
-    EXPECT_EQ(h, 297);
+    global.GetPaperSizeMm(a3, w, h);
+    EXPECT_NEAR(w, 420, 0.5);
+    EXPECT_NEAR(h, 297, 0.5);
 
     TKvPrinter second;
     second.GetPrinter();
@@ -95,8 +126,7 @@ TEST(PrinterWithoutPrinter, TheMachineItselfHasNoPrinter)
 
 TEST(PrinterWithoutPrinter, InstalledQueueThatDoesNotAnswerFails)
 {
-    QPrinter defaultPrinter;
-    ScriptedPrinter printer(&defaultPrinter, {QStringLiteral("queue")});
+    ScriptedPrinter printer(nullptr, {QStringLiteral("queue")});
     MessageRecorder messages;
     KvPrintDevMode mode;
     EXPECT_FALSE(printer.PreparePrinter(mode));
@@ -258,9 +288,9 @@ TEST_F(FilePrinterTest, ChoosePrinter)
         {"setup confirmed", installed, a3, true, R::Accepted, true, {D::PageSetup}, b5, {}},
         {"setup cancelled", installed, a3, true, R::Cancelled, false, {D::PageSetup}, a3, {}},
         {"unknown paper asks", installed, Mode(-1, 1, "Foo"), false, R::Accepted, true, {D::Print}, b5, {}},
-        {"no printer, confirmed", {}, a3, true, R::Accepted, true, {D::Print}, b5, {noPrinter}},
-        {"no printer, cancelled", {}, a3, false, R::Cancelled, false, {D::Print}, a3, {noPrinter}},
-        {"dialog fails", {}, a3, false, R::Failed, false, {D::Print}, a3, {noPrinter, again}},
+        // Without a print queue the PDF printer is ready: no dialog.
+        {"no queue, no setup", {}, a3, false, R::Accepted, true, {}, a3, {}},
+        {"no queue, setup", {}, a3, true, R::Accepted, true, {D::PageSetup}, b5, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,6 +313,31 @@ TEST_F(FilePrinterTest, ChoosePrinter)
         for (const auto& m : messages_.Messages())
             texts << m.text;
         EXPECT_EQ(texts, c.messages);
+    }
+
+    // No printer at all: the warning, then the print dialog.
+    struct Fallback {
+        R answer;
+        bool result;
+        QStringList messages;
+    };
+    const Fallback fallbacks[] = {
+        {R::Accepted, true, {noPrinter}},
+        {R::Cancelled, false, {noPrinter}},
+        {R::Failed, false, {noPrinter, again}},
+    };
+    for (const Fallback& f : fallbacks) {
+        messages_.Clear();
+        ScriptedPrinter none(nullptr);
+        none.answer = [&](QPrinter*, D) { return f.answer; };
+        KvPrintDevMode mode = a3;
+        EXPECT_EQ(none.ChoosePrinter(mode, false), f.result);
+        EXPECT_EQ(none.dialogs, std::vector<D>{D::Print});
+        EXPECT_EQ(mode, a3);
+        QStringList texts;
+        for (const auto& m : messages_.Messages())
+            texts << m.text;
+        EXPECT_EQ(texts, f.messages);
     }
 }
 
