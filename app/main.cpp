@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/printer_dialogs.h"
+#include "app/qt_translations.h"
 #include "app/splash_form.h"
 #include "app/startup.h"
 #include "platform/font_faces.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     TKvApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("siteplan-editor"));
     platform::RegisterFontSubstitutions();
+    // Without Qt's translations its dialogs stay in English.
+    app::InstallQtTranslations();
     // SPE_LOG_MESSAGES: messages go to the log instead of boxes (scripted runs).
     if (qEnvironmentVariableIsEmpty("SPE_LOG_MESSAGES"))
         app::InstallMessageBoxes();

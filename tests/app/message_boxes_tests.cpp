@@ -3,12 +3,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
 
 #include "app/message_boxes.h"
 #include "app/printer_dialogs.h"
+#include "app/qt_translations.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -92,6 +99,63 @@ TEST(MessageBoxes, TheInstalledHandlerAnswersWithTheButtonPressed)
         EXPECT_EQ(shown, QStringLiteral("问"));
     }
     platform::SetMessageHandler(before);
+}
+
+TEST(QtTranslations, MessageBoxButtonsSpeakChinese)
+{
+    // The install script installs Qt's translations.
+    ASSERT_TRUE(app::InstallQtTranslations());
+    const platform::MessageHandler before = platform::SetMessageHandler(nullptr);
+    app::InstallMessageBoxes();
+    struct Case {
+        MessageButtons buttons;
+        QStringList texts;  // in the order of the box's standard buttons
+        MessageResult answer;
+    };
+    const Case cases[] = {
+        {MessageButtons::Ok, {QStringLiteral("确定")}, MessageResult::Ok},
+        {MessageButtons::YesNo, {QStringLiteral("是"), QStringLiteral("否")}, MessageResult::Yes},
+        {MessageButtons::YesNoCancel, {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("取消")},
+         MessageResult::Yes},
+        {MessageButtons::OkCancel, {QStringLiteral("确定"), QStringLiteral("取消")}, MessageResult::Ok},
+    };
+    for (const Case& c : cases) {
+        QStringList texts;
+        WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_TRUE(box);
+            for (auto button : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                if (QAbstractButton* b = box->button(button))
+                    texts << b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+            box->button(c.buttons == MessageButtons::Ok || c.buttons == MessageButtons::OkCancel ? QMessageBox::Ok
+                                                                                                 : QMessageBox::Yes)
+                ->click();
+        });
+        EXPECT_EQ(platform::ShowMessage({QStringLiteral("警告"), QStringLiteral("问"), MessageIcon::Question, c.buttons}),
+                  c.answer);
+        EXPECT_EQ(texts, c.texts);
+    }
+    platform::SetMessageHandler(before);
+
+    // Qt's file dialog too.
+    QFileDialog files(nullptr, QStringLiteral("打开"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptOpen);
+    auto* box = files.findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    app::RemoveQtTranslations();
+}
+
+TEST(QtTranslations, AMissingTranslationIsPassedOverQuietly)
+{
+    QTemporaryDir empty;
+    platform::MessageRecorder messages;
+    EXPECT_FALSE(app::InstallQtTranslations(empty.path()));
+    EXPECT_TRUE(messages.Messages().empty());
+    std::unique_ptr<QMessageBox> box(app::NewMessageBox({QString(), QStringLiteral("x"), MessageIcon::None,
+                                                         MessageButtons::YesNo}, nullptr));
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Yes"));
 }
 
 TEST(PrinterDialogs, TheWrapperRunsTheRealDialogsOnceInstalled)
