@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -63,6 +64,10 @@ Tpreviewfm::Tpreviewfm(Tmainfm& main, Tpmtgra* drawing, QWidget* parent)
 {
     setObjectName(QStringLiteral("previewfm"));
     setWindowTitle(QStringLiteral("预览"));
+    // Without a window manager a maximise request does nothing: fill the
+    // screen as well.
+    if (QScreen* screen = main.screen())
+        setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -215,8 +220,17 @@ void Tpreviewfm::PaintView(QPainter& painter, const QRect& area) const
         return;
     painter.save();
     painter.setClipRect(area);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(page, pageBitmap_);
+    if (page.width() < pageBitmap_.width() || page.height() < pageBitmap_.height()) {
+        // Shrunk by averaging every page pixel into the view pixel it falls
+        // in, so one-pixel lines stay as grey instead of dropping out.
+        if (shrunk_.size() != page.size() || shrunkFrom_ != renderCount_) {
+            shrunk_ = pageBitmap_.scaled(page.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            shrunkFrom_ = renderCount_;
+        }
+        painter.drawImage(page.topLeft(), shrunk_);
+    } else {
+        painter.drawImage(page, pageBitmap_);
+    }
     painter.restore();
 }
 
@@ -267,7 +281,7 @@ void Tpreviewfm::btnprintClick()
     main_.PrintActiveDrawing();
 }
 
-void Tpreviewfm::fullpagebutClick()
+void Tpreviewfm::FitPage()
 {
     const QSize box = scbox_->size();
     const int w = box.width() - kFitMargin;
@@ -275,6 +289,12 @@ void Tpreviewfm::fullpagebutClick()
     // No room for the page: the factor stays.
     if (w > 0 && h > 0)
         zoomFactor_ = std::max(double(pageWidthPx_) / w, double(pageHeightPx_) / h);
+    fitted_ = true;
+}
+
+void Tpreviewfm::fullpagebutClick()
+{
+    FitPage();
     SizePreviewCanvas();
     RenderPage();
     ComposePreview();
@@ -285,6 +305,7 @@ void Tpreviewfm::zoominshowbutClick()
     // The floor holds before the step is shown, and every press redraws; a
     // fit below the floor (a small page) is not pulled back out by 放大.
     zoomFactor_ = std::min(zoomFactor_, std::max(zoomFactor_ - kZoomStep, kMinZoomFactor));
+    fitted_ = false;
     SizePreviewCanvas();
     ComposePreview();
 }
@@ -292,6 +313,7 @@ void Tpreviewfm::zoominshowbutClick()
 void Tpreviewfm::zoomoutshowbutClick()
 {
     zoomFactor_ += kZoomStep;
+    fitted_ = false;
     SizePreviewCanvas();
     ComposePreview();
 }
@@ -309,6 +331,10 @@ void Tpreviewfm::showEvent(QShowEvent* event)
 void Tpreviewfm::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    // The whole page stays in view until the user zooms (the window
+    // manager may maximise the window after it was shown).
+    if (fitted_)
+        FitPage();
     SizePreviewCanvas();
     ComposePreview();
 }

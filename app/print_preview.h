@@ -51,7 +51,14 @@ public:
     double ZoomFactor() const { return zoomFactor_; }
     // For tests and the wheel: sets the factor as the buttons would leave it
     // (no redraw).
-    void SetZoomFactor(double factor) { zoomFactor_ = factor; }
+    void SetZoomFactor(double factor)
+    {
+        zoomFactor_ = factor;
+        fitted_ = false;
+    }
+    // Whether the page is fitted to the window: after "整页" until a zoom
+    // step; a resize fits it again meanwhile.
+    bool Fitted() const { return fitted_; }
     // Whether the drawing was changed from here (print scale, settings).
     bool ChangedDrawing() const { return changed_; }
     // Times the view was composed and the page rendered.
@@ -94,6 +101,7 @@ private:
     void ComputePageSize();
     void RenderPage();
     void ChangePrintScale(double factor);
+    void FitPage();
     void PaintView(QPainter& painter, const QRect& area) const;
     QSize ViewSize() const;
 
@@ -108,6 +116,10 @@ private:
     double zoomFactor_ = 1.0;
     bool changed_ = false;
     bool activated_ = false;
+    bool fitted_ = false;
+    // The page image shrunk to the view, and the render it was made from.
+    mutable QImage shrunk_;
+    mutable int shrunkFrom_ = -1;
     int composeCount_ = 0;
     int renderCount_ = 0;
 

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QWheelEvent>
 
@@ -482,6 +483,82 @@ TEST_F(PreviewTest, SettingsButtonRunsTheRunnerAndFitsTheNewPage)
     const QSize box = preview.ScrollBox()->size();
     EXPECT_DOUBLE_EQ(preview.ZoomFactor(), std::max(double(kPageH) / (box.width() - 48), double(kPageW) / (box.height() - 48)));
     EXPECT_TRUE(preview.ChangedDrawing());
+}
+
+TEST_F(PreviewTest, ShrinkingKeepsEveryOnePixelLineVisible)
+{
+    // One-pixel vertical lines 2 mm (about 7.6 page pixels) apart.
+    for (int x = -100; x <= 100; x += 2)
+        Add(std::make_unique<CLine>(TPosition2D(x, -40), TPosition2D(x, 40)));
+    Tpreviewfm preview(*main_, &Drawing());
+    preview.setWindowState(Qt::WindowNoState);
+    preview.resize(400, 320);
+    preview.show();
+    QCoreApplication::processEvents();
+    // Shrunk about four times: a sampling shrink misses most lines.
+    ASSERT_GT(preview.ZoomFactor(), 3.0);
+    const QImage& pageImage = preview.PageBitmap();
+    const int row = pageImage.height() / 2;
+    std::vector<int> lines;
+    for (int x = 0; x < pageImage.width(); ++x)
+        if (qGray(pageImage.pixel(x, row)) < 128 && (lines.empty() || x > lines.back() + 1))
+            lines.push_back(x);
+    ASSERT_GE(lines.size(), 95u);
+    const QImage view = preview.ViewImage();
+    const QRect page = preview.PageRectInView();
+    const int viewRow = page.top() + int(row / preview.ZoomFactor());
+    int missing = 0;
+    for (int x : lines) {
+        const int v = page.left() + int(x / preview.ZoomFactor());
+        int darkest = 255;
+        for (int dx = -1; dx <= 1; ++dx)
+            darkest = std::min(darkest, qGray(view.pixel(v + dx, viewRow)));
+        // At least a light grey where the line falls.
+        if (darkest > 235)
+            ++missing;
+    }
+    EXPECT_EQ(missing, 0) << "of " << lines.size() << " lines";
+    // Between the lines the paper stays lighter than the lines' grey.
+    EXPECT_EQ(view.pixel(page.left() + 2, page.top() + 2), 0xFFFFFFFFu);
+}
+
+TEST_F(PreviewTest, OpensMaximisedAndKeepsThePageFittedUntilAZoomStep)
+{
+    QSize opened;
+    bool maximised = false;
+    std::vector<std::pair<double, double>> fits;  // factor shown, fit of the box
+    modal_ = [&](QDialog& d) {
+        auto& preview = dynamic_cast<Tpreviewfm&>(d);
+        preview.show();
+        QCoreApplication::processEvents();
+        opened = preview.frameGeometry().size();
+        maximised = preview.isMaximized();
+        fits.emplace_back(preview.ZoomFactor(), FitFactor(preview));
+        // A window manager maximising late, or the user resizing.
+        preview.setWindowState(Qt::WindowNoState);
+        preview.resize(500, 380);
+        QCoreApplication::processEvents();
+        fits.emplace_back(preview.ZoomFactor(), FitFactor(preview));
+        // After a zoom step the user's zoom stays.
+        preview.Button("zoomoutshowbut")->click();
+        const double zoomed = preview.ZoomFactor();
+        preview.resize(700, 600);
+        QCoreApplication::processEvents();
+        EXPECT_DOUBLE_EQ(preview.ZoomFactor(), zoomed);
+        // 整页 fits again, and resizes follow once more.
+        preview.Button("fullpagebut")->click();
+        preview.resize(450, 640);
+        QCoreApplication::processEvents();
+        fits.emplace_back(preview.ZoomFactor(), FitFactor(preview));
+        preview.Button("quitbut")->click();
+    };
+    main_->RunCommand(QStringLiteral("preview"));
+    const QRect screen = main_->screen()->availableGeometry();
+    EXPECT_EQ(opened, screen.size());
+    EXPECT_TRUE(maximised);
+    ASSERT_EQ(fits.size(), 3u);
+    for (const auto& [shown, fit] : fits)
+        EXPECT_DOUBLE_EQ(shown, fit);
 }
 
 }  // namespace
