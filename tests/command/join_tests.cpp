@@ -37,6 +37,8 @@ struct JoinFixture {
     }
 };
 
+// The target takes the joined list, the source's matching end dropped:
+// target (0,-10) (10,-10) (20,-10), source (-30,10) (-20,10) (-10,10).
 template <class T>
 void CheckAllPairings(const char* kind)
 {
@@ -44,19 +46,27 @@ void CheckAllPairings(const char* kind)
         bool sourceLast;
         bool targetLast;
         int joinCase;
-    } cases[] = {{false, false, 0}, {true, false, 1}, {false, true, 2}, {true, true, 3}};
+        std::vector<TPosition2D> joined;
+    } cases[] = {
+        // Target reversed, then the source after its first vertex.
+        {false, false, 0, {{20.0, -10.0}, {10.0, -10.0}, {0.0, -10.0}, {-20.0, 10.0}, {-10.0, 10.0}}},
+        // The source up to its last vertex, then the target.
+        {true, false, 1, {{-30.0, 10.0}, {-20.0, 10.0}, {0.0, -10.0}, {10.0, -10.0}, {20.0, -10.0}}},
+        // The target, then the source after its first vertex.
+        {false, true, 2, {{0.0, -10.0}, {10.0, -10.0}, {20.0, -10.0}, {-20.0, 10.0}, {-10.0, 10.0}}},
+        // The source up to its last vertex, then the target reversed.
+        {true, true, 3, {{-30.0, 10.0}, {-20.0, 10.0}, {20.0, -10.0}, {10.0, -10.0}, {0.0, -10.0}}},
+    };
     for (const Case& c : cases) {
         JoinFixture<T> f;
         const TPosition2D from = c.sourceLast ? f.source->vertices.back() : f.source->vertices.front();
         const TPosition2D to = c.targetLast ? f.target->vertices.back() : f.target->vertices.front();
-        T expected(*f.target);
-        ASSERT_TRUE(expected.JoinPolyline(f.source, c.joinCase));
         EXPECT_EQ(CLinkbreakline::JoinCase(*f.target, to, *f.source, from), c.joinCase);
         f.Drag(from, to);
         ASSERT_TRUE(f.h.Finished()) << kind << " case " << c.joinCase;
         ASSERT_EQ(f.h.Drawing().GetCount(), 1) << kind << " case " << c.joinCase;
         EXPECT_EQ(f.h.Drawing().Entities()[0].get(), f.target);
-        EXPECT_EQ(f.target->vertices, expected.vertices) << kind << " case " << c.joinCase;
+        EXPECT_EQ(f.target->vertices, c.joined) << kind << " case " << c.joinCase;
         EXPECT_TRUE(f.h.Drawing().modified);
         EXPECT_TRUE(f.h.Selection().empty()) << "the source left the selection with the drawing";
     }

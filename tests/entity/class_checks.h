@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "pixel_probes.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
+#include "platform/device_range.h"
 #include "test_support.h"
 
 template <typename Entity>
@@ -174,6 +176,68 @@ inline void ExpectHitAtInk(const TEntitySample& s)
     EXPECT_FALSE(sample->HitTest(mode, outside, PickAperture));
 }
 
+// The device box of a query extent in a view, widened by its reach in
+// pixels and one for rounding; kept to the device range so that a huge
+// extent still gives a box. Null when the extent is unbounded.
+inline QRect ExtentDeviceBox(const TQueryExtent& q, const TDrawMode& mode)
+{
+    if (!q.bounded)
+        return QRect();
+    const TPosition2D a = mode.DocToDevice(TPosition2D(q.box.minX, q.box.maxY));
+    const TPosition2D b = mode.DocToDevice(TPosition2D(q.box.maxX, q.box.minY));
+    const auto bound = [](double v) {
+        return std::isnan(v) ? 0 : int(std::clamp(v, -double(platform::kDeviceLimit), double(platform::kDeviceLimit)));
+    };
+    const int reach = std::isfinite(q.pixels) ? int(std::clamp(std::ceil(q.pixels), 0.0, 1e6)) + 1 : platform::kDeviceLimit;
+    return QRect(QPoint(bound(std::floor(a.x)), bound(std::floor(a.y))), QPoint(bound(std::ceil(b.x)), bound(std::ceil(b.y))))
+        .adjusted(-reach, -reach, reach, reach);
+}
+
+// Draws the entity on a white canvas and expects every pixel drawn inside
+// the device box of its query extent (anything goes for an unbounded one):
+// the spatial index must never cull ink that is on screen. Gives the ink's
+// bounds, null when nothing was drawn.
+inline QRect ExpectInkInsideExtent(const CEntity& e, const TDrawMode& mode, platform::ImageCanvas& canvas)
+{
+    e.NoteExtentDrawingScale(mode.drawingScale);
+    const TQueryExtent q = e.GetQueryExtent();
+    if (q.bounded) {
+        EXPECT_FALSE(std::isnan(q.box.minX) || std::isnan(q.box.minY) || std::isnan(q.box.maxX) ||
+                     std::isnan(q.box.maxY) || std::isnan(q.pixels))
+            << "a bounded query extent holds NaN";
+    }
+    canvas.Image().fill(pixelprobes::kWhiteRgb);
+    e.Draw(mode);
+    const QRect ink = pixelprobes::InkBounds(canvas.Image());
+    if (q.bounded && !ink.isNull()) {
+        const QRect box = ExtentDeviceBox(q, mode);
+        EXPECT_TRUE(box.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+                                       << ink.height() << " box " << box.x() << "," << box.y() << " " << box.width()
+                                       << "x" << box.height();
+    }
+    return ink;
+}
+
+// Values whose drawing stays inside the device range unclamped: beyond
+// them (NaN, infinities, 1e300) a position is kept to the range or taken
+// as 0, and the ink lands where the clamping puts it, not where the
+// geometry is.
+inline bool Drawable(double v)
+{
+    return std::isfinite(v) && std::abs(v) <= 1e6;
+}
+
+// A pixel of this colour, scanning rows from the top: the first one whose
+// row holds it, or (-1, -1).
+inline QPoint FirstPixelOf(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                return QPoint(x, y);
+    return QPoint(-1, -1);
+}
+
 // Every pixel drawn lies in the device box of the query extent, widened by
 // its reach in pixels (and one for rounding).
 inline void ExpectExtentHoldsInk(const TEntitySample& s)
@@ -182,18 +246,8 @@ inline void ExpectExtentHoldsInk(const TEntitySample& s)
     platform::ImageCanvas canvas(kWidth, kHeight);
     const TDrawMode mode = SampleMode(s, canvas, DrawNormal);
     sample->NoteExtentDrawingScale(mode.drawingScale);
-    const TQueryExtent q = sample->GetQueryExtent();
-    ASSERT_TRUE(q.bounded);
-    sample->Draw(mode);
-    const QRect ink = pixelprobes::InkBounds(canvas.Image());
-    ASSERT_FALSE(ink.isNull());
-    const TPosition2D a = mode.DocToDevice(TPosition2D(q.box.minX, q.box.maxY));
-    const TPosition2D b = mode.DocToDevice(TPosition2D(q.box.maxX, q.box.minY));
-    const int reach = int(std::ceil(q.pixels)) + 1;
-    const QRect box = QRect(QPoint(int(std::floor(a.x)), int(std::floor(a.y))), QPoint(int(std::ceil(b.x)), int(std::ceil(b.y))))
-                          .adjusted(-reach, -reach, reach, reach);
-    EXPECT_TRUE(box.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height()
-                                   << " box " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    ASSERT_TRUE(sample->GetQueryExtent().bounded);
+    EXPECT_FALSE(ExpectInkInsideExtent(*sample, mode, canvas).isNull());
 }
 
 }  // namespace classchecks

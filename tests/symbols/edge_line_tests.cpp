@@ -573,7 +573,8 @@ TEST(EdgeLineRecord, RefusesWhatItCannotReadOn)
 namespace {
 
 // Values a damaged record may carry draw in every kind without fault and in
-// bounded time.
+// bounded time; whatever is drawn lies in the query extent, and a line of
+// finite vertices on the sheet is drawn whatever its ticks and ends hold.
 TEST(EdgeLine, ExtremeValuesDrawWithoutFault)
 {
     const double nan = std::nan("");
@@ -584,30 +585,49 @@ TEST(EdgeLine, ExtremeValuesDrawWithoutFault)
         double length;
         double angle;
         double endSize;
+        bool lineOnSheet;  // (0,0)-(50,0): ink at (25, 0)
+        bool drawable = true;  // no vertex is NaN (it would be drawn at device 0)
     };
     const Odd cases[] = {
-        {{{0.0, 0.0}, {1e30, 1e30}}, 1e-3, 2, 1, 1},
-        {{{-1e300, 0.0}, {1e300, 0.0}}, 1e-300, 1e300, 1, 1e300},
-        {{{0.0, 0.0}, {50.0, 0.0}}, 1, nan, nan, nan},
-        {{{0.0, 0.0}, {50.0, 0.0}}, inf, inf, inf, inf},
-        {{{0.0, 0.0}, {nan, 5.0}, {20.0, 20.0}}, 4, 2, 1, 1},
-        {{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}}, 4, 2, 1, 1},
+        {{{0.0, 0.0}, {1e30, 1e30}}, 1e-3, 2, 1, 1, false},
+        {{{-1e300, 0.0}, {1e300, 0.0}}, 1e-300, 1e300, 1, 1e300, false},
+        {{{0.0, 0.0}, {50.0, 0.0}}, 1, nan, nan, nan, true},
+        {{{0.0, 0.0}, {50.0, 0.0}}, inf, inf, inf, inf, true},
+        {{{0.0, 0.0}, {50.0, 0.0}}, -4, 1e300, -1e300, -1e300, true},
+        {{{0.0, 0.0}, {50.0, 0.0}}, 0, 2, 1, 0, true},
+        {{{0.0, 0.0}, {nan, 5.0}, {20.0, 20.0}}, 4, 2, 1, 1, false, false},
+        {{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}}, 4, 2, 1, 1, false},
         // Ticks near the view are so far along that k + 1 == k.
-        {{{-1e25, 0.0}, {1e25, 0.0}}, 1e3, 2, 1, 1},
+        {{{-1e25, 0.0}, {1e25, 0.0}}, 1e3, 2, 1, 1, false},
     };
     for (const Odd& c : cases) {
-        auto line = Edge(c.vertices, 0);
-        line->tickSpacing = c.spacing;
-        line->tickLength1 = c.length;
-        line->tickLength2 = -c.length;
-        line->tickAngle = c.angle;
-        line->startSymbolWidth = c.endSize;
-        line->endSymbolHeight = c.endSize;
-        for (const int kind : {DrawNormal, DrawOutline, DrawXorHighlight, DrawErase}) {
-            Sheet sheet;
-            line->Draw(sheet.Mode(kind));
+        for (const int ends : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << "spacing " << c.spacing << " length " << c.length << " ends " << ends);
+            auto line = Edge(c.vertices, ends);
+            line->tickSpacing = c.spacing;
+            line->tickLength1 = c.length;
+            line->tickLength2 = -c.length;
+            line->tickAngle = c.angle;
+            line->startSymbolWidth = c.endSize;
+            line->endSymbolHeight = c.endSize;
+            for (const int kind : {DrawNormal, DrawOutline}) {
+                Sheet sheet;
+                if (c.drawable)
+                    classchecks::ExpectInkInsideExtent(*line, sheet.Mode(kind), sheet.canvas);
+                else
+                    line->Draw(sheet.Mode(kind));
+                // The segment itself in the normal kind, a grip on its start in the outline kind.
+                if (c.lineOnSheet) {
+                    EXPECT_TRUE(kind == DrawNormal ? sheet.Inked(25, 0) : sheet.Inked(0, 0)) << "kind " << kind;
+                    if (std::abs(c.length) <= 2 && std::abs(c.endSize) <= 1)
+                        EXPECT_FALSE(sheet.Inked(25, 30)) << "kind " << kind;
+                }
+            }
+            for (const int kind : {DrawXorHighlight, DrawErase}) {
+                Sheet sheet;
+                line->Draw(sheet.Mode(kind));
+            }
         }
-        (void)line->GetQueryExtent();
     }
 }
 

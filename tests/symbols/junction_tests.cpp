@@ -2,8 +2,10 @@
 // dragging, refusals and the record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
+#include "class_checks.h"
 #include "entity/arc.h"
 #include "entity/line.h"
 #include "pixel_probes.h"
@@ -289,12 +291,31 @@ TEST(Crossroad, OtherVertexCountsShowNothingAndReadNothingPast)
 
 namespace {
 
+// Whether every piece of the kerbs has a finite extent.
+bool FinitePieces(const CDBLineArc& junction, std::size_t* count = nullptr)
+{
+    TRoadPieces pieces;
+    junction.DrawRoad(pieces);
+    if (count)
+        *count = pieces.size();
+    for (const auto& piece : pieces) {
+        TBox2D box{};
+        piece->GetExtent(box);
+        if (!std::isfinite(box.minX) || !std::isfinite(box.minY) || !std::isfinite(box.maxX) || !std::isfinite(box.maxY))
+            return false;
+    }
+    return true;
+}
+
+// Values a damaged record may carry: every operation answers; with values
+// a drawing can show, the kerbs are finite, lie in the query extent and
+// are hit where they are drawn.
 TEST(Crossroad, ExtremeValuesDrawHitAndDragWithoutFault)
 {
     const double nan = std::nan("");
     const double kInf = std::numeric_limits<double>::infinity();
     platform::ImageCanvas canvas(200, 200);
-    const TDrawMode mode = pixelprobes::PixelMode(&canvas, DrawNormal, 100, 100);
+    const TDrawMode mode = pixelprobes::ApertureMode(&canvas, DrawNormal, 100, 100);
     for (const double v : {nan, kInf, 1e300, -5.0, 0.0, 2e30}) {
         SCOPED_TRACE(v);
         std::vector<std::unique_ptr<CDBLineArc>> all;
@@ -309,6 +330,17 @@ TEST(Crossroad, ExtremeValuesDrawHitAndDragWithoutFault)
         road->width = v;
         all.push_back(std::move(road));
         for (const auto& e : all) {
+            SCOPED_TRACE(e->name.toStdString());
+            if (classchecks::Drawable(v)) {
+                const QRect ink = classchecks::ExpectInkInsideExtent(*e, mode, canvas);
+                EXPECT_TRUE(FinitePieces(*e));
+                EXPECT_TRUE(e->GetQueryExtent().bounded);
+                ASSERT_FALSE(ink.isNull());
+                const QPoint kerb = classchecks::FirstPixelOf(canvas.Image(), pixelprobes::Rgb(e->penColor));
+                ASSERT_GE(kerb.x(), 0);
+                EXPECT_TRUE(e->HitTest(mode, mode.DeviceToDoc(TPosition2D(kerb.x(), kerb.y())), PickAperture))
+                    << "ink at " << kerb.x() << "," << kerb.y();
+            }
             for (const int kind : {int(DrawNormal), int(DrawXorHighlight)}) {
                 TDrawMode m = mode;
                 m.drawKind = kind;
@@ -321,8 +353,52 @@ TEST(Crossroad, ExtremeValuesDrawHitAndDragWithoutFault)
             e->MoveGrip(mode, {42, 50}, {30, 40}, 1);
             e->InsertVertex(mode, {5, 0});
             e->DeleteVertex(mode, {50, 50});
-            e->GetQueryExtent();
+            if (classchecks::Drawable(v)) {
+                SCOPED_TRACE("after the edits");
+                classchecks::ExpectInkInsideExtent(*e, mode, canvas);
+                EXPECT_TRUE(FinitePieces(*e));
+            }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A distance grip dragged onto the centre: the tangent points meet the
+// centre. The kerbs stay finite pieces within the arms' reach, are found
+// through the query extent and hit where they are drawn.
+TEST(Crossroad, ZeroCornerDistanceKeepsFiniteKerbs)
+{
+    CDBCross cross = Cross();
+    cross.cornerDistance = 0;
+    CDBThreefork tee = Tee();
+    tee.cornerDistance = 0;
+    struct Case {
+        const CDBCross* junction;
+        std::size_t pieces;
+    } cases[] = {{&cross, 12}, {&tee, 9}};
+    platform::ImageCanvas canvas(200, 200);
+    const TDrawMode mode = pixelprobes::ApertureMode(&canvas, DrawNormal, 50, 150);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.junction->name.toStdString());
+        TRoadPieces pieces;
+        c.junction->DrawRoad(pieces);
+        ASSERT_EQ(pieces.size(), c.pieces);
+        for (const auto& piece : pieces) {
+            TBox2D box{};
+            piece->GetExtent(box);
+            // The kerbs lie within width / 2 of the arms' rectangle.
+            EXPECT_GE(box.minX, -4.0 - 1e-9);
+            EXPECT_GE(box.minY, -4.0 - 1e-9);
+            EXPECT_LE(box.maxX, 104.0 + 1e-9);
+            EXPECT_LE(box.maxY, 104.0 + 1e-9);
+        }
+        const QRect ink = classchecks::ExpectInkInsideExtent(*c.junction, mode, canvas);
+        ASSERT_FALSE(ink.isNull());
+        const QPoint kerb = classchecks::FirstPixelOf(canvas.Image(), pixelprobes::Rgb(c.junction->penColor));
+        EXPECT_TRUE(c.junction->HitTest(mode, mode.DeviceToDoc(TPosition2D(kerb.x(), kerb.y())), PickAperture));
     }
 }
 

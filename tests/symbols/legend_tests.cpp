@@ -553,6 +553,10 @@ TEST(LegendInDrawing, AViewOfOnlyTheOverflowStillShowsIt)
 
 namespace {
 
+// Sizes and column counts a damaged record may carry draw without fault;
+// whatever they hold, the highlight draws the rectangle alone, the outline
+// kind marks both corners, and the query extent stays unbounded (the rows
+// run on below the rectangle, so no box holds them).
 TEST(Legend, ExtremeValuesDrawWithoutFault)
 {
     const double nan = std::nan("");
@@ -560,16 +564,36 @@ TEST(Legend, ExtremeValuesDrawWithoutFault)
     for (const double size : {nan, 1e300, -1e300, 0.0}) {
         for (const int columns : {0, -1, 1, 3, std::numeric_limits<std::int32_t>::max(),
                                   std::numeric_limits<std::int32_t>::min()}) {
-            CTuli legend(TPosition2D(0, 100), TPosition2D(1e30, -1e30));
-            legend.symbolWidth = size;
-            legend.symbolHeight = size;
-            legend.rowSpacing = size;
-            legend.nameGap = size;
-            legend.columnCount = columns;
-            legend.SetItems(Pointers(groups));
-            for (const int kind : {DrawNormal, DrawOutline, DrawXorHighlight, DrawErase}) {
-                Sheet sheet;
-                legend.Draw(sheet.Mode(kind));
+            SCOPED_TRACE(testing::Message() << "size " << size << " columns " << columns);
+            for (const TPosition2D far : {TPosition2D(1e30, -1e30), TPosition2D(60, 40)}) {
+                const bool onSheet = far.x == 60;
+                CTuli legend(TPosition2D(0, 100), far);
+                legend.symbolWidth = size;
+                legend.symbolHeight = size;
+                legend.rowSpacing = size;
+                legend.nameGap = size;
+                legend.columnCount = columns;
+                legend.SetItems(Pointers(groups));
+                EXPECT_FALSE(legend.GetQueryExtent().bounded);
+                for (const int kind : {DrawNormal, DrawOutline, DrawXorHighlight, DrawErase}) {
+                    Sheet sheet;
+                    legend.Draw(sheet.Mode(kind));
+                    if (!onSheet)
+                        continue;
+                    if (kind == DrawOutline) {
+                        const TPosition2D p1 = sheet.Mode().DocToDevice({0, 100});
+                        EXPECT_TRUE(pixelprobes::InkedNear(sheet.canvas.Image(), int(p1.x), int(p1.y)));
+                        const TPosition2D p2 = sheet.Mode().DocToDevice({60, 40});
+                        EXPECT_TRUE(pixelprobes::InkedNear(sheet.canvas.Image(), int(p2.x), int(p2.y)));
+                    }
+                    if (kind == DrawXorHighlight) {
+                        EXPECT_NE(sheet.At(30, 100), pixelprobes::kWhiteRgb);
+                        EXPECT_NE(sheet.At(60, 70), pixelprobes::kWhiteRgb);
+                        EXPECT_EQ(sheet.At(30, 70), pixelprobes::kWhiteRgb);
+                        legend.Draw(sheet.Mode(kind));
+                        EXPECT_EQ(pixelprobes::InkedPixels(sheet.canvas.Image()), 0);
+                    }
+                }
             }
         }
     }

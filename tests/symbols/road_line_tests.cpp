@@ -2,6 +2,9 @@
 // dragging, corner insertion and deletion, and its record.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "class_checks.h"
 #include "entity/line.h"
 #include "pixel_probes.h"
 #include "platform/canvas.h"
@@ -248,10 +251,16 @@ TEST(RoadLine, RecordIsTheDoubleLinesAndOlderLayoutsKeepRoadDefaults)
     ExpectVertices(oldestRoad.vertices, road.vertices);
 }
 
+// A damaged file may hold any vertex count. Whatever is drawn lies in the
+// query extent, the kerb is hit where it is drawn, and edits add or remove
+// whole corners.
 TEST(RoadLine, OffPatternVertexCountsDrawAndHitSafely)
 {
     platform::ImageCanvas canvas(400, 400);
-    const TDrawMode mode = pixelprobes::PixelMode(&canvas, DrawNormal, 200, 200);
+    const TDrawMode mode = pixelprobes::ApertureMode(&canvas, DrawNormal, 200, 200);
+    // The left kerb at the start: width / 2 to the left of (-150, 0) -> (-120, 40).
+    const TPosition2D kerbStart(-150.0 - 0.8 * 4, 0.6 * 4);
+    const TPosition2D blank(0.0, -150.0);
     for (int n = 0; n <= 9; ++n) {
         SCOPED_TRACE(testing::Message() << n << " vertices");
         Points points;
@@ -259,13 +268,39 @@ TEST(RoadLine, OffPatternVertexCountsDrawAndHitSafely)
             points.emplace_back(-150.0 + 30.0 * i, (i % 2) * 40.0);
         CDBLineArc road;
         road.vertices = points;
-        road.Draw(mode);
+        const QRect ink = classchecks::ExpectInkInsideExtent(road, mode, canvas);
+        const QImage drawn = canvas.Image().copy();
+        if (n >= 2) {
+            ASSERT_FALSE(ink.isNull());
+            const TPosition2D at = mode.DocToDevice(kerbStart);
+            EXPECT_GT(pixelprobes::CountNot(drawn, pixelprobes::kWhiteRgb, QRect(int(at.x) - 2, int(at.y) - 2, 5, 5)), 0);
+            EXPECT_TRUE(road.HitTest(mode, kerbStart, PickAperture));
+        }
+        const TPosition2D away = mode.DocToDevice(blank);
+        EXPECT_FALSE(pixelprobes::InkedNear(drawn, int(away.x), int(away.y)));
+        EXPECT_FALSE(road.HitTest(mode, blank, PickAperture));
         road.DrawGrips(mode);
-        road.HitTest(mode, {0, 0}, PickAperture);
+
+        const auto finite = [&road] {
+            for (const TPosition2D& v : road.vertices)
+                if (!std::isfinite(v.x) || !std::isfinite(v.y))
+                    return false;
+            return true;
+        };
         road.MoveGrip(mode, {-120, 40}, {-100, 60}, 1);
-        road.InsertVertex(mode, {-135, 20});
+        EXPECT_EQ(road.VertexCount(), n);
+        EXPECT_TRUE(finite());
+        const bool inserted = road.InsertVertex(mode, {-135, 20});
+        EXPECT_EQ(road.VertexCount(), n + (inserted ? 3 : 0));
+        if (n == 2)
+            EXPECT_TRUE(inserted);
+        const int before = road.VertexCount();
         road.DeleteVertex(mode, {-150, 0});
-        road.GetQueryExtent();
+        EXPECT_TRUE(road.VertexCount() == before || road.VertexCount() == before - 3) << road.VertexCount();
+        EXPECT_TRUE(finite());
+        SCOPED_TRACE("after the edits");
+        const QRect edited = classchecks::ExpectInkInsideExtent(road, mode, canvas);
+        EXPECT_EQ(edited.isNull(), road.VertexCount() < 2);
     }
 }
 
