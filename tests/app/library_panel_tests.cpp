@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -701,6 +702,9 @@ TEST_F(LibraryPanelTest, OnlyTheFillChoosersReadTheFillLibrary)
             auto& chooser = dynamic_cast<Tsetstylefm&>(dialog);
             dialog.show();
             panelBuilt = chooser.patternPanel() != nullptr;
+            // SPE_SCREENSHOT_DIR: each use's dialog as a PNG, to look at.
+            if (const QString dir = qEnvironmentVariable("SPE_SCREENSHOT_DIR"); !dir.isEmpty())
+                dialog.grab().save(dir + QStringLiteral("/chooser-%1.png").arg(int(c.use)));
             chooser.okbut()->click();
             return dialog.result();
         });

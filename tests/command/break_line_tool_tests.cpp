@@ -477,3 +477,24 @@ TEST(PolylineFamily, ADoubleClickAsTheWindowDeliversIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A repaint between the last move and the hand-over has already wiped the
+// rubber segment and the marks: Paint must not draw them back.
+TEST(PolylineTool, PaintAfterARepaintDrawsNothingBack)
+{
+    ToolHarness h;
+    h.SetTool(std::make_unique<CCreateBreakLine>());
+    h.Play(Vertex({0.0, 0.0}, 1));
+    h.Play(Vertex({30.0, 0.0}, 1));
+    h.Play(Move({30.5, 20.0}));
+    auto* tool = h.ToolAs<CCreateBreakLine>();
+    ASSERT_TRUE(tool->guideDrawn);
+    h.Repaint();
+    tool->Paint(h.View());
+    EXPECT_TRUE(SameImage(h.FrontImage(), h.BackBuffer()));
+    EXPECT_FALSE(tool->guideDrawn);
+}
+
+}  // namespace
