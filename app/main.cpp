@@ -40,7 +40,6 @@ int main(int argc, char** argv)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         main.resize(screen->availableGeometry().size());
     main.showMaximized();
-    start.Listen(main);
     // A start without a drawing shows an empty one, ready to draw on; the
     // settings dialog comes with every later new drawing (and a command-line
     // name without a file).
@@ -51,5 +50,7 @@ int main(int argc, char** argv)
         app::InstallNewDrawingSettings(main);
         start.OpenCommandLineFile(main, path);
     }
+    // Drawings of later starts made during the splash open after this one's.
+    start.Listen(main);
     return application.exec();
 }

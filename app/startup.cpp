@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <exception>
+#include <utility>
 
 #include "app/branding.h"
 #include "app/main_window.h"
@@ -123,6 +124,9 @@ void TKvpmtStart::StartUpdateCheck()
 void TKvpmtStart::Listen(Tmainfm& main)
 {
     main_ = &main;
+    const QStringList waiting = std::exchange(pending_, {});
+    for (const QString& path : waiting)
+        OpenCommandLineFile(main, path);
 }
 
 void TKvpmtStart::ServeRequests()
@@ -140,6 +144,9 @@ void TKvpmtStart::ServeRequests()
                 main_->raise();
                 main_->activateWindow();
                 OpenCommandLineFile(*main_, path);
+            } else if (!path.isEmpty()) {
+                // Still in the splash: kept until the main window is up.
+                pending_ << path;
             }
         });
     }

@@ -44,7 +44,8 @@ public:
     // settings file) and the runner of its notice.
     void SetUpdateCheckTuning(std::function<void(TUpdateCheckSettings&)> tune) { tuneUpdate_ = std::move(tune); }
     void SetUpdateNoticeRunner(app::UpdateNoticeRunner runner) { noticeRunner_ = std::move(runner); }
-    // The requests of later starts reach `main` from now on.
+    // The requests of later starts reach `main` from now on; those that came
+    // before it existed (during the splash) are opened now, in order.
     void Listen(Tmainfm& main);
     // Opens the drawing when the path is not empty; a drawing that cannot be
     // read is reported and the program goes on. Always true.
@@ -60,6 +61,8 @@ private:
     QLocalServer* server_ = nullptr;
     Tmainfm* main_ = nullptr;
     std::function<void(const QString&)> observer_;
+    // Paths of later starts heard before the main window existed.
+    QStringList pending_;
     // Receives the check's finding on the GUI thread; gone with start-up.
     std::unique_ptr<QObject> noticeContext_;
     QPointer<TAutoUpdate> updateCheck_;

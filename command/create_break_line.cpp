@@ -120,6 +120,8 @@ int CCreateBreakLine::ConstrainVertex(TDrawMode& view, TEntitySpan entities, TEn
                                       int modifier, TPosition2D& point)
 {
     const TPosition2D last = lastVertex;
+    // The guide shows only a point bent onto it; any other outcome clears it.
+    guideWanted = false;
     if (SnapToEntity(last, point, entities, view)) {
         double tolerance = 0;
         if (view.PickTolerance(PickAperture, tolerance) && snapPoint.DistanceTo(point) < tolerance) {
@@ -310,8 +312,23 @@ void CCreateBreakLine::Paint(TDrawMode view)
         keyInput->visible = false;
         PublishKeyInput();
     }
-    if (clickCount > 0)
+    if (PolylinePaintWatch().Pending()) {
+        // A repaint since the last move has wiped everything drawn in XOR.
+        alignMarkYDrawn = alignMarkXDrawn = snapMarkDrawn = guideDrawn = false;
+    } else if (clickCount > 0) {
         DrawRubberSegment(cursorPoint, view);
+    }
+    EraseMarks(view);
+}
+
+void CCreateBreakLine::EraseMarks(TDrawMode& view)
+{
+    alignMarkYWanted = false;
+    alignMarkXWanted = false;
+    DrawAlignMarks(false, view);
+    snapMarkWanted = false;
+    guideWanted = false;
+    DrawSnapMarks(false, view);
 }
 
 TKeyInputPanel* CCreateBreakLine::ShowKeyInput()

@@ -43,7 +43,8 @@ public:
     // the angle step, else 0.
     int KeyDown(TDrawMode& view, Tpmtgra* drawing, std::uint16_t& key, int modifier) override;
     int Cancel(TDrawMode& view) override;
-    // Hides the panel and erases the rubber segment.
+    // Hides the panel and erases the rubber segment and every mark, before
+    // the tool hands over or opens a dialog.
     void Paint(TDrawMode view) override;
     int LButtonUp(TDrawMode& view, Tpmtgra* drawing, int modifier, TPosition2D& point) override;
     // A polyline of the vertices so far; null below two.
@@ -75,6 +76,9 @@ public:
     int AlignWithVertices(TDrawMode& view, TPosition2D& point, double aperture);
     bool SnapToPerpendicularGuide(TPosition2D last, TPosition2D& point, TDrawMode& view, TEntitySpan entities);
     void DrawAlignMarks(bool reset, TDrawMode& view);
+    // Takes the alignment crosses, the snap cross and the guide ray off
+    // the screen.
+    void EraseMarks(TDrawMode& view);
     void ResetKeyInput(TKeyInputPanel* panel);
     // Digits (keypad too) and '.' append, Escape empties, Backspace removes
     // the last character; other keys change nothing.

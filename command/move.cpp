@@ -357,14 +357,8 @@ void CMove::ConstrainPolylineEnd(TDrawMode& view, Tpmtgra& drawing, CEntity& ent
     // The extension of the end segment through the vertex's old place.
     bool extended = false;
     TPosition2D candidate = currentPoint;
-    guideWanted = false;
-    if (modifier == 0 && SnapToLineExtension(anchor, pressPoint, view, candidate)) {
-        guideLine.start = anchor;
-        guideLine.end = candidate;
-        guideWanted = true;
+    if (modifier == 0 && SnapToLineExtension(anchor, pressPoint, view, candidate))
         extended = true;
-    }
-    DrawSnapMarks(false, view);
 
     if (!endTool_)
         endTool_ = std::make_unique<CCreateBreakLine>();
@@ -375,15 +369,23 @@ void CMove::ConstrainPolylineEnd(TDrawMode& view, Tpmtgra& drawing, CEntity& ent
     const TEntityList near = EntitiesNearPoint(drawing, view, currentPoint);
     const TEntityList nearAnchor = EntitiesNearPoint(drawing, view, anchor);
     const int answer = endTool_->ConstrainVertex(view, near, nearAnchor, modifier, constrained);
+
+    // Each guide stays only while the point it leads to is the one taken.
+    guideWanted = false;
+    if (answer == 0) {
+        currentPoint = constrained;
+    } else if (extended) {
+        currentPoint = candidate;
+        guideLine.start = anchor;
+        guideLine.end = candidate;
+        guideWanted = true;
+        endTool_->guideWanted = false;
+    } else if (answer == 1) {
+        currentPoint = constrained;
+    }
+    DrawSnapMarks(false, view);
     endTool_->DrawAlignMarks(false, view);
     endTool_->DrawSnapMarks(false, view);
-
-    if (answer == 0)
-        currentPoint = constrained;
-    else if (extended)
-        currentPoint = candidate;
-    else if (answer == 1)
-        currentPoint = constrained;
 }
 
 // ---------------------------------------------------------------------------

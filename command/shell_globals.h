@@ -28,6 +28,8 @@ void RepaintFrontBuffer(platform::FrontBuffer& front, const QImage& backBuffer);
 class TPaintWatch {
 public:
     bool Check();
+    // A repaint since the handler's previous call, without taking note of it.
+    bool Pending() const { return seen_ && saved_ != PaintCount; }
 
 private:
     bool seen_ = false;

@@ -232,7 +232,10 @@ void Tsetstylefm::showEvent(QShowEvent* event)
 {
     app::CentreOnScreen(this);
     ClearLineStyleMarks();
-    BuildPatternPanel();
+    // A pen style never needs the fill library: it is not read then, so a
+    // damaged category cannot warn over the line styles.
+    if (styleMode == 'b')
+        BuildPatternPanel();
     resultPattern_.reset();
     QDialog::showEvent(event);
 }

@@ -75,7 +75,7 @@ public:
     // The caller asked for the custom pattern tab.
     bool CustomTabWanted() const { return customTabWanted_; }
     // The fill-pattern library panel of the custom tab, from the first show
-    // to the dialog's end; null before.
+    // in fill mode to the dialog's end; null before and in pen mode.
     TMadeTukuPnl* patternPanel() const { return patternPanel_; }
 
     QTabWidget* PageStyleSet() const { return PageStyleSet_; }

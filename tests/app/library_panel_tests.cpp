@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -668,3 +669,54 @@ TEST_F(LibraryPanelTest, MainWindowShowsTheOpenCategorysThumbnailsBetweenItsHead
     }
     EXPECT_EQ(TShowplace().ColumnCount(box->width()), 2);
 }
+
+namespace {
+
+// The style chooser reads the fill library only where its custom tab is
+// shown: picking a line style leaves a damaged category unread and silent.
+TEST_F(LibraryPanelTest, OnlyTheFillChoosersReadTheFillLibrary)
+{
+    const QString fill = FillLibraryPath();
+    WriteIndexAt(fill, {{QStringLiteral("损坏"), QStringLiteral("Tuku0.htk")}});
+    // Claims two blocks, holds the first and half of the second.
+    QByteArray damaged = CategoryBytes({2, 3});
+    damaged.chop(9);
+    WriteBytes(QFileInfo(fill).absolutePath() + QStringLiteral("/Tuku0.htk"), damaged);
+    struct Case {
+        const char* name;
+        TStyleChooserUse use;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"property dialog pen style", TStyleChooserUse::PropertyPen, false},
+        {"settings grid pen style", TStyleChooserUse::SettingsGridPen, false},
+        {"property dialog fill style", TStyleChooserUse::PropertyFill, true},
+        {"main window fill style", TStyleChooserUse::MainFill, true},
+        {"fill library manager", TStyleChooserUse::FillLibrary, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = messages_.Messages().size();
+        bool panelBuilt = false;
+        app::ScopedModalRunner runner([&](QDialog& dialog) {
+            auto& chooser = dynamic_cast<Tsetstylefm&>(dialog);
+            dialog.show();
+            panelBuilt = chooser.patternPanel() != nullptr;
+            // SPE_SCREENSHOT_DIR: each use's dialog as a PNG, to look at.
+            if (const QString dir = qEnvironmentVariable("SPE_SCREENSHOT_DIR"); !dir.isEmpty())
+                dialog.grab().save(dir + QStringLiteral("/chooser-%1.png").arg(int(c.use)));
+            chooser.okbut()->click();
+            return dialog.result();
+        });
+        Tsetstylefm chooser;
+        chooser.PrepareFor(c.use, 3);
+        app::RunModal(chooser);
+        EXPECT_EQ(panelBuilt, c.reads);
+        const std::size_t warnings = messages_.Messages().size() - before;
+        EXPECT_EQ(warnings, c.reads ? 1u : 0u);
+        if (warnings > 0)
+            EXPECT_TRUE(messages_.Messages().back().text.contains(QStringLiteral("图库文件已损坏")));
+    }
+}
+
+}  // namespace

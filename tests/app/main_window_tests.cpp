@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QLocalSocket>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUuid>
 #include <deque>
 
 #include "app/about_box.h"
@@ -540,6 +543,49 @@ TEST_F(MainWindowTest, CommandLinePathsOpenWholeAndUnreadableOnesAreReported)
     EXPECT_EQ(Captions().last(), missing);
     EXPECT_EQ(main_->RecentFiles().Paths().size(), 1u);
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// A later start hands its drawing over while this one still shows its
+// splash (no main window yet): the drawing is kept and opens once the main
+// window is up; a request after that opens at once.
+TEST_F(MainWindowTest, ADrawingHandedOverDuringTheSplashOpensOnceTheMainWindowIsUp)
+{
+    const QByteArray previousKey = qgetenv("SPE_INSTANCE_KEY");
+    qputenv("SPE_INSTANCE_KEY", QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8());
+    const QString early = WriteDrawing("during splash.pmt", 1);
+    const QString late = WriteDrawing("afterwards.pmt", 2);
+    {
+        TKvpmtStart start;
+        QStringList heard;
+        start.SetRequestObserver([&](const QString& path) { heard << path; });
+        ASSERT_TRUE(start.Start());
+        auto send = [&](const QString& path) {
+            QLocalSocket socket;
+            socket.connectToServer(TKvpmtStart::InstanceKey());
+            ASSERT_TRUE(socket.waitForConnected(5000));
+            socket.write(path.toUtf8() + '\n');
+            socket.waitForBytesWritten(5000);
+            const qsizetype before = heard.size();
+            QDeadlineTimer deadline(20000);
+            while (heard.size() == before && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            socket.disconnectFromServer();
+        };
+        send(early);
+        ASSERT_EQ(heard, QStringList({early}));
+        EXPECT_TRUE(main_->Documents().isEmpty());
+        start.Listen(*main_);
+        EXPECT_EQ(Captions(), QStringList({early}));
+        send(late);
+        EXPECT_EQ(Captions(), QStringList({early, late}));
+        // Listening again opens nothing twice.
+        start.Listen(*main_);
+        EXPECT_EQ(Captions().size(), 2);
+    }
+    if (previousKey.isEmpty())
+        qunsetenv("SPE_INSTANCE_KEY");
+    else
+        qputenv("SPE_INSTANCE_KEY", previousKey);
 }
 
 void SendMouse(QWidget* box, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos)

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "command/create_break_line.h"
+#include "command/create_polygon.h"
 #include "command/shell_globals.h"
+#include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/polyline.h"
 #include "platform/screen_cursor.h"
@@ -375,6 +378,123 @@ TEST(PolylineTool, PaintHidesThePanelAndErasesTheRubberSegment)
     EXPECT_TRUE(h.KeyInput().visible);
     h.SetTool(nullptr);
     EXPECT_FALSE(h.KeyInput().visible);
+}
+
+}  // namespace
+
+namespace {
+
+// After a move bent onto the perpendicular guide of the previous segment,
+// a move whose point is not on the guide must take the guide off: the
+// screen equals that of the same move made without the guide move first.
+TEST(PolylineTool, TheGuideGoesWhenThePointIsNotBentOntoIt)
+{
+    struct Case {
+        const char* name;
+        TPosition2D pointer;
+        int modifier;
+    };
+    const Case cases[] = {
+        {"Shift held at the guide", {30.5, 20.0}, 1},
+        {"Ctrl held at the guide", {30.5, 20.0}, 2},
+        {"own first vertex caught", {0.4, -0.3}, 0},
+        {"own segment midpoint caught", {15.3, 0.4}, 0},
+        {"drawing's end point caught", {49.7, -20.3}, 0},
+        {"foot on a drawing segment caught", {10.2, -19.7}, 1},
+    };
+    auto play = [](ToolHarness& h, bool guideFirst, const Case& c) {
+        h.Drawing().AddEntity(std::make_unique<CLine>(TPosition2D(-50.0, -20.0), TPosition2D(50.0, -20.0)));
+        h.Render();
+        h.Repaint();
+        h.SetTool(std::make_unique<CCreateBreakLine>());
+        h.Play(Vertex({0.0, 0.0}, 1));
+        h.Play(Vertex({30.0, 0.0}, 1));
+        if (guideFirst) {
+            h.Play(Move({30.5, 20.0}));
+            auto* tool = h.ToolAs<CCreateBreakLine>();
+            EXPECT_TRUE(tool->guideWanted && tool->guideDrawn) << "the guide move shows the guide";
+        }
+        h.Play(Move(c.pointer, c.modifier));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolHarness withGuide;
+        play(withGuide, true, c);
+        ToolHarness direct;
+        play(direct, false, c);
+        auto* tool = withGuide.ToolAs<CCreateBreakLine>();
+        EXPECT_FALSE(tool->guideWanted);
+        EXPECT_FALSE(tool->guideDrawn);
+        ExpectPoint(tool->cursorPoint, direct.ToolAs<CCreateBreakLine>()->cursorPoint);
+        EXPECT_TRUE(SameImage(withGuide.FrontImage(), direct.FrontImage()));
+    }
+}
+
+// The window turns the second press of a double click into the double-click
+// event and hands the tool its double click and then the press: each press
+// fixes a vertex, and the re-render between them wipes the XOR segments,
+// which the next move draws again in the normal pen.
+TEST(PolylineFamily, ADoubleClickAsTheWindowDeliversIt)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CCreateBreakLine>()> make;
+        int builtType;
+    };
+    const Case cases[] = {
+        {"polyline", [] { return std::make_unique<CCreateBreakLine>(); }, EtBreakLine},
+        {"polygon", [] { return std::make_unique<CCreatePolygon>(); }, EtPolygon},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolHarness h;
+        h.SetTool(c.make());
+        auto* tool = h.ToolAs<CCreateBreakLine>();
+        h.Play(Vertex({-30.0, 0.0}, 1));
+        h.Play(Vertex({0.0, 0.0}, 1));
+        h.Play(Move({0.0, 25.0}, 1));
+        h.Play(DoubleClickAt({0.0, 25.0}, 1));
+        EXPECT_TRUE(tool->dblClicked);
+        EXPECT_EQ(tool->clickCount, 4);
+        const std::vector<TPosition2D> expected{{-30.0, 0.0}, {0.0, 0.0}, {0.0, 25.0}, {0.0, 25.0}};
+        ASSERT_EQ(tool->vertices.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ExpectPoint(tool->vertices[i], expected[i]);
+        EXPECT_FALSE(h.Finished());
+        // The re-render took the fixed segments off; the next move brings
+        // them back in the normal pen under the one rubber segment.
+        h.Play(Move({20.0, 25.0}, 1));
+        const QImage screen = FrontWithoutMarks(h, *tool);
+        ToolHarness reference;
+        reference.Drawing().AddEntity(std::make_unique<CBreakLine>(tool->vertices));
+        reference.Render();
+        EXPECT_TRUE(SameImage(screen, reference.BackBuffer()));
+        h.Play(RightPress());
+        ASSERT_TRUE(h.Finished());
+        ASSERT_EQ(h.Drawing().GetCount(), 1);
+        EXPECT_EQ(h.Drawing().Entities().front()->GetTypeId(), c.builtType);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A repaint between the last move and the hand-over has already wiped the
+// rubber segment and the marks: Paint must not draw them back.
+TEST(PolylineTool, PaintAfterARepaintDrawsNothingBack)
+{
+    ToolHarness h;
+    h.SetTool(std::make_unique<CCreateBreakLine>());
+    h.Play(Vertex({0.0, 0.0}, 1));
+    h.Play(Vertex({30.0, 0.0}, 1));
+    h.Play(Move({30.5, 20.0}));
+    auto* tool = h.ToolAs<CCreateBreakLine>();
+    ASSERT_TRUE(tool->guideDrawn);
+    h.Repaint();
+    tool->Paint(h.View());
+    EXPECT_TRUE(SameImage(h.FrontImage(), h.BackBuffer()));
+    EXPECT_FALSE(tool->guideDrawn);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "command/create_all_entity.h"
 #include "command/create_arc.h"
 #include "command/create_bezier_line.h"
 #include "command/create_break_line.h"
 #include "entity/arc.h"
+#include "entity/line.h"
 #include "entity/mixed_polyline.h"
 #include "entity/polyline.h"
 #include "tool_harness.h"
@@ -178,6 +181,55 @@ TEST(MixedPolylineTool, SubToolRubberBandLeavesNoTrace)
         tool->subCommand->Paint(view);
         EXPECT_TRUE(SameImage(h.FrontImage(), h.BackBuffer()));
         tool->subCommand->Paint(view);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The polyline piece's marks on screen when the user switches to another
+// piece: the alignment cross, the snap cross on a drawing segment, the
+// perpendicular guide. After the switch the screen holds the drawing and
+// the fixed segments of the piece, nothing more.
+TEST(MixedPolylineTool, ASwitchTakesThePolylinePiecesMarksOffTheScreen)
+{
+    struct Mark {
+        const char* name;
+        std::vector<TPosition2D> clicks;
+        TPosition2D pointer;
+        int modifier;
+        bool CCreateBreakLine::*drawn;
+    };
+    const Mark marks[] = {
+        {"snap cross", {{10.0, -10.0}}, {10.3, 40.4}, 1, &CCreateBreakLine::snapMarkDrawn},
+        {"alignment cross", {{0.0, 0.0}, {40.0, 0.0}, {40.0, 30.0}, {20.0, 30.0}}, {0.5, 12.0}, 1,
+         &CCreateBreakLine::alignMarkXDrawn},
+        {"guide ray", {{0.0, 0.0}, {30.0, 0.0}}, {30.5, 20.0}, 0, &CCreateBreakLine::guideDrawn},
+    };
+    const int nextPieces[] = {CmdCreateBreakLine, CmdCreateArc, CmdCreateBezierLine};
+    for (const Mark& m : marks) {
+        for (const int next : nextPieces) {
+            SCOPED_TRACE(std::string(m.name) + ", then piece " + std::to_string(next));
+            ToolHarness h;
+            h.Drawing().AddEntity(std::make_unique<CBreakLine>(std::vector<TPosition2D>{{-60.0, 40.0}, {60.0, 40.0}}));
+            h.Render();
+            h.Repaint();
+            h.Host().transformCommandAnswers = {{kChoose, next}};
+            h.SetTool(std::make_unique<CCreateAllEntity>());
+            auto* tool = h.ToolAs<CCreateAllEntity>();
+            for (const TPosition2D& p : m.clicks)
+                h.Play(Vertex(p));
+            h.Play(Move(m.pointer, m.modifier));
+            auto* piece = dynamic_cast<CCreateBreakLine*>(tool->subCommand.get());
+            ASSERT_NE(piece, nullptr);
+            ASSERT_TRUE(piece->*m.drawn) << "the mark is on screen before the switch";
+            const QImage expected = h.BackWithXorSegments(m.clicks);
+            h.Play(RightPress());
+            ASSERT_NE(tool->subCommand->GetId(), CmdCreateAllEntity);
+            EXPECT_EQ(tool->subCommand->GetId(), next);
+            EXPECT_TRUE(SameImage(h.FrontImage(), expected));
+        }
     }
 }
 

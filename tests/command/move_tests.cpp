@@ -676,7 +676,8 @@ TEST_F(MoveTest, DoubleClickOpensPropertiesThenTheNextMoveFinishes)
     host.active = &d;
     TToolHost* previous = SetToolHost(&host);
 
-    h.Play({DoubleClick(), Press({-10.0, 0.0}), Release({-10.0, 30.0})});
+    // The double-click event stands for the second press.
+    h.Play({DoubleClick({-10.0, 0.0}), Release({-10.0, 30.0})});
     ASSERT_EQ(host.propertiesRequests.size(), 1u);
     EXPECT_EQ(host.propertiesRequests[0], (TEntityList{b, a}));
     EXPECT_FALSE(h.Finished()) << "press and release after the double click are ignored";
@@ -759,6 +760,58 @@ TEST_F(MoveTest, TranslateCopyZeroOffsetWithoutCopiesChangesNothing)
     TDrawMode view = h.View();
     temporary.TranslateCopy(&d, view);
     EXPECT_FALSE(d.modified);
+}
+
+}  // namespace
+
+namespace {
+
+// Dragging a polyline's end: after a move bent onto the perpendicular guide
+// at the fixed end, a move whose point is not the guide's (Shift or Ctrl
+// held, or a key point caught) takes the guide off; the screen equals that
+// of the same move made without the guide move first.
+TEST(MoveGuide, TheGuideGoesWhenTheDraggedEndIsNotBentOntoIt)
+{
+    struct Case {
+        const char* name;
+        TPosition2D pointer;
+        int modifier;
+    };
+    const Case cases[] = {
+        {"Shift held at the guide", {-45.3, 5.0}, 1},
+        {"Ctrl held at the guide", {-45.3, 5.0}, 2},
+        {"a vertex of the polyline caught", {-40.2, -19.8}, 0},
+    };
+    auto play = [](ToolHarness& g, bool guideFirst, const Case& c) {
+        g.SetReplacement([] { return std::make_unique<CMove>(); });
+        g.SetTool(std::make_unique<CMove>());
+        Tpmtgra& d = g.Drawing();
+        d.AddToSelection(AddPolyline(d, {{-40.0, -20.0}, {-30.0, -10.0}, {-20.0, -5.0}}));
+        g.Render();
+        g.Repaint();
+        g.Play({Move({-20.0, -5.0}), Press({-20.0, -5.0})});
+        if (guideFirst)
+            g.Play(Move({-45.3, 5.0}));
+        g.Play(Move(c.pointer, c.modifier));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolHarness withGuide(400, 300);
+        play(withGuide, true, c);
+        ToolHarness direct(400, 300);
+        play(direct, false, c);
+        auto* tool = withGuide.ToolAs<CMove>();
+        ASSERT_NE(tool, nullptr);
+        EXPECT_TRUE(Near(tool->currentPoint, direct.ToolAs<CMove>()->currentPoint));
+        EXPECT_TRUE(SameImage(withGuide.FrontImage(), direct.FrontImage()));
+    }
+    // The guide move itself bends the end onto the perpendicular at the
+    // fixed end (x + y = -40 there).
+    ToolHarness g(400, 300);
+    play(g, false, {"guide", {-45.3, 5.0}, 0});
+    const TPosition2D bent = g.ToolAs<CMove>()->currentPoint;
+    EXPECT_NEAR(bent.x + bent.y, -40.0, 1e-6);
+    EXPECT_GT(bent.DistanceTo({-45.3, 5.0}), 0.1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command/shell_globals.h"
+#include "entity/line.h"
 #include "platform/screen_cursor.h"
 
 namespace toolharness {
@@ -10,6 +11,8 @@ namespace toolharness {
 bool RecordingHost::ShowEntityProperties(TEntityList& entities)
 {
     propertiesRequests.push_back(entities);
+    if (onModal)
+        onModal();
     return propertiesAnswer;
 }
 
@@ -53,6 +56,8 @@ int RecordingHost::AskTransformCommand(const QPoint& topLeft, int& selectedComma
 {
     const std::size_t index = transformCommandPositions.size();
     transformCommandPositions.push_back(topLeft);
+    if (onModal)
+        onModal();
     if (index >= transformCommandAnswers.size())
         return 2;
     selectedCommandId = transformCommandAnswers[index].second;
@@ -62,6 +67,11 @@ int RecordingHost::AskTransformCommand(const QPoint& topLeft, int& selectedComma
 std::vector<ToolEvent> Click(TPosition2D p, int modifier)
 {
     return {Press(p, modifier), Release(p, modifier)};
+}
+
+std::vector<ToolEvent> DoubleClickAt(TPosition2D p, int modifier)
+{
+    return {Press(p, modifier), Release(p, modifier), DoubleClick(p, modifier), Release(p, modifier)};
 }
 
 std::vector<ToolEvent> Type(const QString& text)
@@ -132,6 +142,17 @@ void ToolHarness::Repaint()
     crosshair_.Wiped();
 }
 
+QImage ToolHarness::BackWithXorSegments(const std::vector<TPosition2D>& points)
+{
+    platform::FrontBuffer copy(width_, height_);
+    copy.CopyFrom(back_.Image());
+    TDrawMode view = View(DrawXorHighlight);
+    view.canvas = &copy.GetCanvas();
+    for (std::size_t i = 1; i < points.size(); ++i)
+        CLine(points[i - 1], points[i]).Draw(view);
+    return copy.Image().copy();
+}
+
 void ToolHarness::Play(const std::vector<ToolEvent>& events)
 {
     for (const ToolEvent& e : events)
@@ -192,11 +213,19 @@ void ToolHarness::Play(const ToolEvent& event)
         }
         return;
     }
-    case EventKind::DoubleClick:
+    case EventKind::DoubleClick: {
+        // As the window: the double click, a fresh screen, then the press.
         tool_->DblClick();
         Render();
         Repaint();
-        return;
+        TDrawMode view = View();
+        if (pressMarksModified)
+            drawing_.SetModified(true);
+        if (withCrosshair)
+            crosshair_.LButtonDown(view, &drawing_, 0, point);
+        tool_->LButtonDown(view, &drawing_, event.modifier, point);
+        break;
+    }
     case EventKind::Key: {
         TDrawMode view = View(DrawNormal);
         std::uint16_t key = event.key;

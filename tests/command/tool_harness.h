@@ -41,6 +41,8 @@ public:
     // Property dialog: the answer, and what each call was given.
     bool propertiesAnswer = true;
     std::vector<TEntityList> propertiesRequests;
+    // Runs while a dialog is up, to look at the screen under it.
+    std::function<void()> onModal;
     // Transform dialogs: the answer and the values written on OK.
     bool transformAnswer = true;
     TPosition2D moveOffset;
@@ -107,9 +109,11 @@ inline ToolEvent Release(TPosition2D p, int modifier = 0)
 {
     return {EventKind::LeftUp, p, modifier, 0};
 }
-inline ToolEvent DoubleClick()
+// The window's double-click event: it stands for the second press, so the
+// tool gets its double click and then that press.
+inline ToolEvent DoubleClick(TPosition2D p = {}, int modifier = 0)
 {
-    return {EventKind::DoubleClick, {}, 0, 0};
+    return {EventKind::DoubleClick, p, modifier, 0};
 }
 inline ToolEvent Key(std::uint16_t key, int modifier = 0)
 {
@@ -117,6 +121,9 @@ inline ToolEvent Key(std::uint16_t key, int modifier = 0)
 }
 // A left click: press then release at the point.
 std::vector<ToolEvent> Click(TPosition2D p, int modifier = 0);
+// A double click as the window delivers it: press, release, the
+// double-click event (the tool's double click and the second press), release.
+std::vector<ToolEvent> DoubleClickAt(TPosition2D p, int modifier = 0);
 // One key event per character of digits and '.' (codes 48..57 and 190).
 std::vector<ToolEvent> Type(const QString& text);
 
@@ -173,6 +180,9 @@ public:
     void Render();
     void Repaint();
     const QImage& BackBuffer() const { return back_.Image(); }
+    // The back buffer with the segment between each two consecutive points
+    // XOR-drawn on its own, as the polyline tools leave their fixed segments.
+    QImage BackWithXorSegments(const std::vector<TPosition2D>& points);
     const QImage& FrontImage() const { return front_.Image(); }
     platform::FrontBuffer& Front() { return front_; }
 

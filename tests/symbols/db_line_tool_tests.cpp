@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "document/edit_operations.h"
 #include "entity/entity_factory.h"
 #include "entity/line.h"
+#include "entity/polyline.h"
+#include "geometry/box.h"
 #include "symbols/entities/double_line.h"
 #include "symbols/entities/double_line_arrow.h"
 #include "symbols/tools/create_arrow_db_line.h"
@@ -171,6 +174,89 @@ TEST(ParallelLineTool, CloseSetsTheFlagOfSelectedParallelLines)
     drawing.AddToSelection(arrow);
     EXPECT_FALSE(edit::CloseSelected(drawing));
     EXPECT_FALSE(arrow->closed);
+}
+
+}  // namespace
+
+namespace {
+
+// Under the property dialog the screen holds the drawing and the fixed
+// segments only: the rubber segment, the alignment cross, the snap cross
+// and the guide ray are gone before the dialog opens.
+TEST(ParallelLineTool, NoRubberSegmentOrMarkStaysUnderTheDialog)
+{
+    struct Mark {
+        const char* name;
+        Points clicks;
+        TPosition2D pointer;
+        int modifier;
+        bool CCreateBreakLine::*drawn;
+    };
+    const Mark marks[] = {
+        {"alignment cross", {{0.0, 0.0}, {40.0, 0.0}, {40.0, 30.0}, {20.0, 30.0}}, {0.5, 12.0}, 1,
+         &CCreateBreakLine::alignMarkXDrawn},
+        {"snap cross", {{10.0, -10.0}, {20.0, -10.0}}, {10.3, 40.4}, 1, &CCreateBreakLine::snapMarkDrawn},
+        {"guide ray", {{0.0, 0.0}, {30.0, 0.0}}, {30.5, 20.0}, 0, &CCreateBreakLine::guideDrawn},
+    };
+    for (const TTool& t : kTools) {
+        for (const Mark& m : marks) {
+            SCOPED_TRACE(std::string(t.name) + ", " + m.name);
+            ToolHarness h;
+            h.Drawing().AddEntity(std::make_unique<CBreakLine>(std::vector<TPosition2D>{{-60.0, 40.0}, {60.0, 40.0}}));
+            h.Render();
+            h.Repaint();
+            h.SetTool(MakeTool(t));
+            h.Play(Vertices(m.clicks));
+            h.Play(Move(m.pointer, m.modifier));
+            auto* tool = h.ToolAs<CCreateBreakLine>();
+            ASSERT_TRUE(tool->*m.drawn) << "the mark is on screen before the right click";
+            const QImage expected = h.BackWithXorSegments(m.clicks);
+            QImage underDialog;
+            h.Host().propertiesAnswer = false;
+            h.Host().onModal = [&] { underDialog = h.FrontImage().copy(); };
+            h.Play(RightPress());
+            ASSERT_EQ(h.Host().propertiesRequests.size(), 1u);
+            EXPECT_TRUE(SameImage(underDialog, expected));
+        }
+    }
+}
+
+// The window's double click: the second press is the double-click event,
+// and the tool gets both presses, so the vertex is fixed twice. The wide
+// line built from it is whole and drawn where its centre line runs.
+TEST(ParallelLineTool, ADoubleClickAsTheWindowDeliversIt)
+{
+    for (const TTool& t : kTools) {
+        SCOPED_TRACE(t.name);
+        ToolHarness h;
+        h.SetTool(MakeTool(t));
+        h.Play(Vertices({{-40.0, 0.0}, {0.0, 0.0}}));
+        h.Play(Move({0.0, 30.0}, 1));
+        h.Play(DoubleClickAt({0.0, 30.0}, 1));
+        auto* tool = h.ToolAs<CCreateBreakLine>();
+        ASSERT_EQ(tool->vertices.size(), 4u);
+        EXPECT_FALSE(h.Finished());
+        h.Play(RightPress());
+        ASSERT_TRUE(h.Finished());
+        ASSERT_EQ(h.Drawing().GetCount(), 1);
+        auto* made = dynamic_cast<CBreakLine*>(h.Drawing().Entities().front().get());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetTypeId(), t.typeCode);
+        ExpectVertices(*made, {{-40.0, 0.0}, {0.0, 0.0}, {0.0, 30.0}, {0.0, 30.0}});
+        // Ink on the centre line of both segments, none far off it.
+        const QImage& screen = h.BackBuffer();
+        for (const TPosition2D p : {TPosition2D(-20.0, 0.0), TPosition2D(0.0, 15.0)}) {
+            const TPosition2D d = h.DeviceOf(p);
+            int ink = 0;
+            for (int dy = -6; dy <= 6; ++dy)
+                for (int dx = -6; dx <= 6; ++dx)
+                    ink += (screen.pixel(int(d.x) + dx, int(d.y) + dy) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+            EXPECT_GT(ink, 0) << p.x << "," << p.y;
+        }
+        TBox2D box;
+        made->GetExtent(box);
+        EXPECT_TRUE(BoxIsFinite(box));
+    }
 }
 
 }  // namespace
