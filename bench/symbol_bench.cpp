@@ -3,7 +3,10 @@
 // drawing of primitives of the same count, which is the baseline: a full
 // view, a zoomed view culled through the spatial index, picks and snaps at
 // random points through the index, a save to memory, a load, and a deep
-// copy. Run side by side with
+// copy. The full view also has a raw baseline: the symbols' own drawing
+// recorded once, outside the timing, as the primitives it draws (with their
+// pens, brushes and realised fonts) and drawn straight with QPainter on the
+// same image. Run side by side with
 //   ./bench/spe_bench --benchmark_filter=BM_Symbols --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -22,6 +25,11 @@
 #include "geometry/draw_mode.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
+#include "platform/measuring_canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -184,6 +192,301 @@ void DeepCopy(benchmark::State& state, Which which)
     }
 }
 
+// ---------------------------------------------------------------------------
+// The raw baseline: a canvas that keeps each drawing call as a QPainter
+// primitive in the mapping it was drawn in, then replays them.
+
+QPen RawPen(const platform::Pen& p)
+{
+    if (p.style == platform::PenStyle::Clear)
+        return QPen(Qt::NoPen);
+    const QColor colour = platform::ToQColor(p.color);
+    Qt::PenStyle style = Qt::SolidLine;
+    switch (p.style) {
+    case platform::PenStyle::Dash: style = Qt::DashLine; break;
+    case platform::PenStyle::Dot: style = Qt::DotLine; break;
+    case platform::PenStyle::DashDot: style = Qt::DashDotLine; break;
+    case platform::PenStyle::DashDotDot: style = Qt::DashDotDotLine; break;
+    default: break;
+    }
+    if (p.width <= 1) {
+        QPen q(colour, 1, style, Qt::FlatCap, Qt::MiterJoin);
+        q.setCosmetic(true);
+        return q;
+    }
+    return QPen(QBrush(colour), p.width, p.geometric ? style : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QBrush RawBrush(const platform::Brush& b)
+{
+    if (!b.texture.isNull())
+        return QBrush(b.texture);
+    const QColor colour = platform::ToQColor(b.color);
+    switch (b.style) {
+    case platform::BrushStyle::Clear: return QBrush(Qt::NoBrush);
+    case platform::BrushStyle::Horizontal: return QBrush(colour, Qt::HorPattern);
+    case platform::BrushStyle::Vertical: return QBrush(colour, Qt::VerPattern);
+    case platform::BrushStyle::FDiagonal: return QBrush(colour, Qt::FDiagPattern);
+    case platform::BrushStyle::BDiagonal: return QBrush(colour, Qt::BDiagPattern);
+    case platform::BrushStyle::Cross: return QBrush(colour, Qt::CrossPattern);
+    case platform::BrushStyle::DiagCross: return QBrush(colour, Qt::DiagCrossPattern);
+    default: return QBrush(colour);
+    }
+}
+
+class PrimitiveRecorder : public platform::Canvas {
+public:
+    enum class Kind { Line, Polyline, Polygon, Path, Rect, Ellipse, Arc, Chord, Pie, Fill, Text, Image, Pixel };
+    struct Op {
+        Kind kind;
+        int transform = 0;  // into transforms
+        int pen = 0;        // into pens
+        int brush = 0;      // into brushes
+        int font = -1;      // into fonts, texts only
+        QPolygon points;
+        QRect box;
+        int start16 = 0, span16 = 0;
+        QPainterPath path;
+        QString text;
+        QTransform frame;  // texts: device frame
+        QImage image;
+    };
+
+    PrimitiveRecorder(int width, int height) : width_(width), height_(height) {}
+
+    platform::DeviceCaps Caps() const override { return {96, 96, width_, height_}; }
+
+    void LineTo(int x, int y) override
+    {
+        Op& op = Add(Kind::Line, false);
+        op.points << CurrentPosition() << QPoint(x, y);
+        MoveTo(x, y);
+    }
+    void Polyline(const QPolygon& points) override { Add(Kind::Polyline, false).points = points; }
+    void Polygon(const QPolygon& points) override { Add(Kind::Polygon, true).points = points; }
+    void PolyPolygon(const std::vector<QPolygon>& polygons) override
+    {
+        for (const QPolygon& p : polygons)
+            Polygon(p);
+    }
+    void PolyBezier(const QPolygon& points) override
+    {
+        QPainterPath path;
+        if (!points.isEmpty())
+            path.moveTo(points[0]);
+        for (int i = 1; i + 2 < points.size(); i += 3)
+            path.cubicTo(points[i], points[i + 1], points[i + 2]);
+        Add(Kind::Path, false).path = path;
+    }
+    void Rectangle(int l, int t, int r, int b) override { Add(Kind::Rect, true).box = QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+    void Ellipse(int l, int t, int r, int b) override { Add(Kind::Ellipse, true).box = QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+    void RoundRect(int l, int t, int r, int b, int, int) override { Rectangle(l, t, r, b); }
+    void Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2) override { ArcOp(Kind::Arc, false, l, t, r, b, x1, y1, x2, y2); }
+    void Chord(int l, int t, int r, int b, int x1, int y1, int x2, int y2) override { ArcOp(Kind::Chord, true, l, t, r, b, x1, y1, x2, y2); }
+    void Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2) override { ArcOp(Kind::Pie, true, l, t, r, b, x1, y1, x2, y2); }
+    void FillRect(const QRect& rect) override { FillRect(rect, GetBrush()); }
+    void FillRect(const QRect& rect, const platform::Brush& brush) override
+    {
+        Op& op = Add(Kind::Fill, false);
+        op.box = rect;
+        op.brush = BrushIndex(brush);
+    }
+    void DrawFocusRect(const QRect&) override {}
+    void FillRegion(const QRegion& region, const platform::Brush& brush) override
+    {
+        for (const QRect& r : region)
+            FillRect(r, brush);
+    }
+    void FrameRegion(const QRegion&, const platform::Brush&, int, int) override {}
+    void TextOut(int x, int y, const QString& text) override
+    {
+        if (text.isEmpty())
+            return;
+        const QTransform m = LogicalToDevice();
+        const platform::Font& f = GetFont();
+        Op& op = Add(Kind::Text, false);
+        op.font = FontIndex(f, m);
+        const QFontMetrics fm(fonts_[std::size_t(op.font)].second);
+        const int align = TextAlignment();
+        const int advance = (align & (platform::TextAlign::Center | platform::TextAlign::Right)) ? fm.horizontalAdvance(text) : 0;
+        int ox = (align & platform::TextAlign::Center) == platform::TextAlign::Center ? -(advance / 2)
+                 : (align & platform::TextAlign::Right)                              ? -advance
+                                                                                     : 0;
+        int oy = (align & platform::TextAlign::Baseline) == platform::TextAlign::Baseline ? 0
+                 : (align & platform::TextAlign::Bottom)                               ? -fm.descent()
+                                                                                       : fm.ascent();
+        QTransform frame;
+        if (f.escapement != 0)
+            frame.rotate(-double(f.escapement) / 10.0);
+        const QPointF origin = m.map(QPointF(x, y));
+        op.frame = frame * QTransform::fromTranslate(origin.x(), origin.y());
+        op.points << QPoint(ox, oy);
+        op.text = text;
+        op.pen = PenIndex(QPen(platform::ToQColor(f.color)));
+    }
+    void StretchDraw(const QRect& dest, const QImage& image) override
+    {
+        Op& op = Add(Kind::Image, false);
+        op.box = dest;
+        op.image = image;
+    }
+    void SetPixel(int x, int y, platform::TColor colour) override
+    {
+        Op& op = Add(Kind::Pixel, false);
+        op.points << QPoint(x, y);
+        op.pen = PenIndex(QPen(platform::ToQColor(colour)));
+    }
+    platform::TColor GetPixel(int, int) const override { return platform::kWhite; }
+    void PaintPath(const QPainterPath& path, const QPen* pen, const QBrush* brush, bool) override
+    {
+        Op& op = Add(Kind::Path, false);
+        op.path = LogicalToDevice().inverted().map(path);
+        op.pen = PenIndex(pen ? *pen : QPen(Qt::NoPen));
+        op.brush = brushes_.size();
+        brushes_.push_back(brush ? *brush : QBrush(Qt::NoBrush));
+    }
+    QSize TextExtent(const QString& text) override { return measure_.TextExtent(*this, text); }
+    platform::TextMetrics GetTextMetrics() override { return measure_.GetTextMetrics(*this); }
+
+    std::size_t Count() const { return ops_.size(); }
+
+    void Replay(QPainter& painter) const
+    {
+        int transform = -1, pen = -1, brush = -1, font = -1;
+        for (const Op& op : ops_) {
+            if (op.pen != pen)
+                painter.setPen(pens_[std::size_t(pen = op.pen)]);
+            if (op.brush != brush)
+                painter.setBrush(brushes_[std::size_t(brush = op.brush)]);
+            if (op.kind == Kind::Text) {
+                if (op.font != font)
+                    painter.setFont(fonts_[std::size_t(font = op.font)].second);
+                painter.setWorldTransform(op.frame);
+                transform = -1;
+                painter.drawText(op.points[0], op.text);
+                continue;
+            }
+            if (op.transform != transform)
+                painter.setWorldTransform(transforms_[std::size_t(transform = op.transform)]);
+            switch (op.kind) {
+            case Kind::Line: painter.drawLine(op.points[0], op.points[1]); break;
+            case Kind::Polyline: painter.drawPolyline(op.points); break;
+            case Kind::Polygon: painter.drawPolygon(op.points); break;
+            case Kind::Path: painter.drawPath(op.path); break;
+            case Kind::Rect: painter.drawRect(op.box); break;
+            case Kind::Ellipse: painter.drawEllipse(op.box); break;
+            case Kind::Arc: painter.drawArc(op.box, op.start16, op.span16); break;
+            case Kind::Chord: painter.drawChord(op.box, op.start16, op.span16); break;
+            case Kind::Pie: painter.drawPie(op.box, op.start16, op.span16); break;
+            case Kind::Fill: painter.fillRect(op.box, painter.brush()); break;
+            case Kind::Image: painter.drawImage(op.box, op.image); break;
+            case Kind::Pixel: painter.drawPoint(op.points[0]); break;
+            case Kind::Text: break;
+            }
+        }
+    }
+
+private:
+    Op& Add(Kind kind, bool filled)
+    {
+        Op op;
+        op.kind = kind;
+        const QTransform m = LogicalToDevice();
+        if (transforms_.empty() || !(transforms_.back() == m))
+            transforms_.push_back(m);
+        op.transform = int(transforms_.size()) - 1;
+        op.pen = PenIndex(RawPen(GetPen()));
+        op.brush = filled ? BrushIndex(GetBrush()) : BrushIndex(platform::Brush{platform::kWhite, platform::BrushStyle::Clear, {}});
+        ops_.push_back(std::move(op));
+        return ops_.back();
+    }
+    int PenIndex(const QPen& pen)
+    {
+        for (std::size_t i = pens_.size(); i-- > 0 && i + 8 >= pens_.size();)
+            if (pens_[i] == pen)
+                return int(i);
+        pens_.push_back(pen);
+        return int(pens_.size()) - 1;
+    }
+    int BrushIndex(const platform::Brush& b)
+    {
+        const QBrush brush = RawBrush(b);
+        for (std::size_t i = brushes_.size(); i-- > 0 && i + 8 >= brushes_.size();)
+            if (brushes_[i] == brush)
+                return int(i);
+        brushes_.push_back(brush);
+        return int(brushes_.size()) - 1;
+    }
+    int FontIndex(const platform::Font& f, const QTransform& m)
+    {
+        for (std::size_t i = 0; i < fonts_.size(); ++i)
+            if (fontKeys_[i].first == f && fontKeys_[i].second == m.m22())
+                return int(i);
+        fontKeys_.emplace_back(f, m.m22());
+        fonts_.emplace_back(f, platform::ToQFont(f, &m));
+        return int(fonts_.size()) - 1;
+    }
+    void ArcOp(Kind kind, bool filled, int l, int t, int r, int b, int x1, int y1, int x2, int y2)
+    {
+        Op& op = Add(kind, filled);
+        op.box = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+        const QPointF c = QRectF(l, t, r - l, b - t).center();
+        constexpr double kDeg = 180.0 / 3.14159265358979323846;
+        const double s = std::atan2(-(y1 - c.y()), x1 - c.x()) * kDeg;
+        const double e = std::atan2(-(y2 - c.y()), x2 - c.x()) * kDeg;
+        double sweep = std::fmod(e - s + 720.0, 360.0);
+        if (sweep <= 1e-9)
+            sweep += 360.0;
+        op.start16 = int(std::lround(s * 16));
+        op.span16 = int(std::lround(sweep * 16));
+    }
+
+    int width_, height_;
+    platform::MeasuringCanvas measure_;
+    std::vector<Op> ops_;
+    std::vector<QTransform> transforms_;
+    std::vector<QPen> pens_;
+    std::vector<QBrush> brushes_;
+    std::vector<std::pair<platform::Font, double>> fontKeys_;
+    std::vector<std::pair<platform::Font, QFont>> fonts_;
+};
+
+// The symbols' full view as primitives, recorded once.
+const PrimitiveRecorder& SymbolPrimitives()
+{
+    static const std::unique_ptr<PrimitiveRecorder> recorded = [] {
+        auto rec = std::make_unique<PrimitiveRecorder>(kWidth, kHeight);
+        TDrawMode view = View(*rec, 1.0);
+        Drawing(Which::Symbols).Draw(view, false);
+        return rec;
+    }();
+    return *recorded;
+}
+
+void RawPrimitives(benchmark::State& state)
+{
+    const PrimitiveRecorder& primitives = SymbolPrimitives();
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    {
+        // Glyphs are rasterised into Qt's cache on their first drawing.
+        QPainter warm(&image);
+        primitives.Replay(warm);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        image.fill(Qt::white);
+        state.ResumeTiming();
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        primitives.Replay(painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["primitives"] = double(primitives.Count());
+}
+
 const bool registered = [] {
     struct Road {
         const char* name;
@@ -206,6 +509,9 @@ const bool registered = [] {
             benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { run(s, which); })
                 ->Unit(benchmark::kMillisecond);
         }
+        if (std::string(road.name) == "FullView")
+            benchmark::RegisterBenchmark("BM_Symbols100k_FullView/RawPrimitivesBaseline", &RawPrimitives)
+                ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

@@ -397,15 +397,40 @@ void TSpatialIndex::QueryPositions(const TBox2D& box, double pixelSize, double e
     for (const auto& entry : d.unbounded)
         keys.push_back(entry.first);
     std::sort(keys.begin(), keys.end());
-    // Keys grow with the list order, so each one's position is found by
-    // bisection.
+    // Keys grow with the list order. A list not reordered since it was
+    // built keeps its keys a step apart, so a key's position is first
+    // guessed from the front key; otherwise it is searched from the last
+    // one found, by doubling strides and then bisection.
     out.reserve(keys.size());
-    auto from = d.entries.begin();
+    const std::size_t n = d.entries.size();
+    if (n == 0)
+        return;
+    const std::int64_t first = d.entries.front().key;
+    const auto keyLess = [](const Impl::Entry& e, std::int64_t k) { return e.key < k; };
+    std::size_t from = 0;
     for (const std::int64_t key : keys) {
-        from = std::lower_bound(from, d.entries.end(), key,
-                                [](const Impl::Entry& e, std::int64_t k) { return e.key < k; });
-        if (from != d.entries.end() && from->key == key)
-            out.push_back(std::size_t(from - d.entries.begin()));
+        if (key >= first && (key - first) % kKeyStep == 0) {
+            const std::int64_t guess = (key - first) / kKeyStep;
+            if (guess < std::int64_t(n) && std::size_t(guess) >= from && d.entries[std::size_t(guess)].key == key) {
+                out.push_back(std::size_t(guess));
+                from = std::size_t(guess) + 1;
+                continue;
+            }
+        }
+        std::size_t lo = from;
+        std::size_t stride = 1;
+        std::size_t hi = from;
+        while (hi < n && d.entries[hi].key < key) {
+            lo = hi + 1;
+            hi = from + stride;
+            stride *= 2;
+        }
+        hi = std::min(hi, n);
+        const auto it = std::lower_bound(d.entries.begin() + std::ptrdiff_t(lo), d.entries.begin() + std::ptrdiff_t(hi),
+                                         key, keyLess);
+        from = std::size_t(it - d.entries.begin());
+        if (from < n && d.entries[from].key == key)
+            out.push_back(from++);
     }
 }
 

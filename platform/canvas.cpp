@@ -341,6 +341,17 @@ struct Box {
 // ---------------------------------------------------------------------------
 // Fonts
 
+namespace {
+
+// Fonts are realised at whole device pixels, as GDI does, within the
+// sizes whose metrics Qt still computes right.
+int FontPixels(double v)
+{
+    return std::isfinite(v) ? int(std::clamp(std::round(v), 1.0, double(kMaxFontPixels))) : kMaxFontPixels;
+}
+
+}  // namespace
+
 QFont ToQFont(const Font& font, const QTransform* logicalToDevice)
 {
     RegisterFontSubstitutions();
@@ -377,11 +388,7 @@ QFont ToQFont(const Font& font, const QTransform* logicalToDevice)
     if (font.quality == 3)  // NONANTIALIASED_QUALITY
         f.setStyleStrategy(QFont::NoAntialias);
 
-    // Fonts are realised at whole device pixels, as GDI does, within the
-    // sizes whose metrics Qt still computes right.
-    auto pixels = [](double v) {
-        return std::isfinite(v) ? int(std::clamp(std::round(v), 1.0, double(kMaxFontPixels))) : kMaxFontPixels;
-    };
+    const auto pixels = FontPixels;
     if (font.height < 0) {
         f.setPixelSize(pixels(-double(font.height) * sy));
     } else {
@@ -634,7 +641,55 @@ struct PainterCanvas::Impl {
         bool noAntialias = false;
         QFont qfont;
         std::optional<QFontMetrics> metrics;
+        bool Matches(const Font& f, double x, double y, bool na) const
+        {
+            return valid && x == sx && y == sy && na == noAntialias && f == font;
+        }
     } font;
+    // Fonts realised before: labels of many fonts in turn would otherwise
+    // realise a QFont and its metrics for nearly every text. Keyed by what
+    // the QFont is made of, so em heights that round to the same pixels
+    // share one.
+    struct Realised {
+        Font key;
+        std::size_t hash = 0;
+        double sx = 0, sy = 0;
+        bool noAntialias = false;
+        QFont qfont;
+        QFontMetrics metrics;
+    };
+    static constexpr std::size_t kRealisedFonts = 256;
+    std::vector<Realised> realised;
+    std::size_t nextRealised = 0;
+    // Ascent plus descent of a face at an em of pixels (-height).
+    std::vector<std::pair<Font, double>> naturals;
+    std::size_t nextNatural = 0;
+
+    static std::size_t KeyHash(const Font& f)
+    {
+        std::size_t h = qHash(f.faceName);
+        for (const int v : {f.height, f.width, f.weight, int(f.italic), int(f.underline), int(f.strikeOut),
+                            int(f.charSet), int(f.outPrecision), int(f.clipPrecision), int(f.quality),
+                            int(f.pitchAndFamily)})
+            h = h * 1000003u ^ std::size_t(unsigned(v));
+        return h;
+    }
+
+    double NaturalHeight(const Font& em)
+    {
+        for (const auto& [f, natural] : naturals)
+            if (f == em)
+                return natural;
+        const QFontMetricsF fm(ToQFont(em));
+        const double natural = fm.ascent() + fm.descent();
+        if (naturals.size() < kRealisedFonts) {
+            naturals.emplace_back(em, natural);
+        } else {
+            naturals[nextNatural] = {em, natural};
+            nextNatural = (nextNatural + 1) % kRealisedFonts;
+        }
+        return natural;
+    }
     bool fontApplied = false;
     QPen textPen;
     TColor textColour = kInvalidColour;
@@ -842,18 +897,57 @@ struct PainterCanvas::Impl {
         const double sy = ScaleY(xform);
         // Antialiased glyph edges do not cancel out under XOR.
         const bool noAntialias = st.pen.mode != PenMode::Copy;
-        if (font.valid && st.font == font.font && sx == font.sx && sy == font.sy && noAntialias == font.noAntialias)
+        if (font.Matches(st.font, sx, sy, noAntialias))
             return;
+        fontApplied = false;
         font.font = st.font;
         font.sx = sx;
         font.sy = sy;
         font.noAntialias = noAntialias;
+        // An em height with the natural width makes the QFont from its
+        // pixels alone; anything else from the logical font and the scales.
+        Font key = st.font;
+        double kx = sx, ky = sy;
+        key.color = 0;
+        key.escapement = 0;
+        key.orientation = 0;
+        if (key.width <= 0) {
+            key.width = 0;
+            if (key.height < 0) {
+                key.height = -FontPixels(-double(key.height) * sy);
+                kx = ky = 0;
+            } else {
+                // A cell height is realised at the em that fills the cell
+                // with the face's ascent and descent at the cell's pixels.
+                const double cell = (key.height == 0 ? 16.0 : double(key.height)) * sy;
+                key.height = -FontPixels(cell);
+                const double natural = NaturalHeight(key);
+                if (natural > 0)
+                    key.height = -FontPixels(cell * std::min(cell, double(kMaxFontPixels)) / natural);
+                kx = ky = 0;
+            }
+        }
+        const std::size_t hash = KeyHash(key);
+        for (const Realised& r : realised) {
+            if (r.hash == hash && r.sx == kx && r.sy == ky && r.noAntialias == noAntialias && r.key == key) {
+                font.qfont = r.qfont;
+                font.metrics.emplace(r.metrics);
+                font.valid = true;
+                return;
+            }
+        }
         font.qfont = ToQFont(st.font, &xform);
         if (noAntialias)
             font.qfont.setStyleStrategy(QFont::StyleStrategy(font.qfont.styleStrategy() | QFont::NoAntialias));
         font.metrics.emplace(font.qfont, owner.device_);
         font.valid = true;
-        fontApplied = false;
+        Realised r{key, hash, kx, ky, noAntialias, font.qfont, *font.metrics};
+        if (realised.size() < kRealisedFonts) {
+            realised.push_back(std::move(r));
+        } else {
+            realised[nextRealised] = std::move(r);
+            nextRealised = (nextRealised + 1) % kRealisedFonts;
+        }
     }
 
     void UseTextPen(TColor colour)

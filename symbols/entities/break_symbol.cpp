@@ -230,7 +230,7 @@ void CZheDuanLine::Load(platform::BinaryReader& in)
     in.ReadInt32();
 }
 
-TQueryExtent CZheDuanLine::GetQueryExtent() const
+TQueryExtent CZheDuanLine::FreshQueryExtent() const
 {
     TQueryExtent q = CLine::GetQueryExtent();
     if (!q.bounded)
@@ -246,4 +246,9 @@ TQueryExtent CZheDuanLine::GetQueryExtent() const
     q.bounded = q.bounded && BoxIsFinite(q.box);
     q.pixels = std::abs(double(penWidth));
     return q;
+}
+
+TQueryExtent CZheDuanLine::GetQueryExtent() const
+{
+    return extentMemo_.Get(*this, [](platform::BinaryWriter&) {}, [this] { return FreshQueryExtent(); });
 }

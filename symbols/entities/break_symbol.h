@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "entity/line.h"
+#include "entity/query_extent_memo.h"
 
 class CZheDuanLine : public CLine {
 public:
@@ -67,4 +68,9 @@ public:
 private:
     // The two copies' zigzags, left of the line first.
     void CopyZigzags(std::vector<TPosition2D>& left, std::vector<TPosition2D>& right) const;
+
+private:
+    // The extent computed afresh; GetQueryExtent remembers it.
+    TQueryExtent FreshQueryExtent() const;
+    mutable TQueryExtentMemo extentMemo_;
 };

@@ -144,3 +144,13 @@ void CCircleGangjin::Load(platform::BinaryReader& in)
     hookRadius = in.ReadDouble();
     hookAngle = in.ReadDouble();
 }
+
+TQueryExtent CCircleGangjin::FreshQueryExtent() const
+{
+    return CLine::GetQueryExtent();
+}
+
+TQueryExtent CCircleGangjin::GetQueryExtent() const
+{
+    return extentMemo_.Get(*this, [](platform::BinaryWriter&) {}, [this] { return FreshQueryExtent(); });
+}

@@ -15,6 +15,7 @@
 
 #include "entity/line.h"
 #include "symbols/entities/rebar_pieces.h"
+#include "entity/query_extent_memo.h"
 
 class CCircleGangjin : public CLine {
 public:
@@ -54,4 +55,12 @@ private:
     // The hook turned by `side` x hookAngle from the ring point; side +1 or
     // -1. Null for a hook radius of 0 or not a number.
     std::unique_ptr<CEntity> Hook(double side) const;
+
+public:
+    TQueryExtent GetQueryExtent() const override;
+
+private:
+    // The extent computed afresh; GetQueryExtent remembers it.
+    TQueryExtent FreshQueryExtent() const;
+    mutable TQueryExtentMemo extentMemo_;
 };

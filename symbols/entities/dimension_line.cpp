@@ -484,7 +484,7 @@ void CArrowLine::NoteLabelView(const TDrawMode& view) const
     extentUnitText_ = view.unitText;
 }
 
-TQueryExtent CArrowLine::GetQueryExtent() const
+TQueryExtent CArrowLine::FreshQueryExtent() const
 {
     TQueryExtent q = CEntity::GetQueryExtent();
     if (!q.bounded)
@@ -655,4 +655,16 @@ void CArrowLine::Load(platform::BinaryReader& in)
         return;
     }
     measuredPoint2.Load(in);
+}
+
+void CArrowLine::WriteExtentContext(platform::BinaryWriter& out) const
+{
+    out.WriteDouble(extentDrawingScale_);
+    out.WriteInt32(std::int32_t(extentUnitText_.size()));
+    out.WriteBytes(extentUnitText_.constData(), qint64(extentUnitText_.size()) * 2);
+}
+
+TQueryExtent CArrowLine::GetQueryExtent() const
+{
+    return extentMemo_.Get(*this, [this](platform::BinaryWriter& out) { WriteExtentContext(out); }, [this] { return FreshQueryExtent(); });
 }

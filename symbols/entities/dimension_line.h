@@ -31,6 +31,7 @@
 
 #include "entity/line.h"
 #include "entity/slanted_text.h"
+#include "entity/query_extent_memo.h"
 
 // The placement word's orientation codes.
 enum TDimensionOrientation : int {
@@ -154,4 +155,13 @@ private:
     // What the query extent measures the label with; set by every draw.
     mutable double extentDrawingScale_ = 1.0;
     mutable QString extentUnitText_ = QStringLiteral("m");
+
+public:
+    // Writes what the query extent depends on beyond the record.
+    void WriteExtentContext(platform::BinaryWriter& out) const;
+
+private:
+    // The extent computed afresh; GetQueryExtent remembers it.
+    TQueryExtent FreshQueryExtent() const;
+    mutable TQueryExtentMemo extentMemo_;
 };

@@ -246,7 +246,7 @@ void CLGangjin::Scale(const TPosition2D& origin, double fx, double fy)
     hookRadius *= (fx + fy) / 2;
 }
 
-TQueryExtent CLGangjin::GetQueryExtent() const
+TQueryExtent CLGangjin::FreshQueryExtent() const
 {
     TQueryExtent q = CRectangle::GetQueryExtent();
     if (!q.bounded)
@@ -273,4 +273,9 @@ void CLGangjin::Load(platform::BinaryReader& in)
     horizontalLegHeight = in.ReadDouble();
     hookRadius = in.ReadDouble();
     side = in.ReadInt32();
+}
+
+TQueryExtent CLGangjin::GetQueryExtent() const
+{
+    return extentMemo_.Get(*this, [](platform::BinaryWriter&) {}, [this] { return FreshQueryExtent(); });
 }

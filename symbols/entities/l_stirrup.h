@@ -21,6 +21,7 @@
 
 #include "entity/rectangle.h"
 #include "symbols/entities/rebar_pieces.h"
+#include "entity/query_extent_memo.h"
 
 class CLGangjin : public CRectangle {
 public:
@@ -79,4 +80,9 @@ public:
 
 private:
     std::vector<TPosition2D> KeyPoints() const;
+
+private:
+    // The extent computed afresh; GetQueryExtent remembers it.
+    TQueryExtent FreshQueryExtent() const;
+    mutable TQueryExtentMemo extentMemo_;
 };

@@ -292,7 +292,7 @@ void CMenjia::Load(platform::BinaryReader& in)
     spareRadiusY = in.ReadDouble();
 }
 
-TQueryExtent CMenjia::GetQueryExtent() const
+TQueryExtent CMenjia::FreshQueryExtent() const
 {
     TQueryExtent q = CRectangle::GetQueryExtent();
     if (!q.bounded)
@@ -300,4 +300,9 @@ TQueryExtent CMenjia::GetQueryExtent() const
     ForEachMember([&](const CEntity& member) { q.Unite(QueryExtentOfExtent(member)); });
     q.pixels = std::abs(double(penWidth));
     return q;
+}
+
+TQueryExtent CMenjia::GetQueryExtent() const
+{
+    return extentMemo_.Get(*this, [](platform::BinaryWriter&) {}, [this] { return FreshQueryExtent(); });
 }

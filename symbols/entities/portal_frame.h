@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "entity/rectangle.h"
+#include "entity/query_extent_memo.h"
 
 class CMenjia : public CRectangle {
 public:
@@ -76,4 +77,9 @@ public:
     // The corners and every tube: the uprights' outer sides lie outside
     // the rectangle.
     TQueryExtent GetQueryExtent() const override;
+
+private:
+    // The extent computed afresh; GetQueryExtent remembers it.
+    TQueryExtent FreshQueryExtent() const;
+    mutable TQueryExtentMemo extentMemo_;
 };

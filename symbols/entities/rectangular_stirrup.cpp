@@ -102,7 +102,7 @@ void CRectangleGangjin::Draw(TDrawMode mode) const
     rebarpieces::Draw(rebarpieces::Of(*this), mode);
 }
 
-TQueryExtent CRectangleGangjin::GetQueryExtent() const
+TQueryExtent CRectangleGangjin::FreshQueryExtent() const
 {
     TQueryExtent q = CRectangle::GetQueryExtent();
     if (!q.bounded)
@@ -133,4 +133,9 @@ void CRectangleGangjin::Load(platform::BinaryReader& in)
     CRectangle::Load(in);
     hookLength = in.ReadDouble();
     hookSetback = in.ReadDouble();
+}
+
+TQueryExtent CRectangleGangjin::GetQueryExtent() const
+{
+    return extentMemo_.Get(*this, [](platform::BinaryWriter&) {}, [this] { return FreshQueryExtent(); });
 }

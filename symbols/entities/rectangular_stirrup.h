@@ -17,6 +17,7 @@
 
 #include "entity/rectangle.h"
 #include "symbols/entities/rebar_pieces.h"
+#include "entity/query_extent_memo.h"
 
 class CRectangleGangjin : public CRectangle {
 public:
@@ -48,4 +49,9 @@ public:
     void Save(platform::BinaryWriter& out) const override;
     void Load(platform::BinaryReader& in) override;
     TQueryExtent GetQueryExtent() const override;
+
+private:
+    // The extent computed afresh; GetQueryExtent remembers it.
+    TQueryExtent FreshQueryExtent() const;
+    mutable TQueryExtentMemo extentMemo_;
 };

@@ -299,7 +299,7 @@ void CTadiao::GetExtent(TBox2D& box) const
     box = result;
 }
 
-TQueryExtent CTadiao::GetQueryExtent() const
+TQueryExtent CTadiao::FreshQueryExtent() const
 {
     TQueryExtent q = CEntity::GetQueryExtent();
     for (const CEntity* member : std::initializer_list<const CEntity*>{&counterweight, &mast, &sweepArc,
@@ -479,4 +479,9 @@ void CTadiao::Load(platform::BinaryReader& in)
     jibTip.Load(in);
     sweepArc.Load(in);
     radiusDimension.Load(in);
+}
+
+TQueryExtent CTadiao::GetQueryExtent() const
+{
+    return extentMemo_.Get(*this, [this](platform::BinaryWriter& out) { radiusDimension.WriteExtentContext(out); }, [this] { return FreshQueryExtent(); });
 }

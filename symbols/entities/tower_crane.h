@@ -25,6 +25,7 @@
 #include "entity/entity.h"
 #include "entity/rectangle.h"
 #include "symbols/entities/dimension_line.h"
+#include "entity/query_extent_memo.h"
 
 class CTadiao : public CEntity {
 public:
@@ -101,4 +102,9 @@ private:
     // One transform on every stored point and every member.
     void TransformAll(const std::function<TPosition2D(const TPosition2D&)>& point,
                       const std::function<void(CEntity&)>& member);
+
+private:
+    // The extent computed afresh; GetQueryExtent remembers it.
+    TQueryExtent FreshQueryExtent() const;
+    mutable TQueryExtentMemo extentMemo_;
 };
