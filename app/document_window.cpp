@@ -195,6 +195,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override { window_->FormKeyDown(*event); }
     void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
     void resizeEvent(QResizeEvent*) override { window_->ViewportResized(); }
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::Leave || event->type() == QEvent::Hide)
+            window_->PointerLeft();
+        else if (event->type() == QEvent::Enter)
+            window_->PointerEntered(static_cast<QEnterEvent*>(event)->position().toPoint());
+        return QAbstractScrollArea::viewportEvent(event);
+    }
     void scrollContentsBy(int, int) override { window_->ScrolledBy(); }
 
 private:
@@ -425,16 +433,52 @@ void Tpmtfm::Repaint()
     } else {
         RenderBackBuffer(TViewRefresh::AsIndexed);
         RepaintFrontBuffer(*front_, backBuffer_->Image());
-        // The crosshair was on screen before: keep it there, so that its
-        // next erase finds it.
-        if (crosshair_.crossDrawn || crosshair_.cursorDrawn) {
-            TDrawMode mode;
-            mode.Init(&front_->GetCanvas(), DrawNormal, zoom_, 1.0, double(canvasWidth_ / 2 - HorizontalPosition()),
-                      double(canvasHeight_ / 2 - VerticalPosition()), docOffsetX_, docOffsetY_);
+        // The crosshair was on screen before: keep it there while the
+        // pointer is over the area, so that its next erase finds it; with
+        // the pointer elsewhere it stays off until the pointer comes back.
+        if (pointerInside_ && (crosshair_.crossDrawn || crosshair_.cursorDrawn)) {
+            TDrawMode mode = CrosshairMode();
             crosshair_.Redraw(mode, VisibleRect());
+        } else {
+            crosshair_.Wiped();
         }
     }
     backBufferFresh_ = false;
+    ShowFrontBuffer();
+}
+
+TDrawMode Tpmtfm::CrosshairMode()
+{
+    TDrawMode mode;
+    mode.Init(&front_->GetCanvas(), DrawNormal, zoom_, 1.0, double(canvasWidth_ / 2 - HorizontalPosition()),
+              double(canvasHeight_ / 2 - VerticalPosition()), docOffsetX_, docOffsetY_);
+    return mode;
+}
+
+void Tpmtfm::HideCrosshair()
+{
+    if (!crosshair_.crossDrawn && !crosshair_.cursorDrawn)
+        return;
+    // Drawn a second time, the XOR lines are gone.
+    TDrawMode mode = CrosshairMode();
+    crosshair_.Redraw(mode, VisibleRect());
+    crosshair_.Wiped();
+    ShowFrontBuffer();
+}
+
+void Tpmtfm::PointerLeft()
+{
+    pointerInside_ = false;
+    HideCrosshair();
+}
+
+void Tpmtfm::PointerEntered(const QPoint& pixel)
+{
+    pointerInside_ = true;
+    if (!BigCursorOption || !drawing_ || eventDepth_ > 0)
+        return;
+    TDrawMode mode = ViewMode(DrawXorHighlight);
+    crosshair_.Track(mode, VisibleRect(), pixel.x(), pixel.y());
     ShowFrontBuffer();
 }
 
@@ -634,6 +678,7 @@ void Tpmtfm::paintboxMouseMove(QMouseEvent& event)
         return;
     TDrawMode mode = ViewMode(DrawXorHighlight);
     const QPoint pixel = event.position().toPoint();
+    pointerInside_ = true;
     TrackMousePoint(pixel.x(), pixel.y());
     TPosition2D point = mode.DeviceToDoc(TPosition2D(pixel.x(), pixel.y()));
     const TVisibleRect visible = VisibleRect();
