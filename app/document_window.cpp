@@ -184,7 +184,7 @@ protected:
         // Shows what the window's repaint left on the front buffer; never
         // renders.
         QPainter painter(viewport());
-        if (window_->front_)
+        if (window_ && window_->front_)
             painter.drawImage(0, 0, window_->front_->Image());
     }
     void mousePressEvent(QMouseEvent* event) override { window_->paintboxMouseDown(*event); }
@@ -194,16 +194,28 @@ protected:
     void wheelEvent(QWheelEvent* event) override { window_->scboxMouseWheel(*event); }
     void keyPressEvent(QKeyEvent* event) override { window_->FormKeyDown(*event); }
     void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
-    void resizeEvent(QResizeEvent*) override { window_->ViewportResized(); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (window_)
+            window_->ViewportResized();
+    }
     bool viewportEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::Leave || event->type() == QEvent::Hide)
+        // Detached, the window is going: nothing reaches it any more.
+        if (window_ && (event->type() == QEvent::Leave || event->type() == QEvent::Hide))
             window_->PointerLeft();
-        else if (event->type() == QEvent::Enter)
-            window_->PointerEntered(static_cast<QEnterEvent*>(event)->position().toPoint());
+        else if (window_ && event->type() == QEvent::Enter)
+            window_->PointerEntered();
         return QAbstractScrollArea::viewportEvent(event);
     }
-    void scrollContentsBy(int, int) override { window_->ScrolledBy(); }
+    void scrollContentsBy(int, int) override
+    {
+        if (window_)
+            window_->ScrolledBy();
+    }
+
+public:
+    void Detach() { window_ = nullptr; }
 
 private:
     Tpmtfm* window_;
@@ -228,6 +240,9 @@ Tpmtfm::Tpmtfm(TDocumentWindowOwner* owner, std::unique_ptr<Tpmtgra> drawing, QW
 
 Tpmtfm::~Tpmtfm()
 {
+    // Qt deletes the scroll box after the members are gone; what it hears
+    // then (hide, leave) must not reach them.
+    scbox_->Detach();
     if (s_toolWindow == this) {
         s_toolWindow = nullptr;
         s_toolFed = nullptr;
@@ -472,14 +487,10 @@ void Tpmtfm::PointerLeft()
     HideCrosshair();
 }
 
-void Tpmtfm::PointerEntered(const QPoint& pixel)
+void Tpmtfm::PointerEntered()
 {
+    // The next move over the area draws the crosshair at the pointer.
     pointerInside_ = true;
-    if (!BigCursorOption || !drawing_ || eventDepth_ > 0)
-        return;
-    TDrawMode mode = ViewMode(DrawXorHighlight);
-    crosshair_.Track(mode, VisibleRect(), pixel.x(), pixel.y());
-    ShowFrontBuffer();
 }
 
 void Tpmtfm::RenderAndRepaint(TViewRefresh refresh)

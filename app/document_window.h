@@ -170,9 +170,9 @@ public:
     int RenderCount() const { return renderCount_; }
     CCreatecursor& Crosshair() { return crosshair_; }
     // The crosshair shows only while the pointer is over the drawing area:
-    // leaving erases it, coming back draws it at the pointer.
+    // leaving erases it, the first move after coming back draws it again.
     void PointerLeft();
-    void PointerEntered(const QPoint& pixel);
+    void PointerEntered();
     // Erases the crosshair if it is on screen (the area is covered).
     void HideCrosshair();
     const TMoveScbox& Panner() const { return panner_; }

@@ -121,16 +121,18 @@ Tmainfm::Tmainfm(QWidget* parent, std::unique_ptr<TKvPrinter> printer)
 
 Tmainfm::~Tmainfm()
 {
-    platform::SetCursorHandler({});
-    if (ToolHost() == this)
-        SetToolHost(previousHost_);
-    // Document windows go first: they reach back for the current tool.
+    // Document windows go first: they reach back for the current tool. The
+    // tool's last words (a typed-input panel it hides) still come here, not
+    // to whichever host was installed before this window.
     for (QMdiSubWindow* sub : mdi_->subWindowList()) {
         if (auto* window = qobject_cast<Tpmtfm*>(sub->widget()))
             window->ReleaseDocument();
         delete sub;
     }
     currentCommand_.reset();
+    platform::SetCursorHandler({});
+    if (ToolHost() == this)
+        SetToolHost(previousHost_);
 }
 
 QString Tmainfm::RecentFilesPath() const
