@@ -160,6 +160,23 @@ TEST_F(RealWindowRoadTest, DoubleClickOnEmptyPaperOrInAnotherWindowOpensNothingT
     EXPECT_EQ(ToolHost()->ActiveDrawing(), &Drawing());
 }
 
+TEST_F(RealWindowRoadTest, ThePopupsPropertiesItemOpensTheSameDialogThroughTheMainWindow)
+{
+    CLine* line = AddLine();
+    std::vector<QString> dialogs;
+    app::ScopedModalRunner runner([&](QDialog& dialog) {
+        dialogs.push_back(QString::fromLatin1(dialog.metaObject()->className()));
+        return int(QDialog::Rejected);
+    });
+    const QPoint on = PixelOf({0, 0});
+    QTest::mouseMove(Box(), on);
+    QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, on);
+    ASSERT_EQ(Drawing().GetSelectedCount(), 1);
+    ASSERT_EQ(Drawing().Selection()[0], line);
+    Window()->PopupMenu()->findChild<QAction*>(QStringLiteral("EntityShuxingpopm"))->trigger();
+    EXPECT_EQ(dialogs, std::vector<QString>({QStringLiteral("Tshuxingfm")}));
+}
+
 // ---------------------------------------------------------------------------
 // Every service of the tool host, through the tools that ask for it
 
