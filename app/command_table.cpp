@@ -164,7 +164,8 @@ std::vector<TCommandEntry> BuildTable()
     tool("flowellipse", "btnCreateEllipseFlowChart", QStringLiteral("流程图"), QString(), QString(), "", 21, 3, 22, 0, TCommandBar::Palette, false, false);
     tool("flowroundrect", "btnCreateRoudRectFlowChart", QStringLiteral("流程图"), QString(), QString(), "", 21, 4, 23, 0, TCommandBar::Palette, false, false);
     tool("line", "linebut", QStringLiteral("直线"), QStringLiteral("绘图/线"), QStringLiteral("直线"), "linemenu", 1, -1, 24, 0, TCommandBar::Palette, false, true);
-    tool("rmtext", "RMtextbut", QStringLiteral("斜文本"), QStringLiteral("绘图"), QStringLiteral("斜文本"), "RMtextmenu", 19, -1, 24, 1, TCommandBar::Palette, false, true);
+    tool("rmtext", "RMtextbut", QStringLiteral("斜文本"), QStringLiteral("绘图"), QStringLiteral("斜文本"), "RMtextmenu", 19, -1, 24, 1, TCommandBar::Palette, false, false);
+    t.back().buttonHidden = true;
     tool("rotate", "rotatebut", QStringLiteral("旋转"), QStringLiteral("修改"), QStringLiteral("旋转"), "rotatememu", 44, -1, 1, 0, TCommandBar::BottomBar, true, false);
     tool("mirror", "btnMirrorCmd", QStringLiteral("镜像"), QStringLiteral("修改"), QStringLiteral("镜像"), "mirrormenu", 45, -1, 2, 0, TCommandBar::BottomBar, true, false);
     tool("addpoint", "addpointbut", QStringLiteral("加点"), QStringLiteral("修改"), QStringLiteral("加点"), "addpointmenu", 46, -1, 3, 0, TCommandBar::BottomBar, true, false);

@@ -44,7 +44,8 @@ struct TCommandEntry {
     int toolId = 0;     // command id of the tool
     int shapeKind = -1; // flowchart shape, set right after creation
     bool pressesSelect = false; // the bottom bar's editing tools press movebut too
-    bool hidden = false;
+    bool hidden = false;        // no menu item shown (nor button)
+    bool buttonHidden = false;  // the button alone is hidden; its menu item works
     bool separatorBefore = false; // tool bar groups
 };
 

@@ -184,7 +184,7 @@ protected:
         // Shows what the window's repaint left on the front buffer; never
         // renders.
         QPainter painter(viewport());
-        if (window_->front_)
+        if (window_ && window_->front_)
             painter.drawImage(0, 0, window_->front_->Image());
     }
     void mousePressEvent(QMouseEvent* event) override { window_->paintboxMouseDown(*event); }
@@ -194,8 +194,28 @@ protected:
     void wheelEvent(QWheelEvent* event) override { window_->scboxMouseWheel(*event); }
     void keyPressEvent(QKeyEvent* event) override { window_->FormKeyDown(*event); }
     void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
-    void resizeEvent(QResizeEvent*) override { window_->ViewportResized(); }
-    void scrollContentsBy(int, int) override { window_->ScrolledBy(); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (window_)
+            window_->ViewportResized();
+    }
+    bool viewportEvent(QEvent* event) override
+    {
+        // Detached, the window is going: nothing reaches it any more.
+        if (window_ && (event->type() == QEvent::Leave || event->type() == QEvent::Hide))
+            window_->PointerLeft();
+        else if (window_ && event->type() == QEvent::Enter)
+            window_->PointerEntered();
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+    void scrollContentsBy(int, int) override
+    {
+        if (window_)
+            window_->ScrolledBy();
+    }
+
+public:
+    void Detach() { window_ = nullptr; }
 
 private:
     Tpmtfm* window_;
@@ -220,6 +240,9 @@ Tpmtfm::Tpmtfm(TDocumentWindowOwner* owner, std::unique_ptr<Tpmtgra> drawing, QW
 
 Tpmtfm::~Tpmtfm()
 {
+    // Qt deletes the scroll box after the members are gone; what it hears
+    // then (hide, leave) must not reach them.
+    scbox_->Detach();
     if (s_toolWindow == this) {
         s_toolWindow = nullptr;
         s_toolFed = nullptr;
@@ -425,17 +448,49 @@ void Tpmtfm::Repaint()
     } else {
         RenderBackBuffer(TViewRefresh::AsIndexed);
         RepaintFrontBuffer(*front_, backBuffer_->Image());
-        // The crosshair was on screen before: keep it there, so that its
-        // next erase finds it.
-        if (crosshair_.crossDrawn || crosshair_.cursorDrawn) {
-            TDrawMode mode;
-            mode.Init(&front_->GetCanvas(), DrawNormal, zoom_, 1.0, double(canvasWidth_ / 2 - HorizontalPosition()),
-                      double(canvasHeight_ / 2 - VerticalPosition()), docOffsetX_, docOffsetY_);
+        // The crosshair was on screen before: keep it there while the
+        // pointer is over the area, so that its next erase finds it; with
+        // the pointer elsewhere it stays off until the pointer comes back.
+        if (pointerInside_ && (crosshair_.crossDrawn || crosshair_.cursorDrawn)) {
+            TDrawMode mode = CrosshairMode();
             crosshair_.Redraw(mode, VisibleRect());
+        } else {
+            crosshair_.Wiped();
         }
     }
     backBufferFresh_ = false;
     ShowFrontBuffer();
+}
+
+TDrawMode Tpmtfm::CrosshairMode()
+{
+    TDrawMode mode;
+    mode.Init(&front_->GetCanvas(), DrawNormal, zoom_, 1.0, double(canvasWidth_ / 2 - HorizontalPosition()),
+              double(canvasHeight_ / 2 - VerticalPosition()), docOffsetX_, docOffsetY_);
+    return mode;
+}
+
+void Tpmtfm::HideCrosshair()
+{
+    if (!crosshair_.crossDrawn && !crosshair_.cursorDrawn)
+        return;
+    // Drawn a second time, the XOR lines are gone.
+    TDrawMode mode = CrosshairMode();
+    crosshair_.Redraw(mode, VisibleRect());
+    crosshair_.Wiped();
+    ShowFrontBuffer();
+}
+
+void Tpmtfm::PointerLeft()
+{
+    pointerInside_ = false;
+    HideCrosshair();
+}
+
+void Tpmtfm::PointerEntered()
+{
+    // The next move over the area draws the crosshair at the pointer.
+    pointerInside_ = true;
 }
 
 void Tpmtfm::RenderAndRepaint(TViewRefresh refresh)
@@ -634,6 +689,7 @@ void Tpmtfm::paintboxMouseMove(QMouseEvent& event)
         return;
     TDrawMode mode = ViewMode(DrawXorHighlight);
     const QPoint pixel = event.position().toPoint();
+    pointerInside_ = true;
     TrackMousePoint(pixel.x(), pixel.y());
     TPosition2D point = mode.DeviceToDoc(TPosition2D(pixel.x(), pixel.y()));
     const TVisibleRect visible = VisibleRect();

@@ -169,6 +169,12 @@ public:
     bool BackBufferFresh() const { return backBufferFresh_; }
     int RenderCount() const { return renderCount_; }
     CCreatecursor& Crosshair() { return crosshair_; }
+    // The crosshair shows only while the pointer is over the drawing area:
+    // leaving erases it, the first move after coming back draws it again.
+    void PointerLeft();
+    void PointerEntered();
+    // Erases the crosshair if it is on screen (the area is covered).
+    void HideCrosshair();
     const TMoveScbox& Panner() const { return panner_; }
 
     // Routing of the paint box's events.
@@ -208,6 +214,8 @@ private:
     void ScrolledBy();
     void ViewportResized();
     void ShowFrontBuffer();
+    // The crosshair's mode on the front buffer.
+    TDrawMode CrosshairMode();
     // Tool graphics on screen are gone: the back buffer again, no render.
     void WipeToolGraphics();
     bool MiddleButtonHeld() const { return middleHeld_; }
@@ -238,6 +246,7 @@ private:
     int canvasHeight_ = 0;
     int renderCount_ = 0;
     bool middleHeld_ = false;
+    bool pointerInside_ = false;
     // Scroll positions set by the window's own steps render there.
     int quietScroll_ = 0;
     // Paint-box events under way, and a resize that waits for them.

@@ -1,5 +1,7 @@
 #include "app/icons.h"
 
+#include "platform/screen_cursor.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -60,6 +62,13 @@ QString CustomCursorName(int id)
 
 QCursor CustomCursor(int id)
 {
+    // The stock cursors of the select tool's hover and of panning.
+    switch (id) {
+    case platform::CursorSizeAll: return QCursor(Qt::SizeAllCursor);
+    case platform::CursorCross: return QCursor(Qt::CrossCursor);
+    case platform::CursorHandPoint: return QCursor(Qt::PointingHandCursor);
+    default: break;
+    }
     const QString name = CustomCursorName(id);
     if (name.isEmpty() || !HasIcon(QStringLiteral("cursor_") + name))
         return QCursor(Qt::ArrowCursor);

@@ -23,7 +23,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -85,7 +88,14 @@ Tmainfm::Tmainfm(QWidget* parent, std::unique_ptr<TKvPrinter> printer)
     mdi_->setObjectName(QStringLiteral("ClientArea"));
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateWindowMenu(); });
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+        UpdateWindowMenu();
+        // A window that went behind another keeps no crosshair.
+        Tpmtfm* active = ActiveDocument();
+        for (Tpmtfm* window : Documents())
+            if (window != active)
+                window->HideCrosshair();
+    });
 
     BuildActions();
     BuildMenus();
@@ -111,16 +121,18 @@ Tmainfm::Tmainfm(QWidget* parent, std::unique_ptr<TKvPrinter> printer)
 
 Tmainfm::~Tmainfm()
 {
-    platform::SetCursorHandler({});
-    if (ToolHost() == this)
-        SetToolHost(previousHost_);
-    // Document windows go first: they reach back for the current tool.
+    // Document windows go first: they reach back for the current tool. The
+    // tool's last words (a typed-input panel it hides) still come here, not
+    // to whichever host was installed before this window.
     for (QMdiSubWindow* sub : mdi_->subWindowList()) {
         if (auto* window = qobject_cast<Tpmtfm*>(sub->widget()))
             window->ReleaseDocument();
         delete sub;
     }
     currentCommand_.reset();
+    platform::SetCursorHandler({});
+    if (ToolHost() == this)
+        SetToolHost(previousHost_);
 }
 
 QString Tmainfm::RecentFilesPath() const
@@ -152,7 +164,7 @@ std::function<void()> Tmainfm::HandlerFor(const QString& key)
     if (TActionHandler handler = FindActionHandler(key))
         return [this, handler] { handler(*this); };
     if (key == QLatin1String("cascade"))
-        return [this] { mdi_->cascadeSubWindows(); };
+        return [this] { CascadeWindows(); };
     if (key == QLatin1String("tilehorizontal"))
         return [this] { TileWindows(Qt::Vertical); };
     if (key == QLatin1String("tilevertical"))
@@ -258,7 +270,7 @@ QToolButton* Tmainfm::NewCommandButton(const TCommandEntry& entry, QWidget* pare
         button->setCheckable(true);
     connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
     connect(button, &QToolButton::clicked, action, &QAction::trigger);
-    if (entry.hidden)
+    if (entry.hidden || entry.buttonHidden)
         button->hide();
     buttons_.insert(button->objectName(), button);
     return button;
@@ -779,15 +791,80 @@ int Tmainfm::AskTransformCommand(const QPoint& topLeft, int& selectedCommandId)
     return app::RunTransformCommandPanel(topLeft, selectedCommandId, this);
 }
 
+QSize Tmainfm::TransformCommandSize() const
+{
+    // The panel itself says how large it is, so the tool keeps it on screen.
+    TfmTransformCmd panel;
+    return panel.frameGeometry().size();
+}
+
+Tpmtgra* Tmainfm::ActiveDrawing()
+{
+    Tpmtfm* window = ActiveDocument();
+    return window ? window->GetDrawing() : nullptr;
+}
+
 QString Tmainfm::AskSavePath(const QString& suggested)
 {
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::Save;
     request.filter = kDrawingFilter;
     request.defaultSuffix = QStringLiteral("pmt");
-    request.selected = suggested;
     request.overwritePrompt = true;
-    return RunFileDialog(request);
+    // A drawing that has its own file outside the program's folders starts
+    // there; any other (a new drawing, a sample) starts in the user's folder
+    // under its caption.
+    const QFileInfo info(suggested);
+    if (!suggested.isEmpty() && info.isAbsolute() && info.dir().exists() && !IsProgramFolder(info.absolutePath())) {
+        request.folder = info.absolutePath();
+        request.selected = info.absoluteFilePath();
+    } else {
+        request.folder = DrawingFolder();
+        QString name = info.fileName();
+        if (!name.isEmpty() && !name.endsWith(QLatin1String(".pmt"), Qt::CaseInsensitive))
+            name += QStringLiteral(".pmt");
+        request.selected = name.isEmpty() ? QString() : QDir(request.folder).filePath(name);
+    }
+    const QString path = RunFileDialog(request);
+    RememberDrawingFolder(path);
+    return path;
+}
+
+QString Tmainfm::DefaultDrawingFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return QDir(documents).absolutePath();
+    return QDir::homePath();
+}
+
+QString Tmainfm::DrawingFolder() const
+{
+    if (!drawingFolder_.isEmpty() && QFileInfo(drawingFolder_).isDir())
+        return drawingFolder_;
+    return DefaultDrawingFolder();
+}
+
+bool Tmainfm::IsProgramFolder(const QString& folder)
+{
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    for (const QString& program : {platform::DataFolder(), QCoreApplication::applicationDirPath()}) {
+        if (program.isEmpty())
+            continue;
+        const QString root = QDir::cleanPath(QDir(program).absolutePath());
+        if (path == root || path.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+void Tmainfm::RememberDrawingFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!IsProgramFolder(folder))
+        drawingFolder_ = folder;
 }
 
 // ---------------------------------------------------------------------------
@@ -814,7 +891,8 @@ QString Tmainfm::RunFileDialog(const TFileDialogRequest& request)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.selected.isEmpty())
         dialog.selectFile(request.selected);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    RunModal(dialog);
+    if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     if (severalFilters && request.kind == TFileDialogRequest::Save)
         return FileNameForFilter(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter(), request.defaultSuffix);
@@ -970,14 +1048,16 @@ void Tmainfm::FileOpen1Execute()
     TFileDialogRequest request;
     request.filter = kDrawingFilter;
     request.defaultSuffix = QStringLiteral("pmt");
+    request.folder = DrawingFolder();
     const QString path = RunFileDialog(request);
+    RememberDrawingFolder(path);
     if (!path.isEmpty())
         OpenDrawingFile(path);
 }
 
 void Tmainfm::SaveWithDialog(Tpmtfm& window)
 {
-    const QString path = AskSavePath(window.GetDrawing()->hasFile ? window.DocumentPath() : QString());
+    const QString path = AskSavePath(window.DocumentPath());
     if (path.isEmpty())
         return;
     if (!SaveDrawingAs(*window.GetDrawing(), path)) {
@@ -1113,6 +1193,42 @@ void Tmainfm::UpdateWindowMenu()
         windowMenu_->addAction(action);
         windowListActions_.append(action);
     }
+}
+
+void Tmainfm::CascadeWindows()
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::StackingOrder))
+        if (!sub->isMinimized() && !sub->isHidden())
+            windows.append(sub);
+    if (windows.isEmpty())
+        return;
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    const int step = CascadeStep(*windows.constFirst());
+    const QRect area = mdi_->viewport()->rect();
+    const int n = int(windows.size());
+    // Every window keeps most of the area, each one a title bar lower and
+    // further right than the one behind it; when the offsets would eat more
+    // than a third of the area they start again at the corner.
+    const int w = std::max(area.width() - (n - 1) * step, area.width() * 2 / 3);
+    const int h = std::max(area.height() - (n - 1) * step, area.height() * 2 / 3);
+    const int room = std::min((area.width() - w) / step, (area.height() - h) / step) + 1;
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sub = windows[i];
+        sub->showNormal();
+        const int k = i % std::max(room, 1);
+        sub->setGeometry(k * step, k * step, w, h);
+        sub->raise();
+    }
+    if (active)
+        mdi_->setActiveSubWindow(active);
+}
+
+int Tmainfm::CascadeStep(const QMdiSubWindow& sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(&sub);
+    return std::max(sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub), 1);
 }
 
 void Tmainfm::TileWindows(Qt::Orientation orientation)

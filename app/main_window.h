@@ -108,6 +108,14 @@ public:
     // were stored (and the drawing marked modified).
     bool EditPageSettings(Tpmtgra& drawing);
 
+    // Where drawing file dialogs start: the folder the user last chose for
+    // a drawing, never one of the program's own; the user's documents
+    // folder (else the home folder) until one is chosen.
+    QString DrawingFolder() const;
+    static QString DefaultDrawingFolder();
+    // The data folder or the program's folder, or a folder inside them.
+    static bool IsProgramFolder(const QString& folder);
+
     // The dialog seams, for the command groups in their own files.
     QString RunFileDialog(const TFileDialogRequest& request);
     void RunModal(QDialog& dialog);
@@ -120,6 +128,8 @@ public:
     Tpmtfm* ActiveDocument() const;
     QList<Tpmtfm*> Documents() const;
     QMdiArea* MdiArea() const { return mdi_; }
+    // The offset between cascaded windows: one title bar.
+    static int CascadeStep(const QMdiSubWindow& sub);
     QMenu* FileMenu() const { return fileMenu_; }
     QMenu* WindowMenu() const { return windowMenu_; }
     QMenu* HelpMenu() const { return helpMenu_; }
@@ -165,6 +175,8 @@ public:
     void UpdateKeyInput(const TKeyInputPanel& panel) override;
     QString AskOpenFileName(const QString& caption, const QString& filter) override;
     int AskTransformCommand(const QPoint& topLeft, int& selectedCommandId) override;
+    QSize TransformCommandSize() const override;
+    Tpmtgra* ActiveDrawing() override;
 
     // TDocumentWindowOwner.
     CCommand* CurrentTool() override { return currentCommand_.get(); }
@@ -202,7 +214,9 @@ private:
     Tpmtfm* OpenWindow(const QString& name, bool fromFile, bool* read);
     void OpenFromFolder(const QString& folderName);
     void SaveWithDialog(Tpmtfm& window);
+    void RememberDrawingFolder(const QString& path);
     void UpdateWindowMenu();
+    void CascadeWindows();
     void TileWindows(Qt::Orientation orientation);
     void ArrangeIcons();
 
@@ -235,6 +249,7 @@ private:
     TAutoSaveGate autoSaveGate_;
     TAutoSaver autoSaver_;
     int untitledCount_ = 0;
+    QString drawingFolder_;
     bool layoutApplied_ = false;
 
     FileDialogRunner fileDialog_;

@@ -130,7 +130,11 @@ TEST(Icons, EveryCursorHasItsPictureWithTheTipAtTheTopLeft)
         EXPECT_GT(qAlpha(image.pixel(2, 4)), 0) << id;
     }
     EXPECT_EQ(app::CustomCursor(0).shape(), Qt::ArrowCursor);
-    EXPECT_EQ(app::CustomCursor(7).shape(), Qt::ArrowCursor);
+    // The stock cursors of the hover and the pan; an unknown number: the arrow.
+    EXPECT_EQ(app::CustomCursor(7).shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(app::CustomCursor(8).shape(), Qt::CrossCursor);
+    EXPECT_EQ(app::CustomCursor(9).shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(app::CustomCursor(10).shape(), Qt::ArrowCursor);
     EXPECT_EQ(app::CustomCursorName(5), "LINKCUR");
 }
 

@@ -209,7 +209,8 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
         ASSERT_NE(action, nullptr) << entry.key.toStdString();
         // A symbol tool is built once its factory is registered.
         const bool symbolTool = entry.kind == TCommandKind::Tool && SymbolToolFactories().count(entry.toolId) > 0;
-        // A hidden item (直线, 斜文本, 存为图片) reads as disabled.
+        // A hidden item (直线, 存为图片) reads as disabled; 斜文本 hides only
+        // its button.
         EXPECT_EQ(action->isEnabled(), (built.contains(entry.key) || symbolTool) && !entry.hidden)
             << entry.key.toStdString();
         EXPECT_EQ(action->isVisible(), !entry.hidden) << entry.key.toStdString();
@@ -231,6 +232,7 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
         EXPECT_EQ(Button(name)->group(), move->group()) << name;
     EXPECT_EQ(Button("Breaklinebut")->size(), QSize(22, 22));
     EXPECT_FALSE(Button("linebut")->isVisible());
+    EXPECT_FALSE(Button("RMtextbut")->isVisible());
     EXPECT_EQ(main_->Action("filenew")->shortcut(), QKeySequence("Ctrl+N"));
     EXPECT_EQ(main_->Action("undo")->shortcut(), QKeySequence("Ctrl+Z"));
 }
