@@ -78,8 +78,8 @@ QString PlainNumberText(double value)
 void ResizeAlongSides(CRectangle& rectangle, double length, double width)
 {
     const TPosition2D p1 = rectangle.Corner1();
-    const double a = LineAngle(p1, rectangle.Corner4());
-    const double b = LineAngle(p1, rectangle.Corner3());
+    const double a = rectangle.FirstSideAngle();
+    const double b = rectangle.SecondSideAngle();
     const TPosition2D p4 = PolarPoint(p1, length, a);
     const TPosition2D p3 = PolarPoint(p1, width, b);
     const TPosition2D p2 = PolarPoint(p3, length, a);

@@ -182,7 +182,7 @@ void CMText::Scale(const TPosition2D& origin, double fx, double fy)
 {
     // A negative factor mirrors the corners but cannot shrink the glyphs.
     const double factor = std::min(std::fabs(fx), std::fabs(fy));
-    const double size = std::round(font->Size() * factor);
+    const double size = std::trunc(font->Size() * factor);
     font->SetSize(size < 1.0 ? 1 : static_cast<int>(std::min(size, 1e6)));
     CRectangle::Scale(origin, fx, fy);
 }

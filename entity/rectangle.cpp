@@ -162,16 +162,45 @@ void CRectangle::SetCorners(const TPosition2D& c1, const TPosition2D& c2, const 
     p4 = c4;
 }
 
+namespace {
+// As LineAngle judges it: too short to give a direction.
+bool NoDirection(const TPosition2D& a, const TPosition2D& b)
+{
+    return !(a.DistanceTo(b) >= Epsilon);
+}
+
+// Kept in [0, 2 pi) as LineAngle gives it.
+double Turned(double angle, double by)
+{
+    const double a = angle + by;
+    return a >= 2 * PI ? a - 2 * PI : (a < 0 ? a + 2 * PI : a);
+}
+}  // namespace
+
+double CRectangle::FirstSideAngle() const
+{
+    if (NoDirection(p1, p4) && !NoDirection(p1, p3))
+        return Turned(LineAngle(p1, p3), PI / 2);
+    return LineAngle(p1, p4);
+}
+
+double CRectangle::SecondSideAngle() const
+{
+    if (NoDirection(p1, p3))
+        return Turned(FirstSideAngle(), -PI / 2);
+    return LineAngle(p1, p3);
+}
+
 void CRectangle::SetWidth(double w)
 {
-    const double a = LineAngle(p1, p4);
+    const double a = FirstSideAngle();
     p4 = PolarPoint(p1, w, a);
     p2 = PolarPoint(p3, w, a);
 }
 
 void CRectangle::SetHeight(double h)
 {
-    const double a = LineAngle(p1, p3);
+    const double a = SecondSideAngle();
     p3 = PolarPoint(p1, h, a);
     p2 = PolarPoint(p4, h, a);
 }

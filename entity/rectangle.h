@@ -76,10 +76,14 @@ public:
     double Width() const { return p1.DistanceTo(p4); }
     // Length of p1-p3.
     double Height() const { return p1.DistanceTo(p3); }
-    // p4 and p2 placed w from p1 and p3 along p1 -> p4; p1 and p3 stay. A
-    // zero-width rectangle grows along +x.
+    // Directions of p1 -> p4 and p1 -> p3. A side of no length takes its
+    // direction from the other at a right angle (the second side 90 degrees
+    // clockwise of the first); with both empty the first runs along +x.
+    double FirstSideAngle() const;
+    double SecondSideAngle() const;
+    // p4 and p2 placed w from p1 and p3 along FirstSideAngle; p1 and p3 stay.
     void SetWidth(double w);
-    // p3 and p2 placed h from p1 and p4 along p1 -> p3; p1 and p4 stay.
+    // p3 and p2 placed h from p1 and p4 along SecondSideAngle; p1 and p4 stay.
     void SetHeight(double h);
     // All corners moved by to - from.
     void Translate(const TPosition2D& from, const TPosition2D& to);

@@ -15,6 +15,7 @@
 #include "platform/canvas.h"
 #include "support/canvas_text.h"
 #include "support/number_text.h"
+#include "symbols/entities/mark_labels.h"
 
 namespace {
 
@@ -521,9 +522,20 @@ TQueryExtent CArrowLine::FreshQueryExtent() const
         const double grow = ((text.maxX - text.minX) + (text.maxY - text.minY)) / 8;
         GrowAround(box, TPosition2D(text.minX, text.minY), grow);
         GrowAround(box, TPosition2D(text.maxX, text.maxY), grow);
+        q.pixels = std::max(q.pixels, LabelReachPixels());
     }
     q.bounded = BoxIsFinite(box);
     return q;
+}
+
+double CArrowLine::LabelReachPixels() const
+{
+    if (GetLabelPosition() > 2)
+        return 0.0;
+    TDrawMode screen;
+    screen.drawingScale = extentDrawingScale_;
+    screen.unitText = extentUnitText_;
+    return LabelInkReachPixels(label, LabelText(screen));
 }
 
 // ---- Editing and transforms ----

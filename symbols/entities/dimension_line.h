@@ -145,6 +145,10 @@ public:
     // Notes the drawing scale and unit text the query extent measures the
     // label with; every draw does it, an owner drawing a copy calls it.
     void NoteLabelView(const TDrawMode& view) const;
+    // The device pixels the label's ink may reach beyond its box in drawing
+    // units (a view too far out draws it at a font of fixed pixel size); 0
+    // without a label.
+    double LabelReachPixels() const;
 
 private:
     // The oldest layout: the line record and the parameters, no points.

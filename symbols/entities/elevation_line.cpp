@@ -1,5 +1,6 @@
 #include "symbols/entities/elevation_line.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "entity/entity_factory.h"
@@ -176,6 +177,7 @@ TQueryExtent CBiaoGaoLine::GetQueryExtent() const
     CRText placed(label);
     PlaceLabel(placed, LabelMeasureMode(extentScale_.value));
     UniteLabelQueryBox(placed, extentScale_.value, q.box);
+    q.pixels = std::max(q.pixels, LabelInkReachPixels(placed, placed.GetText()));
     q.bounded = BoxIsFinite(q.box);
     return q;
 }

@@ -5,6 +5,12 @@
 #include "entity/slanted_text.h"
 #include "geometry/box.h"
 #include "support/canvas_text.h"
+#include "support/text_metrics.h"
+
+namespace {
+// The cell a font height of 0 falls back to.
+constexpr double kDefaultFontCellPixels = 16.0;
+}  // namespace
 
 TDrawMode LabelMeasureMode(double drawingScale)
 {
@@ -36,4 +42,16 @@ void UniteLabelQueryBox(const CRText& placed, double drawingScale, TBox2D& box)
     BoxGrow(text, placed.p4);
     if (std::isfinite(text.minX) && std::isfinite(text.minY) && std::isfinite(text.maxX) && std::isfinite(text.maxY))
         BoxUnion(box, text);
+}
+
+double LabelInkReachPixels(const CRText& label, const QString& text)
+{
+    const platform::FontValue* font = label.GetFont();
+    if (!font || text.isEmpty())
+        return 0.0;
+    const platform::Font cell = support::CreateRotatedFont(*font, kDefaultFontCellPixels, 0.0);
+    const QSize extent = support::MeasureTextExtent(support::ScreenMeasuringCanvas(), cell, text);
+    // A quarter more for another canvas's measuring, and the text may turn
+    // any way about its origin.
+    return std::hypot(double(extent.width()), double(extent.height())) * 1.25 + 2.0;
 }

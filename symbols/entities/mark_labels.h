@@ -3,6 +3,8 @@
 // such an extent was last asked for.
 #pragma once
 
+#include <QString>
+
 #include "geometry/box.h"
 #include "geometry/draw_mode.h"
 
@@ -23,3 +25,10 @@ struct TNotedDrawingScale {
 // the placed copy, widened as a text's query extent is, since another
 // canvas may measure the text a little larger.
 void UniteLabelQueryBox(const CRText& placed, double drawingScale, TBox2D& box);
+
+// How far, in device pixels, a label's ink may reach from its place in a
+// view that shows it smaller than a font can be realised: its height then
+// truncates to 0, which the canvas takes as its default cell of 16 pixels,
+// or it keeps the smallest whole pixel size. Either way the ink keeps a size
+// in pixels at every zoom, which no box in drawing units holds.
+double LabelInkReachPixels(const CRText& label, const QString& text);

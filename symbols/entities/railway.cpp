@@ -78,17 +78,18 @@ void CTielu::SetDefaults()
 
 namespace {
 
-// The strip length actually stepped along a track whose side 1 is `total`
-// long: 0 (one strip per segment) for a length that does not advance, else
-// never so short that the track would take more than kMaxStripsPerRailway.
-double StripStep(double segmentLength, double total)
+// The strip length stepped along the track: 0 (one strip per segment) for
+// a length that does not advance.
+double StripStep(double segmentLength)
 {
     if (!(segmentLength > 0.0) || !std::isfinite(segmentLength))
         return 0.0;
-    if (std::isfinite(total) && total / segmentLength > kMaxStripsPerRailway)
-        return total / kMaxStripsPerRailway;
     return segmentLength;
 }
+
+// Past this many strips in one segment a double no longer tells one strip
+// index from the next; only there is the step lengthened.
+constexpr double kMaxStripIndex = 4503599627370496.0;  // 2^52
 
 // The part of the drawing the canvas can show, grown by a few pixels and
 // the pen; empty (nothing culled) when the mapping gives no finite box.
@@ -136,8 +137,12 @@ bool OutOfView(const TStripView& view, const TPosition2D (&corners)[4])
 }
 
 // Strips are counted rather than stepped, so that rounding never adds a
-// sliver strip that would swap the colours of everything after it. Strips
-// wholly outside the canvas are counted but not drawn.
+// sliver strip that would swap the colours of everything after it. Strip k
+// (from 0) runs from k * step to (k + 1) * step along side 1's direction from
+// each side's start; the last is cut at the segment's end. Only the strips
+// whose run along the segment meets the clip box are visited; the colours
+// of the others follow from their count. Strips wholly outside the canvas
+// are not drawn.
 void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, const TDrawMode& mode,
                 const TStripView& view)
 {
@@ -147,38 +152,69 @@ void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, cons
     // turn the colours of the rest.
     if (!std::isfinite(length) || !(length > 0.0))
         return;
-    std::int64_t count = 1;
+    double strips = 1.0;
     if (step > 0.0)
-        count = std::max<std::int64_t>(1, std::int64_t(std::min(std::ceil(length / step - 1e-9), double(kMaxStripsPerRailway))));
-    if (count == kMaxStripsPerRailway)
-        step = length / double(count);
-    TPosition2D a = s1.start;
-    TPosition2D b = s2.start;
-    for (std::int64_t k = 1; k <= count; ++k) {
-        TPosition2D a2 = s1.end;
-        TPosition2D b2 = s2.end;
-        if (k < count) {
-            a2 = PolarPoint(s1.start, double(k) * step, angle);
-            b2 = PolarPoint(s2.start, double(k) * step, angle);
-        }
-        const TPosition2D corners[4] = {a, a2, b2, b};
-        if (!OutOfView(view, corners)) {
-            CPolygon strip({a, a2, b2, b});
-            strip.brushColor = black ? kStripBlack : kStripWhite;
-            strip.brushStyle = 0;
-            strip.Draw(mode);
-        }
-        black = !black;
-        a = a2;
-        b = b2;
+        strips = std::max(1.0, std::ceil(length / step - 1e-9));
+    if (!(strips <= kMaxStripIndex)) {
+        strips = kMaxStripIndex;
+        step = length / strips;
     }
+    const std::int64_t count = std::int64_t(strips);
+    const std::int64_t last = count - 1;
+
+    std::int64_t first = 0;
+    std::int64_t through = std::min<std::int64_t>(last, kMaxStripsWithoutClip - 1);
+    if (view.culls && step > 0.0) {
+        // The clip box's run along the segment, measured from side 1's start,
+        // widened by a strip's own size so that every strip whose bounding
+        // box meets the clip box is still visited.
+        const double ux = std::cos(angle);
+        const double uy = std::sin(angle);
+        auto along = [&](double x, double y) { return (x - s1.start.x) * ux + (y - s1.start.y) * uy; };
+        const double o2 = along(s2.start.x, s2.start.y);
+        double lo = along(view.box.minX, view.box.minY);
+        double hi = lo;
+        for (const double v : {along(view.box.maxX, view.box.minY), along(view.box.minX, view.box.maxY),
+                               along(view.box.maxX, view.box.maxY)}) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        const double slack = std::min(step + s1.start.DistanceTo(s2.start), double(kMaxStripsWithoutClip) * step);
+        const double from = std::floor((lo - slack - std::max(0.0, o2)) / step) - 1.0;
+        const double to = std::ceil((hi + slack - std::min(0.0, o2)) / step) + 1.0;
+        if (std::isfinite(from) && std::isfinite(to) && std::isfinite(slack)) {
+            first = std::int64_t(std::clamp(from, 0.0, strips));
+            through = std::int64_t(std::clamp(to, -1.0, double(last)));
+        }
+    }
+
+    auto drawStrip = [&](std::int64_t k) {
+        const TPosition2D a = k == 0 ? s1.start : PolarPoint(s1.start, double(k) * step, angle);
+        const TPosition2D b = k == 0 ? s2.start : PolarPoint(s2.start, double(k) * step, angle);
+        const TPosition2D a2 = k == last ? s1.end : PolarPoint(s1.start, double(k + 1) * step, angle);
+        const TPosition2D b2 = k == last ? s2.end : PolarPoint(s2.start, double(k + 1) * step, angle);
+        const TPosition2D corners[4] = {a, a2, b2, b};
+        if (OutOfView(view, corners))
+            return;
+        CPolygon strip({a, a2, b2, b});
+        strip.brushColor = (black != (k % 2 == 1)) ? kStripBlack : kStripWhite;
+        strip.brushStyle = 0;
+        strip.Draw(mode);
+    };
+    for (std::int64_t k = first; k <= through; ++k)
+        drawStrip(k);
+    // The last strip ends at side 2's own end, which may lie anywhere.
+    if (!(first <= last && through >= last))
+        drawStrip(last);
+    if (count % 2 == 1)
+        black = !black;
 }
 
 }  // namespace
 
 void CTielu::DrawSegmentStrip(const CLine& s1, const CLine& s2, bool& black, const TDrawMode& mode) const
 {
-    DrawStrips(s1, s2, StripStep(segmentLength, s1.Length()), black, mode, StripView(mode, penWidth));
+    DrawStrips(s1, s2, StripStep(segmentLength), black, mode, StripView(mode, penWidth));
 }
 
 void CTielu::Draw(TDrawMode mode) const
@@ -190,10 +226,7 @@ void CTielu::Draw(TDrawMode mode) const
         return;
     const std::vector<CLine> side1 = CBreakLine(right).ToSegments();
     const std::vector<CLine> side2 = CBreakLine(left).ToSegments();
-    double total = 0.0;
-    for (const CLine& s : side1)
-        total += s.Length();
-    double step = StripStep(segmentLength, total);
+    double step = StripStep(segmentLength);
     // Strips thinner than a device pixel cannot be told apart: they are
     // drawn a pixel long, so a view far out draws about one per pixel.
     const double pixel = mode.PixelSize();

@@ -41,6 +41,7 @@ public:
     void Load(platform::BinaryReader& in) override;
 };
 
-// Most strips a railway is cut into (beside one per segment); longer tracks
-// get longer strips so that drawing stays bounded.
-inline constexpr int kMaxStripsPerRailway = 20000;
+// Strips keep their length on any track; a draw only visits the strips near
+// the canvas's clip box. Without a usable clip box a segment draws at most
+// this many strips (the colours of the rest still count).
+inline constexpr int kMaxStripsWithoutClip = 20000;

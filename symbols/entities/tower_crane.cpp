@@ -1,5 +1,6 @@
 #include "symbols/entities/tower_crane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -305,8 +306,9 @@ TQueryExtent CTadiao::FreshQueryExtent() const
     for (const CEntity* member : std::initializer_list<const CEntity*>{&counterweight, &mast, &sweepArc,
                                                                       &radiusDimension})
         q.Unite(member->GetQueryExtent());
-    // Members are drawn in the crane's pen.
-    q.pixels = std::abs(double(penWidth));
+    // Members are drawn in the crane's pen; the radius label keeps its own
+    // reach in pixels.
+    q.pixels = std::max(std::abs(double(penWidth)), radiusDimension.LabelReachPixels());
     if (q.bounded)
         for (const TPosition2D& p : {counterweightCentre, counterweightCorner, mastCentre, mastCorner})
             BoxGrow(q.box, p);

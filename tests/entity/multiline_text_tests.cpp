@@ -286,7 +286,8 @@ TEST(MultilineText, MirrorTogglesTheFlipOrSwapsTheEnds)
     }
 }
 
-TEST(MultilineText, ScaleRoundsTheFontSizeByTheSmallerMagnitude)
+// The size is cut down to whole points, never rounded up.
+TEST(MultilineText, ScaleTruncatesTheFontSizeByTheSmallerMagnitude)
 {
     struct Case {
         const char* what;
@@ -296,8 +297,12 @@ TEST(MultilineText, ScaleRoundsTheFontSizeByTheSmallerMagnitude)
     };
     const Case cases[] = {
         {"halved", 0.5, 2.0, 6},
-        {"5 percent up rounds to 13", 1.05, 1.05, 13},
-        {"4 percent down rounds to 12", 0.96, 0.96, 12},
+        {"5 percent up stays 12", 1.05, 1.05, 12},
+        {"4 percent down gives 11", 0.96, 0.96, 11},
+        {"30 percent up gives 15", 1.3, 1.3, 15},
+        {"2.5 percent down gives 11", 0.975, 0.975, 11},
+        {"the smaller factor 1.3 of 1.3 and 2", 2.0, 1.3, 15},
+        {"just under 1 point stays 1", 0.08, 0.08, 1},
         {"tiny stays 1 point", 0.01, 0.01, 1},
         {"zero stays 1 point", 0.0, 3.0, 1},
         {"mirrored, same size", -1.0, -1.0, 12},

@@ -450,7 +450,7 @@ TEST(SlantedText, RotateAndScale)
 
     CRText s = Label();
     s.Scale(TPosition2D(0.0, 0.0), -1.05, 1.05);
-    EXPECT_EQ(s.GetFont()->Size(), 13);
+    EXPECT_EQ(s.GetFont()->Size(), 12);
     EXPECT_POINT_NEAR(s.p1, TPosition2D(-21.0, 31.5), "scale");
 }
 

@@ -210,8 +210,93 @@ TEST(Railway, RecordReadsAnyNegativeMarkerAndRefusesTheRest)
 
 namespace {
 
-// Tiny strips on a long track: the strips are lengthened to a bounded count,
-// and the track is still drawn in both colours.
+// A view of part of a long railway, 2 pixels to the unit, with drawing x
+// `left` at device x 20 and y 0 at device y 100.
+struct FarView {
+    platform::ImageCanvas canvas{200, 200, kGrey};
+    double left;
+    explicit FarView(double left) : left(left) {}
+    TDrawMode Mode()
+    {
+        TDrawMode mode;
+        mode.Init(&canvas, DrawNormal, 0.5, 1.0, 20 - left / 0.5, 100, 0, 0);
+        mode.mmPerInch = canvas.LogPixelsX();
+        return mode;
+    }
+    QRgb At(double x) const { return canvas.Image().pixel(int(std::lround(20 + (x - left) * 2)), 100); }
+};
+
+// Strips keep their length however long the track: strip k of 6 units is
+// black for even k, wherever the view looks.
+TEST(Railway, StripsKeepTheirLengthOnLongTracks)
+{
+    struct Case {
+        double length;
+        double left;  // where the view starts
+    };
+    const Case cases[] = {
+        {240000, 0},       {240000, 120000},  {240000, 239940}, {1e7, 5e6 + 0.5},
+        {1e12, 6e11},      {1e12, 1e12 - 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " at " << c.left);
+        CTielu rail(Points{{0.0, 0.0}, {c.length, 0.0}});
+        rail.width = 20;
+        FarView v(c.left);
+        rail.Draw(v.Mode());
+        const double k0 = std::ceil(c.left / 6);
+        for (int i = 0; i < 8; ++i) {
+            const double k = k0 + i;
+            const double mid = 6 * k + 3;
+            if (mid > c.length)
+                break;
+            EXPECT_EQ(v.At(mid), std::fmod(k, 2) == 0 ? kBlack : kWhite) << "strip " << k;
+        }
+    }
+}
+
+// The colour after a vertex follows the strip count of everything before it,
+// also when the view shows only the vertex of a long track.
+TEST(Railway, ColoursCarryPastAVertexFarAlong)
+{
+    // 240003 units: 40001 strips, the last black (240000..240003); the next
+    // segment starts white.
+    CTielu rail(Points{{0, 0}, {240003, 0}, {240100, 0}});
+    rail.width = 20;
+    FarView v(239980);
+    rail.Draw(v.Mode());
+    EXPECT_EQ(v.At(239997 + 1.5), kWhite);
+    EXPECT_EQ(v.At(240001.5), kBlack);
+    EXPECT_EQ(v.At(240003 + 3), kWhite);
+    EXPECT_EQ(v.At(240003 + 9), kBlack);
+}
+
+// Drawn through a narrow window or as a whole, a railway gives the same
+// pixels where both show it: the strips a view skips are off its canvas.
+TEST(Railway, AViewOfPartDrawsWhatTheWholeDraws)
+{
+    CTielu rail(Points{{0, 0}, {300, 40}, {330, -100}, {600, -90}});
+    rail.width = 14;
+    rail.segmentLength = 7;
+    platform::ImageCanvas whole(700, 300, kGrey);
+    TDrawMode all = pixelprobes::PixelMode(&whole, DrawNormal, 20, 150);
+    rail.Draw(all);
+    for (const int left : {0, 150, 280, 320, 500}) {
+        SCOPED_TRACE(left);
+        platform::ImageCanvas part(60, 300, kGrey);
+        rail.Draw(pixelprobes::PixelMode(&part, DrawNormal, 20 - left, 150));
+        // Slanted outlines cut by the canvas edge may step differently
+        // there; the strips drawn must not.
+        int differing = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 10; x < 50; ++x)
+                differing += part.Image().pixel(x, y) != whole.Image().pixel(x + left, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Tiny strips on a long track: strips are never thinner than a pixel, and
+// the track is still drawn in both colours.
 TEST(Railway, TinyStripsOnALongTrackStayBounded)
 {
     Points points;
