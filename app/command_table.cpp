@@ -1,6 +1,7 @@
 #include "app/command_table.h"
 
 #include <map>
+#include <utility>
 #include <tuple>
 
 #include "command/command.h"
@@ -232,9 +233,9 @@ const TCommandEntry* FindCommand(const QString& key)
     return nullptr;
 }
 
-void RegisterToolFactory(int toolId, TToolFactory factory)
+TToolFactory RegisterToolFactory(int toolId, TToolFactory factory)
 {
-    Factories()[toolId] = std::move(factory);
+    return std::exchange(Factories()[toolId], std::move(factory));
 }
 
 bool HasToolFactory(int toolId)

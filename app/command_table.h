@@ -57,7 +57,8 @@ const TCommandEntry* FindCommand(const QString& key);
 // tool here before the main window is built. The shape kind is the entry's
 // (flowchart boxes), -1 for the others.
 using TToolFactory = std::function<std::unique_ptr<CCommand>(int shapeKind)>;
-void RegisterToolFactory(int toolId, TToolFactory factory);
+// Answers the factory it replaces, so a caller can put it back.
+TToolFactory RegisterToolFactory(int toolId, TToolFactory factory);
 bool HasToolFactory(int toolId);
 // A fresh tool, or null when no factory is registered.
 std::unique_ptr<CCommand> CreateTool(int toolId, int shapeKind = -1);

@@ -239,8 +239,8 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
 
 TEST_F(MainWindowTest, ChoosingAToolReplacesTheCurrentOneAndPressesItsButtons)
 {
-    RegisterToolFactory(CmdRotate, [](int) { return std::unique_ptr<CCommand>(new ProbeTool(CmdRotate)); });
-    RegisterToolFactory(CmdCreateFlowChart, [](int shape) { return std::unique_ptr<CCommand>(new ProbeTool(100 + shape)); });
+    TToolFactory rotate = RegisterToolFactory(CmdRotate, [](int) { return std::unique_ptr<CCommand>(new ProbeTool(CmdRotate)); });
+    TToolFactory flowChart = RegisterToolFactory(CmdCreateFlowChart, [](int shape) { return std::unique_ptr<CCommand>(new ProbeTool(100 + shape)); });
     Build();  // the table's states are read when the window is built
     ASSERT_TRUE(Button("rotatebut")->isEnabled());
 
@@ -290,8 +290,9 @@ TEST_F(MainWindowTest, ChoosingAToolReplacesTheCurrentOneAndPressesItsButtons)
     EXPECT_EQ(main_->currentCommand()->GetId(), CmdRotate);
     EXPECT_EQ(ProbeTool::alive, 1);
 
-    RegisterToolFactory(CmdRotate, nullptr);
-    RegisterToolFactory(CmdCreateFlowChart, nullptr);
+    // The real tools go back, for the tests that follow in this process.
+    RegisterToolFactory(CmdRotate, std::move(rotate));
+    RegisterToolFactory(CmdCreateFlowChart, std::move(flowChart));
     main_.reset();
     EXPECT_EQ(ProbeTool::alive, 0);
 }
