@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 #include "platform/binary_file.h"
 #include "platform/jet_database.h"
 #include "platform/read_error.h"
@@ -10,6 +12,8 @@
 namespace platform {
 
 namespace {
+
+thread_local ScopedIndexReadBuffers* t_readBuffers = nullptr;
 
 class JetAdoTable final : public TADOTable {
 public:
@@ -132,10 +136,15 @@ QByteArray ReadWholeFile(const QString& path, TTableAccess access)
     // Only a plain file: a device would read without end.
     if (!QFileInfo(path).isFile() || !file.open(mode | QIODevice::ExistingOnly))
         throw ReadError("index database: the file could not be opened");
-    if (file.size() > jet::kMaxFileSize)
+    const qint64 size = file.size();
+    if (size > jet::kMaxFileSize)
         throw ReadError("index database: file too large");
-    QByteArray bytes = file.read(jet::kMaxFileSize + 1);
-    if (bytes.size() != file.size())
+    // A buffer of the file's size, not of the limit: a library panel opens
+    // its index for every query.
+    ScopedIndexReadBuffers::Asking(size);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    char extra = 0;
+    if (file.read(bytes.data(), size) != size || file.getChar(&extra))
         throw ReadError("index database: the file could not be read completely");
     return bytes;
 }
@@ -162,7 +171,30 @@ std::unique_ptr<TADOTable> OpenAdoTable(const QString& databasePath, const QStri
         return std::make_unique<JetAdoTable>(databasePath, std::move(table), access == TTableAccess::ReadOnly);
     } catch (const ReadError&) {
         return nullptr;
+    } catch (const std::bad_alloc&) {
+        // Out of memory for this file: refused as a file that cannot be read.
+        return nullptr;
     }
+}
+
+ScopedIndexReadBuffers::ScopedIndexReadBuffers(bool fail) : fail_(fail), previous_(t_readBuffers)
+{
+    t_readBuffers = this;
+}
+
+ScopedIndexReadBuffers::~ScopedIndexReadBuffers()
+{
+    t_readBuffers = previous_;
+}
+
+void ScopedIndexReadBuffers::Asking(qint64 bytes)
+{
+    ScopedIndexReadBuffers* probe = t_readBuffers;
+    if (Q_LIKELY(!probe))
+        return;
+    probe->sizes_.push_back(bytes);
+    if (probe->fail_)
+        throw std::bad_alloc();
 }
 
 bool CreateLibraryIndexFile(const QString& path)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,6 +42,26 @@ QString JetConnectionString(const QString& databasePath, const QString& password
 // of that name, or a password is asked for: callers test for null.
 std::unique_ptr<TADOTable> OpenAdoTable(const QString& databasePath, const QString& tableName, const QString& password,
                                         TTableAccess access = TTableAccess::ReadWrite);
+
+// Test seam: on this thread, while one lives, an index open notes the size
+// of the buffer it asks for before reading a file, and with `fail` the
+// request fails as an exhausted memory would (std::bad_alloc).
+class ScopedIndexReadBuffers {
+public:
+    explicit ScopedIndexReadBuffers(bool fail = false);
+    ~ScopedIndexReadBuffers();
+    ScopedIndexReadBuffers(const ScopedIndexReadBuffers&) = delete;
+    ScopedIndexReadBuffers& operator=(const ScopedIndexReadBuffers&) = delete;
+
+    const std::vector<qint64>& Sizes() const { return sizes_; }
+    // Used by the reader.
+    static void Asking(qint64 bytes);
+
+private:
+    bool fail_;
+    std::vector<qint64> sizes_;
+    ScopedIndexReadBuffers* previous_;
+};
 
 // Writes an empty index file (table "TukuList" with the text columns
 // "TukuName" and "Tukufile"), atomically; false on failure.

@@ -8,6 +8,7 @@
 
 #include "platform/canvas.h"
 #include "platform/device_independent_bitmap.h"
+#include "platform/device_range.h"
 #include "platform/gdiplus_paint.h"
 #include "platform/measuring_canvas.h"
 #include "platform/metafile/metafile.h"
@@ -26,14 +27,61 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kDpi = 96;
 constexpr std::uint8_t kGb2312CharSet = 134;
 
+// Clamped before rounding: a far point keeps its side, and one beyond the
+// long range is no undefined conversion.
 std::int16_t Clamp16(double v)
 {
-    return std::int16_t(std::clamp<long>(std::lround(v), -32768, 32767));
+    if (std::isnan(v))
+        return 0;
+    return std::int16_t(std::lround(std::clamp(v, -32768.0, 32767.0)));
 }
 
 QPoint Round(QPointF p)
 {
     return QPoint(Clamp16(p.x()), Clamp16(p.y()));
+}
+
+QPolygon Round(const QPolygonF& p)
+{
+    QPolygon out;
+    out.reserve(p.size());
+    for (const QPointF& q : p)
+        out.append(Round(q));
+    return out;
+}
+
+// The middle of two ints, without their sum overflowing.
+int Middle(int a, int b)
+{
+    return int((std::int64_t(a) + b) / 2);
+}
+
+// A bitmap's destination span on one axis, cut to what a 16-bit position
+// and extent can hold, with the source pixels that still show.
+struct Span {
+    int low = 0, high = 0;
+    int sourceLow = 0, sourceHigh = 0;
+};
+
+Span CutToRecordRange(double low, double high, int pixels)
+{
+    constexpr double kLow = -16384;
+    constexpr double kHigh = 16383;
+    Span out;
+    if (!(low < high) || pixels <= 0 || high <= kLow || low >= kHigh)
+        return out;
+    const double perPixel = (high - low) / pixels;
+    const double cutLow = std::max(low, kLow);
+    const double cutHigh = std::min(high, kHigh);
+    out.sourceLow = int(std::clamp(std::floor((cutLow - low) / perPixel), 0.0, double(pixels - 1)));
+    out.sourceHigh = int(std::clamp(std::ceil((cutHigh - low) / perPixel), double(out.sourceLow + 1), double(pixels)));
+    // The whole source pixels kept, so the cut leaves their scale; a pixel
+    // reaching past the range is squeezed into it.
+    out.low = int(std::lround(std::max(low + out.sourceLow * perPixel, kLow)));
+    out.high = int(std::lround(std::min(low + out.sourceHigh * perPixel, kHigh)));
+    if (out.high <= out.low)
+        out.high = out.low + 1;
+    return out;
 }
 
 // A pen as the 16-bit records hold it: style, width in picture pixels (0
@@ -166,7 +214,7 @@ private:
     // Mapping.
     QTransform Map() const { return LogicalToDevice(); }
     bool AxisAligned() const { return Map().type() <= QTransform::TxScale; }
-    QRect DeviceBox(int l, int t, int r, int b) const;
+    QRect DeviceBox(double l, double t, double r, double b) const;
     WmfPen DevicePen(const Pen& p) const;
     QPolygon MapPolygon(const QPolygon& p) const;
     QPolygon ArcPolygon(Shape shape, int l, int t, int r, int b, int x1, int y1, int x2, int y2) const;
@@ -630,7 +678,7 @@ void WindowsMetafileRecorder::DashedFigure(const std::vector<QPolygon>& outlines
 // ---------------------------------------------------------------------------
 // Mapping
 
-QRect WindowsMetafileRecorder::DeviceBox(int l, int t, int r, int b) const
+QRect WindowsMetafileRecorder::DeviceBox(double l, double t, double r, double b) const
 {
     const QTransform m = Map();
     const QPoint a = Round(m.map(QPointF(l, t)));
@@ -645,7 +693,7 @@ WmfPen WindowsMetafileRecorder::DevicePen(const Pen& p) const
     pen.colour = ColorToRGB(p.color);
     pen.style = std::uint16_t(p.style == PenStyle::Clear ? gdi::PsNull : std::uint32_t(p.style));
     if (p.width > 1) {
-        pen.width = std::max(1, int(std::lround(p.width * std::sqrt(std::abs(Map().determinant())))));
+        pen.width = std::max(1, RoundToDevice(p.width * std::sqrt(std::abs(Map().determinant()))));
         pen.style |= std::uint16_t((std::uint32_t(p.cap) << 8) | (std::uint32_t(p.join) << 12));
     }
     if (p.style == PenStyle::Clear)
@@ -668,10 +716,11 @@ QPolygon WindowsMetafileRecorder::ArcPolygon(Shape shape, int l, int t, int r, i
                                              int y2) const
 {
     const QTransform m = Map();
-    const double cx = (l + r) / 2.0;
-    const double cy = (t + b) / 2.0;
-    const double a = std::abs(r - l) / 2.0;
-    const double bb = std::abs(b - t) / 2.0;
+    // In doubles: the box of a far figure spans more than an int holds.
+    const double cx = (double(l) + r) / 2.0;
+    const double cy = (double(t) + b) / 2.0;
+    const double a = std::abs(double(r) - l) / 2.0;
+    const double bb = std::abs(double(b) - t) / 2.0;
     const double s = std::atan2(-(y1 - cy) * a, (x1 - cx) * bb);
     const double e = std::atan2(-(y2 - cy) * a, (x2 - cx) * bb);
     // The canvas draws counter-clockwise on the device unless told
@@ -838,8 +887,8 @@ void WindowsMetafileRecorder::Ellipse(int left, int top, int right, int bottom)
     if (left == right || top == bottom)
         return;
     if (WideDashes()) {
-        QPolygon outline = ArcPolygon(Shape::Chord, left, top, right, bottom, right, (top + bottom) / 2, right,
-                                      (top + bottom) / 2);
+        QPolygon outline = ArcPolygon(Shape::Chord, left, top, right, bottom, right, Middle(top, bottom), right,
+                                      Middle(top, bottom));
         DashedFigure({outline});
         return;
     }
@@ -848,8 +897,8 @@ void WindowsMetafileRecorder::Ellipse(int left, int top, int right, int bottom)
         EmitBox(wmf::Ellipse, DeviceBox(left, top, right, bottom));
         return;
     }
-    QPolygon p = ArcPolygon(Shape::Chord, left, top, right, bottom, right, (top + bottom) / 2, right,
-                            (top + bottom) / 2);
+    QPolygon p = ArcPolygon(Shape::Chord, left, top, right, bottom, right, Middle(top, bottom), right,
+                            Middle(top, bottom));
     EmitPoly(wmf::Polygon, p);
 }
 
@@ -872,9 +921,9 @@ void WindowsMetafileRecorder::RoundRect(int left, int top, int right, int bottom
         return;
     }
     QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized(), std::abs(cornerW) / 2.0,
-                        std::abs(cornerH) / 2.0);
-    EmitPoly(wmf::Polygon, m.map(path).toFillPolygon().toPolygon());
+    path.addRoundedRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized(),
+                        std::abs(double(cornerW)) / 2.0, std::abs(double(cornerH)) / 2.0);
+    EmitPoly(wmf::Polygon, Round(m.map(path).toFillPolygon()));
 }
 
 void WindowsMetafileRecorder::Arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
@@ -902,17 +951,18 @@ void WindowsMetafileRecorder::FillRect(const QRect& rect, const Brush& brush)
     SyncClip();
     UseBrush(brush);
     UseBackground(BkMode(), BkColor());
+    // The far edges in doubles: a rectangle as wide as the int range has
+    // no int width.
+    const double r = double(rect.right()) + 1;
+    const double b = double(rect.bottom()) + 1;
     if (AxisAligned()) {
-        EmitPatBlt(DeviceBox(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()),
-                   gdi::PatCopy);
+        EmitPatBlt(DeviceBox(rect.left(), rect.top(), r, b), gdi::PatCopy);
         return;
     }
     UsePen(WmfPen{std::uint16_t(gdi::PsNull), 0, kBlack});
     UseRop(PenMode::Copy);
-    const int r = rect.left() + rect.width();
-    const int b = rect.top() + rect.height();
-    EmitPoly(wmf::Polygon, MapPolygon(QPolygon({rect.topLeft(), QPoint(r, rect.top()), QPoint(r, b),
-                                                QPoint(rect.left(), b)})));
+    EmitPoly(wmf::Polygon, Round(Map().map(QPolygonF({QPointF(rect.topLeft()), QPointF(r, rect.top()), QPointF(r, b),
+                                                       QPointF(rect.left(), b)}))));
 }
 
 void WindowsMetafileRecorder::DrawFocusRect(const QRect& rect)
@@ -920,10 +970,10 @@ void WindowsMetafileRecorder::DrawFocusRect(const QRect& rect)
     if (!rect.isValid())
         return;
     const QRectF mapped = Map().mapRect(QRectF(rect));
-    const int l = int(std::floor(mapped.left() + 1e-6));
-    const int t = int(std::floor(mapped.top() + 1e-6));
-    const int rr = int(std::ceil(mapped.right() - 1e-6)) - 1;
-    const int b = int(std::ceil(mapped.bottom() - 1e-6)) - 1;
+    const int l = ClampToDevice(std::floor(mapped.left() + 1e-6));
+    const int t = ClampToDevice(std::floor(mapped.top() + 1e-6));
+    const int rr = ClampToDevice(std::ceil(mapped.right() - 1e-6)) - 1;
+    const int b = ClampToDevice(std::ceil(mapped.bottom() - 1e-6)) - 1;
     if (rr < l || b < t)
         return;
     SyncClip();
@@ -967,8 +1017,8 @@ void WindowsMetafileRecorder::TextOut(int x, int y, const QString& text)
     WmfFont device;
     device.font = font;
     device.font.color = 0;
-    device.font.height = int(std::lround(font.height * sy));
-    device.font.width = int(std::lround(font.width * sx));
+    device.font.height = RoundToDevice(font.height * sy);
+    device.font.width = RoundToDevice(font.width * sx);
     const int escapement = int(std::lround(std::atan2(-deviceAlong.y(), deviceAlong.x()) * 1800.0 / kPi));
     device.font.escapement = device.font.orientation = (escapement + 3600) % 3600;
     // The narrow text is code page 936 whatever the font says; readers take
@@ -998,7 +1048,7 @@ void WindowsMetafileRecorder::TextOut(int x, int y, const QString& text)
         for (qsizetype k = i; k < i + n; ++k)
             logical += advances[std::size_t(k)];
         const QByteArray piece = ToCodePage936(text.mid(i, n));
-        const int reach = int(std::lround(logical * alongScale));
+        const int reach = RoundToDevice(logical * alongScale);
         for (qsizetype k = 0; k < piece.size(); ++k)
             dx.push_back(Clamp16(k == 0 ? reach - placed : 0));
         placed = reach;
@@ -1019,32 +1069,43 @@ void WindowsMetafileRecorder::TextOut(int x, int y, const QString& text)
     Emit(wmf::ExtTextOut, std::move(f));
 
     if (updateCP && (TextAlignment() & TextAlign::Center) != TextAlign::Center) {
-        const int advance = TextExtent(text).width();
-        MutableState().current.rx() += (TextAlignment() & TextAlign::Right) ? -advance : advance;
+        const std::int64_t advance = TextExtent(text).width();
+        QPoint& current = MutableState().current;
+        current.setX(ClampIntToDevice(current.x() + ((TextAlignment() & TextAlign::Right) ? -advance : advance)));
     }
 }
 
 void WindowsMetafileRecorder::StretchDraw(const QRect& dest, const QImage& image)
 {
-    if (image.isNull() || dest.width() == 0 || dest.height() == 0)
+    // The corners in doubles: a destination as wide as the int range has
+    // no int width, and a turned one's bounding box none either.
+    const QPointF from(dest.left(), dest.top());
+    const QPointF to(double(dest.right()) + 1, double(dest.bottom()) + 1);
+    if (image.isNull() || from.x() == to.x() || from.y() == to.y())
         return;
     SyncClip();
     const QTransform m = Map();
-    QPoint a = Round(m.map(QPointF(dest.x(), dest.y())));
-    QPoint c = Round(m.map(QPointF(dest.x() + dest.width(), dest.y() + dest.height())));
+    QPointF a = m.map(from);
+    QPointF c = m.map(to);
     QImage picture = image;
     if (!AxisAligned()) {
         // A turned bitmap fills its bounding box.
-        const QRect box = m.mapRect(QRectF(dest).normalized()).toAlignedRect();
-        a = box.topLeft();
-        c = box.topLeft() + QPoint(box.width(), box.height());
-    } else if (c.x() < a.x() || c.y() < a.y()) {
-        picture = image.mirrored(c.x() < a.x(), c.y() < a.y());
+        const QRectF bounds = m.mapRect(QRectF(from, to).normalized());
+        a = QPointF(std::floor(bounds.left()), std::floor(bounds.top()));
+        c = QPointF(std::ceil(bounds.right()), std::ceil(bounds.bottom()));
+    } else {
+        a = QPointF(std::round(a.x()), std::round(a.y()));
+        c = QPointF(std::round(c.x()), std::round(c.y()));
+        if (c.x() < a.x() || c.y() < a.y())
+            picture = image.mirrored(c.x() < a.x(), c.y() < a.y());
     }
-    const QRect box(QPoint(std::min(a.x(), c.x()), std::min(a.y(), c.y())),
-                    QSize(std::abs(c.x() - a.x()), std::abs(c.y() - a.y())));
-    if (box.isEmpty())
+    const Span x = CutToRecordRange(std::min(a.x(), c.x()), std::max(a.x(), c.x()), picture.width());
+    const Span y = CutToRecordRange(std::min(a.y(), c.y()), std::max(a.y(), c.y()), picture.height());
+    if (x.low >= x.high || y.low >= y.high)
         return;
+    const QRect source(x.sourceLow, y.sourceLow, x.sourceHigh - x.sourceLow, y.sourceHigh - y.sourceLow);
+    if (source != picture.rect())
+        picture = picture.copy(source);
     const DibParts dib = DibFromImage(picture);
     RecordFields f;
     f.U32(gdi::SrcCopy);
@@ -1053,10 +1114,10 @@ void WindowsMetafileRecorder::StretchDraw(const QRect& dest, const QImage& image
     f.I16(Clamp16(picture.width()));
     f.I16(0);
     f.I16(0);
-    f.I16(Clamp16(box.height()));
-    f.I16(Clamp16(box.width()));
-    f.I16(Clamp16(box.top()));
-    f.I16(Clamp16(box.left()));
+    f.I16(std::int16_t(y.high - y.low));
+    f.I16(std::int16_t(x.high - x.low));
+    f.I16(std::int16_t(y.low));
+    f.I16(std::int16_t(x.low));
     f.Bytes(dib.info);
     f.Bytes(dib.bits);
     Emit(wmf::StretchDib, std::move(f));
@@ -1097,18 +1158,18 @@ void WindowsMetafileRecorder::PaintPath(const QPainterPath& path, const QPen* pe
         UseFillMode(path.fillRule() == Qt::WindingFill ? PolyFillMode::Winding : PolyFillMode::Alternate);
         std::vector<QPolygon> list;
         for (const QPolygonF& p : subpaths)
-            list.push_back(p.toPolygon());
+            list.push_back(Round(p));
         EmitPolyPolygon(list);
     }
     if (pen && pen->style() != Qt::NoPen) {
         WmfPen p;
         p.colour = FromQColor(pen->color());
-        p.width = pen->isCosmetic() || pen->widthF() <= 1.0 ? 0 : int(std::lround(pen->widthF()));
+        p.width = pen->isCosmetic() || pen->widthF() <= 1.0 ? 0 : RoundToDevice(pen->widthF());
         p.style = pen->style() == Qt::SolidLine ? 0 : pen->style() == Qt::DotLine ? 2 : 1;
         UsePen(p);
         UseBrush(Brush{kWhite, BrushStyle::Clear, {}});
         for (const QPolygonF& sub : subpaths) {
-            QPolygon q = sub.toPolygon();
+            QPolygon q = Round(sub);
             if (q.size() > 2 && q.first() == q.last()) {
                 q.removeLast();
                 EmitPoly(wmf::Polygon, q);

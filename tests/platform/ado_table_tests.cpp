@@ -5,10 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -746,3 +750,103 @@ TEST(JetText, ReadsAnEndInTwoByteModeAndRefusesHalfCharacters)
 }
 
 }  // namespace
+
+// An open reads the index into a buffer of the file's own size: a library
+// panel reopens its index for every query, and a buffer of the size limit
+// each time cost half a gigabyte. A failed allocation is a refusal like a
+// damaged file, never an exception for the caller.
+class IndexOpenMemory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::CreateLibraryIndexFile(path_));
+        auto t = Open(TTableAccess::ReadWrite);
+        ASSERT_TRUE(t);
+        for (int i = 0; i < 40; ++i)
+            ASSERT_GE(t->AppendRow({{QStringLiteral("TukuName"), QStringLiteral("类别%1").arg(i)},
+                                    {QStringLiteral("Tukufile"), QStringLiteral("Tuku%1.htk").arg(i)}}),
+                      0);
+        ASSERT_TRUE(t->Post());
+        size_ = QFileInfo(path_).size();
+    }
+
+    std::unique_ptr<TADOTable> Open(TTableAccess access) const
+    {
+        return OpenAdoTable(path_, QStringLiteral("TukuList"), QString(), access);
+    }
+
+    QTemporaryDir dir_;
+    QString path_ = dir_.filePath(QStringLiteral("TukuList.mdb"));
+    qint64 size_ = 0;
+};
+
+TEST_F(IndexOpenMemory, AFailedAllocationIsARefusal)
+{
+    for (TTableAccess access : {TTableAccess::ReadOnly, TTableAccess::ReadWrite}) {
+        {
+            platform::ScopedIndexReadBuffers failing(true);
+            std::unique_ptr<TADOTable> t;
+            EXPECT_NO_THROW(t = Open(access));
+            EXPECT_EQ(t, nullptr);
+            EXPECT_EQ(failing.Sizes().size(), 1u);
+        }
+        // Memory back: the same file opens whole.
+        const auto t = Open(access);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->RowCount(), 40);
+    }
+}
+
+TEST_F(IndexOpenMemory, TheBufferIsTheFileSize)
+{
+    platform::ScopedIndexReadBuffers probe;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Open(TTableAccess::ReadOnly));
+    EXPECT_EQ(probe.Sizes(), std::vector<qint64>(3, size_));
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The real allocation, not the seam's word for it: under an address-space
+// limit far below the size limit (a container's), opening a small index many
+// times works. The limit is set in a child process only.
+long VirtualMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// The exit code of 50 opens under an address-space limit 64 MiB above what
+// the process holds: 0 when every one opened.
+int OpenManyUnderALimit(const std::function<bool(int)>& open)
+{
+    const long kb = VirtualMemoryKb();
+    if (kb <= 0)
+        return 2;
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = rlim_t(kb + 64 * 1024) * 1024;
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return 3;
+    int opened = 0;
+    try {
+        for (int i = 0; i < 50; ++i)
+            opened += open(i);
+    } catch (...) {
+        return 4;
+    }
+    return opened == 50 ? 0 : 5;
+}
+
+TEST_F(IndexOpenMemory, ManyOpensFitAFewMegabytesOfAddressSpace)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto open = [this](int i) {
+        return Open(i % 2 ? TTableAccess::ReadOnly : TTableAccess::ReadWrite) != nullptr;
+    };
+    EXPECT_EXIT(std::_Exit(OpenManyUnderALimit(open)), ::testing::ExitedWithCode(0), "");
+}
+#endif

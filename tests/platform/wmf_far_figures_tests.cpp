@@ -1,0 +1,233 @@
+// Turned bitmaps and arcs whose boxes reach past the int range, converted
+// to the 16-bit records: their boxes are worked out in 64 bits and kept to
+// the device range, so what shows of them in the picture is still drawn.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QtEndian>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "platform/canvas.h"
+#include "platform/device_independent_bitmap.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_player.h"
+#include "platform/metafile/metafile_records.h"
+#include "platform/metafile/metafile_writers.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kW = 96;
+constexpr int kH = 48;
+
+// An EMF of the given records, its header counting them.
+QByteArray Emf(const std::vector<QByteArray>& records)
+{
+    QByteArray body;
+    for (const QByteArray& r : records)
+        body += r;
+    RecordFields eof;
+    eof.U32(emf::Eof);
+    eof.U32(20);
+    eof.U32(0);
+    eof.U32(16);
+    eof.U32(20);
+    RecordFields h;
+    h.U32(emf::Header);
+    h.U32(88);
+    h.Box(QRect(0, 0, kW, kH));
+    h.I32(0);
+    h.I32(0);
+    h.I32(std::int32_t(std::lround(kW * 2540.0 / 96)));
+    h.I32(std::int32_t(std::lround(kH * 2540.0 / 96)));
+    h.U32(emf::Signature);
+    h.U32(emf::Version);
+    h.U32(std::uint32_t(88 + body.size() + eof.Size()));
+    h.U32(std::uint32_t(records.size() + 2));
+    h.U16(1);
+    h.U16(0);
+    h.U32(0);
+    h.U32(0);
+    h.U32(0);
+    h.I32(1920);
+    h.I32(1440);
+    h.I32(508);
+    h.I32(381);
+    return h.bytes + body + eof.bytes;
+}
+
+QByteArray Record(std::uint32_t type, const RecordFields& f)
+{
+    RecordFields r;
+    r.U32(type);
+    r.U32(std::uint32_t(8 + f.Size()));
+    r.Bytes(f.bytes);
+    return r.bytes;
+}
+
+// Turned by the given angle about the picture's centre, then scaled.
+QByteArray TurnAboutCentre(double degrees, double scale)
+{
+    const double a = degrees * 3.14159265358979323846 / 180.0;
+    const QTransform t = QTransform::fromTranslate(-kW / 2.0, -kH / 2.0) *
+                         QTransform(std::cos(a) * scale, std::sin(a) * scale, -std::sin(a) * scale,
+                                    std::cos(a) * scale, 0, 0) *
+                         QTransform::fromTranslate(kW / 2.0, kH / 2.0);
+    RecordFields f;
+    f.F32(float(t.m11()));
+    f.F32(float(t.m12()));
+    f.F32(float(t.m21()));
+    f.F32(float(t.m22()));
+    f.F32(float(t.dx()));
+    f.F32(float(t.dy()));
+    f.U32(emf::MwtLeftMultiply);
+    return Record(emf::ModifyWorldTransform, f);
+}
+
+// A 2 x 2 red bitmap stretched over the logical box x, y, w, h.
+QByteArray RedBitmap(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
+{
+    QImage red(2, 2, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const DibParts dib = DibFromImage(red);
+    RecordFields f;
+    f.Box(QRect(0, 0, kW, kH));
+    f.I32(x);
+    f.I32(y);
+    f.I32(0);
+    f.I32(0);
+    f.I32(2);
+    f.I32(2);
+    const std::uint32_t head = 8 + 16 + 14 * 4;
+    f.U32(head);
+    f.U32(std::uint32_t(dib.info.size()));
+    f.U32(std::uint32_t(head + dib.info.size()));
+    f.U32(std::uint32_t(dib.bits.size()));
+    f.U32(0);  // RGB colours
+    f.U32(gdi::SrcCopy);
+    f.I32(w);
+    f.I32(h);
+    f.Bytes(dib.info);
+    f.Bytes(dib.bits);
+    return Record(emf::StretchDIBits, f);
+}
+
+QByteArray Figure(std::uint32_t type, int l, int t, int r, int b)
+{
+    RecordFields f;
+    for (int v : {l, t, r, b, r, t, l, t})
+        f.I32(v);
+    return Record(type, f);
+}
+
+struct Box16 {
+    int left, top, right, bottom;
+};
+
+std::int16_t I16At(const Metafile& m, const MetafileRecord& r, int at)
+{
+    return qFromLittleEndian<std::int16_t>(m.Parameters(r) + at);
+}
+
+// The destination of the one STRETCHDIB record, if there is one.
+std::optional<Box16> StretchDibBox(const Metafile& m)
+{
+    std::optional<Box16> box;
+    for (const MetafileRecord& r : m.Records()) {
+        if (r.type != wmf::StretchDib)
+            continue;
+        const int h = I16At(m, r, 14), w = I16At(m, r, 16), y = I16At(m, r, 18), x = I16At(m, r, 20);
+        box = Box16{x, y, x + w, y + h};
+    }
+    return box;
+}
+
+// The bounds of every POLYGON and POLYLINE record's points.
+std::optional<Box16> PolyBounds(const Metafile& m)
+{
+    std::optional<Box16> box;
+    for (const MetafileRecord& r : m.Records()) {
+        if (r.type != wmf::Polygon && r.type != wmf::Polyline)
+            continue;
+        const int n = I16At(m, r, 0);
+        for (int i = 0; i < n; ++i) {
+            const int x = I16At(m, r, 2 + 4 * i), y = I16At(m, r, 4 + 4 * i);
+            if (!box)
+                box = Box16{x, y, x, y};
+            box->left = std::min(box->left, x);
+            box->top = std::min(box->top, y);
+            box->right = std::max(box->right, x);
+            box->bottom = std::max(box->bottom, y);
+        }
+    }
+    return box;
+}
+
+QImage Played(const QByteArray& bytes)
+{
+    ImageCanvas canvas(kW, kH);
+    PlayMetafile(canvas, Metafile::FromBytes(bytes), QRectF(0, 0, kW, kH));
+    return canvas.Image().copy();
+}
+
+}  // namespace
+
+// A bitmap turned and blown up far past the int range covers the whole
+// picture; its bounding box, kept to the 16-bit range, still does.
+TEST(WmfFarFigures, TurnedBitmapBeyondTheIntRangeStillFillsThePicture)
+{
+    struct Case {
+        const char* name;
+        double degrees, scale;
+        std::int32_t x, y, w, h;
+    } cases[] = {
+        {"sheared past the int range", 30, 16, -(1 << 28), -(1 << 28), 1 << 29, 1 << 29},
+        {"turned, near the blit limit", 45, 64, -(1 << 28), -(1 << 28), (1 << 29) - 1, (1 << 29) - 1},
+        {"turned, mirrored box", 10, 1e4, 1 << 20, 1 << 20, -(1 << 21), -(1 << 21)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray emfBytes = Emf({TurnAboutCentre(c.degrees, c.scale), RedBitmap(c.x, c.y, c.w, c.h)});
+        const QByteArray wmfBytes = WritePlaceableMetafile(Metafile::FromBytes(emfBytes));
+        const Metafile wmfFile = Metafile::FromBytes(wmfBytes);
+        ASSERT_FALSE(wmfFile.Records().empty());
+        const std::optional<Box16> box = StretchDibBox(wmfFile);
+        ASSERT_TRUE(box.has_value()) << "the bitmap was left out";
+        EXPECT_LE(box->left, 0);
+        EXPECT_LE(box->top, 0);
+        EXPECT_GE(box->right, kW);
+        EXPECT_GE(box->bottom, kH);
+        const QImage image = Played(wmfBytes);
+        EXPECT_EQ(image.pixel(kW / 2, kH / 2), qRgb(255, 0, 0));
+        EXPECT_EQ(image.pixel(2, 2), qRgb(255, 0, 0));
+    }
+}
+
+// A turned pie, chord or arc whose box spans nearly the whole int range:
+// its outline is the far ellipse's, so it reaches the edge of the 16-bit
+// range, not a small one about the centre as a wrapped width would give.
+TEST(WmfFarFigures, TurnedArcsWithBoxesAcrossTheIntRangeKeepTheirSize)
+{
+    const struct {
+        std::uint32_t type;
+        int l, t, r, b;
+    } cases[] = {
+        {emf::Pie, -2147483608, -40, 2147483000, 80},
+        {emf::Chord, -2147483608, INT_MIN + 100, 2147483000, INT_MAX - 100},
+        {emf::Arc, INT_MAX - 10, -2147483608, INT_MIN + 20, 2147483000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const QByteArray emfBytes = Emf({TurnAboutCentre(20, 1), Figure(c.type, c.l, c.t, c.r, c.b)});
+        const Metafile wmfFile = Metafile::FromBytes(WritePlaceableMetafile(Metafile::FromBytes(emfBytes)));
+        const std::optional<Box16> box = PolyBounds(wmfFile);
+        ASSERT_TRUE(box.has_value()) << "the figure was left out";
+        EXPECT_GT(std::max(box->right - box->left, box->bottom - box->top), 32000);
+    }
+}
