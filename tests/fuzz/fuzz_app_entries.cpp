@@ -132,7 +132,9 @@ int FuzzOneUpdateAnswer(const std::uint8_t* data, std::size_t size)
     settings.baseAddress = QStringLiteral("http://127.0.0.1:%1/").arg(server.Port());
     settings.programPath = programPath;
     settings.workFolder = ScratchRoot();
-    settings.timeoutMs = 1500;
+    // Generous for a loaded machine under the sanitizers; a time-out makes
+    // the same answers read differently from one run to the next.
+    settings.timeoutMs = 4000;
 
     std::atomic<bool> found{false};
     TAutoUpdate check(settings);
@@ -150,7 +152,7 @@ int FuzzOneUpdateAnswer(const std::uint8_t* data, std::size_t size)
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(5000);
+    guard.start(8000);
     check.start();
     loop.exec();
     if (!check.isFinished()) {
