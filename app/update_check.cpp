@@ -1,7 +1,6 @@
 #include "app/update_check.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -13,6 +12,8 @@
 #include <QPainterPath>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <utility>
 
 #include "support/ini_file.h"
 #include "support/utilities.h"
@@ -47,8 +48,18 @@ void TAutoUpdate::Cancel()
 {
     QMutexLocker lock(&mutex_);
     cancelled_ = true;
-    if (loop_)
-        QMetaObject::invokeMethod(loop_, &QEventLoop::quit, Qt::QueuedConnection);
+    fetched_.wakeAll();
+    // The download stops on its own thread; a pending call dies with the
+    // context.
+    QMetaObject::invokeMethod(
+        &fetchContext_,
+        [this] {
+            if (app::TWebDownload* download = download_) {
+                download->Abort();
+                download->deleteLater();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TAutoUpdate::run()
@@ -97,38 +108,57 @@ int TAutoUpdate::ReadRemoteVersion(QString& page, QString& download)
 int TAutoUpdate::DownloadVersionFile(const QString& path)
 {
     const QUrl address(settings_.baseAddress + settings_.versionFileName);
-    if (!app::IsWebAddress(address))
+    if (!app::IsWebAddress(address) || QThread::currentThread() == fetchContext_.thread())
         return -1;
-    QNetworkAccessManager manager;
-    QEventLoop loop;
-    app::TWebDownload download(manager);
-    QObject::connect(&download, &app::TWebDownload::Finished, &loop, &QEventLoop::quit);
+    QByteArray data;
     {
         QMutexLocker lock(&mutex_);
         if (cancelled_)
             return -1;
-        loop_ = &loop;
+        fetchDone_ = false;
+        fetchOk_ = false;
+        fetchData_.clear();
+        QMetaObject::invokeMethod(
+            &fetchContext_, [this, address] { StartFetch(address); }, Qt::QueuedConnection);
+        while (!fetchDone_ && !cancelled_)
+            fetched_.wait(&mutex_);
+        if (cancelled_ || !fetchOk_)
+            return -1;
+        data = std::exchange(fetchData_, QByteArray());
     }
-    download.Start(address, settings_.replyLimit, settings_.timeoutMs);
-    if (!download.Done())
-        loop.exec();
-    {
-        QMutexLocker lock(&mutex_);
-        loop_ = nullptr;
-    }
-    if (cancelled_ || !download.Done()) {
-        download.Abort();
-        return -1;
-    }
-    if (!download.Ok())
-        return -1;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(download.Data()) != download.Data().size()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
         file.close();
         QFile::remove(path);
         return -1;
     }
     return 0;
+}
+
+void TAutoUpdate::StartFetch(const QUrl& address)
+{
+    if (cancelled_) {
+        EndFetch(false, {});
+        return;
+    }
+    if (!manager_)
+        manager_ = new QNetworkAccessManager(&fetchContext_);
+    auto* download = new app::TWebDownload(*manager_, &fetchContext_);
+    download_ = download;
+    QObject::connect(download, &app::TWebDownload::Finished, &fetchContext_, [this, download](bool ok) {
+        EndFetch(ok, download->Data());
+        download->deleteLater();
+    });
+    download->Start(address, settings_.replyLimit, settings_.timeoutMs);
+}
+
+void TAutoUpdate::EndFetch(bool ok, const QByteArray& data)
+{
+    QMutexLocker lock(&mutex_);
+    fetchDone_ = true;
+    fetchOk_ = ok;
+    fetchData_ = ok ? data : QByteArray();
+    fetched_.wakeAll();
 }
 
 // ---------------------------------------------------------------------------

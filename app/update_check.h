@@ -1,18 +1,24 @@
 // The check for a newer release: a worker thread fetches the site's small
 // version file, compares its release date with the program file's date and,
 // when the release is newer, the GUI thread shows the notice "软件更新".
+// The download itself runs on the thread that made the check (the GUI
+// thread), whose event loop outlives it: Qt's network objects are cleaned
+// up there by deferred deletes, which a worker thread without an event
+// loop of its own would drop when it ends.
 #pragma once
 
 #include <QDialog>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 #include <atomic>
 #include <functional>
 
 #include "app/web_access.h"
 
-class QEventLoop;
+class QNetworkAccessManager;
 class QToolButton;
 class QLabel;
 
@@ -46,7 +52,8 @@ public:
     // Any thread.
     void Cancel();
 
-    // On the check's thread.
+    // On the check's thread (never the thread that made the check: it
+    // waits for that thread to run the download).
     int DownloadVersionFile(const QString& path);
     int ReadRemoteVersion(QString& page, QString& download);
 
@@ -68,8 +75,21 @@ private:
     TUpdateCheckSettings settings_;
     QString pageAddress_;
     QString downloadAddress_;
+    // On the thread that made the check.
+    void StartFetch(const QUrl& address);
+    void EndFetch(bool ok, const QByteArray& data);
+
+    // Lives on the thread that made the check; owns the network manager and
+    // the download, so they end with the check at the latest.
+    QObject fetchContext_;
+    QNetworkAccessManager* manager_ = nullptr;
+    QPointer<app::TWebDownload> download_;
     QMutex mutex_;
-    QEventLoop* loop_ = nullptr;  // guarded by mutex_
+    QWaitCondition fetched_;
+    // Guarded by mutex_.
+    bool fetchDone_ = false;
+    bool fetchOk_ = false;
+    QByteArray fetchData_;
     std::atomic<bool> cancelled_{false};
 };
 

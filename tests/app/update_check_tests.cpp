@@ -8,8 +8,11 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -19,9 +22,73 @@
 #include "local_web_server.h"
 #include "platform/user_messages.h"
 
+// Qt's hook table for object tools: slot 3 hears every QObject made, slot 4
+// every one destroyed.
+extern Q_CORE_EXPORT quintptr qtHookData[];
+
 namespace {
 
 using apptest::WaitFor;
+
+// The QObjects made while one lives that are still alive, on any thread.
+class LiveObjects {
+public:
+    LiveObjects()
+    {
+        std::lock_guard lock(Mutex());
+        Current() = this;
+        added_ = qtHookData[kAdd];
+        removed_ = qtHookData[kRemove];
+        qtHookData[kAdd] = reinterpret_cast<quintptr>(&Added);
+        qtHookData[kRemove] = reinterpret_cast<quintptr>(&Removed);
+    }
+    ~LiveObjects()
+    {
+        std::lock_guard lock(Mutex());
+        qtHookData[kAdd] = added_;
+        qtHookData[kRemove] = removed_;
+        Current() = nullptr;
+    }
+    // The class names of those alive.
+    QStringList Names() const
+    {
+        std::lock_guard lock(Mutex());
+        QStringList names;
+        for (QObject* o : alive_)
+            names << QString::fromLatin1(o->metaObject()->className());
+        return names;
+    }
+
+private:
+    static constexpr int kAdd = 3;
+    static constexpr int kRemove = 4;
+    static std::mutex& Mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static LiveObjects*& Current()
+    {
+        static LiveObjects* current = nullptr;
+        return current;
+    }
+    static void Added(QObject* o)
+    {
+        std::lock_guard lock(Mutex());
+        if (Current())
+            Current()->alive_.insert(o);
+    }
+    static void Removed(QObject* o)
+    {
+        std::lock_guard lock(Mutex());
+        if (Current())
+            Current()->alive_.erase(o);
+    }
+
+    std::set<QObject*> alive_;
+    quintptr added_ = 0;
+    quintptr removed_ = 0;
+};
 
 QByteArray VersionFile(const QByteArray& fileVer, const QByteArray& page, const QByteArray& download)
 {
@@ -146,6 +213,60 @@ TEST_F(UpdateCheckTest, OnlyALaterDateWithWebAddressesShowsTheNotice)
         }
         EXPECT_EQ(server.Requests(), QStringList({QStringLiteral("/Flowbanben.txt")})) << c.label;
         ExpectNothingLeft(c.label);
+    }
+}
+
+// A site that moved its version file answers with a redirect: the check
+// follows it on the same host only. Once the check has ended and the GUI
+// thread's events have run, nothing the download made is left alive (the
+// sanitizer build's leak check sees the same from its side).
+TEST_F(UpdateCheckTest, ARedirectIsFollowedOnTheSameHostAndLeavesNothingAlive)
+{
+    struct Case {
+        const char* label;
+        int status;
+        bool sameHost;
+    };
+    const Case cases[] = {
+        {"moved permanently", 301, true}, {"found", 302, true},        {"temporary", 307, true},
+        {"see other", 303, true},         {"to another host", 302, false},
+    };
+    // One check first: Qt makes some objects once per process.
+    {
+        apptest::LocalWebServer server;
+        server.Serve(QStringLiteral("Flowbanben.txt"), VersionFile("20240511", kPage, kDownload));
+        TUpdateCheckSettings settings = Settings();
+        settings.baseAddress = server.Base();
+        ASSERT_TRUE(Run(settings).shown);
+    }
+    for (const Case& c : cases) {
+        for (int run = 0; run < 3; ++run) {
+            LiveObjects live;
+            {
+                apptest::LocalWebServer server;
+                apptest::LocalWebServer::Reply moved;
+                moved.status = c.status;
+                moved.body = "moved";
+                const QString target = c.sameHost ? server.Url(QStringLiteral("new/Flowbanben.txt"))
+                                                  : QStringLiteral("http://localhost:%1/new/Flowbanben.txt")
+                                                        .arg(QUrl(server.Base()).port());
+                moved.location = target.toUtf8();
+                server.Serve(QStringLiteral("Flowbanben.txt"), moved);
+                server.Serve(QStringLiteral("new/Flowbanben.txt"), VersionFile("20240511", kPage, kDownload));
+                TUpdateCheckSettings settings = Settings();
+                settings.baseAddress = server.Base();
+                const Outcome outcome = Run(settings);
+                EXPECT_EQ(outcome.shown, c.sameHost) << c.label;
+                QStringList asked = {QStringLiteral("/Flowbanben.txt")};
+                if (c.sameHost)
+                    asked << QStringLiteral("/new/Flowbanben.txt");
+                EXPECT_EQ(server.Requests(), asked) << c.label;
+                ExpectNothingLeft(c.label);
+            }
+            // Qt's deferred clean-up runs on the GUI thread's events.
+            WaitFor([&] { return live.Names().isEmpty(); }, 3000);
+            EXPECT_EQ(live.Names(), QStringList()) << c.label << " run " << run;
+        }
     }
 }
 
