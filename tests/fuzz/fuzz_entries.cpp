@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QImage>
 #include <QRectF>
+#include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +18,14 @@
 #include <vector>
 
 #include "document/drawing.h"
+#include "document/library_thumbnails.h"
 #include "document/symbol_library.h"
 #include "entity/entity.h"
 #include "entity/entity_factory.h"
 #include "entity/entity_list.h"
 #include "entity/graphic_block.h"
 #include "entity/group.h"
+#include "entity/line.h"
 #include "geometry/draw_mode.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
@@ -127,6 +132,11 @@ std::unique_ptr<CEntity> LoadEntity(const std::uint8_t* data, std::size_t size)
     } catch (const platform::ReadError&) {
         return nullptr;
     }
+}
+
+std::unique_ptr<CEntity> LoadEntity(const QByteArray& bytes)
+{
+    return LoadEntity(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
 }
 
 void CheckEntityRoundTrip(const CEntity& entity, const char* target)
@@ -315,13 +325,130 @@ void RenderDrawing(Tpmtgra& drawing)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Library files, metafile export, entity classes at every zoom
+
+// Reads fixed-size fields from the front of an input; past the end they
+// are zero, so every input has a meaning.
+class FieldReader {
+public:
+    FieldReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    std::uint32_t U32()
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= std::uint32_t(Byte()) << (8 * i);
+        return v;
+    }
+    std::int32_t I32() { return std::int32_t(U32()); }
+    std::int16_t I16()
+    {
+        const std::uint16_t lo = Byte();
+        return std::int16_t(lo | std::uint16_t(Byte()) << 8);
+    }
+    QByteArray Rest() const
+    {
+        return pos_ < size_ ? QByteArray(reinterpret_cast<const char*>(data_ + pos_), qsizetype(size_ - pos_))
+                            : QByteArray();
+    }
+    QByteArray Take(std::size_t n)
+    {
+        n = std::min(n, size_ - std::min(pos_, size_));
+        QByteArray bytes(reinterpret_cast<const char*>(data_ + pos_), qsizetype(n));
+        pos_ += n;
+        return bytes;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+QString ScratchRoot()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
+// A folder emptied for each input.
+QString FreshFolder(const char* name)
+{
+    const QString path = ScratchRoot() + QLatin1Char('/') + QLatin1String(name);
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray CategoryBytes(const Ctuku& category)
+{
+    std::vector<std::unique_ptr<CZuhe>> blocks;
+    for (int i = 0; i < category.Count(); ++i)
+        blocks.emplace_back(static_cast<CZuhe*>(category.GetSymbol(i)->Clone().release()));
+    platform::BinaryWriter out;
+    Ctuku::WriteBlocks(out, blocks);
+    return out.TakeBuffer();
+}
+
+// The panel's road: the category's thumbnails laid out for a width, drawn
+// into the bitmap, cells hit and the selected one framed.
+void BuildThumbnails(Ctuku& category, int width)
+{
+    platform::ImageCanvas canvas(std::max(width, 1), 200);
+    TDrawMode mode;
+    mode.Init(&canvas, DrawNormal, 1.0, 1.0, canvas.Image().width() / 2, canvas.Image().height() / 2, 0, 0);
+    DrawThumbnails(category, mode, width);
+    for (const double x : {-1.0, 12.0, double(width) / 2, double(width) - 1})
+        for (const double y : {-1.0, 30.0, 150.0}) {
+            SelectAt(category, width, x, y);
+            DrawSelectionFrame(category, canvas, width);
+        }
+}
+
+std::unique_ptr<CZuhe> SmallBlock()
+{
+    auto block = std::make_unique<CZuhe>();
+    block->members.push_back(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(10, 5)));
+    return block;
+}
+
+// ---------------------------------------------------------------------------
+// Entity classes at every zoom
+
+// Codes of every class the factory makes, in code order.
+const std::vector<int>& FactoryCodes()
+{
+    static const std::vector<int> codes = [] {
+        std::vector<int> list;
+        for (int code = 0; code < kEntityTypeCodeEnd; ++code)
+            if (IsFactoryTypeCode(code) && CreateEntityByType(code))
+                list.push_back(code);
+        return list;
+    }();
+    return codes;
+}
+
 const FuzzTarget kTargets[] = {
     {"drawing_file", &FuzzOneDrawingFile},     {"entity_record", &FuzzOneEntityRecord},
     {"font_stream", &FuzzOneFontStream},       {"string_records", &FuzzOneStringRecords},
     {"metafile", &FuzzOneMetafile},            {"image", &FuzzOneImage},
     {"entity_draw", &FuzzOneEntityDraw},       {"drawing_render", &FuzzOneDrawingRender},
     {"ini_file", &FuzzOneIniFile},             {"jet_table", &FuzzOneJetTable},
-    {"library_file", &FuzzOneLibraryFile},
+    {"library_file", &FuzzOneLibraryFile},     {"library_files", &FuzzOneLibraryFiles},
+    {"metafile_export", &FuzzOneMetafileExport}, {"symbol_zoom", &FuzzOneSymbolZoom},
 };
 
 }  // namespace
@@ -555,6 +682,247 @@ int FuzzOneLibraryFile(const std::uint8_t* data, std::size_t size)
     return complete ? 0 : 1;
 }
 
+int FuzzOneLibraryFiles(const std::uint8_t* data, std::size_t size)
+{
+    FieldReader input(data, size);
+    const std::uint32_t indexSize = input.U32();
+    const QByteArray indexBytes = input.Take(indexSize);
+    const QByteArray categoryBytes = input.Rest();
+
+    const QString folder = FreshFolder("library");
+    const QString indexPath = folder + QStringLiteral("/TukuList.mdb");
+    if (!WriteBytes(indexPath, indexBytes))
+        Broken("library_files", "cannot write the index file");
+
+    CListTuku list(indexPath);
+    const QStringList names = list.GetCategoryNames();
+    (void)list.GetFileNames();
+    const int count = list.CategoryCount();
+    if (count != names.size())
+        Broken("library_files", "the category count differs from the names listed");
+    // Every file the index names (a few) holds the category bytes.
+    constexpr int kMaxCategories = 4;
+    QSet<QString> written;
+    for (int i = 0; i < std::min(count, kMaxCategories); ++i) {
+        const QString path = list.FilePathOf(i);
+        if (path == QLatin1String("-1"))
+            continue;
+        if (!path.startsWith(list.Folder()))
+            Broken("library_files", "a category file lies outside the index's folder");
+        if (!written.contains(path) && WriteBytes(path, categoryBytes))
+            written.insert(path);
+    }
+    if (count == 0)
+        return 1;
+
+    bool anyLoaded = false;
+    for (int i = 0; i < std::min(count, kMaxCategories); ++i) {
+        const QString path = list.FilePathOf(i);
+        Ctuku category;
+        const TTukuLoad load = category.Load(path);
+        BuildThumbnails(category, 160);
+        BuildThumbnails(category, 1);
+        if (load != TTukuLoad::Loaded)
+            continue;
+        anyLoaded = true;
+        const QByteArray before = CategoryBytes(category);
+        const int blocks = category.Count();
+
+        // A block added, renamed and deleted, saved each time through the
+        // index, and read back.
+        const std::unique_ptr<CZuhe> block = SmallBlock();
+        category.AddSymbol(block.get());
+        category.GetSymbol(blocks)->SetName(QStringLiteral("新块"));
+        if (!list.SaveCategory(category, i))
+            continue;  // the index names no file here any more
+        Ctuku added;
+        if (added.Load(path) != TTukuLoad::Loaded || added.Count() != blocks + 1)
+            Broken("library_files", "a category saved with a block added does not read back");
+        added.GetSymbol(blocks)->SetName(QStringLiteral("改名"));
+        if (!list.SaveCategory(added, i))
+            Broken("library_files", "a category read back cannot be saved again");
+        Ctuku renamed;
+        if (renamed.Load(path) != TTukuLoad::Loaded || renamed.GetSymbol(blocks)->name != QStringLiteral("改名"))
+            Broken("library_files", "a renamed block does not read back under its name");
+        BuildThumbnails(renamed, 160);
+        renamed.DeleteSymbol(blocks);
+        if (!list.SaveCategory(renamed, i))
+            Broken("library_files", "a category read back cannot be saved again");
+        Ctuku deleted;
+        if (deleted.Load(path) != TTukuLoad::Loaded || CategoryBytes(deleted) != before)
+            Broken("library_files", "adding then deleting a block changed the category");
+
+        // The library manager's road on the index: a block put into a file,
+        // a category added, renamed and deleted.
+        CZuhe extra;
+        (void)list.AddSymbolToFile(path, QStringLiteral("块"), &extra);
+    }
+
+    QString added = QStringLiteral("新图库");
+    if (list.AddCategory(added, QStringLiteral("-1"))) {
+        if (!list.NameExists(added))
+            Broken("library_files", "an added category is not listed");
+        if (list.RenameCategory(added, QStringLiteral("改名图库")))
+            added = QStringLiteral("改名图库");
+        if (!list.DeleteCategory(added) || list.NameExists(added))
+            Broken("library_files", "an added category cannot be deleted");
+    }
+    (void)ReadBytes(indexPath);
+    return anyLoaded ? 0 : 1;
+}
+
+int FuzzOneMetafileExport(const std::uint8_t* data, std::size_t size)
+{
+    // Flags, a turn in tenths of a degree, the box in millimetres, then the
+    // metafile bytes of the block.
+    FieldReader input(data, size);
+    const std::uint8_t flags = input.Byte();
+    const double angle = input.I16() / 10.0 * std::numbers::pi / 180.0;
+    const double x1 = input.I16() / 10.0, y1 = input.I16() / 10.0;
+    const double x2 = input.I16() / 10.0, y2 = input.I16() / 10.0;
+    platform::Metafile metafile;
+    try {
+        metafile = platform::Metafile::FromBytes(input.Rest());
+    } catch (const platform::ReadError&) {
+        return 1;
+    }
+
+    Tpmtgra made;
+    made.pageWidth = 120;
+    made.pageHeight = 90;
+    auto block = std::make_unique<CGraphic>(TPosition2D(x1, y1), TPosition2D(x2, y2), TBlockPicture(metafile));
+    if (flags & 1)
+        block->Rotate(TPosition2D((x1 + x2) / 2, (y1 + y2) / 2), angle);
+    if (flags & 2)
+        block->Mirror(TPosition2D(0, 0), TPosition2D(1, 1));
+    if (flags & 4)
+        block->Scale(TPosition2D(0, 0), 1e6, 1e6);
+    made.AddEntity(std::move(block));
+    if (flags & 8) {
+        // A second block inside a group, turned the other way.
+        auto group = std::make_unique<CZuhe>();
+        auto inner = std::make_unique<CGraphic>(TPosition2D(-x2, -y2), TPosition2D(-x1, -y1), TBlockPicture(metafile));
+        inner->Rotate(TPosition2D(0, 0), -angle);
+        group->members.push_back(std::move(inner));
+        made.AddEntity(std::move(group));
+    }
+
+    // Exported as the user does: from a drawing read from its file.
+    platform::BinaryWriter out;
+    made.WriteFileRecord(out);
+    Tpmtgra drawing;
+    try {
+        platform::BinaryReader in(out.Buffer());
+        drawing.ReadFileRecord(in);
+    } catch (const platform::ReadError& error) {
+        std::fprintf(stderr, "reload: %s\n", error.what());
+        Broken("metafile_export", "a drawing with a metafile block does not read back");
+    }
+
+    const QString folder = ScratchRoot();
+    for (const char* name : {"export.wmf", "export.emf"}) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        QFile::remove(path);
+        if (drawing.ExportPicture(path) != TExportResult::Written)
+            Broken("metafile_export", "a small sheet was not exported");
+        try {
+            (void)platform::Metafile::FromFile(path);
+        } catch (const platform::ReadError& error) {
+            std::fprintf(stderr, "%s: %s\n", name, error.what());
+            Broken("metafile_export", "an exported metafile does not read back");
+        }
+    }
+    return 0;
+}
+
+int FuzzOneSymbolZoom(const std::uint8_t* data, std::size_t size)
+{
+    // Class code, draw kind, zoom exponent, four device points, grip drag
+    // kind, then the class's record (its fields).
+    FieldReader input(data, size);
+    const std::vector<int>& codes = FactoryCodes();
+    const int wanted = input.Byte();
+    const int code = IsFactoryTypeCode(wanted) && CreateEntityByType(wanted) ? wanted : codes[wanted % codes.size()];
+    const int kinds[] = {DrawNormal, DrawOutline, DrawDashed, DrawXorHighlight, DrawErase, DrawXorAqua, 9};
+    const int chosenKind = kinds[input.Byte() % 7];
+    const int exponent = int(input.I16()) % 301;
+    const double chosenZoom = std::pow(10.0, exponent);
+    QPoint points[4];
+    for (QPoint& p : points)
+        p = QPoint(input.I32(), input.I32());
+    const int dragKind = input.Byte() % 3;
+
+    std::unique_ptr<CEntity> entity = CreateEntityByType(code);
+    int answer = 0;
+    try {
+        platform::BinaryReader in(input.Rest());
+        entity->Load(in);
+    } catch (const platform::ReadError&) {
+        // The class still draws with its defaults.
+        entity = CreateEntityByType(code);
+        entity->SetDefaults();
+        answer = 1;
+    }
+
+    platform::ImageCanvas canvas(48, 48);
+    const auto modeAt = [&](double zoom, int kind) {
+        TDrawMode mode;
+        mode.Init(&canvas, kind, zoom, 1.0, 24, 24, 0, 0);
+        return mode;
+    };
+    const double zooms[] = {chosenZoom, 1e-300, 1e-9, 96 / 25.4, 1e9, 1e300};
+    for (const double zoom : zooms) {
+        for (const int kind : kinds) {
+            TDrawMode mode = modeAt(zoom, kind);
+            entity->NoteExtentDrawingScale(1.0);
+            entity->Draw(mode);
+            entity->DrawGrips(mode);
+        }
+        TDrawMode mode = modeAt(zoom, DrawNormal);
+        entity->DrawBoxFrame(mode);
+    }
+
+    // Hits, grips and snaps at the chosen zoom, at points given in device
+    // pixels as the mouse gives them.
+    TDrawMode mode = modeAt(chosenZoom, chosenKind);
+    TPosition2D doc[4];
+    for (int i = 0; i < 4; ++i)
+        doc[i] = mode.DeviceToDoc(TPosition2D(points[i].x(), points[i].y()));
+    TBox2D extent;
+    entity->GetExtent(extent);
+    (void)entity->GetQueryExtent();
+    for (const TPosition2D& p : doc) {
+        TPosition2D out, a, b;
+        (void)entity->HitTest(mode, p, 4);
+        (void)entity->HitGrip(mode, p, out, 4);
+        (void)entity->SnapKeyPoint(mode, p, out, 4);
+        (void)entity->SnapMidPoint(mode, p, out, 4);
+        (void)entity->SnapNearest(mode, p, out);
+        (void)entity->SnapPerpendicular(mode, doc[0], p, out);
+        (void)entity->HitSegment(mode, p, 4, a, b);
+    }
+    std::vector<TPosition2D> crossings;
+    entity->IntersectWithLine(CLine(doc[0], doc[1]), crossings);
+
+    // A grip drag: from the grip under the third point, else from the
+    // class's start point.
+    TPosition2D from;
+    if (!entity->HitGrip(mode, doc[2], from, 4))
+        from = entity->GetStartPoint();
+    entity->MoveGrip(mode, from, doc[3], dragKind);
+    entity->Draw(mode);
+    entity->DrawGrips(mode);
+    entity->GetExtent(extent);
+    // Points this far out may leave coordinates beyond what the reader
+    // keeps (it makes them 0), so the record need not come back as it was
+    // saved; it must read, and then stay as read.
+    const std::unique_ptr<CEntity> reread = LoadEntity(SaveEntity(*entity));
+    if (!reread)
+        Broken("symbol_zoom", "a saved entity record does not read back");
+    CheckEntityRoundTrip(*reread, "symbol_zoom");
+    return answer;
+}
+
 void SetExpectExactRoundTrip(bool on)
 {
     g_exactRoundTrip = on;
@@ -594,7 +962,11 @@ void EnsureFuzzApplication()
     // Lives until the process ends, as the fuzzer never returns.
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
-    platform::SetMessageHandler([](const platform::MessageRequest&) { return platform::MessageResult::Ok; });
+    // Questions are answered yes, so the roads behind them are taken.
+    platform::SetMessageHandler([](const platform::MessageRequest& request) {
+        return request.buttons == platform::MessageButtons::Ok ? platform::MessageResult::Ok
+                                                               : platform::MessageResult::Yes;
+    });
 }
 
 }  // namespace fuzzing

@@ -27,6 +27,31 @@
 //   library_file    a category file ".htk": read the blocks (a damaged file
 //                   keeps those before the damage), write them, read back
 //                   whole, and a second write gives the same bytes
+//   library_files   uint32 n, n bytes of a library index file, then the
+//                   bytes of a category file: written to a fresh folder
+//                   (the category under every file name the index gives,
+//                   the first four), opened through the index, thumbnails
+//                   built, a block added, renamed and deleted with a save
+//                   and reload each time, then a category added, renamed
+//                   and deleted in the index
+//   update_answer   HTTP answers separated by lines "@@" ("{PRT}" is the
+//                   server's five-digit port), served in turn from 127.0.0.1 to the
+//                   update check, which fetches and reads the version file
+//   settings_file   a settings file ("{dir}" is a folder holding 1.pmt ..
+//                   9.pmt): the recent-file list loaded into a menu, a file
+//                   added and the list read back the same
+//   metafile_export uint8 flags (1 turn, 2 mirror, 4 scale by 1e6, 8 a
+//                   second block in a group), int16 turn in tenths of a
+//                   degree, four int16 box corners in tenths of a mm, then
+//                   EMF or placeable WMF bytes: a block holding it in a
+//                   drawing saved and reloaded, exported to ".wmf" and
+//                   ".emf", each read back
+//   symbol_zoom     uint8 type code (another value picks a class), uint8
+//                   draw kind, int16 zoom exponent (10^-300 .. 10^300),
+//                   four int32 device points, uint8 grip drag kind, then
+//                   the class's record: drawn at every zoom in every draw
+//                   kind with grips, hit, gripped and snapped at the
+//                   points, a grip dragged, and the record read back
 //
 // Each entry answers 0 when the input was read and 1 when a reader refused
 // it with platform::ReadError; a refusal is a good answer. Any other
@@ -50,6 +75,11 @@ int FuzzOneDrawingRender(const std::uint8_t* data, std::size_t size);
 int FuzzOneIniFile(const std::uint8_t* data, std::size_t size);
 int FuzzOneJetTable(const std::uint8_t* data, std::size_t size);
 int FuzzOneLibraryFile(const std::uint8_t* data, std::size_t size);
+int FuzzOneLibraryFiles(const std::uint8_t* data, std::size_t size);
+int FuzzOneUpdateAnswer(const std::uint8_t* data, std::size_t size);
+int FuzzOneSettingsFile(const std::uint8_t* data, std::size_t size);
+int FuzzOneMetafileExport(const std::uint8_t* data, std::size_t size);
+int FuzzOneSymbolZoom(const std::uint8_t* data, std::size_t size);
 
 using FuzzEntry = int (*)(const std::uint8_t* data, std::size_t size);
 
@@ -62,6 +92,10 @@ struct FuzzTarget {
 const FuzzTarget* FuzzTargets(std::size_t* count);
 // Null for an unknown name.
 FuzzEntry FindFuzzEntry(const char* name);
+// The targets on roads of the windows layer (update_answer, settings_file)
+// live in the library fuzz_app_entries, which links that layer; null for
+// any other name.
+FuzzEntry FindAppFuzzEntry(const char* name);
 
 // With this on, an input of drawing_file, entity_record or library_file
 // that reads must also save back to its very bytes: the seeds come from

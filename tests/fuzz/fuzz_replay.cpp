@@ -45,7 +45,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s TARGET PATH... [--expect-accepted]\n", argv[0]);
         return 2;
     }
-    const fuzzing::FuzzEntry entry = fuzzing::FindFuzzEntry(argv[1]);
+    fuzzing::FuzzEntry entry = fuzzing::FindFuzzEntry(argv[1]);
+    if (!entry)
+        entry = fuzzing::FindAppFuzzEntry(argv[1]);
     if (!entry) {
         std::fprintf(stderr, "unknown fuzz target %s\n", argv[1]);
         return 2;

@@ -41,6 +41,7 @@
 #include "entity/slanted_text.h"
 #include "entity/spline.h"
 #include "fuzz_entries.h"
+#include "platform/ado_table.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/font_value.h"
@@ -663,6 +664,178 @@ void WriteLibrarySeeds(const std::vector<std::unique_ptr<CEntity>>& entities)
     Put("library_file", QStringLiteral("nested.htk"), write(blocks));
 }
 
+// The library on disk: an index file from the table layer and a category
+// file from the library's writer, as the library_files target splits them.
+QByteArray LibraryFilesInput(const QList<QPair<QString, QString>>& rows, const QByteArray& category)
+{
+    QTemporaryDir dir;
+    const QString index = dir.path() + QStringLiteral("/TukuList.mdb");
+    QByteArray indexBytes;
+    if (platform::CreateLibraryIndexFile(index)) {
+        auto table = platform::OpenAdoTable(index, QStringLiteral("TukuList"), QString(), platform::TTableAccess::ReadWrite);
+        bool ok = bool(table);
+        for (const auto& [name, file] : rows)
+            ok = ok && table->AppendRow({{QStringLiteral("TukuName"), name}, {QStringLiteral("Tukufile"), file}}) >= 0;
+        if (ok && table->Post()) {
+            QFile file(index);
+            if (file.open(QIODevice::ReadOnly))
+                indexBytes = file.readAll();
+        }
+    }
+    if (indexBytes.isEmpty()) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write a library index\n");
+        g_ok = false;
+    }
+    QByteArray input(4, '\0');
+    qToLittleEndian<std::uint32_t>(std::uint32_t(indexBytes.size()), input.data());
+    return input + indexBytes + category;
+}
+
+void WriteLibraryFilesSeeds(const std::vector<std::unique_ptr<CEntity>>& entities,
+                            const std::vector<std::unique_ptr<CEntity>>& symbols)
+{
+    auto write = [](const std::vector<std::unique_ptr<CZuhe>>& blocks) {
+        platform::BinaryWriter out;
+        Ctuku::WriteBlocks(out, blocks);
+        return out.Buffer();
+    };
+    std::vector<std::unique_ptr<CZuhe>> blocks;
+    for (const auto* list : {&entities, &symbols}) {
+        auto block = std::make_unique<CZuhe>();
+        block->SetName(list == &entities ? QStringLiteral("全部图元") : QStringLiteral("符号"));
+        for (const auto& e : *list)
+            block->members.push_back(e->Clone());
+        blocks.push_back(std::move(block));
+    }
+    const QByteArray category = write(blocks);
+    Put("library_files", QStringLiteral("one-category"),
+        LibraryFilesInput({{QStringLiteral("施工平面"), QStringLiteral("Tuku1.htk")}}, category));
+    Put("library_files", QStringLiteral("shared-file"),
+        LibraryFilesInput({{QStringLiteral("甲"), QStringLiteral("Tuku1.htk")},
+                           {QStringLiteral("乙"), QStringLiteral("Tuku1.htk")},
+                           {QStringLiteral("无文件"), QStringLiteral("-1")},
+                           {QStringLiteral("外部"), QStringLiteral("../外部.htk")}},
+                          category));
+    Put("library_files", QStringLiteral("empty-category"),
+        LibraryFilesInput({{QStringLiteral("空"), QStringLiteral("Empty.htk")}}, write({})));
+}
+
+// HTTP answers of the update site; the version file is written by the
+// settings-file writer, dated far after any program file.
+QByteArray VersionFile()
+{
+    support::IniFile ini;
+    ini.WriteString(QStringLiteral("filever"), QStringLiteral("FileVer"), QStringLiteral("29991231"));
+    ini.WriteString(QStringLiteral("HTTP"), QStringLiteral("http"), QStringLiteral("http://127.0.0.1:{PRT}/news.html"));
+    ini.WriteString(QStringLiteral("DownLoadFile"), QStringLiteral("downloadfile"),
+                    QStringLiteral("http://127.0.0.1:{PRT}/setup.exe"));
+    return ini.ToBytes();
+}
+
+QByteArray HttpAnswer(const QByteArray& status, const QByteArray& headers, const QByteArray& body)
+{
+    return "HTTP/1.1 " + status + "\r\n" + headers + "Connection: close\r\n\r\n" + body;
+}
+
+void WriteUpdateAnswerSeeds()
+{
+    const QByteArray file = VersionFile();
+    const QByteArray length = "Content-Length: " + QByteArray::number(file.size()) + "\r\n";
+    const QByteArray ok = HttpAnswer("200 OK", "Content-Type: text/plain\r\n" + length, file);
+    Put("update_answer", QStringLiteral("plain"), ok);
+    Put("update_answer", QStringLiteral("redirect"),
+        HttpAnswer("302 Found", "Location: http://127.0.0.1:{PRT}/moved/Flowbanben.txt\r\nContent-Length: 0\r\n", "") +
+            "\n@@\n" + ok);
+    Put("update_answer", QStringLiteral("relative-redirect"),
+        HttpAnswer("301 Moved Permanently", "Location: /a/Flowbanben.txt\r\nContent-Length: 0\r\n", "") + "\n@@\n" + ok);
+    QByteArray chunked;
+    for (qsizetype at = 0; at < file.size(); at += 16) {
+        const QByteArray piece = file.mid(at, 16);
+        chunked += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    Put("update_answer", QStringLiteral("chunked"), HttpAnswer("200 OK", "Transfer-Encoding: chunked\r\n", chunked));
+    // Without a length: the body ends with the connection.
+    Put("update_answer", QStringLiteral("until-close"), HttpAnswer("200 OK", "", file));
+}
+
+// Settings files with recent-file lists; "{dir}" names the target's folder
+// of drawings.
+void WriteSettingsFileSeeds()
+{
+    support::IniFile full;
+    for (int i = 0; i < 7; ++i)
+        full.WriteString(QStringLiteral("menuname"), QString::number(i), QStringLiteral("{dir}/%1.pmt").arg(i + 1));
+    full.WriteString(QStringLiteral("menuname"), QStringLiteral("7"), QStringLiteral("-1"));
+    full.WriteString(QStringLiteral("update"), QStringLiteral("address"), QStringLiteral("http://127.0.0.1/"));
+    Put("settings_file", QStringLiteral("seven.ini"), full.ToBytes());
+
+    support::IniFile gaps;
+    gaps.WriteString(QStringLiteral("menuname"), QStringLiteral("0"), QStringLiteral("{dir}/5.pmt"));
+    gaps.WriteString(QStringLiteral("menuname"), QStringLiteral("1"), QString());
+    gaps.WriteString(QStringLiteral("menuname"), QStringLiteral("2"), QStringLiteral("{dir}/missing.pmt"));
+    gaps.WriteString(QStringLiteral("menuname"), QStringLiteral("3"), QStringLiteral("{dir}/../drawings/2.pmt"));
+    gaps.WriteString(QStringLiteral("menuname"), QStringLiteral("4"), QStringLiteral("-1"));
+    gaps.WriteString(QStringLiteral("menuname"), QStringLiteral("5"), QStringLiteral("{dir}/9.pmt"));
+    Put("settings_file", QStringLiteral("gaps.ini"), gaps.ToBytes());
+    Put("settings_file", QStringLiteral("gaps-cp936.ini"), support::UStringToStdString(QString::fromUtf8(gaps.ToBytes())));
+}
+
+// A block holding our recorded metafile, in the layouts the exporter meets.
+void WriteMetafileExportSeeds()
+{
+    platform::MetafileCanvas canvas(64, 48);
+    RecordSample(canvas);
+    const QByteArray emf = platform::WriteEnhancedMetafile(canvas);
+    const QByteArray wmf = platform::WritePlaceableMetafile(canvas);
+    struct Layout {
+        const char* name;
+        std::uint8_t flags;
+        std::int16_t angle, x1, y1, x2, y2;
+    };
+    const Layout layouts[] = {
+        {"upright", 0, 0, 100, 100, 600, 400},
+        {"turned", 1, 300, 100, 100, 600, 400},
+        {"mirrored-group", 2 | 8, 450, -200, -150, 300, 250},
+        {"far", 4, 0, 100, 100, 600, 400},
+    };
+    for (const Layout& layout : layouts) {
+        QByteArray head(11, '\0');
+        head[0] = char(layout.flags);
+        const std::int16_t fields[] = {layout.angle, layout.x1, layout.y1, layout.x2, layout.y2};
+        for (int i = 0; i < 5; ++i)
+            qToLittleEndian<std::int16_t>(fields[i], head.data() + 1 + 2 * i);
+        Put("metafile_export", QStringLiteral("%1.emf").arg(QLatin1String(layout.name)), head + emf);
+        Put("metafile_export", QStringLiteral("%1.wmf").arg(QLatin1String(layout.name)), head + wmf);
+    }
+}
+
+// One input per class: its code, a draw kind, a zoom exponent, points near
+// the canvas centre, a drag kind, then the class's own record.
+void WriteSymbolZoomSeeds(const std::vector<std::unique_ptr<CEntity>>& entities,
+                          const std::vector<std::unique_ptr<CEntity>>& symbols)
+{
+    int i = 0;
+    for (const auto* list : {&entities, &symbols}) {
+        for (const auto& e : *list) {
+            const std::int16_t exponent = std::int16_t(i % 3 == 0 ? 0 : i % 3 == 1 ? 300 : -300);
+            QByteArray head(4 + 32 + 1, '\0');
+            head[0] = char(e->ClassTypeCode());
+            head[1] = char(i % 7);
+            qToLittleEndian<std::int16_t>(exponent, head.data() + 2);
+            const std::int32_t points[] = {24, 24, 30, 20, 24, 24, 40, 36};
+            for (int k = 0; k < 8; ++k)
+                qToLittleEndian<std::int32_t>(points[k], head.data() + 4 + 4 * k);
+            head[36] = char(i % 3);
+            platform::BinaryWriter out;
+            e->Save(out);
+            Put("symbol_zoom", QStringLiteral("%1-type%2").arg(i, 2, 10, QLatin1Char('0')).arg(e->ClassTypeCode()),
+                head + out.Buffer());
+            ++i;
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -684,5 +857,11 @@ int main(int argc, char** argv)
     WriteIniSeeds();
     WriteJetSeeds();
     WriteLibrarySeeds(entities);
+    const std::vector<std::unique_ptr<CEntity>> symbols = SymbolEntities();
+    WriteLibraryFilesSeeds(entities, symbols);
+    WriteUpdateAnswerSeeds();
+    WriteSettingsFileSeeds();
+    WriteMetafileExportSeeds();
+    WriteSymbolZoomSeeds(entities, symbols);
     return g_ok ? 0 : 1;
 }
