@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -192,43 +193,84 @@ namespace {
 // piece: the alignment cross, the snap cross on a drawing segment, the
 // perpendicular guide. After the switch the screen holds the drawing and
 // the fixed segments of the piece, nothing more.
+struct Mark {
+    const char* name;
+    std::vector<TPosition2D> clicks;
+    TPosition2D pointer;
+    int modifier;
+    bool CCreateBreakLine::*drawn;
+};
+
+const Mark kMarks[] = {
+    {"snap cross", {{10.0, -10.0}}, {10.3, 40.4}, 1, &CCreateBreakLine::snapMarkDrawn},
+    {"alignment cross", {{0.0, 0.0}, {40.0, 0.0}, {40.0, 30.0}, {20.0, 30.0}}, {0.5, 12.0}, 1,
+     &CCreateBreakLine::alignMarkXDrawn},
+    {"guide ray", {{0.0, 0.0}, {30.0, 0.0}}, {30.5, 20.0}, 0, &CCreateBreakLine::guideDrawn},
+};
+
+const int kNextPieces[] = {CmdCreateBreakLine, CmdCreateArc, CmdCreateBezierLine};
+
+// One case of the table in a function of its own: a fatal check ends this
+// case only, so every case reports for itself.
+void SwitchWithMarkShown(const Mark& m, int next, std::unique_ptr<CEntity> target)
+{
+    SCOPED_TRACE(std::string(m.name) + ", then piece " + std::to_string(next));
+    ToolHarness h;
+    h.Drawing().AddEntity(std::move(target));
+    h.Render();
+    h.Repaint();
+    h.Host().transformCommandAnswers = {{kChoose, next}};
+    h.SetTool(std::make_unique<CCreateAllEntity>());
+    auto* tool = h.ToolAs<CCreateAllEntity>();
+    for (const TPosition2D& p : m.clicks)
+        h.Play(Vertex(p));
+    h.Play(Move(m.pointer, m.modifier));
+    auto* piece = dynamic_cast<CCreateBreakLine*>(tool->subCommand.get());
+    ASSERT_NE(piece, nullptr);
+    ASSERT_TRUE(piece->*m.drawn) << "the mark is on screen before the switch";
+    const QImage expected = h.BackWithXorSegments(m.clicks);
+    h.Play(RightPress());
+    ASSERT_NE(tool->subCommand->GetId(), CmdCreateAllEntity);
+    EXPECT_EQ(tool->subCommand->GetId(), next);
+    EXPECT_TRUE(SameImage(h.FrontImage(), expected));
+}
+
+std::unique_ptr<CEntity> PolylineTarget()
+{
+    return std::make_unique<CBreakLine>(std::vector<TPosition2D>{{-60.0, 40.0}, {60.0, 40.0}});
+}
+
 TEST(MixedPolylineTool, ASwitchTakesThePolylinePiecesMarksOffTheScreen)
 {
-    struct Mark {
-        const char* name;
-        std::vector<TPosition2D> clicks;
-        TPosition2D pointer;
-        int modifier;
-        bool CCreateBreakLine::*drawn;
-    };
-    const Mark marks[] = {
-        {"snap cross", {{10.0, -10.0}}, {10.3, 40.4}, 1, &CCreateBreakLine::snapMarkDrawn},
-        {"alignment cross", {{0.0, 0.0}, {40.0, 0.0}, {40.0, 30.0}, {20.0, 30.0}}, {0.5, 12.0}, 1,
-         &CCreateBreakLine::alignMarkXDrawn},
-        {"guide ray", {{0.0, 0.0}, {30.0, 0.0}}, {30.5, 20.0}, 0, &CCreateBreakLine::guideDrawn},
-    };
-    const int nextPieces[] = {CmdCreateBreakLine, CmdCreateArc, CmdCreateBezierLine};
-    for (const Mark& m : marks) {
-        for (const int next : nextPieces) {
+    for (const Mark& m : kMarks)
+        for (const int next : kNextPieces)
+            SwitchWithMarkShown(m, next, PolylineTarget());
+}
+
+// A plain line answers no segment hit, so the snap cross never shows over
+// it, in each case on its own and whatever ran before; the other marks do
+// not need a segment and still show. Each case of the table reports its own
+// failure.
+TEST(MixedPolylineTool, APlainLineShowsNoSnapCrossInAnyCaseOfTheSwitchTable)
+{
+    for (const Mark& m : kMarks) {
+        const bool needsSegment = m.drawn == &CCreateBreakLine::snapMarkDrawn;
+        for (const int next : kNextPieces) {
             SCOPED_TRACE(std::string(m.name) + ", then piece " + std::to_string(next));
-            ToolHarness h;
-            h.Drawing().AddEntity(std::make_unique<CBreakLine>(std::vector<TPosition2D>{{-60.0, 40.0}, {60.0, 40.0}}));
-            h.Render();
-            h.Repaint();
-            h.Host().transformCommandAnswers = {{kChoose, next}};
-            h.SetTool(std::make_unique<CCreateAllEntity>());
-            auto* tool = h.ToolAs<CCreateAllEntity>();
-            for (const TPosition2D& p : m.clicks)
-                h.Play(Vertex(p));
-            h.Play(Move(m.pointer, m.modifier));
-            auto* piece = dynamic_cast<CCreateBreakLine*>(tool->subCommand.get());
-            ASSERT_NE(piece, nullptr);
-            ASSERT_TRUE(piece->*m.drawn) << "the mark is on screen before the switch";
-            const QImage expected = h.BackWithXorSegments(m.clicks);
-            h.Play(RightPress());
-            ASSERT_NE(tool->subCommand->GetId(), CmdCreateAllEntity);
-            EXPECT_EQ(tool->subCommand->GetId(), next);
-            EXPECT_TRUE(SameImage(h.FrontImage(), expected));
+            ::testing::TestPartResultArray failures;
+            {
+                ::testing::ScopedFakeTestPartResultReporter intercept(
+                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+                SwitchWithMarkShown(m, next, std::make_unique<CLine>(TPosition2D{-60.0, 40.0}, TPosition2D{60.0, 40.0}));
+            }
+            if (needsSegment) {
+                ASSERT_EQ(failures.size(), 1);
+                EXPECT_TRUE(failures.GetTestPartResult(0).fatally_failed());
+                EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("the mark is on screen"),
+                          std::string::npos);
+            } else {
+                EXPECT_EQ(failures.size(), 0);
+            }
         }
     }
 }

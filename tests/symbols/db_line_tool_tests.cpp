@@ -198,27 +198,29 @@ TEST(ParallelLineTool, NoRubberSegmentOrMarkStaysUnderTheDialog)
         {"snap cross", {{10.0, -10.0}, {20.0, -10.0}}, {10.3, 40.4}, 1, &CCreateBreakLine::snapMarkDrawn},
         {"guide ray", {{0.0, 0.0}, {30.0, 0.0}}, {30.5, 20.0}, 0, &CCreateBreakLine::guideDrawn},
     };
-    for (const TTool& t : kTools) {
-        for (const Mark& m : marks) {
-            SCOPED_TRACE(std::string(t.name) + ", " + m.name);
-            ToolHarness h;
-            h.Drawing().AddEntity(std::make_unique<CBreakLine>(std::vector<TPosition2D>{{-60.0, 40.0}, {60.0, 40.0}}));
-            h.Render();
-            h.Repaint();
-            h.SetTool(MakeTool(t));
-            h.Play(Vertices(m.clicks));
-            h.Play(Move(m.pointer, m.modifier));
-            auto* tool = h.ToolAs<CCreateBreakLine>();
-            ASSERT_TRUE(tool->*m.drawn) << "the mark is on screen before the right click";
-            const QImage expected = h.BackWithXorSegments(m.clicks);
-            QImage underDialog;
-            h.Host().propertiesAnswer = false;
-            h.Host().onModal = [&] { underDialog = h.FrontImage().copy(); };
-            h.Play(RightPress());
-            ASSERT_EQ(h.Host().propertiesRequests.size(), 1u);
-            EXPECT_TRUE(SameImage(underDialog, expected));
-        }
-    }
+    // Each case in a call of its own: a fatal check ends that case only.
+    const auto runCase = [](const TTool& t, const Mark& m) {
+        SCOPED_TRACE(std::string(t.name) + ", " + m.name);
+        ToolHarness h;
+        h.Drawing().AddEntity(std::make_unique<CBreakLine>(std::vector<TPosition2D>{{-60.0, 40.0}, {60.0, 40.0}}));
+        h.Render();
+        h.Repaint();
+        h.SetTool(MakeTool(t));
+        h.Play(Vertices(m.clicks));
+        h.Play(Move(m.pointer, m.modifier));
+        auto* tool = h.ToolAs<CCreateBreakLine>();
+        ASSERT_TRUE(tool->*m.drawn) << "the mark is on screen before the right click";
+        const QImage expected = h.BackWithXorSegments(m.clicks);
+        QImage underDialog;
+        h.Host().propertiesAnswer = false;
+        h.Host().onModal = [&] { underDialog = h.FrontImage().copy(); };
+        h.Play(RightPress());
+        ASSERT_EQ(h.Host().propertiesRequests.size(), 1u);
+        EXPECT_TRUE(SameImage(underDialog, expected));
+    };
+    for (const TTool& t : kTools)
+        for (const Mark& m : marks)
+            runCase(t, m);
 }
 
 // The window's double click: the second press is the double-click event,
