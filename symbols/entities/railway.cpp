@@ -91,6 +91,9 @@ double StripStep(double segmentLength)
 // index from the next; only there is the step lengthened.
 constexpr double kMaxStripIndex = 4503599627370496.0;  // 2^52
 
+// At most this many strips of one segment are looked at in one draw.
+constexpr std::int64_t kMaxStripsVisited = std::int64_t(1) << 20;
+
 // The part of the drawing the canvas can show, grown by a few pixels and
 // the pen; empty (nothing culled) when the mapping gives no finite box.
 struct TStripView {
@@ -180,11 +183,17 @@ void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, cons
             hi = std::max(hi, v);
         }
         const double slack = std::min(step + s1.start.DistanceTo(s2.start), double(kMaxStripsWithoutClip) * step);
-        const double from = std::floor((lo - slack - std::max(0.0, o2)) / step) - 1.0;
-        const double to = std::ceil((hi + slack - std::min(0.0, o2)) / step) + 1.0;
-        if (std::isfinite(from) && std::isfinite(to) && std::isfinite(slack)) {
+        // Side 2's start may lie far along side 1 on a sharp corner; strips
+        // that sheared are thinner than a pixel, so the reach is bounded
+        // like the slack.
+        const double shift = std::clamp(o2, -double(kMaxStripsWithoutClip) * step, double(kMaxStripsWithoutClip) * step);
+        const double from = std::floor((lo - slack - std::max(0.0, shift)) / step) - 1.0;
+        const double to = std::ceil((hi + slack - std::min(0.0, shift)) / step) + 1.0;
+        if (std::isfinite(from) && std::isfinite(to) && std::isfinite(slack) && std::isfinite(shift)) {
             first = std::int64_t(std::clamp(from, 0.0, strips));
             through = std::int64_t(std::clamp(to, -1.0, double(last)));
+            // A clip box far larger than any screen still visits a bounded count.
+            through = std::min(through, first + kMaxStripsVisited - 1);
         }
     }
 
