@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "entity/bezier.h"
@@ -33,16 +34,7 @@ const QString& ArcCaption()
     return caption;
 }
 
-// Centre and the angles of the three points about it, computed once per
-// operation.
-struct ArcFrame {
-    TPosition2D centre;
-    double as = 0;
-    double ae = 0;
-    double am = 0;
-    // The third point lies on the clockwise way from start to end.
-    bool clockwise = false;
-};
+using ArcFrame = CArc::TFrame;
 
 TPosition2D CentreOf(const CArc& arc)
 {
@@ -52,7 +44,7 @@ TPosition2D CentreOf(const CArc& arc)
     return CircleCentreThrough3Points(a, b, arc.onArc);
 }
 
-ArcFrame FrameOf(const CArc& arc)
+ArcFrame ComputeFrame(const CArc& arc)
 {
     ArcFrame f;
     f.centre = CentreOf(arc);
@@ -61,6 +53,11 @@ ArcFrame FrameOf(const CArc& arc)
     f.am = LineAngle(f.centre, arc.onArc);
     f.clockwise = AngleInClockwiseSweep(f.as, f.ae, f.am);
     return f;
+}
+
+ArcFrame FrameOf(const CArc& arc)
+{
+    return arc.Frame();
 }
 
 double SweepOf(const ArcFrame& f)
@@ -235,6 +232,20 @@ void CArc::GetEnds(TPosition2D& startOut, TPosition2D& endOut) const
 bool CArc::IsDegenerate() const
 {
     return ArcPointsCollinear(start, end, onArc);
+}
+
+CArc::TFrame CArc::Frame() const
+{
+    const std::uint64_t key[6] = {std::bit_cast<std::uint64_t>(start.x), std::bit_cast<std::uint64_t>(start.y),
+                                  std::bit_cast<std::uint64_t>(end.x),   std::bit_cast<std::uint64_t>(end.y),
+                                  std::bit_cast<std::uint64_t>(onArc.x), std::bit_cast<std::uint64_t>(onArc.y)};
+    TFrameMemo& m = frameMemo_;
+    if (m.valid && std::equal(key, key + 6, m.key))
+        return m.frame;
+    m.frame = ComputeFrame(*this);
+    std::copy(key, key + 6, m.key);
+    m.valid = true;
+    return m.frame;
 }
 
 TPosition2D CArc::GetCentre() const

@@ -15,6 +15,8 @@
 // centre, start and end of an arc running counter-clockwise.
 #pragma once
 
+#include <cstdint>
+
 #include "entity/entity.h"
 #include "entity/extent_memo.h"
 
@@ -99,6 +101,20 @@ public:
     // The extent with the centre, whose key point is hit and snapped.
     TQueryExtent GetQueryExtent() const override;
 
+    // Centre and the angles of the three points about it.
+    struct TFrame {
+        TPosition2D centre;
+        double as = 0;
+        double ae = 0;
+        double am = 0;
+        // The third point lies on the clockwise way from start to end.
+        bool clockwise = false;
+    };
+    // The frame, remembered with the three points it came from, compared bit
+    // for bit on every use (fields are written directly): drawing, paths and
+    // hit tests of a kept arc skip the circle through three points.
+    TFrame Frame() const;
+
 protected:
     // False only when nothing the arc answers (centre, ends, the curve, a
     // chord's or sector's lines) can be within the aperture of the point: a
@@ -111,6 +127,20 @@ private:
     TBox2D ReachBox() const;
     TExtentMemo<TExactPoints3> extentMemo_;
     TExtentMemo<TExactPoints3> reachMemo_;
+    // Copies start empty.
+    struct TFrameMemo {
+        TFrameMemo() = default;
+        TFrameMemo(const TFrameMemo&) {}
+        TFrameMemo& operator=(const TFrameMemo&)
+        {
+            valid = false;
+            return *this;
+        }
+        bool valid = false;
+        std::uint64_t key[6] = {};
+        TFrame frame;
+    };
+    mutable TFrameMemo frameMemo_;
 };
 
 // Signed sweep in radians: positive clockwise, negative counter-clockwise

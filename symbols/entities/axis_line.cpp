@@ -125,11 +125,15 @@ void CZhouXian::Draw(TDrawMode mode) const
     const CCircle circle = MakeCircle(mode.drawingScale);
     circle.Draw(mode);
 
-    CRText copy(label);
-    PlaceLabel(copy, mode);
     QRegion clip = circle.CreateRegion(mode);
     if (const std::optional<QRegion> previous = canvas->ClipRegion())
         clip &= *previous;
+    // A circle too small to hold a pixel (a whole sheet in view) clips the
+    // label away entirely: neither placed nor measured.
+    if (clip.isEmpty())
+        return;
+    CRText copy(label);
+    PlaceLabel(copy, mode);
     canvas->SaveDC();
     canvas->SetClipRegion(clip);
     copy.Draw(mode);

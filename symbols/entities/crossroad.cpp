@@ -96,9 +96,7 @@ bool CDBCross::HitTest(const TDrawMode& mode, const TPosition2D& point, double a
 {
     if (!HasJunctionPoints())
         return false;
-    TRoadPieces pieces;
-    DrawRoad(pieces);
-    return AnyHitTest(TOwnedEntitySpan(pieces), mode, point, aperture) || HitAxes(mode, point, aperture);
+    return AnyHitTest(TOwnedEntitySpan(KerbPieces()), mode, point, aperture) || HitAxes(mode, point, aperture);
 }
 
 bool CDBCross::HitAxes(const TDrawMode& mode, const TPosition2D& point, double aperture) const

@@ -1,6 +1,8 @@
 #include "symbols/entities/road_line.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "entity/entity_factory.h"
 #include "entity/line.h"
@@ -84,18 +86,58 @@ void CDBLineArc::DrawRoad(TRoadPieces& pieces) const
     RoadKerbPieces(pieces, vertices, width);
 }
 
+namespace {
+
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool SameBits(const std::vector<TPosition2D>& a, const std::vector<TPosition2D>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!SameBits(a[i].x, b[i].x) || !SameBits(a[i].y, b[i].y))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+double CDBLineArc::KerbCornerDistance() const
+{
+    // The junctions' kerb corners stand at their corner distance.
+    if (const auto* junction = dynamic_cast<const CDBCross*>(this))
+        return junction->cornerDistance;
+    return 0.0;
+}
+
+const TRoadPieces& CDBLineArc::KerbPieces() const
+{
+    TPiecesMemo& m = piecesMemo_;
+    const double corner = KerbCornerDistance();
+    if (m.valid && SameBits(m.width, width) && SameBits(m.cornerDistance, corner) && SameBits(m.vertices, vertices))
+        return m.pieces;
+    m.valid = false;
+    m.pieces.clear();
+    DrawRoad(m.pieces);
+    m.vertices = vertices;
+    m.width = width;
+    m.cornerDistance = corner;
+    m.valid = true;
+    return m.pieces;
+}
+
 void CDBLineArc::Draw(TDrawMode mode) const
 {
-    TRoadPieces pieces;
-    DrawRoad(pieces);
-    DrawRoadPieces(*this, pieces, mode);
+    DrawRoadPieces(*this, KerbPieces(), mode);
 }
 
 void CDBLineArc::AddToPath(const TDrawMode& mode, platform::Path& path) const
 {
-    TRoadPieces pieces;
-    DrawRoad(pieces);
-    JoinMemberPaths(TOwnedEntitySpan(pieces), mode, path);
+    JoinMemberPaths(TOwnedEntitySpan(KerbPieces()), mode, path);
 }
 
 void CDBLineArc::DrawGrips(TDrawMode mode) const
@@ -225,9 +267,7 @@ CDBLineArc::TQueryInputs CDBLineArc::QueryInputs() const
     TQueryInputs in;
     in.vertices = vertices;
     in.width = width;
-    // The junctions' kerb corners stand at their corner distance.
-    if (const auto* junction = dynamic_cast<const CDBCross*>(this))
-        in.cornerDistance = junction->cornerDistance;
+    in.cornerDistance = KerbCornerDistance();
     in.penWidth = penWidth;
     in.closed = closed;
     in.startCap = startCap;
@@ -241,9 +281,7 @@ TQueryExtent CDBLineArc::GetQueryExtent() const
     if (queryMemo_.entry && queryMemo_.entry->inputs == inputs)
         return queryMemo_.entry->extent;
     TQueryExtent q = CDBbreakLine::GetQueryExtent();
-    TRoadPieces pieces;
-    DrawRoad(pieces);
-    for (const std::unique_ptr<CEntity>& piece : pieces) {
+    for (const std::unique_ptr<CEntity>& piece : KerbPieces()) {
         piece->CopyAttributes(*this);
         const TQueryExtent reach = piece->GetQueryExtent();
         // An empty kerb (a road of fewer than two vertices) draws nothing.

@@ -69,6 +69,12 @@ public:
     // Appends the kerb pieces: the left kerb from start to end, then the
     // right kerb back from end to start.
     virtual void DrawRoad(TRoadPieces& pieces) const;
+    // DrawRoad's pieces, remembered with what they are built from (the
+    // vertices, the width, the junctions' corner distance, all compared bit
+    // for bit on each use since fields are written directly), so a redraw
+    // or a hit test does not offset the kerbs again. The pieces' attributes
+    // are whatever their last user copied in. Copies start empty.
+    const TRoadPieces& KerbPieces() const;
 
 protected:
     // Re-aims a corner's tangent points at its own distance; non-corners
@@ -106,4 +112,22 @@ private:
     };
     TQueryInputs QueryInputs() const;
     mutable TQueryMemo queryMemo_;
+
+    struct TPiecesMemo {
+        TPiecesMemo() = default;
+        TPiecesMemo(const TPiecesMemo&) {}
+        TPiecesMemo& operator=(const TPiecesMemo&)
+        {
+            valid = false;
+            pieces.clear();
+            return *this;
+        }
+        bool valid = false;
+        std::vector<TPosition2D> vertices;
+        double width = 0.0;
+        double cornerDistance = 0.0;
+        TRoadPieces pieces;
+    };
+    double KerbCornerDistance() const;
+    mutable TPiecesMemo piecesMemo_;
 };

@@ -6,6 +6,10 @@
 #include <functional>
 #include <limits>
 #include <vector>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 #include "entity/arc.h"
 #include "entity/entity.h"
@@ -1019,3 +1023,89 @@ TEST_F(ArcDrawing, GripsAtMidpointStartAndEnd)
 }
 
 }  // namespace
+
+// The arc remembers its frame (centre and angles). Its points are written in
+// place by transforms, grip drags, loads, copies and dialogs, so after each
+// the drawing, the sweep and the hit test must be a fresh copy's.
+TEST(ArcFrameMemo, EveryChangeGivesAFreshCopysGeometryAndPixels)
+{
+    struct Change {
+        const char* name;
+        std::function<void(CArc&)> apply;
+    };
+    const std::vector<Change> changes{
+        {"StartField", [](CArc& a) { a.start = TPosition2D(-40.0, 10.0); }},
+        {"EndField", [](CArc& a) { a.end.y += 9.0; }},
+        {"OnArcField", [](CArc& a) { a.onArc = TPosition2D(0.0, -60.0); }},
+        {"OnArcOtherSideOfTheChord", [](CArc& a) { a.onArc.y = -a.onArc.y; }},
+        {"NegativeZero", [](CArc& a) { a.onArc.x = -a.onArc.x; }},
+        {"SetPoints", [](CArc& a) { a.SetPoints({50, 0}, {0, 50}, {-50, 0}); }},
+        {"Rotate", [](CArc& a) { a.Rotate(TPosition2D(5.0, 7.0), 0.7); }},
+        {"Mirror", [](CArc& a) { a.Mirror(TPosition2D(10.0, 0.0), TPosition2D(10.0, 10.0)); }},
+        {"Scale", [](CArc& a) { a.Scale(TPosition2D(-3.0, 2.0), 0.6, 1.3); }},
+        {"GripAll",
+         [](CArc& a) {
+             const TDrawMode mode;
+             a.MoveGrip(mode, TPosition2D(), TPosition2D(12.0, -4.0), 2);
+         }},
+        {"LoadOther",
+         [](CArc& a) {
+             CArc other({30, 0}, {-30, 0}, {0, -30});
+             platform::BinaryWriter out;
+             other.Save(out);
+             platform::BinaryReader in(out.TakeBuffer());
+             a.Load(in);
+         }},
+        {"CopyFrom",
+         [](CArc& a) {
+             CArc other({60, 10}, {-20, 0}, {0, 40});
+             a.CopyFrom(other);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        // The third point on x = 0 so that negating its x is a no-op but for
+        // the sign of zero.
+        CArc arc({50, 0}, {-50, 0}, {0, 50});
+        platform::ImageCanvas warm(240, 240);
+        const TDrawMode warmMode = pixelprobes::PixelMode(&warm, DrawNormal, 120, 120);
+        arc.Draw(warmMode);
+        const double sweepBefore = ArcSweep(arc);
+        EXPECT_EQ(arc.Frame().centre, TPosition2D(0.0, 0.0));
+
+        change.apply(arc);
+        const std::unique_ptr<CEntity> fresh = arc.Clone();
+        const auto& freshArc = static_cast<const CArc&>(*fresh);
+        const CArc::TFrame a = arc.Frame(), b = freshArc.Frame();
+        EXPECT_EQ(a.centre, b.centre);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.as), std::bit_cast<std::uint64_t>(b.as));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.ae), std::bit_cast<std::uint64_t>(b.ae));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.am), std::bit_cast<std::uint64_t>(b.am));
+        EXPECT_EQ(a.clockwise, b.clockwise);
+        EXPECT_EQ(ArcSweep(arc), ArcSweep(freshArc));
+        platform::ImageCanvas drawn(240, 240), expected(240, 240);
+        arc.Draw(pixelprobes::PixelMode(&drawn, DrawNormal, 120, 120));
+        fresh->Draw(pixelprobes::PixelMode(&expected, DrawNormal, 120, 120));
+        EXPECT_TRUE(drawn.Image() == expected.Image());
+        // Every change but the sign of a zero moves the arc.
+        if (std::string(change.name) != "NegativeZero") {
+            EXPECT_FALSE(drawn.Image() == warm.Image());
+        } else {
+            EXPECT_EQ(ArcSweep(arc), sweepBefore);
+        }
+        for (const TPosition2D& p : {TPosition2D(0, 50), TPosition2D(0, -50), TPosition2D(35.36, 35.36),
+                                     TPosition2D(-35.36, -35.36), TPosition2D(50, 0)})
+            EXPECT_EQ(arc.HitTest(warmMode, p, PickAperture), fresh->HitTest(warmMode, p, PickAperture));
+    }
+}
+
+// A copy starts without the original's frame and answers for itself.
+TEST(ArcFrameMemo, CopyAnswersForItself)
+{
+    CArc arc({50, 0}, {-50, 0}, {0, 50});
+    EXPECT_EQ(arc.Frame().centre, TPosition2D(0.0, 0.0));
+    CArc copy(arc);
+    copy.Scale(TPosition2D(100.0, 0.0), 2.0, 2.0);
+    EXPECT_EQ(copy.Frame().centre, TPosition2D(-100.0, 0.0));
+    EXPECT_EQ(arc.Frame().centre, TPosition2D(0.0, 0.0));
+}

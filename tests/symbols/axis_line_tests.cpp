@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "class_checks.h"
 #include "entity/entity_factory.h"
@@ -96,6 +97,46 @@ TEST(AxisLine, NumberIsCentredAndCutAtTheCircle)
     EXPECT_GT(pixelprobes::CountNot(alone.Image(), pixelprobes::kWhiteRgb, rightOfCircle), 0);
     // The clip is taken off again.
     EXPECT_FALSE(canvas.ClipRegion().has_value());
+}
+
+// A circle that holds no pixel (or one only), or a clip away from it, shows
+// no label: the drawing is the segment and circle alone, and the canvas
+// clip is left as it was.
+TEST(AxisLine, LabelClippedAwayLeavesOnlySegmentAndCircle)
+{
+    struct Case {
+        const char* name;
+        double drawingScale;
+        double endX;
+        std::optional<QRect> clip;
+    };
+    for (const Case& c : {Case{"circle within a pixel", 0.01, 100.5, std::nullopt},
+                          Case{"circle over a pixel edge", 0.01, 100.0, std::nullopt},
+                          Case{"clip elsewhere", 1.0, 100.0, QRect(0, 0, 90, 300)},
+                          Case{"circle within a pixel, clipped", 0.01, 100.5, QRect(0, 0, 400, 300)}}) {
+        SCOPED_TRACE(c.name);
+        CZhouXian axis({0.0, 0.0}, {c.endX, 0.0});
+        axis.label.SetText(QStringLiteral("WWWWWWWWWWWW"));
+        axis.label.font->SetSize(20);
+        platform::ImageCanvas canvas(400, 300);
+        platform::ImageCanvas parts(400, 300);
+        for (platform::ImageCanvas* target : {&canvas, &parts}) {
+            if (c.clip)
+                target->SetClipRegion(QRegion(*c.clip));
+        }
+        const TDrawMode mode = PixelView(&canvas, c.drawingScale);
+        axis.Draw(mode);
+        const TDrawMode partsMode = PixelView(&parts, c.drawingScale);
+        axis.MakeSegment(c.drawingScale).Draw(partsMode);
+        axis.MakeCircle(c.drawingScale).Draw(partsMode);
+        EXPECT_TRUE(canvas.Image() == parts.Image());
+        if (c.clip) {
+            ASSERT_TRUE(canvas.ClipRegion().has_value());
+            EXPECT_EQ(*canvas.ClipRegion(), QRegion(*c.clip));
+        } else {
+            EXPECT_FALSE(canvas.ClipRegion().has_value());
+        }
+    }
 }
 
 TEST(AxisLine, HitOnlyOnTheSegmentUpToTheCentre)
