@@ -34,12 +34,6 @@ namespace fuzzing {
 
 namespace {
 
-[[noreturn]] void Broken(const char* target, const char* what)
-{
-    std::fprintf(stderr, "fuzz target %s: %s\n", target, what);
-    std::fflush(stderr);
-    std::abort();
-}
 
 QString ScratchRoot()
 {

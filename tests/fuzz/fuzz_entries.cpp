@@ -45,15 +45,15 @@
 
 namespace fuzzing {
 
-namespace {
-
-// A promise of the model was broken: the fuzzer must see a crash.
-[[noreturn]] void Broken(const char* target, const char* what)
+void Broken(const char* target, const char* what)
 {
     std::fprintf(stderr, "fuzz target %s: %s\n", target, what);
     std::fflush(stderr);
     std::abort();
 }
+
+namespace {
+
 
 QByteArray Bytes(const std::uint8_t* data, std::size_t size)
 {

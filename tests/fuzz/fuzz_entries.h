@@ -64,6 +64,9 @@
 
 namespace fuzzing {
 
+// A promise of the model was broken: the fuzzer must see a crash.
+[[noreturn]] void Broken(const char* target, const char* what);
+
 int FuzzOneDrawingFile(const std::uint8_t* data, std::size_t size);
 int FuzzOneEntityRecord(const std::uint8_t* data, std::size_t size);
 int FuzzOneFontStream(const std::uint8_t* data, std::size_t size);

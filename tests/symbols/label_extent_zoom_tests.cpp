@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "class_checks.h"
 #include "pixel_probes.h"
 #include "platform/canvas.h"
 #include "symbols/entities/dimension_line.h"
@@ -40,12 +41,7 @@ void ExpectInkInsideExtent(const CEntity& e, const TDrawMode& mode, platform::Im
         return;
     const TQueryExtent q = e.GetQueryExtent();
     ASSERT_TRUE(q.bounded);
-    const TPosition2D a = mode.DocToDevice(TPosition2D(q.box.minX, q.box.maxY));
-    const TPosition2D b = mode.DocToDevice(TPosition2D(q.box.maxX, q.box.minY));
-    const int reach = int(std::ceil(q.pixels)) + 1;
-    const QRect box = QRect(QPoint(int(std::floor(a.x)), int(std::floor(a.y))),
-                            QPoint(int(std::ceil(b.x)), int(std::ceil(b.y))))
-                          .adjusted(-reach, -reach, reach, reach);
+    const QRect box = classchecks::ExtentDeviceBox(q, mode);
     EXPECT_TRUE(box.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
                                    << ink.height() << " box " << box.x() << "," << box.y() << " " << box.width()
                                    << "x" << box.height();

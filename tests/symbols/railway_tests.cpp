@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "class_checks.h"
 #include "pixel_probes.h"
 #include "platform/canvas.h"
 #include "platform/read_error.h"
@@ -45,12 +46,7 @@ TEST(Railway, QueryExtentHoldsTheStripsAtCorners)
         ASSERT_FALSE(ink.isNull());
         const TQueryExtent q = rail.GetQueryExtent();
         ASSERT_TRUE(q.bounded);
-        const TPosition2D a = mode.DocToDevice(TPosition2D(q.box.minX, q.box.maxY));
-        const TPosition2D b = mode.DocToDevice(TPosition2D(q.box.maxX, q.box.minY));
-        const int reach = int(std::ceil(q.pixels)) + 1;
-        const QRect box = QRect(QPoint(int(std::floor(a.x)), int(std::floor(a.y))),
-                                QPoint(int(std::ceil(b.x)), int(std::ceil(b.y))))
-                              .adjusted(-reach, -reach, reach, reach);
+        const QRect box = classchecks::ExtentDeviceBox(q, mode);
         EXPECT_TRUE(box.contains(ink)) << "ink " << ink.top() << ".." << ink.bottom() << " box " << box.top() << ".."
                                        << box.bottom();
     }
