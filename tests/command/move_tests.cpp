@@ -400,6 +400,19 @@ TEST_F(MoveTest, PolylineEndDragTable)
     }
 }
 
+// The select tool on a fresh screen with a selected polyline, pressed on
+// the polyline's free end, ready to drag it.
+void PressThePolylinesEnd(ToolHarness& g)
+{
+    g.SetReplacement([] { return std::make_unique<CMove>(); });
+    g.SetTool(std::make_unique<CMove>());
+    Tpmtgra& d = g.Drawing();
+    d.AddToSelection(AddPolyline(d, {{-40.0, -20.0}, {-30.0, -10.0}, {-20.0, -5.0}}));
+    g.Render();
+    g.Repaint();
+    g.Play({Move({-20.0, -5.0}), Press({-20.0, -5.0})});
+}
+
 TEST_F(MoveTest, PolylineEndDragMarksLeaveNoTrace)
 {
     // On the extension (guide ray), aligned in x (cross mark), free after
@@ -409,13 +422,7 @@ TEST_F(MoveTest, PolylineEndDragMarksLeaveNoTrace)
     const TPosition2D path[] = {{0.0, 5.5}, {-40.4, 15.0}, {-12.0, 20.0}, {-10.0, -0.3}, {-39.8, -19.9}, {-20.1, -5.1}};
     for (int n = 1; n <= int(std::size(path)); ++n) {
         ToolHarness g(400, 300);
-        g.SetReplacement([] { return std::make_unique<CMove>(); });
-        g.SetTool(std::make_unique<CMove>());
-        Tpmtgra& d = g.Drawing();
-        d.AddToSelection(AddPolyline(d, {{-40.0, -20.0}, {-30.0, -10.0}, {-20.0, -5.0}}));
-        g.Render();
-        g.Repaint();
-        g.Play({Move({-20.0, -5.0}), Press({-20.0, -5.0})});
+        PressThePolylinesEnd(g);
         for (int i = 0; i < n; ++i) {
             if (i == 2 || i == 4)
                 g.Repaint();
@@ -783,13 +790,7 @@ TEST(MoveGuide, TheGuideGoesWhenTheDraggedEndIsNotBentOntoIt)
         {"a vertex of the polyline caught", {-40.2, -19.8}, 0},
     };
     auto play = [](ToolHarness& g, bool guideFirst, const Case& c) {
-        g.SetReplacement([] { return std::make_unique<CMove>(); });
-        g.SetTool(std::make_unique<CMove>());
-        Tpmtgra& d = g.Drawing();
-        d.AddToSelection(AddPolyline(d, {{-40.0, -20.0}, {-30.0, -10.0}, {-20.0, -5.0}}));
-        g.Render();
-        g.Repaint();
-        g.Play({Move({-20.0, -5.0}), Press({-20.0, -5.0})});
+        PressThePolylinesEnd(g);
         if (guideFirst)
             g.Play(Move({-45.3, 5.0}));
         g.Play(Move(c.pointer, c.modifier));

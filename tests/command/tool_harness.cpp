@@ -166,16 +166,18 @@ void ToolHarness::Play(const ToolEvent& event)
         return;
     }
     TPosition2D point = event.point;
-    switch (event.kind) {
-    case EventKind::LeftDown: {
+    const auto leftPress = [&] {
         TDrawMode view = View();
         if (pressMarksModified)
             drawing_.SetModified(true);
         if (withCrosshair)
             crosshair_.LButtonDown(view, &drawing_, 0, point);
         tool_->LButtonDown(view, &drawing_, event.modifier, point);
+    };
+    switch (event.kind) {
+    case EventKind::LeftDown:
+        leftPress();
         break;
-    }
     case EventKind::RightDown: {
         TDrawMode view = View();
         if (pressMarksModified)
@@ -218,12 +220,7 @@ void ToolHarness::Play(const ToolEvent& event)
         tool_->DblClick();
         Render();
         Repaint();
-        TDrawMode view = View();
-        if (pressMarksModified)
-            drawing_.SetModified(true);
-        if (withCrosshair)
-            crosshair_.LButtonDown(view, &drawing_, 0, point);
-        tool_->LButtonDown(view, &drawing_, event.modifier, point);
+        leftPress();
         break;
     }
     case EventKind::Key: {
