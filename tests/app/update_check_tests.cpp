@@ -285,7 +285,7 @@ TEST_F(UpdateCheckTest, AStalledServerTimesOutAndShowsNothing)
     server_.Stall(QStringLiteral("Flowbanben.txt"));
     TUpdateCheckSettings settings = Settings();
     // Long enough for the request to reach a busy test server first.
-    settings.timeoutMs = 2000;
+    settings.timeoutMs = 5000;
     EXPECT_FALSE(Run(settings).shown);
     EXPECT_EQ(server_.Count(QStringLiteral("Flowbanben.txt")), 1);
     ExpectNothingLeft("stalled");
