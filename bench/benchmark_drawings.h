@@ -43,3 +43,8 @@ const Tpmtgra& LargeMixedDrawing();
 // elevation, lettered line, dimension, flow chart, crane) cycle through
 // kBenchFontCount font variants.
 std::unique_ptr<Tpmtgra> BuildSymbolDrawing(int count, unsigned seed = 2026);
+
+// The symbols' full view class by class, each beside its primitives drawn
+// straight (symbol_bench.cpp); main registers them when a filter names
+// ClassView, since the class names are known only once the drawing is built.
+void RegisterSymbolClassViews();

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "benchmark_drawings.h"
 #include "entity/entity_factory.h"
 #include "entity/entity_list.h"
 #include "entity/line.h"
@@ -272,6 +273,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strstr(argv[i], "ClassView"))
+            RegisterSymbolClassViews();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,6 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 #include <map>
 #include <memory>
 #include <random>
@@ -487,6 +490,92 @@ void RawPrimitives(benchmark::State& state)
     state.counters["primitives"] = double(primitives.Count());
 }
 
+// ---------------------------------------------------------------------------
+// The full view by class: each symbol class's entities of the drawing drawn
+// straight (no culling: at the full view every one is drawn), beside the
+// same entities' primitives replayed, so the overhead over raw shows where
+// it lies.
+
+struct ClassBucket {
+    std::string name;
+    std::vector<CEntity*> entities;
+    std::unique_ptr<PrimitiveRecorder> primitives;
+};
+
+std::string ClassName(const CEntity& e)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeid(e).name();
+    std::free(demangled);
+    return name;
+}
+
+std::vector<ClassBucket>& ClassBuckets()
+{
+    static std::vector<ClassBucket> buckets = [] {
+        std::map<std::string, std::vector<CEntity*>> byName;
+        for (const auto& e : Drawing(Which::Symbols).Entities())
+            byName[ClassName(*e)].push_back(e.get());
+        std::vector<ClassBucket> out;
+        for (auto& [name, list] : byName) {
+            ClassBucket b;
+            b.name = name;
+            b.entities = std::move(list);
+            b.primitives = std::make_unique<PrimitiveRecorder>(kWidth, kHeight);
+            TDrawMode view = View(*b.primitives, 1.0);
+            for (CEntity* e : b.entities)
+                Drawing(Which::Symbols).DrawEntity(e, view);
+            out.push_back(std::move(b));
+        }
+        return out;
+    }();
+    return buckets;
+}
+
+void ClassView(benchmark::State& state, std::size_t k)
+{
+    const ClassBucket& b = ClassBuckets()[k];
+    const Tpmtgra& d = Drawing(Which::Symbols);
+    platform::ImageCanvas canvas(kWidth, kHeight);
+    platform::Brush white;
+    white.color = platform::kWhite;
+    for (auto _ : state) {
+        state.PauseTiming();
+        canvas.FillRect(QRect(0, 0, kWidth, kHeight), white);
+        TDrawMode view = View(canvas, 1.0);
+        view.SetUnitText(d.unitText);
+        state.ResumeTiming();
+        for (CEntity* e : b.entities)
+            d.DrawEntity(e, view);
+        benchmark::DoNotOptimize(canvas.Image().constBits());
+    }
+    state.counters["entities"] = double(b.entities.size());
+    state.counters["primitives"] = double(b.primitives->Count());
+}
+
+void ClassRaw(benchmark::State& state, std::size_t k)
+{
+    const ClassBucket& b = ClassBuckets()[k];
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    {
+        QPainter warm(&image);
+        b.primitives->Replay(warm);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        image.fill(Qt::white);
+        state.ResumeTiming();
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        b.primitives->Replay(painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 const bool registered = [] {
     struct Road {
         const char* name;
@@ -517,3 +606,14 @@ const bool registered = [] {
 }();
 
 }  // namespace
+
+void RegisterSymbolClassViews()
+{
+    for (std::size_t k = 0; k < ClassBuckets().size(); ++k) {
+        const std::string base = "BM_Symbols100k_ClassView/" + ClassBuckets()[k].name;
+        benchmark::RegisterBenchmark(base.c_str(), [=](benchmark::State& s) { ClassView(s, k); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((base + "/Raw").c_str(), [=](benchmark::State& s) { ClassRaw(s, k); })
+            ->Unit(benchmark::kMillisecond);
+    }
+}
