@@ -122,6 +122,10 @@ public:
     void EndStyledPen(platform::Canvas* canvas, int drawKind, const platform::Pen& previous) const;
     // Sets up the pen; the fill brush, or none in the outline kinds.
     std::optional<platform::GdiBrush> MakeGdiPlusPenBrush(platform::GdiPen& pen, const TDrawMode& mode) const;
+    // False when MakeGdiPlusPenBrush answers no brush in the mode (a custom
+    // brush counts as a fill): lets a path that nothing would paint go
+    // unbuilt.
+    bool MayFillPath(const TDrawMode& mode) const;
     void FillRegion(const QRegion& region, TDrawMode mode) const;
     QPoint ToDevicePoint(const TDrawMode& mode, const TPosition2D& point) const;
     QPoint ToDevicePointCopy(const TDrawMode& mode, const TPosition2D& point) const;

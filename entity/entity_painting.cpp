@@ -80,16 +80,14 @@ std::optional<platform::GdiBrush> CEntity::MakeGdiPlusPenBrush(platform::GdiPen&
                                                    : platform::DashStyle::Solid;
     pen.lineJoin = platform::LineJoin::Round;
 
-    if (highlight || mode.drawKind == DrawOutline)
-        return std::nullopt;
     // Erasing paints in white whatever the entity's colours, as the GDI road
     // does, so that an erased shape leaves nothing behind.
-    if (mode.drawKind == DrawErase) {
+    if (mode.drawKind == DrawErase)
         pen.color = kOpaqueWhite;
-        if (brushStyle == 1 && !customBrush)
-            return std::nullopt;
+    if (!MayFillPath(mode))
+        return std::nullopt;
+    if (mode.drawKind == DrawErase)
         return platform::GdiBrush::Solid(kOpaqueWhite);
-    }
     if (customBrush) {
         // The pattern replaces the fill style; a pattern without area fills
         // nothing.
@@ -98,14 +96,22 @@ std::optional<platform::GdiBrush> CEntity::MakeGdiPlusPenBrush(platform::GdiPen&
     }
     if (brushStyle == 0)
         return platform::GdiBrush::Solid(platform::ToArgb(brushColor));
-    if (brushStyle >= 2)
-        return platform::GdiBrush::Hatch(brushStyle - 2, platform::ToArgb(brushColor), kOpaqueWhite);
-    return std::nullopt;
+    return platform::GdiBrush::Hatch(brushStyle - 2, platform::ToArgb(brushColor), kOpaqueWhite);
+}
+
+bool CEntity::MayFillPath(const TDrawMode& mode) const
+{
+    if (mode.drawKind == DrawXorHighlight || mode.drawKind == DrawOutline)
+        return false;
+    if (customBrush)
+        return true;
+    return mode.drawKind == DrawErase ? brushStyle != 1 : brushStyle == 0 || brushStyle >= 2;
 }
 
 void CEntity::DrawPathGdiPlus(const TDrawMode& mode, bool close) const
 {
-    if (!mode.canvas)
+    // Neither filled nor outlined: the path would paint nothing.
+    if (!mode.canvas || (HasNoOutline() && !MayFillPath(mode)))
         return;
     platform::Graphics graphics(*mode.canvas);
     platform::Path path(platform::FillMode::Alternate);

@@ -108,7 +108,8 @@ void JunctionKerbCorner(TRoadPieces& pieces, const TPosition2D& a, const TPositi
 
 void DrawRoadPieces(const CEntity& owner, const TRoadPieces& pieces, const TDrawMode& mode)
 {
-    if (mode.drawKind != DrawXorHighlight) {
+    // The outline is hidden, so without a fill the joined path paints nothing.
+    if (mode.drawKind != DrawXorHighlight && owner.MayFillPath(mode)) {
         CAllEntity fill{TOwnedEntitySpan(pieces)};
         fill.CopyAttributes(owner);
         fill.HideOutline();
