@@ -53,6 +53,49 @@ std::string FixedDecimalText(double value, int n)
     return text;
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The digits FixedDecimalText keeps of value, as an integer count of its
+// last kept digit, and the power of ten that digit belongs to, when they
+// can be told without formatting: false near a rounding boundary (where
+// the exact binary value decides), where rounding carries into the next
+// power of ten, and out of the range of exact powers.
+bool KeptDigits(double value, int n, int& power, double& digits)
+{
+    const double m = std::fabs(value);
+    // Below ten the text keeps n decimals; from ten up, n + 1 digits.
+    int k = 0;
+    if (m >= 10.0) {
+        k = int(std::floor(std::log10(m)));
+        if (k < 1 || k > 21)
+            return false;
+        if (m < kPowersOfTen[k])
+            --k;
+        else if (m >= kPowersOfTen[k + 1])
+            ++k;
+        if (k < 1 || k > 21)
+            return false;
+    }
+    const int shift = n - k;
+    if (shift > 22 || -shift > 22)
+        return false;
+    // One correctly rounded operation with an exact power: the error is far
+    // below the margin kept from the boundary.
+    const double x = shift >= 0 ? value * kPowersOfTen[shift] : value / kPowersOfTen[-shift];
+    if (std::fabs(x - std::floor(x) - 0.5) < 1e-3)
+        return false;
+    digits = std::floor(x + 0.5);
+    if (std::fabs(digits) >= kPowersOfTen[n + 1])
+        return false;
+    power = k;
+    return true;
+}
+
+}  // namespace
+
 bool FixedDecimalEqual(double a, double b, int n)
 {
     if (a == b)
@@ -70,6 +113,13 @@ bool FixedDecimalEqual(double a, double b, int n)
         const int lastDigit = std::max(-n, exponent - n);
         if (std::fabs(a - b) > 2.0 * std::pow(10.0, lastDigit))
             return false;
+        // Both well inside one rounding step of the same kept digit: the
+        // texts are alike exactly when the digits are.
+        int powerA = 0, powerB = 0;
+        double digitsA = 0, digitsB = 0;
+        if (n >= 0 && n <= 10 && KeptDigits(a, n, powerA, digitsA) && KeptDigits(b, n, powerB, digitsB) &&
+            powerA == powerB)
+            return digitsA == digitsB;
     }
     return FixedDecimalText(a, n) == FixedDecimalText(b, n);
 }
@@ -78,6 +128,12 @@ double RoundFixedDecimal(double value, int n)
 {
     if (!std::isfinite(value))
         return value;
+    // The text's value is the kept digits at their power of ten; one
+    // division or product of exact numbers rounds it as parsing would.
+    int power = 0;
+    double digits = 0;
+    if (n >= 0 && n <= 10 && KeptDigits(value, n, power, digits))
+        return n >= power ? digits / kPowersOfTen[n - power] : digits * kPowersOfTen[power - n];
     const std::string text = FixedDecimalText(value, n);
     double result = value;
     std::from_chars(text.data(), text.data() + text.size(), result);

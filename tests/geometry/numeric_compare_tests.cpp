@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -131,6 +133,58 @@ TEST(NumericCompare, FastPathAgreesWithTheTexts)
     // Both answers are well represented.
     EXPECT_GT(equalSeen, 20000);
     EXPECT_GT(differentSeen, 20000);
+}
+
+// Values a rounding error apart, many on or next to a rounding boundary or a
+// power of ten, where only the texts can tell.
+TEST(NumericCompare, NearlyEqualPairsAgreeWithTheTexts)
+{
+    std::mt19937_64 random(20261213);
+    std::uniform_int_distribution<int> digitsDist(0, 10);
+    std::uniform_int_distribution<int> magnitudeDist(-8, 14);
+    std::uniform_int_distribution<int> placeDist(0, 3);
+    std::uniform_real_distribution<double> unitDist(-1.0, 1.0);
+    std::uniform_int_distribution<int> ulpsDist(-4, 4);
+    int equalSeen = 0;
+    int differentSeen = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int n = digitsDist(random);
+        const int magnitude = magnitudeDist(random);
+        const double unit = unitDist(random);
+        double a = unit * std::pow(10.0, magnitude);
+        const int exponent = a != 0 ? int(std::floor(std::log10(std::fabs(a)))) : 0;
+        const double lastDigit = std::pow(10.0, std::max(-n, exponent - n));
+        switch (placeDist(random)) {
+        case 0:  // on a rounding boundary
+            a = (std::floor(a / lastDigit) + 0.5) * lastDigit;
+            break;
+        case 1:  // on a power of ten, or half a digit below it
+            a = std::copysign(std::pow(10.0, magnitude), unit) * (1.0 - (i % 2) * 0.5 * std::pow(10.0, -n - 1));
+            break;
+        case 2:  // a whole number of digits
+            a = std::floor(a / lastDigit) * lastDigit;
+            break;
+        default:
+            break;
+        }
+        double b = a;
+        for (int u = ulpsDist(random); u != 0; u += u > 0 ? -1 : 1)
+            b = std::nextafter(b, u > 0 ? INFINITY : -INFINITY);
+        if (i % 3 == 0)
+            b = a + a * 1e-15;
+        const bool byText = FixedDecimalText(a, n) == FixedDecimalText(b, n);
+        ASSERT_EQ(FixedDecimalEqual(a, b, n), byText) << std::hexfloat << a << " " << b << " " << n;
+        ASSERT_EQ(FixedDecimalEqual(b, a, n), byText) << std::hexfloat << a << " " << b << " " << n;
+        // Rounding is the text read back, bit for bit.
+        const std::string text = FixedDecimalText(b, n);
+        double parsed = 0;
+        std::from_chars(text.data(), text.data() + text.size(), parsed);
+        const double rounded = RoundFixedDecimal(b, n);
+        ASSERT_EQ(std::memcmp(&parsed, &rounded, sizeof parsed), 0) << std::hexfloat << b << " " << n << " " << text;
+        (byText ? equalSeen : differentSeen)++;
+    }
+    EXPECT_GT(equalSeen, 20000);
+    EXPECT_GT(differentSeen, 1000);
 }
 
 TEST(NumericCompare, RoundFixedDecimalParsesTheText)
