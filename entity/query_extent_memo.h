@@ -1,46 +1,52 @@
-// A query extent remembered with everything it is made from: the entity's
-// own record (what Save writes) and whatever else the caller adds (the
-// drawing scale texts are measured at). Fields are written directly, so
-// the key is made anew and compared on every use and a change simply
-// misses. Copies start empty.
+// Derived data of an entity remembered with everything it is made from: the
+// entity's own record (what Save writes) and whatever else the caller adds
+// (the drawing scale texts are measured at). Tools and dialogs write fields
+// directly, so the key is written anew into a scratch buffer and compared on
+// every use, and a change simply misses. Copies start empty.
 #pragma once
 
 #include <QByteArray>
 
+#include <string_view>
 #include <utility>
 
 #include "entity/entity.h"
+#include "entity/entity_list.h"
 #include "platform/binary_file.h"
 
-class TQueryExtentMemo {
+class TRecordKey {
 public:
-    TQueryExtentMemo() = default;
-    TQueryExtentMemo(const TQueryExtentMemo&) {}
-    TQueryExtentMemo& operator=(const TQueryExtentMemo&)
+    TRecordKey() = default;
+    TRecordKey(const TRecordKey&) {}
+    TRecordKey& operator=(const TRecordKey&)
     {
         Forget();
         return *this;
     }
 
-    // context(BinaryWriter&) writes the rest of the key; compute() makes
-    // the extent when the key differs from the remembered one.
-    template <typename Context, typename Compute>
-    TQueryExtent Get(const CEntity& entity, Context context, Compute compute)
+    // True when the entity's record and context are the kept key; otherwise
+    // the key is forgotten and the fresh one waits in `fresh` for Keep. Only
+    // a miss allocates.
+    template <typename Context>
+    bool Matches(const CEntity& entity, Context context, QByteArray& fresh)
     {
-        platform::BinaryWriter key;
-        key.Reserve(valid_ ? key_.size() + 16 : 256);
-        entity.Save(key);
-        context(key);
-        QByteArray bytes = key.TakeBuffer();
-        if (valid_ && bytes == key_)
-            return extent_;
+        thread_local platform::BinaryWriter scratch;
+        scratch.Rewind();
+        entity.Save(scratch);
+        context(scratch);
+        const std::string_view bytes = scratch.Written();
+        if (valid_ && std::string_view(key_.constData(), std::size_t(key_.size())) == bytes)
+            return true;
         valid_ = false;
-        extent_ = compute();
-        key_ = std::move(bytes);
-        valid_ = true;
-        return extent_;
+        // Copied out now: making the data may use the scratch buffer again.
+        fresh = QByteArray(bytes.data(), qsizetype(bytes.size()));
+        return false;
     }
-
+    void Keep(QByteArray fresh)
+    {
+        key_ = std::move(fresh);
+        valid_ = true;
+    }
     void Forget()
     {
         valid_ = false;
@@ -50,5 +56,56 @@ public:
 private:
     bool valid_ = false;
     QByteArray key_;
+};
+
+class TQueryExtentMemo {
+public:
+    // context(BinaryWriter&) writes the rest of the key; compute() makes
+    // the extent when the key differs from the remembered one.
+    template <typename Context, typename Compute>
+    TQueryExtent Get(const CEntity& entity, Context context, Compute compute)
+    {
+        QByteArray fresh;
+        if (key_.Matches(entity, context, fresh))
+            return extent_;
+        extent_ = compute();
+        key_.Keep(std::move(fresh));
+        return extent_;
+    }
+
+    void Forget() { key_.Forget(); }
+
+private:
+    TRecordKey key_;
     TQueryExtent extent_;
+};
+
+// The pieces a symbol draws and is hit by (plain entities carrying its
+// attributes), built from its record alone and kept until it changes.
+class TPiecesMemo {
+public:
+    TPiecesMemo() = default;
+    TPiecesMemo(const TPiecesMemo&) {}
+    TPiecesMemo& operator=(const TPiecesMemo&)
+    {
+        key_.Forget();
+        pieces_.clear();
+        return *this;
+    }
+
+    template <typename Build>
+    const TOwnedEntityList& Get(const CEntity& entity, Build build)
+    {
+        QByteArray fresh;
+        if (key_.Matches(entity, [](platform::BinaryWriter&) {}, fresh))
+            return pieces_;
+        pieces_.clear();
+        build(pieces_);
+        key_.Keep(std::move(fresh));
+        return pieces_;
+    }
+
+private:
+    TRecordKey key_;
+    TOwnedEntityList pieces_;
 };

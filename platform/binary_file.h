@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,14 @@ public:
     QByteArray Buffer() const { return QByteArray(data_, size_); }
     // Hands over the buffered bytes without copying them.
     QByteArray TakeBuffer();
+    // Memory mode: what is written so far, and a fresh start that keeps the
+    // room, for a scratch writer used over and over.
+    std::string_view Written() const { return {data_, std::size_t(size_)}; }
+    void Rewind()
+    {
+        if (!device_)
+            size_ = flushed_ = 0;
+    }
 
 private:
     // One branch and a memcpy per field: records of 100,000 entities go

@@ -103,24 +103,29 @@ void CCircleGangjin::ExplodeGangjin(TRebarPieces& pieces) const
     }
 }
 
+const TRebarPieces& CCircleGangjin::Pieces() const
+{
+    return piecesMemo_.Get(*this, [this](TRebarPieces& pieces) { ExplodeGangjin(pieces); });
+}
+
 void CCircleGangjin::Draw(TDrawMode mode) const
 {
-    rebarpieces::Draw(rebarpieces::Of(*this), mode);
+    rebarpieces::Draw(Pieces(), mode);
 }
 
 bool CCircleGangjin::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
-    return rebarpieces::HitTest(rebarpieces::Of(*this), mode, point, aperture);
+    return rebarpieces::HitTest(Pieces(), mode, point, aperture);
 }
 
 bool CCircleGangjin::IsInsideRect(TBox2D box) const
 {
-    return rebarpieces::IsInsideRect(rebarpieces::Of(*this), box);
+    return rebarpieces::IsInsideRect(Pieces(), box);
 }
 
 void CCircleGangjin::GetExtent(TBox2D& box) const
 {
-    rebarpieces::GetExtent(rebarpieces::Of(*this), box);
+    rebarpieces::GetExtent(Pieces(), box);
 }
 
 void CCircleGangjin::Scale(const TPosition2D& origin, double fx, double fy)

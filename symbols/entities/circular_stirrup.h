@@ -32,6 +32,9 @@ public:
 
     // The ring, the counter-clockwise hook, the clockwise hook.
     void ExplodeGangjin(TRebarPieces& pieces) const;
+    // Those pieces, kept until the record changes: what draws, hit tests
+    // and extents ask.
+    const TRebarPieces& Pieces() const;
     // The ring radius, never negative.
     double GetRadius() const;
     // The ring point moves along its own direction from the centre to
@@ -63,4 +66,5 @@ private:
     // The extent computed afresh; GetQueryExtent remembers it.
     TQueryExtent FreshQueryExtent() const;
     mutable TQueryExtentMemo extentMemo_;
+    mutable TPiecesMemo piecesMemo_;
 };

@@ -174,9 +174,14 @@ void CLGangjin::SetHorizontalLegHeight(double value)
     horizontalLegHeight = std::min(value, Height());
 }
 
+const TRebarPieces& CLGangjin::Pieces() const
+{
+    return piecesMemo_.Get(*this, [this](TRebarPieces& pieces) { ExplodeGangjin(pieces); });
+}
+
 void CLGangjin::Draw(TDrawMode mode) const
 {
-    rebarpieces::Draw(rebarpieces::Of(*this), mode);
+    rebarpieces::Draw(Pieces(), mode);
 }
 
 void CLGangjin::DrawGrips(TDrawMode mode) const
@@ -188,7 +193,7 @@ void CLGangjin::DrawGrips(TDrawMode mode) const
 
 bool CLGangjin::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
-    return rebarpieces::HitTest(rebarpieces::Of(*this), mode, point, aperture);
+    return rebarpieces::HitTest(Pieces(), mode, point, aperture);
 }
 
 bool CLGangjin::HitGrip(const TDrawMode& mode, const TPosition2D& point, TPosition2D& grip, double aperture) const
@@ -251,7 +256,7 @@ TQueryExtent CLGangjin::FreshQueryExtent() const
     TQueryExtent q = CRectangle::GetQueryExtent();
     if (!q.bounded)
         return q;
-    rebarpieces::UniteQueryExtents(rebarpieces::Of(*this), q);
+    rebarpieces::UniteQueryExtents(Pieces(), q);
     return q;
 }
 

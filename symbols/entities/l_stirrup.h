@@ -48,6 +48,9 @@ public:
     void GetKeyPoints(std::vector<TPosition2D>& points, int whichSide) const;
     // The first hook, the bar, the second hook.
     void ExplodeGangjin(TRebarPieces& pieces) const;
+    // Those pieces, kept until the record changes: what draws, hit tests
+    // and extents ask.
+    const TRebarPieces& Pieces() const;
     // Length along p1 -> p4 (p1 and p3 stay); the vertical leg shrinks to it.
     void SetLength(double value);
     // Width along p1 -> p3 (p1 and p4 stay); the horizontal leg shrinks to it.
@@ -85,4 +88,5 @@ private:
     // The extent computed afresh; GetQueryExtent remembers it.
     TQueryExtent FreshQueryExtent() const;
     mutable TQueryExtentMemo extentMemo_;
+    mutable TPiecesMemo piecesMemo_;
 };

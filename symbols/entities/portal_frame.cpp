@@ -233,6 +233,13 @@ void CMenjia::ForEachMember(const std::function<void(const CEntity&)>& visit) co
     visit(tube({e, f}, 2 * r));
 }
 
+const TOwnedEntityList& CMenjia::Members() const
+{
+    return membersMemo_.Get(*this, [this](TOwnedEntityList& members) {
+        ForEachMember([&](const CEntity& member) { members.push_back(member.Clone()); });
+    });
+}
+
 std::unique_ptr<CEntity> CMenjia::Clone() const
 {
     auto copy = std::make_unique<CMenjia>();
@@ -258,7 +265,8 @@ void CMenjia::Draw(TDrawMode mode) const
         CRectangle::Draw(std::move(mode));
         return;
     }
-    ForEachMember([&](const CEntity& member) { member.Draw(mode); });
+    for (const std::unique_ptr<CEntity>& member : Members())
+        member->Draw(mode);
 }
 
 void CMenjia::Scale(const TPosition2D& origin, double fx, double fy)
@@ -297,7 +305,8 @@ TQueryExtent CMenjia::FreshQueryExtent() const
     TQueryExtent q = CRectangle::GetQueryExtent();
     if (!q.bounded)
         return q;
-    ForEachMember([&](const CEntity& member) { q.Unite(QueryExtentOfExtent(member)); });
+    for (const std::unique_ptr<CEntity>& member : Members())
+        q.Unite(QueryExtentOfExtent(*member));
     q.pixels = std::abs(double(penWidth));
     return q;
 }

@@ -63,6 +63,9 @@ public:
     // bar, centre post), with the frame's attributes; the entity lives only
     // for the call.
     void ForEachMember(const std::function<void(const CEntity&)>& visit) const;
+    // Copies of those members, kept until the record changes: what draws
+    // and extents ask.
+    const TOwnedEntityList& Members() const;
 
     std::unique_ptr<CEntity> Clone() const override;
     int ClassTypeCode() const override;
@@ -82,4 +85,5 @@ private:
     // The extent computed afresh; GetQueryExtent remembers it.
     TQueryExtent FreshQueryExtent() const;
     mutable TQueryExtentMemo extentMemo_;
+    mutable TPiecesMemo membersMemo_;
 };

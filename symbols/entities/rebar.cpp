@@ -112,24 +112,29 @@ void CGangjin::ExplodeGangjin(TRebarPieces& pieces) const
     }
 }
 
+const TRebarPieces& CGangjin::Pieces() const
+{
+    return piecesMemo_.Get(*this, [this](TRebarPieces& pieces) { ExplodeGangjin(pieces); });
+}
+
 void CGangjin::Draw(TDrawMode mode) const
 {
-    rebarpieces::Draw(rebarpieces::Of(*this), mode);
+    rebarpieces::Draw(Pieces(), mode);
 }
 
 bool CGangjin::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const
 {
-    return rebarpieces::HitTest(rebarpieces::Of(*this), mode, point, aperture);
+    return rebarpieces::HitTest(Pieces(), mode, point, aperture);
 }
 
 bool CGangjin::IsInsideRect(TBox2D box) const
 {
-    return rebarpieces::IsInsideRect(rebarpieces::Of(*this), box);
+    return rebarpieces::IsInsideRect(Pieces(), box);
 }
 
 void CGangjin::GetExtent(TBox2D& box) const
 {
-    rebarpieces::GetExtent(rebarpieces::Of(*this), box);
+    rebarpieces::GetExtent(Pieces(), box);
 }
 
 void CGangjin::Mirror(const TPosition2D& axis1, const TPosition2D& axis2)

@@ -36,6 +36,9 @@ public:
 
     // The bar, then the start hook and the end hook where there are any.
     void ExplodeGangjin(TRebarPieces& pieces) const;
+    // Those pieces, kept until the record changes: what draws, hit tests
+    // and extents ask.
+    const TRebarPieces& Pieces() const;
     // A new hook piece with the rebar's attributes; null for a hook kind
     // other than 0 and 1, and for a radius of 0 or not a number (the hook
     // would have no size).
@@ -61,4 +64,5 @@ private:
     // The hook at `at`, bulging along `outwards` (the bar's direction away
     // from that end).
     std::unique_ptr<CEntity> HookAt(const TPosition2D& at, double outwards) const;
+    mutable TPiecesMemo piecesMemo_;
 };

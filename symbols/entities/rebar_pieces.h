@@ -1,26 +1,18 @@
 // The piece list of the rebar symbols (straight bar and stirrups). A rebar
-// keeps only its defining points and sizes; for every draw, hit test,
-// window test and extent it builds its bar, ring and hooks as new plain
-// entities carrying its attributes, asks them, and lets them go. Nothing
-// derived is cached, so any change of a field or a point shows at once.
+// keeps its defining points and sizes; its bar, ring and hooks are plain
+// entities carrying its attributes, built from its record and kept with it
+// until the record changes (TPiecesMemo), so any change of a field or a
+// point shows at once.
 #pragma once
 
 #include "entity/entity.h"
 #include "entity/entity_list.h"
+#include "entity/query_extent_memo.h"
 
 // Owned pieces in drawing order.
 using TRebarPieces = TOwnedEntityList;
 
 namespace rebarpieces {
-
-// The rebar's pieces (its ExplodeGangjin), new for each call.
-template <class Rebar>
-TRebarPieces Of(const Rebar& rebar)
-{
-    TRebarPieces pieces;
-    rebar.ExplodeGangjin(pieces);
-    return pieces;
-}
 
 // Each piece drawn with a copy of the mode, in order.
 void Draw(const TRebarPieces& pieces, const TDrawMode& mode);

@@ -97,9 +97,14 @@ void CRectangleGangjin::ExplodeGangjin(TRebarPieces& pieces) const
     }
 }
 
+const TRebarPieces& CRectangleGangjin::Pieces() const
+{
+    return piecesMemo_.Get(*this, [this](TRebarPieces& pieces) { ExplodeGangjin(pieces); });
+}
+
 void CRectangleGangjin::Draw(TDrawMode mode) const
 {
-    rebarpieces::Draw(rebarpieces::Of(*this), mode);
+    rebarpieces::Draw(Pieces(), mode);
 }
 
 TQueryExtent CRectangleGangjin::FreshQueryExtent() const
@@ -107,7 +112,7 @@ TQueryExtent CRectangleGangjin::FreshQueryExtent() const
     TQueryExtent q = CRectangle::GetQueryExtent();
     if (!q.bounded)
         return q;
-    rebarpieces::UniteQueryExtents(rebarpieces::Of(*this), q);
+    rebarpieces::UniteQueryExtents(Pieces(), q);
     return q;
 }
 

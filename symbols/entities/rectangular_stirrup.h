@@ -38,6 +38,9 @@ public:
 
     // The outline, the hook on edge p1-p4, the hook on edge p2-p4.
     void ExplodeGangjin(TRebarPieces& pieces) const;
+    // Those pieces, kept until the record changes: what draws, hit tests
+    // and extents ask.
+    const TRebarPieces& Pieces() const;
 
     std::unique_ptr<CEntity> Clone() const override;
     int ClassTypeCode() const override;
@@ -54,4 +57,5 @@ private:
     // The extent computed afresh; GetQueryExtent remembers it.
     TQueryExtent FreshQueryExtent() const;
     mutable TQueryExtentMemo extentMemo_;
+    mutable TPiecesMemo piecesMemo_;
 };

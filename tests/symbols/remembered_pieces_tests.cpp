@@ -1,0 +1,140 @@
+// Rebars, stirrups and the portal frame keep the pieces they draw until
+// their record changes. Fields are written in place by transforms, grip
+// drags, dialogs and loads, so after each the drawing, the extents and the
+// hit tests must be a fresh copy's.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pixel_probes.h"
+#include "platform/binary_file.h"
+#include "platform/canvas.h"
+#include "symbols/entities/circular_stirrup.h"
+#include "symbols/entities/l_stirrup.h"
+#include "symbols/entities/portal_frame.h"
+#include "symbols/entities/rebar.h"
+#include "symbols/entities/rectangular_stirrup.h"
+
+namespace {
+
+struct Kind {
+    const char* name;
+    std::function<std::unique_ptr<CEntity>()> make;
+    // Writes the class's own size field.
+    std::function<void(CEntity&)> ownField;
+};
+
+CRectangle Box()
+{
+    return CRectangle(TPosition2D(-120.0, 150.0), TPosition2D(110.0, -140.0));
+}
+
+std::vector<Kind> Kinds()
+{
+    return {
+        {"CGangjin", [] { return std::make_unique<CGangjin>(TPosition2D(-140, -30), TPosition2D(130, 40)); },
+         [](CEntity& e) { static_cast<CGangjin&>(e).hookRadius = 9.0; }},
+        {"CLGangjin", [] { return std::make_unique<CLGangjin>(Box()); },
+         [](CEntity& e) { static_cast<CLGangjin&>(e).hookRadius = 7.0; }},
+        {"CCircleGangjin", [] { return std::make_unique<CCircleGangjin>(TPosition2D(0, 0), TPosition2D(120, 30)); },
+         [](CEntity& e) { static_cast<CCircleGangjin&>(e).hookRadius = 11.0; }},
+        {"CRectangleGangjin", [] { return std::make_unique<CRectangleGangjin>(Box()); },
+         [](CEntity& e) { static_cast<CRectangleGangjin&>(e).hookLength = 30.0; }},
+        {"CMenjia", [] { return std::make_unique<CMenjia>(Box()); },
+         [](CEntity& e) { static_cast<CMenjia&>(e).uprightRadius = 9.0; }},
+    };
+}
+
+struct Change {
+    const char* name;
+    std::function<void(CEntity&, const Kind&)> apply;
+};
+
+std::vector<Change> Changes()
+{
+    return {
+        {"Rotate", [](CEntity& e, const Kind&) { e.Rotate(TPosition2D(5.0, 7.0), 0.7); }},
+        {"Mirror", [](CEntity& e, const Kind&) { e.Mirror(TPosition2D(10.0, 0.0), TPosition2D(10.0, 10.0)); }},
+        {"Scale", [](CEntity& e, const Kind&) { e.Scale(TPosition2D(-3.0, 2.0), 0.6, 0.8); }},
+        {"OwnField", [](CEntity& e, const Kind& kind) { kind.ownField(e); }},
+        {"PenColourField", [](CEntity& e, const Kind&) { e.penColor = 0x0000FF; }},
+        {"PenWidthField", [](CEntity& e, const Kind&) { e.penWidth = 5; }},
+        {"LoadOther",
+         [](CEntity& e, const Kind&) {
+             const std::unique_ptr<CEntity> other = e.Clone();
+             other->Scale(TPosition2D(0.0, 0.0), 0.5, 0.5);
+             platform::BinaryWriter out;
+             other->Save(out);
+             platform::BinaryReader in(out.TakeBuffer());
+             e.Load(in);
+         }},
+    };
+}
+
+QImage Drawn(const CEntity& e)
+{
+    platform::ImageCanvas canvas(400, 400);
+    e.Draw(pixelprobes::PixelMode(&canvas, DrawNormal, 200, 200));
+    return canvas.Image();
+}
+
+TBox2D Extent(const CEntity& e)
+{
+    TBox2D box{};
+    e.GetExtent(box);
+    return box;
+}
+
+}  // namespace
+
+TEST(RememberedPieces, EveryChangeGivesAFreshCopysPixelsExtentsAndHits)
+{
+    platform::ImageCanvas probeCanvas(10, 10);
+    const TDrawMode probe = pixelprobes::ApertureMode(&probeCanvas);
+    const std::vector<TPosition2D> points = {{-140, -30}, {130, 40}, {0, 0},     {120, 30},
+                                             {-120, 150}, {110, -140}, {-60, 20}, {70, -90}};
+    for (const Kind& kind : Kinds()) {
+        for (const Change& change : Changes()) {
+            SCOPED_TRACE(std::string(kind.name) + " " + change.name);
+            const std::unique_ptr<CEntity> e = kind.make();
+            // Remembered by a draw, the extents and a hit test.
+            const QImage drawnBefore = Drawn(*e);
+            e->GetQueryExtent();
+            Extent(*e);
+            e->HitTest(probe, TPosition2D(0.0, 0.0), PickAperture);
+
+            change.apply(*e, kind);
+            const std::unique_ptr<CEntity> fresh = e->Clone();
+            const QImage drawnAfter = Drawn(*e);
+            EXPECT_TRUE(drawnAfter == Drawn(*fresh));
+            EXPECT_FALSE(drawnAfter == drawnBefore);
+            EXPECT_EQ(e->GetQueryExtent(), fresh->GetQueryExtent());
+            const TBox2D box = Extent(*e), freshBox = Extent(*fresh);
+            EXPECT_EQ(box.minX, freshBox.minX);
+            EXPECT_EQ(box.maxY, freshBox.maxY);
+            for (const TPosition2D& p : points)
+                EXPECT_EQ(e->HitTest(probe, p, PickAperture), fresh->HitTest(probe, p, PickAperture));
+        }
+    }
+}
+
+// A copy starts empty and answers for itself; the original keeps its own.
+TEST(RememberedPieces, CopyAnswersForItself)
+{
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        const std::unique_ptr<CEntity> e = kind.make();
+        const QImage original = Drawn(*e);
+        std::unique_ptr<CEntity> copy = e->Clone();
+        EXPECT_TRUE(Drawn(*copy) == original);
+        copy->Scale(TPosition2D(0.0, 0.0), 0.5, 0.5);
+        EXPECT_TRUE(Drawn(*copy) == Drawn(*copy->Clone()));
+        EXPECT_FALSE(Drawn(*copy) == original);
+        EXPECT_TRUE(Drawn(*e) == original);
+    }
+}
