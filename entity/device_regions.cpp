@@ -16,6 +16,9 @@ namespace {
 // the run stays the same: the banded, sorted form QRegion takes as is.
 class RowRuns {
 public:
+    // One rectangle a row at most: room made once, not grown row by row.
+    explicit RowRuns(int rows) { rects_.reserve(std::size_t(std::max(rows, 0))); }
+
     void Add(int y, int first, int last)
     {
         if (first > last)
@@ -92,7 +95,7 @@ QRegion EllipseRegion(QPointF centre, QPointF u, QPointF v, double a, double b, 
     const int top = Clamped(std::floor(centre.y() - reach - 0.5), bounds.top(), bounds.bottom());
     const int bottom = Clamped(std::ceil(centre.y() + reach), bounds.top(), bounds.bottom());
 
-    RowRuns runs;
+    RowRuns runs(bottom - top + 1);
     for (int y = top; y <= bottom; ++y) {
         const double r = y + 0.5 - centre.y();
         const double disc = B * r * B * r - A * (C * r * r - 1.0);
@@ -141,7 +144,7 @@ QRegion ConvexPolygonRegion(const QPolygonF& polygon, const QRect& bounds)
         }
     }
 
-    RowRuns runs;
+    RowRuns runs(static_cast<int>(rows));
     for (std::size_t k = 0; k < rows; ++k)
         if (lows[k] <= highs[k])
             AddCoveredRun(runs, top + static_cast<int>(k), lows[k], highs[k], bounds);

@@ -110,6 +110,9 @@ public:
     // baseline turned counter-clockwise by the angle (radians), in the font's
     // colour.
     void DrawTextLine(const TDrawMode& mode, const QString& text, const TPosition2D& point, double angle) const;
+    // The same with the text's view height (ViewTextHeight) already measured.
+    void DrawTextLine(const TDrawMode& mode, const QString& text, const TPosition2D& point, double angle,
+                      double viewHeight) const;
 
     std::unique_ptr<CEntity> Clone() const override;
     int ClassTypeCode() const override;

@@ -84,10 +84,15 @@ double CRText::TextHeight(const TDrawMode& mode) const
 
 CRectangle CRText::TextBox(const TDrawMode& mode, const QString& value) const
 {
+    return SizedBox(mode, ViewTextWidth(mode, value), ViewTextHeight(mode, value));
+}
+
+CRectangle CRText::SizedBox(const TDrawMode& mode, double viewWidth, double viewHeight) const
+{
     const double s = mode.scale;
     const double a = LineAngle(p1, p4);
-    const double w = ViewTextWidth(mode, value) * s;
-    const double h = ViewTextHeight(mode, value) * s;
+    const double w = viewWidth * s;
+    const double h = viewHeight * s;
     const TPosition2D q3 = PolarPoint(p1, -h, a + PI / 2);
     const TPosition2D q4 = PolarPoint(p1, w, a);
     const TPosition2D q2 = PolarPoint(q3, w, a);
@@ -134,13 +139,15 @@ void CRText::Draw(TDrawMode mode) const
         return;
     NoteDrawingScale(mode);
     const QString value = GetText();
-    const CRectangle box = TextBox(mode, value);
+    // Measured once: the box and the drawn line take the same height.
+    const double height = ViewTextHeight(mode, value);
+    const CRectangle box = SizedBox(mode, ViewTextWidth(mode, value), height);
     if (mode.drawKind == DrawXorHighlight) {
         box.CRectangle::Draw(std::move(mode));
         return;
     }
     // Alignment and flip state play no part: the text starts at p1.
-    DrawTextAt(mode, box.p1, LineAngle(box.p1, box.p4));
+    DrawTextLine(mode, value, box.p1, LineAngle(box.p1, box.p4), height);
 }
 
 void CRText::DrawGrips(TDrawMode mode) const

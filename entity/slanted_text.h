@@ -66,4 +66,8 @@ public:
     void GetExtent(TBox2D& box) const override;
     void Save(platform::BinaryWriter& out) const override;
     void Load(platform::BinaryReader& in) override;
+
+private:
+    // TextBox from view sizes already measured for the mode.
+    CRectangle SizedBox(const TDrawMode& mode, double viewWidth, double viewHeight) const;
 };

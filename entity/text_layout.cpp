@@ -185,10 +185,18 @@ void CMText::LayoutOnScreen(TTextLineBoxes& out) const
 
 void CMText::DrawTextLine(const TDrawMode& mode, const QString& text, const TPosition2D& point, double angle) const
 {
+    if (text.isEmpty() || !mode.GetCanvas())
+        return;
+    DrawTextLine(mode, text, point, angle, ViewTextHeight(mode, text));
+}
+
+void CMText::DrawTextLine(const TDrawMode& mode, const QString& text, const TPosition2D& point, double angle,
+                          double viewHeight) const
+{
     platform::Canvas* canvas = mode.GetCanvas();
     if (text.isEmpty() || !canvas)
         return;
-    const double h = mode.MmToPixels(ViewTextHeight(mode, text));
+    const double h = mode.MmToPixels(viewHeight);
     platform::Font rotated = support::CreateRotatedFont(CanvasFont(*font, *canvas), h, angle * 180.0 / PI * 10.0);
     // Erasing writes the text in white, whatever its own colour.
     if (mode.drawKind == DrawErase)

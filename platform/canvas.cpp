@@ -706,9 +706,9 @@ struct PainterCanvas::Impl {
     {
         const State& st = St();
         if (!clipValid || st.clip != clip) {
-            // Clips are set in device coordinates.
-            painter->setWorldTransform(QTransform());
             if (st.clip) {
+                // Clips are set in device coordinates.
+                painter->setWorldTransform(QTransform());
                 // After setClipping(false) QPainter takes a new region into
                 // its state but the raster engine keeps drawing unclipped
                 // until clipping is switched on again.
@@ -716,13 +716,17 @@ struct PainterCanvas::Impl {
                     painter->setClipping(true);
                 painter->setClipRegion(*st.clip);
             } else {
+                // Switching the clip off takes no transform.
                 painter->setClipping(false);
             }
             clip = st.clip;
             clipValid = true;
         }
         xform = owner.LogicalToDevice();
-        painter->setWorldTransform(xform);
+        // A save and restore of the state leave the mapping as it was: the
+        // painter is told only of a change.
+        if (!(painter->worldTransform() == xform))
+            painter->setWorldTransform(xform);
         pixelExact = xform.type() <= QTransform::TxTranslate && xform.dx() == std::floor(xform.dx()) &&
                      xform.dy() == std::floor(xform.dy());
         flipped = xform.determinant() < 0;

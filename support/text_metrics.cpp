@@ -3,6 +3,9 @@
 #include <QCache>
 #include <QHashFunctions>
 
+#include <bit>
+#include <cstdint>
+#include <optional>
 #include <typeinfo>
 
 namespace support {
@@ -29,14 +32,33 @@ struct MetricsKey {
     }
 };
 
+// Bits of a double as its equality sees them: both zeros alike.
+std::uint64_t DoubleBits(double v)
+{
+    return v == 0.0 ? 0 : std::bit_cast<std::uint64_t>(v);
+}
+
+// A plain multiply-xor mix: qHashMulti over every field cost more than the
+// lookup it serves.
 size_t qHash(const MetricsKey& k, size_t seed = 0) noexcept
 {
     const platform::Font& f = k.font;
-    seed = qHashMulti(seed, k.text, f.faceName, f.height, f.width, f.escapement, f.orientation, f.weight, f.italic,
-                      f.underline, f.strikeOut, f.charSet, f.outPrecision, f.clipPrecision, f.quality,
-                      f.pitchAndFamily);
-    return qHashMulti(seed, k.m11, k.m12, k.m21, k.m22, k.dpiX, k.dpiY, quintptr(k.backend), k.printer, k.rasterPen,
-                      int(k.kind));
+    std::uint64_t h = qHash(k.text, seed) ^ (std::uint64_t(qHash(f.faceName, seed)) << 1);
+    const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0x9E3779B97F4A7C15ull; };
+    mix(std::uint64_t(std::uint32_t(f.height)) | std::uint64_t(std::uint32_t(f.width)) << 32);
+    mix(std::uint64_t(std::uint32_t(f.escapement)) | std::uint64_t(std::uint32_t(f.orientation)) << 32);
+    mix(std::uint64_t(std::uint32_t(f.weight)) | std::uint64_t(f.italic) << 32 | std::uint64_t(f.underline) << 33 |
+        std::uint64_t(f.strikeOut) << 34 | std::uint64_t(k.printer) << 35 | std::uint64_t(k.rasterPen) << 36 |
+        std::uint64_t(k.kind) << 40);
+    mix(std::uint64_t(f.charSet) | std::uint64_t(f.outPrecision) << 8 | std::uint64_t(f.clipPrecision) << 16 |
+        std::uint64_t(f.quality) << 24 | std::uint64_t(f.pitchAndFamily) << 32);
+    mix(DoubleBits(k.m11));
+    mix(DoubleBits(k.m12));
+    mix(DoubleBits(k.m21));
+    mix(DoubleBits(k.m22));
+    mix(std::uint64_t(std::uint32_t(k.dpiX)) | std::uint64_t(std::uint32_t(k.dpiY)) << 32);
+    mix(std::uint64_t(reinterpret_cast<quintptr>(k.backend)));
+    return size_t(h ^ (h >> 32));
 }
 
 constexpr int kDefaultCapacity = 1 << 16;
@@ -44,6 +66,11 @@ constexpr int kDefaultCapacity = 1 << 16;
 struct MetricsCache {
     QCache<MetricsKey, QSize> cache{kDefaultCapacity};
     bool enabled = true;
+    // The entry looked up last, which the cache keeps at its front: a label
+    // is measured several times in a row (placed, boxed, drawn), and a key
+    // compare is cheaper than hashing it again.
+    std::optional<MetricsKey> lastKey;
+    QSize lastSize;
     std::uint64_t hits = 0;
     std::uint64_t misses = 0;
 };
@@ -90,13 +117,25 @@ QSize Lookup(const platform::Canvas& canvas, const platform::Font& font, Measure
     if (!c.enabled)
         return measure();
     MetricsKey key = MakeKey(canvas, font, kind, text);
+    if (c.lastKey && *c.lastKey == key) {
+        ++c.hits;
+        return c.lastSize;
+    }
     if (const QSize* hit = c.cache.object(key)) {
         ++c.hits;
-        return *hit;
+        c.lastSize = *hit;
+        c.lastKey = std::move(key);
+        return c.lastSize;
     }
     ++c.misses;
     const QSize size = measure();
-    c.cache.insert(std::move(key), new QSize(size), CostOf(text));
+    // An entry dearer than the whole capacity is not kept.
+    if (c.cache.insert(key, new QSize(size), CostOf(text))) {
+        c.lastKey = std::move(key);
+        c.lastSize = size;
+    } else {
+        c.lastKey.reset();
+    }
     return size;
 }
 
@@ -129,6 +168,7 @@ void SetTextMetricsCacheEnabled(bool enabled)
 {
     MetricsCache& c = Cache();
     c.enabled = enabled;
+    c.lastKey.reset();
     if (!enabled)
         c.cache.clear();
 }
@@ -140,7 +180,9 @@ bool TextMetricsCacheEnabled()
 
 void SetTextMetricsCacheCapacity(int entries)
 {
-    Cache().cache.setMaxCost(std::max(entries, 0));
+    MetricsCache& c = Cache();
+    c.lastKey.reset();
+    c.cache.setMaxCost(std::max(entries, 0));
 }
 
 int TextMetricsCacheCapacity()
@@ -151,6 +193,7 @@ int TextMetricsCacheCapacity()
 void ClearTextMetricsCache()
 {
     MetricsCache& c = Cache();
+    c.lastKey.reset();
     c.cache.clear();
     c.hits = 0;
     c.misses = 0;

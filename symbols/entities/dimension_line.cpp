@@ -246,6 +246,12 @@ void CArrowLine::PlaceLabel(const TDrawMode& view, TPosition2D& origin, TPositio
 {
     CRText copy(label);
     copy.SetText(LabelText(view));
+    PlaceLabelCopy(view, copy, origin, endCorner);
+}
+
+void CArrowLine::PlaceLabelCopy(const TDrawMode& view, const CRText& copy, TPosition2D& origin,
+                                TPosition2D& endCorner) const
+{
     const double w = copy.TextWidth(view);
     const double h = copy.TextHeight(view);
     PlaceTextBox(view, w, h, GetLabelPosition(), origin, endCorner);
@@ -404,8 +410,9 @@ void CArrowLine::DrawLabel(const TDrawMode& view) const
         return;
     CRText copy(label);
     copy.SetText(LabelText(view));
+    // Placed from the same copy: the length is formatted once a draw.
     TPosition2D origin, endCorner;
-    PlaceLabel(view, origin, endCorner);
+    PlaceLabelCopy(view, copy, origin, endCorner);
     copy.SetOrigin(origin);
     copy.SetEndCorner(endCorner);
     copy.Draw(view);

@@ -153,6 +153,8 @@ public:
 private:
     // The oldest layout: the line record and the parameters, no points.
     void LoadOldRecord(platform::BinaryReader& in);
+    // PlaceLabel for a label copy that already shows LabelText(view).
+    void PlaceLabelCopy(const TDrawMode& view, const CRText& copy, TPosition2D& origin, TPosition2D& endCorner) const;
     void LoadParameters(platform::BinaryReader& in);
     void CopyParameters(const CArrowLine& other);
 

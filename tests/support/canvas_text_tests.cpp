@@ -390,6 +390,61 @@ TEST_F(TextHelpers, CacheStaysWithinItsCapacity)
     EXPECT_EQ(GetTextMetricsCacheStats().misses, misses);
 }
 
+// A canvas that counts its own measurements.
+class CountingGridCanvas : public GridTextCanvas {
+public:
+    QSize TextExtent(const QString& text) override
+    {
+        ++measured;
+        return GridTextCanvas::TextExtent(text);
+    }
+    int measured = 0;
+};
+
+// A repeat of the last lookup is answered without measuring, but only while
+// the cache still holds that entry and only for the very same key.
+TEST_F(TextHelpers, RepeatedLookupsMeasureOnlyWhatTheCacheDoesNotHold)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CountingGridCanvas&)> between;
+        int capacity;
+        QString text;
+        int measuredOnRepeat;
+    };
+    const QString dear(200, QLatin1Char('x'));  // costs 7 entries
+    const std::vector<Case> cases = {
+        {"plain repeat", [](CountingGridCanvas&) {}, 1 << 16, QStringLiteral("ab"), 0},
+        {"cleared", [](CountingGridCanvas&) { ClearTextMetricsCache(); }, 1 << 16, QStringLiteral("ab"), 1},
+        {"capacity dropped", [](CountingGridCanvas&) { SetTextMetricsCacheCapacity(0); }, 1 << 16,
+         QStringLiteral("ab"), 1},
+        {"switched off", [](CountingGridCanvas&) { SetTextMetricsCacheEnabled(false); }, 1 << 16,
+         QStringLiteral("ab"), 1},
+        {"too dear to keep", [](CountingGridCanvas&) {}, 3, dear, 1},
+        {"other font", [](CountingGridCanvas& c) { c.SetFont(TestFont(-30)); }, 1 << 16, QStringLiteral("ab"), 1},
+        {"other mapping", [](CountingGridCanvas& c) { c.SetMapMode(MapMode::LoMetric); }, 1 << 16,
+         QStringLiteral("ab"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCache();
+        SetTextMetricsCacheCapacity(c.capacity);
+        CountingGridCanvas canvas;
+        canvas.SetFont(TestFont());
+        const QSize first = MeasureTextExtent(canvas, c.text);
+        EXPECT_EQ(canvas.measured, 1);
+        c.between(canvas);
+        const TextMetricsCacheStats before = GetTextMetricsCacheStats();
+        EXPECT_EQ(MeasureTextExtent(canvas, c.text), first);
+        EXPECT_EQ(canvas.measured, 1 + c.measuredOnRepeat);
+        if (TextMetricsCacheEnabled()) {
+            const TextMetricsCacheStats after = GetTextMetricsCacheStats();
+            EXPECT_EQ(after.hits - before.hits, std::uint64_t(1 - c.measuredOnRepeat));
+            EXPECT_EQ(after.misses - before.misses, std::uint64_t(c.measuredOnRepeat));
+        }
+    }
+}
+
 // Wrapping and drawing give the same lines and pixels with the cache off.
 TEST_F(TextHelpers, WrappingAndDrawingAreTheSameWithoutTheCache)
 {
