@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace bg = boost::geometry;
@@ -26,6 +27,18 @@ struct Payload {
 using Value = std::pair<BoostBox, Payload>;
 using Tree = bgi::rtree<Value, bgi::quadratic<16>>;
 
+// The far tree's entries also carry the pixel size from which their far
+// reach applies.
+struct FarPayload {
+    std::int64_t key = 0;
+    CEntity* entity = nullptr;
+    double from = 0.0;
+    bool operator==(const FarPayload&) const = default;
+};
+
+using FarValue = std::pair<BoostBox, FarPayload>;
+using FarTree = bgi::rtree<FarValue, bgi::quadratic<16>>;
+
 // Bands by the pixels an entity reaches beyond its box: most entities (thin
 // pens) share the first, each queried with its bound; the last keeps the
 // widest it has seen.
@@ -36,12 +49,25 @@ constexpr std::int64_t kKeyStep = std::int64_t(1) << 20;
 constexpr int kBands = 4;
 constexpr double kBandPixels[kBands - 1] = {2.0, 8.0, 64.0};
 
+// An entity that reaches more pixels only in views far out is filed by its
+// near reach, and again in the far tree for those views.
+bool HasFar(const TQueryExtent& q)
+{
+    return q.bounded && q.nearBelow > 0.0 && q.nearPixels < q.pixels;
+}
+
+double BandPixels(const TQueryExtent& q)
+{
+    return HasFar(q) ? q.nearPixels : q.pixels;
+}
+
 int BandOf(const TQueryExtent& q)
 {
     if (!q.bounded)
         return -1;
+    const double pixels = BandPixels(q);
     for (int b = 0; b < kBands - 1; ++b)
-        if (q.pixels <= kBandPixels[b])
+        if (pixels <= kBandPixels[b])
             return b;
     return kBands - 1;
 }
@@ -71,6 +97,11 @@ TQueryExtent Measure(const CEntity& entity, double drawingScale)
     if (!q.bounded || !Finite(q.box) || !(q.box.minX <= q.box.maxX) || !(q.box.minY <= q.box.maxY) ||
         !std::isfinite(q.pixels))
         return TQueryExtent{};
+    // A near reach that cannot be trusted: the full reach everywhere.
+    if (!(q.nearBelow > 0.0) || !std::isfinite(q.nearBelow) || !(q.nearPixels >= 0.0) || !(q.nearPixels < q.pixels)) {
+        q.nearPixels = 0.0;
+        q.nearBelow = 0.0;
+    }
     return q;
 }
 
@@ -88,6 +119,11 @@ struct TSpatialIndex::Impl {
     std::array<Tree, kBands> trees;
     std::map<std::int64_t, CEntity*> unbounded;
     double widestPixels = 0.0;  // of the last band
+    // Entities with a wider reach far out; the key's entry holds the pixel
+    // size from which it applies. Bounds only grow until the next packing.
+    FarTree far;
+    double farWidestPixels = 0.0;
+    double farFrom = std::numeric_limits<double>::infinity();
     std::int64_t frontKey = 0;
     std::int64_t backKey = -1;
     double drawingScale = 1.0;
@@ -101,23 +137,44 @@ struct TSpatialIndex::Impl {
         }
         trees[e.band].insert(Value(ToBoost(e.extent.box), Payload{e.key, e.entity}));
         if (e.band == kBands - 1)
-            widestPixels = std::max(widestPixels, e.extent.pixels);
+            widestPixels = std::max(widestPixels, BandPixels(e.extent));
+        if (HasFar(e.extent)) {
+            far.insert(FarOf(e));
+            NoteFar(e.extent);
+        }
     }
 
     void Unplace(const Entry& e)
     {
-        if (e.band < 0)
+        if (e.band < 0) {
             unbounded.erase(e.key);
-        else
-            trees[e.band].remove(Value(ToBoost(e.extent.box), Payload{e.key, e.entity}));
+            return;
+        }
+        trees[e.band].remove(Value(ToBoost(e.extent.box), Payload{e.key, e.entity}));
+        if (HasFar(e.extent))
+            far.remove(FarOf(e));
+    }
+
+    static FarValue FarOf(const Entry& e)
+    {
+        return FarValue(ToBoost(e.extent.box), FarPayload{e.key, e.entity, e.extent.nearBelow});
+    }
+
+    void NoteFar(const TQueryExtent& q)
+    {
+        farWidestPixels = std::max(farWidestPixels, q.pixels);
+        farFrom = std::min(farFrom, q.nearBelow);
     }
 
     // Packs every tree from the entries as they are.
     void FileAll()
     {
         std::array<std::vector<Value>, kBands> values;
+        std::vector<FarValue> farValues;
         unbounded.clear();
         widestPixels = 0.0;
+        farWidestPixels = 0.0;
+        farFrom = std::numeric_limits<double>::infinity();
         for (const Entry& e : entries) {
             if (e.band < 0) {
                 unbounded.emplace(e.key, e.entity);
@@ -125,10 +182,15 @@ struct TSpatialIndex::Impl {
             }
             values[e.band].emplace_back(ToBoost(e.extent.box), Payload{e.key, e.entity});
             if (e.band == kBands - 1)
-                widestPixels = std::max(widestPixels, e.extent.pixels);
+                widestPixels = std::max(widestPixels, BandPixels(e.extent));
+            if (HasFar(e.extent)) {
+                farValues.push_back(FarOf(e));
+                NoteFar(e.extent);
+            }
         }
         for (int b = 0; b < kBands; ++b)
             trees[b] = Tree(values[b].begin(), values[b].end());
+        far = FarTree(farValues.begin(), farValues.end());
     }
 
     double BandReach(int band) const { return band < kBands - 1 ? kBandPixels[band] : widestPixels; }
@@ -151,6 +213,7 @@ void TSpatialIndex::Invalidate()
     d.entries.shrink_to_fit();
     for (Tree& t : d.trees)
         t.clear();
+    d.far.clear();
     d.unbounded.clear();
 }
 
@@ -364,20 +427,26 @@ void TSpatialIndex::QueryPositions(const TBox2D& box, double pixelSize, double e
     const TBox2D b{std::min(box.minX, box.maxX), std::min(box.minY, box.maxY), std::max(box.minX, box.maxX),
                    std::max(box.minY, box.maxY)};
     std::array<BoostBox, kBands> queries;
+    BoostBox farQuery;
+    const double size = std::fabs(pixelSize);
+    // Far reaches of the entities whose own limit this pixel size reaches.
+    const bool farOut = !d.far.empty() && size >= d.farFrom;
+    const auto grown = [&](double pixels) {
+        const double reach = (std::fabs(extraPixels) + pixels * std::fabs(pixelScale)) * size + std::fabs(slack);
+        return BoostBox(BoostPoint(b.minX - reach, b.minY - reach), BoostPoint(b.maxX + reach, b.maxY + reach));
+    };
     // A box over everything (the whole drawing in view) takes every entry
     // in list order, without a search.
     bool everything = !usable;
     if (usable) {
         everything = true;
         for (int band = 0; band < kBands; ++band) {
-            const double reach =
-                (std::fabs(extraPixels) + d.BandReach(band) * std::fabs(pixelScale)) * std::fabs(pixelSize) +
-                std::fabs(slack);
-            queries[band] =
-                BoostBox(BoostPoint(b.minX - reach, b.minY - reach), BoostPoint(b.maxX + reach, b.maxY + reach));
+            queries[band] = grown(d.BandReach(band));
             if (!d.trees[band].empty() && !bg::covered_by(d.trees[band].bounds(), queries[band]))
                 everything = false;
         }
+        if (farOut)
+            farQuery = grown(d.farWidestPixels);
     }
     if (everything) {
         out.resize(d.entries.size());
@@ -394,9 +463,18 @@ void TSpatialIndex::QueryPositions(const TBox2D& box, double pixelSize, double e
                        keys.push_back(v.second.key);
                    }));
     }
+    const std::size_t near = keys.size();
+    if (farOut)
+        d.far.query(bgi::intersects(farQuery), boost::make_function_output_iterator([&keys, size](const FarValue& v) {
+                        if (size >= v.second.from)
+                            keys.push_back(v.second.key);
+                    }));
     for (const auto& entry : d.unbounded)
         keys.push_back(entry.first);
     std::sort(keys.begin(), keys.end());
+    // Far entries are in a band tree too.
+    if (keys.size() > near)
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     // Keys grow with the list order. A list not reordered since it was
     // built keeps its keys a step apart, so a key's position is first
     // guessed from the front key; otherwise it is searched from the last

@@ -13,8 +13,10 @@
 // Boxes are in drawing units; pixels (pens, frames) are added per query at
 // the asking view's pixel size. Entities are sorted into bands by their
 // pixels, each band queried with its own widest reach, so one wide pen does
-// not widen every query. Entities without a usable box are candidates of
-// every query.
+// not widen every query. An entity that reaches wider only in views far out
+// (TQueryExtent::nearBelow) is banded by its near reach and kept again in a
+// far tree, asked only by queries of a pixel size that reaches its limit.
+// Entities without a usable box are candidates of every query.
 #pragma once
 
 #include <cstdint>

@@ -271,6 +271,26 @@ TQueryExtent QueryExtentOfExtent(const CEntity& entity)
     return q;
 }
 
+void TQueryExtent::AddFarPixels(double far, double from)
+{
+    if (!(far > pixels))
+        return;
+    if (!(from > 0.0) || !std::isfinite(from)) {
+        // Every view far out, or nothing to go by.
+        pixels = far;
+        nearPixels = 0.0;
+        nearBelow = 0.0;
+        return;
+    }
+    if (nearBelow > 0.0) {
+        nearBelow = std::min(nearBelow, from);
+    } else {
+        nearPixels = pixels;
+        nearBelow = from;
+    }
+    pixels = far;
+}
+
 void TQueryExtent::Unite(const TQueryExtent& other)
 {
     if (!bounded || !other.bounded) {
@@ -278,6 +298,15 @@ void TQueryExtent::Unite(const TQueryExtent& other)
         return;
     }
     BoxUnion(box, other.box);
+    // Either side's near reach holds below both their limits; an extent
+    // without one reaches its pixels at every size.
+    const bool mine = nearBelow > 0.0;
+    const bool theirs = other.nearBelow > 0.0;
+    if (mine || theirs) {
+        const double below = mine && theirs ? std::min(nearBelow, other.nearBelow) : mine ? nearBelow : other.nearBelow;
+        nearPixels = std::max(mine ? nearPixels : pixels, theirs ? other.nearPixels : other.pixels);
+        nearBelow = below;
+    }
     pixels = std::max(pixels, other.pixels);
 }
 

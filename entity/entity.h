@@ -22,6 +22,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -59,16 +60,31 @@ inline constexpr std::int32_t kBrushStyleClear = 1;
 // the box in drawing units, grown on every side by `pixels` device pixels of
 // the view at pen scale 1 (pens, frames drawn a fixed number of pixels out).
 // Not bounded: no box is known, so the entity is a candidate everywhere.
+//
+// Some reach in pixels only in views far out (a label whose font a view
+// cannot realise that small is drawn at a fixed size): in a view of pixel
+// size (drawing units per device pixel) below nearBelow, nearPixels is
+// enough. nearBelow 0 (the default): pixels at every pixel size.
 struct TQueryExtent {
     TBox2D box;
     double pixels = 0.0;
     bool bounded = false;
+    double nearPixels = 0.0;
+    double nearBelow = 0.0;
 
     bool operator==(const TQueryExtent& other) const
     {
         return bounded == other.bounded && pixels == other.pixels && box.minX == other.box.minX &&
-               box.minY == other.box.minY && box.maxX == other.box.maxX && box.maxY == other.box.maxY;
+               box.minY == other.box.minY && box.maxX == other.box.maxX && box.maxY == other.box.maxY &&
+               nearPixels == other.nearPixels && nearBelow == other.nearBelow;
     }
+    // The reach in pixels in a view of this pixel size.
+    double PixelsAt(double pixelSize) const
+    {
+        return pixelSize < nearBelow ? std::min(nearPixels, pixels) : pixels;
+    }
+    // From views of pixel size `from` on, the reach grows to `far` pixels.
+    void AddFarPixels(double far, double from);
     // Adds the other's reach; anything unbounded makes the union unbounded.
     void Unite(const TQueryExtent& other);
 };

@@ -529,7 +529,7 @@ TQueryExtent CArrowLine::FreshQueryExtent() const
         const double grow = ((text.maxX - text.minX) + (text.maxY - text.minY)) / 8;
         GrowAround(box, TPosition2D(text.minX, text.minY), grow);
         GrowAround(box, TPosition2D(text.maxX, text.maxY), grow);
-        q.pixels = std::max(q.pixels, LabelReachPixels());
+        AddLabelReach(q);
     }
     q.bounded = BoxIsFinite(box);
     return q;
@@ -543,6 +543,16 @@ double CArrowLine::LabelReachPixels() const
     screen.drawingScale = extentDrawingScale_;
     screen.unitText = extentUnitText_;
     return LabelInkReachPixels(label, LabelText(screen));
+}
+
+void CArrowLine::AddLabelReach(TQueryExtent& q) const
+{
+    if (GetLabelPosition() > 2)
+        return;
+    TDrawMode screen;
+    screen.drawingScale = extentDrawingScale_;
+    screen.unitText = extentUnitText_;
+    AddLabelInkReach(q, label, LabelText(screen), extentDrawingScale_);
 }
 
 // ---- Editing and transforms ----

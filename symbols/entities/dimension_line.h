@@ -149,6 +149,9 @@ public:
     // units (a view too far out draws it at a font of fixed pixel size); 0
     // without a label.
     double LabelReachPixels() const;
+    // Adds that reach to q for the views where the label's font is too small
+    // to be realised near its size (AddLabelInkReach).
+    void AddLabelReach(TQueryExtent& q) const;
 
 private:
     // The oldest layout: the line record and the parameters, no points.

@@ -177,7 +177,7 @@ TQueryExtent CBiaoGaoLine::GetQueryExtent() const
     CRText placed(label);
     PlaceLabel(placed, LabelMeasureMode(extentScale_.value));
     UniteLabelQueryBox(placed, extentScale_.value, q.box);
-    q.pixels = std::max(q.pixels, LabelInkReachPixels(placed, placed.GetText()));
+    AddLabelInkReach(q, placed, placed.GetText(), extentScale_.value);
     q.bounded = BoxIsFinite(q.box);
     return q;
 }

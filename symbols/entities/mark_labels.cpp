@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "entity/entity.h"
 #include "entity/slanted_text.h"
 #include "geometry/box.h"
 #include "support/canvas_text.h"
@@ -54,4 +55,25 @@ double LabelInkReachPixels(const CRText& label, const QString& text)
     // A quarter more for another canvas's measuring, and the text may turn
     // any way about its origin.
     return std::hypot(double(extent.width()), double(extent.height())) * 1.25 + 2.0;
+}
+
+double LabelTrueSizeBelow(const CRText& label, const QString& text, double drawingScale)
+{
+    if (text.isEmpty() || !label.GetFont())
+        return 0.0;
+    const TDrawMode mode = LabelMeasureMode(drawingScale);
+    // The cell height in drawing units; a view of pixel size p draws it
+    // with a cell of height / p device pixels.
+    const double height = label.ViewTextHeight(mode, text) * mode.scale;
+    const double below = height / kLabelTrueSizePixels;
+    return std::isfinite(below) && below > 0.0 ? below : 0.0;
+}
+
+void AddLabelInkReach(TQueryExtent& q, const CRText& label, const QString& text, double drawingScale)
+{
+    // Nearer views still realise glyphs a few pixels off their measure.
+    q.pixels += kLabelNearSlackPixels;
+    if (q.nearBelow > 0.0)
+        q.nearPixels += kLabelNearSlackPixels;
+    q.AddFarPixels(LabelInkReachPixels(label, text), LabelTrueSizeBelow(label, text, drawingScale));
 }

@@ -9,6 +9,7 @@
 #include "geometry/draw_mode.h"
 
 class CRText;
+struct TQueryExtent;
 
 // Scale 1 on the screen measuring canvas at the given drawing scale: a
 // label placed with it stands where any view of that drawing scale puts it.
@@ -32,3 +33,17 @@ void UniteLabelQueryBox(const CRText& placed, double drawingScale, TBox2D& box);
 // or it keeps the smallest whole pixel size. Either way the ink keeps a size
 // in pixels at every zoom, which no box in drawing units holds.
 double LabelInkReachPixels(const CRText& label, const QString& text);
+
+// The pixel size (drawing units per device pixel) below which the label's
+// cell is kLabelTrueSizePixels or more, realised near its measured size, so
+// that its ink stays within a few pixels of the text box of the query
+// extent. 0 when the label has no usable height.
+inline constexpr double kLabelTrueSizePixels = 8.0;
+double LabelTrueSizeBelow(const CRText& label, const QString& text, double drawingScale);
+
+// The label's ink reach in pixels (LabelInkReachPixels) added to q for the
+// views at or beyond LabelTrueSizeBelow; nearer views reach
+// kLabelNearSlackPixels more than q did, for glyphs realised a little wider
+// than measured (a face's bitmap sizes, hinting).
+inline constexpr double kLabelNearSlackPixels = 6.0;
+void AddLabelInkReach(TQueryExtent& q, const CRText& label, const QString& text, double drawingScale);

@@ -308,7 +308,10 @@ TQueryExtent CTadiao::FreshQueryExtent() const
         q.Unite(member->GetQueryExtent());
     // Members are drawn in the crane's pen; the radius label keeps its own
     // reach in pixels.
-    q.pixels = std::max(std::abs(double(penWidth)), radiusDimension.LabelReachPixels());
+    q.pixels = std::abs(double(penWidth));
+    q.nearPixels = 0.0;
+    q.nearBelow = 0.0;
+    radiusDimension.AddLabelReach(q);
     if (q.bounded)
         for (const TPosition2D& p : {counterweightCentre, counterweightCorner, mastCentre, mastCorner})
             BoxGrow(q.box, p);
