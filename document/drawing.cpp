@@ -349,7 +349,7 @@ bool Tpmtgra::PickCandidates(const TDrawMode& view, const TPosition2D& point, do
     NoteView(view);
     const TBox2D box{point.x - reach, point.y - reach, point.x + reach, point.y + reach};
     const double pixelScale = std::max({1.0, std::fabs(view.penScaleX), std::fabs(view.penScaleY)});
-    index->Query(box, view.PixelSize(), 0.0, pixelScale, BoxSlack(box), out);
+    index->Query(box, view.PixelSize(), 0.0, pixelScale, BoxSlack(box), out, true);
     return true;
 }
 

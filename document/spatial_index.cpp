@@ -105,6 +105,23 @@ TQueryExtent Measure(const CEntity& entity, double drawingScale)
     return q;
 }
 
+// Where an entity drawn without bounds can be hit; unbounded as well when
+// unusable.
+TQueryExtent MeasureHits(const CEntity& entity)
+{
+    TQueryExtent q;
+    try {
+        q = entity.GetHitQueryExtent();
+    } catch (...) {
+        return TQueryExtent{};
+    }
+    q.pixels = std::fabs(q.pixels);
+    if (!q.bounded || !Finite(q.box) || !(q.box.minX <= q.box.maxX) || !(q.box.minY <= q.box.maxY) ||
+        !std::isfinite(q.pixels))
+        return TQueryExtent{};
+    return q;
+}
+
 }  // namespace
 
 struct TSpatialIndex::Impl {
@@ -117,7 +134,12 @@ struct TSpatialIndex::Impl {
 
     std::vector<Entry> entries;
     std::array<Tree, kBands> trees;
-    std::map<std::int64_t, CEntity*> unbounded;
+    // Entities drawn without bounds, with where they can be hit.
+    struct Unbounded {
+        CEntity* entity = nullptr;
+        TQueryExtent hits;
+    };
+    std::map<std::int64_t, Unbounded> unbounded;
     double widestPixels = 0.0;  // of the last band
     // Entities with a wider reach far out; the key's entry holds the pixel
     // size from which it applies. Bounds only grow until the next packing.
@@ -132,7 +154,7 @@ struct TSpatialIndex::Impl {
     void Place(const Entry& e)
     {
         if (e.band < 0) {
-            unbounded.emplace(e.key, e.entity);
+            unbounded.emplace(e.key, Unbounded{e.entity, e.entity ? MeasureHits(*e.entity) : TQueryExtent{}});
             return;
         }
         trees[e.band].insert(Value(ToBoost(e.extent.box), Payload{e.key, e.entity}));
@@ -177,7 +199,7 @@ struct TSpatialIndex::Impl {
         farFrom = std::numeric_limits<double>::infinity();
         for (const Entry& e : entries) {
             if (e.band < 0) {
-                unbounded.emplace(e.key, e.entity);
+                unbounded.emplace(e.key, Unbounded{e.entity, e.entity ? MeasureHits(*e.entity) : TQueryExtent{}});
                 continue;
             }
             values[e.band].emplace_back(ToBoost(e.extent.box), Payload{e.key, e.entity});
@@ -269,6 +291,8 @@ std::size_t TSpatialIndex::Refresh(TOwnedEntitySpan list, double drawingScale)
             continue;
         TQueryExtent q = Measure(*e.entity, drawingScale);
         if (!(q == e.extent))
+            changed.emplace_back(i, q);
+        else if (e.band < 0 && !(MeasureHits(*e.entity) == d.unbounded[e.key].hits))
             changed.emplace_back(i, q);
     }
     // Many changes (a move of everything): packing anew beats one by one.
@@ -418,7 +442,7 @@ bool TSpatialIndex::FiledExtent(std::size_t position, TQueryExtent& out) const
 }
 
 void TSpatialIndex::QueryPositions(const TBox2D& box, double pixelSize, double extraPixels, double pixelScale,
-                                   double slack, std::vector<std::size_t>& out) const
+                                   double slack, std::vector<std::size_t>& out, bool hitsOnly) const
 {
     const Impl& d = *impl_;
     out.clear();
@@ -469,8 +493,14 @@ void TSpatialIndex::QueryPositions(const TBox2D& box, double pixelSize, double e
                         if (size >= v.second.from)
                             keys.push_back(v.second.key);
                     }));
-    for (const auto& entry : d.unbounded)
-        keys.push_back(entry.first);
+    for (const auto& [key, entry] : d.unbounded) {
+        if (hitsOnly && entry.hits.bounded) {
+            const BoostBox reach = grown(entry.hits.pixels);
+            if (!bg::intersects(ToBoost(entry.hits.box), reach))
+                continue;
+        }
+        keys.push_back(key);
+    }
     std::sort(keys.begin(), keys.end());
     // Far entries are in a band tree too.
     if (keys.size() > near)
@@ -513,10 +543,10 @@ void TSpatialIndex::QueryPositions(const TBox2D& box, double pixelSize, double e
 }
 
 void TSpatialIndex::Query(const TBox2D& box, double pixelSize, double extraPixels, double pixelScale, double slack,
-                          TEntityList& out) const
+                          TEntityList& out, bool hitsOnly) const
 {
     std::vector<std::size_t> positions;
-    QueryPositions(box, pixelSize, extraPixels, pixelScale, slack, positions);
+    QueryPositions(box, pixelSize, extraPixels, pixelScale, slack, positions, hitsOnly);
     out.reserve(out.size() + positions.size());
     for (const std::size_t i : positions)
         if (CEntity* e = impl_->entries[i].entity)

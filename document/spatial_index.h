@@ -64,12 +64,13 @@ public:
 
     // Every entity whose box, grown by (extraPixels + its pixels x
     // pixelScale) x pixelSize plus slack (drawing units), meets the box; in
-    // list order. Appends to out.
+    // list order. Appends to out. For hits only, an entity drawn without
+    // bounds is taken by its hit extent (CEntity::GetHitQueryExtent).
     void Query(const TBox2D& box, double pixelSize, double extraPixels, double pixelScale, double slack,
-               TEntityList& out) const;
+               TEntityList& out, bool hitsOnly = false) const;
     // The same as list positions, ascending (replaces out).
     void QueryPositions(const TBox2D& box, double pixelSize, double extraPixels, double pixelScale, double slack,
-                        std::vector<std::size_t>& out) const;
+                        std::vector<std::size_t>& out, bool hitsOnly = false) const;
 
 private:
     struct Impl;

@@ -259,6 +259,11 @@ TQueryExtent CEntity::GetQueryExtent() const
     return q;
 }
 
+TQueryExtent CEntity::GetHitQueryExtent() const
+{
+    return GetQueryExtent();
+}
+
 TQueryExtent QueryExtentOfExtent(const CEntity& entity)
 {
     const double nan = std::nan("");

@@ -251,6 +251,9 @@ public:
     // The extent, grown by the pen. Classes that hit, grip or draw outside
     // their extent widen it; a spatial index files the entity under it.
     virtual TQueryExtent GetQueryExtent() const;
+    // Where the entity can be hit, grip-dragged or snapped: the query
+    // extent, unless its drawing reaches further than its hits.
+    virtual TQueryExtent GetHitQueryExtent() const;
 };
 
 // The extent as a query extent: bounded only when GetExtent gives a box of

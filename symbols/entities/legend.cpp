@@ -175,6 +175,11 @@ TQueryExtent CTuli::GetQueryExtent() const
     return TQueryExtent{};
 }
 
+TQueryExtent CTuli::GetHitQueryExtent() const
+{
+    return CRectangle::GetQueryExtent();
+}
+
 void CTuli::Save(platform::BinaryWriter& out) const
 {
     out.WriteInt32(kLegendMarker);

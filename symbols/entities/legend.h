@@ -73,6 +73,8 @@ public:
     // The symbols and names reach beyond the rectangle by sizes known only
     // when the drawing hands the items over: no bounded query extent.
     TQueryExtent GetQueryExtent() const override;
+    // Hits, grips and snaps are the rectangle's.
+    TQueryExtent GetHitQueryExtent() const override;
     void Save(platform::BinaryWriter& out) const override;
     void Load(platform::BinaryReader& in) override;
 };
