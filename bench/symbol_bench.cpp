@@ -466,9 +466,9 @@ const PrimitiveRecorder& SymbolPrimitives()
     return *recorded;
 }
 
-void RawPrimitives(benchmark::State& state)
+// Replays the primitives straight onto an image of the view's size.
+void ReplayTimed(benchmark::State& state, const PrimitiveRecorder& primitives)
 {
-    const PrimitiveRecorder& primitives = SymbolPrimitives();
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
@@ -487,7 +487,12 @@ void RawPrimitives(benchmark::State& state)
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["primitives"] = double(primitives.Count());
+}
+
+void RawPrimitives(benchmark::State& state)
+{
+    ReplayTimed(state, SymbolPrimitives());
+    state.counters["primitives"] = double(SymbolPrimitives().Count());
 }
 
 // ---------------------------------------------------------------------------
@@ -556,24 +561,7 @@ void ClassView(benchmark::State& state, std::size_t k)
 
 void ClassRaw(benchmark::State& state, std::size_t k)
 {
-    const ClassBucket& b = ClassBuckets()[k];
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.setDotsPerMeterX(3780);
-    image.setDotsPerMeterY(3780);
-    {
-        QPainter warm(&image);
-        b.primitives->Replay(warm);
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        image.fill(Qt::white);
-        state.ResumeTiming();
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        b.primitives->Replay(painter);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    ReplayTimed(state, *ClassBuckets()[k].primitives);
 }
 
 const bool registered = [] {

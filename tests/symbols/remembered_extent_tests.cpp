@@ -11,6 +11,7 @@
 
 #include "geometry/draw_mode.h"
 #include "platform/binary_file.h"
+#include "record_reload.h"
 #include "symbols/entities/break_symbol.h"
 #include "symbols/entities/circular_stirrup.h"
 #include "symbols/entities/dimension_line.h"
@@ -93,10 +94,7 @@ std::vector<Change> Changes(const Kind& kind)
              const std::unique_ptr<CEntity> other = make();
              other->Scale(TPosition2D(0.0, 0.0), 3.0, 3.0);
              kind.dialog(*other);
-             platform::BinaryWriter out;
-             other->Save(out);
-             platform::BinaryReader in(out.TakeBuffer());
-             e.Load(in);
+             LoadRecordOf(e, *other);
          }},
         {"NoteScale", false, [](CEntity& e, const Make&) { e.NoteExtentDrawingScale(40.0); }},
     };

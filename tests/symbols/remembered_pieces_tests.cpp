@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pixel_probes.h"
+#include "record_reload.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "symbols/entities/circular_stirrup.h"
@@ -68,10 +69,7 @@ std::vector<Change> Changes()
          [](CEntity& e, const Kind&) {
              const std::unique_ptr<CEntity> other = e.Clone();
              other->Scale(TPosition2D(0.0, 0.0), 0.5, 0.5);
-             platform::BinaryWriter out;
-             other->Save(out);
-             platform::BinaryReader in(out.TakeBuffer());
-             e.Load(in);
+             LoadRecordOf(e, *other);
          }},
     };
 }
