@@ -629,6 +629,26 @@ struct PainterCanvas::Impl {
 
     QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
 
+    // Small ellipses recur at one size in many places (the circles of
+    // symbols at a full view). Qt strokes an ellipse off the pixel grid as
+    // a generic path, so one drawn once into a transparent stamp is copied
+    // to each place instead, where the copy gives the very same pixels: an
+    // opaque pen and fill composed over an RGB image, the figure wholly
+    // inside the device and the clip.
+    struct Stamp {
+        std::int64_t w = 0, h = 0;
+        Pen pen;
+        Brush brush;
+        QImage image;
+    };
+    static constexpr int kStampMargin = 2;
+    static constexpr std::int64_t kMaxStampSide = 64;
+    static constexpr std::size_t kStamps = 16;
+    bool stampable = false;
+    std::size_t stamped = 0;
+    std::vector<Stamp> stamps;
+    std::size_t nextStamp = 0;
+
     bool backgroundValid = false;
     bool bkOpaque = false;
     TColor bkColor = 0;
@@ -874,6 +894,82 @@ struct PainterCanvas::Impl {
         return QRectF(x, y, w, h);
     }
 
+    // The ellipse in the box with the current pen and brush.
+    void PaintEllipse(QPainter& p, const Box& box) const
+    {
+        if (St().pen.style == PenStyle::Clear) {
+            // Qt's own aliased ellipse fill drops the outermost rows; a path
+            // fill samples pixel centres and covers the box like GDI does.
+            QPainterPath path;
+            path.addEllipse(FigureBox(box, false));
+            p.drawPath(path);
+            return;
+        }
+        p.drawEllipse(FigureBox(box, true));
+    }
+
+    // Draws the prepared ellipse from a stamp; false where a copy could
+    // differ from drawing it in place.
+    bool StampEllipse(const Box& box)
+    {
+        if (!stampable || !pixelExact || composition != QPainter::CompositionMode_SourceOver ||
+            std::abs(xform.dx()) > 1e9 || std::abs(xform.dy()) > 1e9)
+            return false;
+        const State& st = St();
+        const Pen& pen = st.pen;
+        const Brush& brush = st.brush;
+        const bool clearPen = pen.style == PenStyle::Clear;
+        if (!clearPen && (pen.geometric || pen.width > 1 || IsDashed(pen.style)))
+            return false;
+        if (!brush.texture.isNull() || (brush.style != BrushStyle::Solid && brush.style != BrushStyle::Clear) ||
+            (clearPen && brush.style == BrushStyle::Clear))
+            return false;
+        if (box.w() > kMaxStampSide || box.h() > kMaxStampSide)
+            return false;
+        // Clipped, the outline would be cut where the copy is not.
+        const std::int64_t left = std::int64_t(box.l) + std::int64_t(xform.dx()) - kStampMargin;
+        const std::int64_t top = std::int64_t(box.t) + std::int64_t(xform.dy()) - kStampMargin;
+        const std::int64_t right = left + box.w() + 2 * kStampMargin;
+        const std::int64_t bottom = top + box.h() + 2 * kStampMargin;
+        QRect limit(0, 0, owner.caps_.horzRes, owner.caps_.vertRes);
+        if (clip)
+            limit &= clip->boundingRect();
+        if (left < limit.left() || top < limit.top() || right > std::int64_t(limit.left()) + limit.width() ||
+            bottom > std::int64_t(limit.top()) + limit.height())
+            return false;
+
+        const Stamp* stamp = nullptr;
+        for (const Stamp& s : stamps) {
+            if (s.w == box.w() && s.h == box.h() && s.pen == pen && s.brush == brush) {
+                stamp = &s;
+                break;
+            }
+        }
+        if (!stamp) {
+            Stamp made{box.w(), box.h(), pen, brush, {}};
+            made.image = QImage(int(box.w()) + 2 * kStampMargin, int(box.h()) + 2 * kStampMargin,
+                                QImage::Format_ARGB32_Premultiplied);
+            made.image.fill(Qt::transparent);
+            QPainter p(&made.image);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(MakeQPen(pen));
+            p.setBrush(brush.style == BrushStyle::Clear ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush.color)));
+            PaintEllipse(p, Box(kStampMargin, kStampMargin, kStampMargin + int(box.w()), kStampMargin + int(box.h())));
+            p.end();
+            if (stamps.size() < kStamps) {
+                stamps.push_back(std::move(made));
+                stamp = &stamps.back();
+            } else {
+                stamps[nextStamp] = std::move(made);
+                stamp = &stamps[nextStamp];
+                nextStamp = (nextStamp + 1) % kStamps;
+            }
+        }
+        painter->drawImage(QPoint(box.l - kStampMargin, box.t - kStampMargin), stamp->image);
+        ++stamped;
+        return true;
+    }
+
     // Qt start angle and span (1/16 degree) of the arc between two radial
     // points, counter-clockwise on the device unless told otherwise.
     void ArcAngles(const QRectF& box, int x1, int y1, int x2, int y2, int& start16, int& span16) const
@@ -986,11 +1082,26 @@ PainterCanvas::PainterCanvas(QPaintDevice* device, int dpiX, int dpiY)
     if (paintable && device->devType() == QInternal::Image)
         paintable = !static_cast<QImage*>(device)->isNull();
     impl_->active = paintable && painter_->begin(device);
+    SetFigureStamps(true);
     if (impl_->active) {
         painter_->setRenderHint(QPainter::Antialiasing, false);
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter_->setRenderHint(QPainter::TextAntialiasing, true);
     }
+}
+
+void PainterCanvas::SetFigureStamps(bool on)
+{
+    Impl& d = *impl_;
+    // Other devices (printers, pictures, vectors) record the figure itself.
+    d.stampable = on && d.active && device_->devType() == QInternal::Image &&
+                  (static_cast<QImage*>(device_)->format() == QImage::Format_RGB32 ||
+                   static_cast<QImage*>(device_)->format() == QImage::Format_ARGB32_Premultiplied);
+}
+
+std::size_t PainterCanvas::StampedFigures() const
+{
+    return impl_->stamped;
 }
 
 PainterCanvas::~PainterCanvas()
@@ -1106,15 +1217,8 @@ void PainterCanvas::Ellipse(int left, int top, int right, int bottom)
     if (!d.active || box.w() == 0 || box.h() == 0)
         return;
     d.PrepareFigure();
-    if (GetPen().style == PenStyle::Clear) {
-        // Qt's own aliased ellipse fill drops the outermost rows; a path
-        // fill samples pixel centres and covers the box like GDI does.
-        QPainterPath path;
-        path.addEllipse(d.FigureBox(box, false));
-        painter_->drawPath(path);
-        return;
-    }
-    painter_->drawEllipse(d.FigureBox(box, true));
+    if (!d.StampEllipse(box))
+        d.PaintEllipse(*painter_, box);
 }
 
 void PainterCanvas::RoundRect(int left, int top, int right, int bottom, int cornerW, int cornerH)
@@ -1512,3 +1616,4 @@ ImageCanvas::ImageCanvas(int width, int height, TColor fill, int dpi)
 }
 
 }  // namespace platform
+

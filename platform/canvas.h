@@ -323,6 +323,11 @@ public:
     void SetPrinter(bool printer) { printer_ = printer; }
     QPainter* Painter() { return painter_.get(); }
     QPaintDevice* Device() const { return device_; }
+    // Repeated small figures on an image are copied from one drawing of
+    // them (on by default); off draws each in place.
+    void SetFigureStamps(bool on);
+    // How many figures were copied from stamps so far.
+    std::size_t StampedFigures() const;
 
     void LineTo(int x, int y) override;
     void Polyline(const QPolygon& points) override;

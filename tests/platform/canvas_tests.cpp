@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "pixel_probes.h"
@@ -103,6 +104,68 @@ TEST(CanvasBoxFigures, InkExactlyTheBoxWithRightAndBottomExclusive)
             EXPECT_EQ(InkBounds(canvas.Image()), c.expected);
         }
     }
+}
+
+// Small ellipses are copied from one drawing of them where that changes no
+// pixel: the copy must give exactly what drawing each in place gives, over a
+// background where every pixel differs, near and across the edges and
+// clips, and for the pens, brushes and modes that must fall back.
+TEST(CanvasBoxFigures, StampedEllipsesMatchEllipsesDrawnInPlace)
+{
+    std::mt19937 random(2026);
+    const Pen pens[] = {
+        Pen{kBlue, PenStyle::Solid, 1},          Pen{kRed, PenStyle::Solid, 0},
+        Pen{kGreen, PenStyle::InsideFrame, 1},   Pen{kBlue, PenStyle::Clear, 1},
+        Pen{kRed, PenStyle::Solid, 3},           Pen{kBlue, PenStyle::Dash, 1},
+        Pen{kRed, PenStyle::Solid, 1, PenMode::Xor},
+    };
+    const Brush brushes[] = {
+        Brush{kRed, BrushStyle::Clear, {}},
+        Brush{RGBColour(10, 200, 30), BrushStyle::Solid, {}},
+        Brush{kBlue, BrushStyle::Cross, {}},
+    };
+    const std::optional<QRegion> clips[] = {
+        std::nullopt,
+        QRegion(QRect(30, 20, 100, 70)),
+        QRegion(QRect(20, 10, 140, 110), QRegion::Ellipse),
+    };
+    // Mostly small figures inside the device, some across its edges, some
+    // above the largest stamped size.
+    std::uniform_int_distribution<int> side(1, 72), small(1, 30), place(-20, 170), pen(0, std::size(pens) - 1),
+        brush(0, std::size(brushes) - 1), clip(0, std::size(clips) - 1), shift(-3, 3);
+    std::size_t stamped = 0;
+    for (int round = 0; round < 100; ++round) {
+        ImageCanvas stamps(180, 140);
+        ImageCanvas inPlace(180, 140);
+        inPlace.SetFigureStamps(false);
+        PaintGradient(stamps);
+        PaintGradient(inPlace);
+        const QPoint org(shift(random), shift(random));
+        const std::optional<QRegion> region = clips[clip(random)];
+        for (ImageCanvas* c : {&stamps, &inPlace}) {
+            c->SetWindowOrg(org);
+            if (region)
+                c->SetClipRegion(*region);
+        }
+        for (int n = 0; n < 60; ++n) {
+            const Pen p = pens[pen(random)];
+            const Brush b = brushes[brush(random)];
+            const int l = place(random), t = place(random);
+            const bool large = n % 5 == 0;
+            const int r = l + (large ? side(random) : small(random));
+            const int bottom = t + (large ? side(random) : small(random));
+            for (ImageCanvas* c : {&stamps, &inPlace}) {
+                c->SetPen(p);
+                c->SetBrush(b);
+                c->Ellipse(l, t, r, bottom);
+            }
+        }
+        ASSERT_EQ(stamps.Image(), inPlace.Image()) << "round " << round;
+        EXPECT_EQ(inPlace.StampedFigures(), 0u);
+        stamped += stamps.StampedFigures();
+    }
+    // Most figures qualify: the test compares copies, not the fallback alone.
+    EXPECT_GT(stamped, 300u);
 }
 
 TEST(CanvasBoxFigures, OutlineAndFillColoursAndCorners)
