@@ -137,17 +137,24 @@ void CRText::Draw(TDrawMode mode) const
 {
     if (!mode.GetCanvas())
         return;
-    NoteDrawingScale(mode);
     const QString value = GetText();
     // Measured once: the box and the drawn line take the same height.
     const double height = ViewTextHeight(mode, value);
-    const CRectangle box = SizedBox(mode, ViewTextWidth(mode, value), height);
+    DrawMeasured(mode, ViewTextWidth(mode, value), height);
+}
+
+void CRText::DrawMeasured(const TDrawMode& mode, double viewWidth, double viewHeight) const
+{
+    if (!mode.GetCanvas())
+        return;
+    NoteDrawingScale(mode);
+    const CRectangle box = SizedBox(mode, viewWidth, viewHeight);
     if (mode.drawKind == DrawXorHighlight) {
-        box.CRectangle::Draw(std::move(mode));
+        box.CRectangle::Draw(mode);
         return;
     }
     // Alignment and flip state play no part: the text starts at p1.
-    DrawTextLine(mode, value, box.p1, LineAngle(box.p1, box.p4), height);
+    DrawTextLine(mode, GetText(), box.p1, LineAngle(box.p1, box.p4), viewHeight);
 }
 
 void CRText::DrawGrips(TDrawMode mode) const

@@ -46,6 +46,9 @@ public:
     // The box of the given text written from p1, for this draw context.
     CRectangle TextBox(const TDrawMode& mode, const QString& value) const;
     void DrawTextAt(const TDrawMode& mode, const TPosition2D& point, double angle) const;
+    // Draw with the view sizes TextWidth and TextHeight answer for this
+    // mode, for a label measured once and drawn at many places.
+    void DrawMeasured(const TDrawMode& mode, double viewWidth, double viewHeight) const;
     // The multi-line text part, then the text.
     void CopyFrom(const CRText& other);
 

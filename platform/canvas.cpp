@@ -75,11 +75,14 @@ bool GlyphsBeyondCache(const QFont& font, const QTransform& t)
     const double down = std::hypot(t.m21(), t.m22());
     const double area = std::abs(t.m11() * t.m22() - t.m12() * t.m21());
     const double p = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    if (!(p * std::max(across, down) > 512))
+        return false;
+    // Read only for such large glyphs: it looks the environment up.
     const double cache = GlyphCacheSize();
     // Under a turn or a shear Qt's FreeType engine caches glyphs of any
     // size (a 8192-pixel font turned 79 degrees asked for a 512 MB cache).
     const bool cachedAnySize = t.type() > QTransform::TxScale;
-    return p * std::max(across, down) > 512 && (cachedAnySize || p * p * area < cache * cache);
+    return cachedAnySize || p * p * area < cache * cache;
 }
 
 // The mean of every block of kx x ky pixels (partial blocks at the right

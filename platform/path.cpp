@@ -1,5 +1,7 @@
 #include "platform/path.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -138,6 +140,14 @@ void Path::Append(std::span<const QPointF> points, std::uint8_t rest)
 {
     if (points.empty())
         return;
+    // One growth per call rather than one per point: arcs come four points
+    // at a time into a fresh path.
+    const std::size_t needed = points_.size() + points.size();
+    if (needed > points_.capacity()) {
+        const std::size_t grown = std::max(needed, 2 * points_.capacity());
+        points_.reserve(grown);
+        types_.reserve(grown);
+    }
     const QPointF first = F(points[0]);
     if (newFigure_ || points_.empty()) {
         points_.push_back(first);
@@ -198,7 +208,8 @@ void Path::AppendArc(const QRectF& rect, double startAngle, double sweepAngle)
     const int pieces = std::max(1, static_cast<int>(std::ceil(span / 90.0 - 1e-6)));
     const double dir = sweepAngle < 0 ? -1.0 : 1.0;
 
-    std::vector<QPointF> pts;
+    // At most four pieces of a turn: no allocation.
+    QVarLengthArray<QPointF, 16> pts;
     pts.reserve(3 * pieces + 1);
     auto at = [&](double t, double& s, double& c) {
         SinCosDeg(t, s, c);
@@ -221,7 +232,7 @@ void Path::AppendArc(const QRectF& rect, double startAngle, double sweepAngle)
         s1 = s2;
         c1 = c2;
     }
-    Append(pts, PathPointType::Bezier);
+    Append(std::span<const QPointF>(pts.data(), std::size_t(pts.size())), PathPointType::Bezier);
 }
 
 bool Path::AddArc(const QRectF& rect, double startAngle, double sweepAngle)
@@ -537,6 +548,7 @@ QPainterPath Path::ToQPainterPath(const QTransform& matrix) const
 {
     QPainterPath path;
     path.setFillRule(fillMode_ == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    path.reserve(int(points_.size()) + 1);
     const bool identity = matrix.isIdentity();
     auto map = [&](size_t i) { return identity ? points_[i] : matrix.map(points_[i]); };
     const size_t n = points_.size();

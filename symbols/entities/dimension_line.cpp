@@ -411,11 +411,14 @@ void CArrowLine::DrawLabel(const TDrawMode& view) const
     CRText copy(label);
     copy.SetText(LabelText(view));
     // Placed from the same copy: the length is formatted once a draw.
+    // Measured once for placing and drawing, as PlaceLabelCopy would.
+    const double w = copy.TextWidth(view);
+    const double h = copy.TextHeight(view);
     TPosition2D origin, endCorner;
-    PlaceLabelCopy(view, copy, origin, endCorner);
+    PlaceTextBox(view, w, h, GetLabelPosition(), origin, endCorner);
     copy.SetOrigin(origin);
     copy.SetEndCorner(endCorner);
-    copy.Draw(view);
+    copy.DrawMeasured(view, w, h);
 }
 
 // ---- Grips, hits and extents ----

@@ -85,9 +85,12 @@ CBreakLine CBiaoGaoLine::MakeTriangle() const
 
 void CBiaoGaoLine::PlaceLabel(CRText& copy, const TDrawMode& view) const
 {
+    PlaceMeasuredLabel(copy, view, copy.TextWidth(view), copy.TextHeight(view));
+}
+
+void CBiaoGaoLine::PlaceMeasuredLabel(CRText& copy, const TDrawMode& view, double w, double ht) const
+{
     const int placement = triangleHeight < 0 ? 2 : 0;
-    const double w = copy.TextWidth(view);
-    const double ht = copy.TextHeight(view);
     TPosition2D origin, corner;
     PlaceTextBox(view, w, ht, placement, origin, corner);
     // PlaceTextBox centres the box on the line; the label begins |h| from
@@ -126,8 +129,11 @@ void CBiaoGaoLine::Draw(TDrawMode mode) const
     CLine::Draw(mode);
     MakeTriangle().Draw(mode);
     CRText copy(label);
-    PlaceLabel(copy, mode);
-    copy.Draw(mode);
+    // Measured once for placing and drawing.
+    const double w = copy.TextWidth(mode);
+    const double ht = copy.TextHeight(mode);
+    PlaceMeasuredLabel(copy, mode, w, ht);
+    copy.DrawMeasured(mode, w, ht);
 }
 
 void CBiaoGaoLine::GetExtent(TBox2D& box) const

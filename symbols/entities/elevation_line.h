@@ -61,5 +61,8 @@ public:
     TQueryExtent GetQueryExtent() const override;
 
 private:
+    // PlaceLabel with the copy's view sizes already measured.
+    void PlaceMeasuredLabel(CRText& copy, const TDrawMode& view, double w, double ht) const;
+
     mutable TNotedDrawingScale extentScale_;
 };

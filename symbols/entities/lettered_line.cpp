@@ -98,25 +98,53 @@ void CZBreakLine::PlaceLabel(CRText& copy, const TDrawMode& view, const TPositio
     copy.SetEndCorner(corner);
 }
 
+struct CZBreakLine::TPieceScratch {
+    TPieceScratch(const CZBreakLine& owner, const TDrawMode& view)
+        : text(owner.label), width(text.TextWidth(view)), height(text.TextHeight(view))
+    {
+        stroke.CopyAttributes(owner);
+    }
+    CRText text;
+    double width;
+    double height;
+    CLine along;
+    CLine stroke;
+};
+
 void CZBreakLine::DrawLetteredPiece(const TDrawMode& view, const TPosition2D& a, const TPosition2D& b) const
 {
-    CRText text(label);
-    PlaceLabel(text, view, a, b);
-    text.Draw(view);
+    TPieceScratch scratch(*this, view);
+    DrawPiece(view, a, b, scratch);
+}
+
+void CZBreakLine::DrawPiece(const TDrawMode& view, const TPosition2D& a, const TPosition2D& b,
+                            TPieceScratch& scratch) const
+{
+    // As PlaceLabel, with the sizes measured once for the draw; the text
+    // reads only its origin and end corner.
+    CRText& text = scratch.text;
+    TPosition2D origin, corner;
+    scratch.along.start = a;
+    scratch.along.end = b;
+    scratch.along.PlaceTextBox(view, scratch.width, scratch.height, 1, origin, corner);
+    text.SetOrigin(origin);
+    text.SetEndCorner(corner);
+    text.DrawMeasured(view, scratch.width, scratch.height);
     const double d = text.p1.DistanceTo(text.p4);
     const double g = (a.DistanceTo(b) - d) * 0.5;
     // A text longer than its piece leaves the piece without line: strokes
     // running outwards from its ends would cross the neighbouring texts.
     if (!(g > 0))
         return;
-    CLine before(a, b);
-    before.CopyAttributes(*this);
-    before.ExtendEnd(-(g + d), 2);
-    before.Draw(view);
-    CLine after(b, a);
-    after.CopyAttributes(*this);
-    after.ExtendEnd(-(g + d), 2);
-    after.Draw(view);
+    CLine& stroke = scratch.stroke;
+    stroke.start = a;
+    stroke.end = b;
+    stroke.ExtendEnd(-(g + d), 2);
+    stroke.Draw(view);
+    stroke.start = b;
+    stroke.end = a;
+    stroke.ExtendEnd(-(g + d), 2);
+    stroke.Draw(view);
 }
 
 std::optional<TBox2D> CZBreakLine::VisibleBox(const TDrawMode& view) const
@@ -140,11 +168,13 @@ std::optional<TBox2D> CZBreakLine::VisibleBox(const TDrawMode& view) const
 void CZBreakLine::DrawLetteredSegment(const TDrawMode& view, const TPosition2D& p, const TPosition2D& q,
                                       double spacing) const
 {
-    DrawSegment(view, p, q, spacing, VisibleBox(view));
+    TPieceScratch scratch(*this, view);
+    DrawSegment(view, p, q, spacing, VisibleBox(view), scratch);
 }
 
 void CZBreakLine::DrawSegment(const TDrawMode& view, const TPosition2D& p, const TPosition2D& q, double spacing,
-                              const std::optional<TBox2D>& visible, long long* budget) const
+                              const std::optional<TBox2D>& visible, TPieceScratch& scratch,
+                              long long* budget) const
 {
     const double step = spacing * view.drawingScale;
     const double angle = LineAngle(p, q);
@@ -165,7 +195,7 @@ void CZBreakLine::DrawSegment(const TDrawMode& view, const TPosition2D& p, const
                 break;
             if (budget)
                 --*budget;
-            DrawLetteredPiece(view, a, b);
+            DrawPiece(view, a, b, scratch);
         }
         a = b;
     }
@@ -184,9 +214,10 @@ void CZBreakLine::Draw(TDrawMode mode) const
     }
     const std::optional<TBox2D> visible = VisibleBox(mode);
     long long budget = kMaxLetteredPiecesPerDraw;
+    TPieceScratch scratch(*this, mode);
     for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
         try {
-            DrawSegment(mode, vertices[i], vertices[i + 1], labelSpacing, visible, &budget);
+            DrawSegment(mode, vertices[i], vertices[i + 1], labelSpacing, visible, scratch, &budget);
         } catch (const std::exception&) {
             // The segment stays as far as it was drawn; the next one follows.
         }

@@ -68,6 +68,10 @@ public:
     TQueryExtent GetQueryExtent() const override;
 
 private:
+    // What every piece of one draw shares: the label measured once for the
+    // view, and a text and two strokes placed anew for each piece.
+    struct TPieceScratch;
+    void DrawPiece(const TDrawMode& view, const TPosition2D& a, const TPosition2D& b, TPieceScratch& scratch) const;
     // The visible part of the view grown by a text's reach; none when the
     // canvas cannot tell (a recording canvas has no device area).
     std::optional<TBox2D> VisibleBox(const TDrawMode& view) const;
@@ -75,7 +79,8 @@ private:
     // a budget, each lettered piece takes one from it; once it is spent the
     // rest of the segment is drawn plain.
     void DrawSegment(const TDrawMode& view, const TPosition2D& p, const TPosition2D& q, double spacing,
-                     const std::optional<TBox2D>& visible, long long* budget = nullptr) const;
+                     const std::optional<TBox2D>& visible, TPieceScratch& scratch,
+                     long long* budget = nullptr) const;
 
     mutable TNotedDrawingScale extentScale_;
 };

@@ -187,6 +187,13 @@ void CTadiao::SetArrowType(int type)
 template <class T>
 void CTadiao::DrawMember(const T& member, const TDrawMode& mode) const
 {
+    // A member already dressed as the crane draws itself, keeping what it
+    // remembers (an arc's frame) from draw to draw.
+    if (member.brushColor == brushColor && member.brushStyle == brushStyle && member.penColor == penColor &&
+        member.penStyle == penStyle && member.penWidth == penWidth) {
+        member.Draw(mode);
+        return;
+    }
     T copy(member);
     copy.SetBrushColor(brushColor);
     copy.SetBrushStyle(brushStyle);

@@ -1,5 +1,5 @@
 // Rebars, stirrups and the portal frame keep the pieces they draw until
-// their record changes. Fields are written in place by transforms, grip
+// their record changes; a tower crane's members keep what they remember. Fields are written in place by transforms, grip
 // drags, dialogs and loads, so after each the drawing, the extents and the
 // hit tests must be a fresh copy's.
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "symbols/entities/portal_frame.h"
 #include "symbols/entities/rebar.h"
 #include "symbols/entities/rectangular_stirrup.h"
+#include "symbols/entities/tower_crane.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ std::vector<Kind> Kinds()
          [](CEntity& e) { static_cast<CRectangleGangjin&>(e).hookLength = 30.0; }},
         {"CMenjia", [] { return std::make_unique<CMenjia>(Box()); },
          [](CEntity& e) { static_cast<CMenjia&>(e).uprightRadius = 9.0; }},
+        {"CTadiao", [] { return std::make_unique<CTadiao>(TPosition2D(-20, 10), TPosition2D(120, 60), 3.0); },
+         [](CEntity& e) {
+             CArc& arc = static_cast<CTadiao&>(e).sweepArc;
+             arc.onArc = arc.onArc + TPosition2D(0.0, 30.0);
+         }},
     };
 }
 
@@ -135,4 +141,29 @@ TEST(RememberedPieces, CopyAnswersForItself)
         EXPECT_FALSE(Drawn(*copy) == original);
         EXPECT_TRUE(Drawn(*e) == original);
     }
+}
+
+// A crane draws its members in its own pen and brush, whatever the members
+// carry themselves.
+TEST(RememberedPieces, CraneMembersTakeTheCranesDress)
+{
+    CTadiao crane(TPosition2D(-20, 10), TPosition2D(120, 60), 3.0);
+    crane.penColor = 0x0000FF;
+    const std::unique_ptr<CEntity> dressed = crane.Clone();
+    auto& members = static_cast<CTadiao&>(*dressed);
+    for (CEntity* m : std::initializer_list<CEntity*>{&members.counterweight, &members.mast, &members.sweepArc,
+                                                       &members.radiusDimension}) {
+        m->penColor = crane.penColor;
+        m->penStyle = crane.penStyle;
+        m->penWidth = crane.penWidth;
+        m->brushColor = crane.brushColor;
+        m->brushStyle = crane.brushStyle;
+    }
+    const QImage asCrane = Drawn(crane);
+    EXPECT_TRUE(Drawn(*dressed) == asCrane);
+    // And the other way round: members dressed as the crane, then the crane
+    // changed in place, draw as a fresh copy of the changed crane.
+    members.penColor = 0x00FF00;
+    EXPECT_TRUE(Drawn(members) == Drawn(*members.Clone()));
+    EXPECT_FALSE(Drawn(members) == asCrane);
 }
