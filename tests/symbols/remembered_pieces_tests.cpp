@@ -1,4 +1,5 @@
-// Rebars, stirrups and the portal frame keep the pieces they draw until
+// Rebars, stirrups, the portal frame, double lines, wide arrows and scissor
+// braces keep the pieces they draw until
 // their record changes. Fields are written in place by transforms, grip
 // drags, dialogs and loads, so after each the drawing, the extents and the
 // hit tests must be a fresh copy's.
@@ -16,10 +17,13 @@
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "symbols/entities/circular_stirrup.h"
+#include "symbols/entities/double_line.h"
+#include "symbols/entities/double_line_arrow.h"
 #include "symbols/entities/l_stirrup.h"
 #include "symbols/entities/portal_frame.h"
 #include "symbols/entities/rebar.h"
 #include "symbols/entities/rectangular_stirrup.h"
+#include "symbols/entities/scissor_brace.h"
 
 namespace {
 
@@ -35,6 +39,18 @@ CRectangle Box()
     return CRectangle(TPosition2D(-120.0, 150.0), TPosition2D(110.0, -140.0));
 }
 
+// Filled, so that the kept fill rings are drawn too.
+template <class DoubleLine>
+std::unique_ptr<CEntity> FilledDoubleLine(bool closed)
+{
+    auto line = std::make_unique<DoubleLine>(std::vector<TPosition2D>{{-140, -30}, {-20, 90}, {130, 40}, {60, -120}});
+    line->width = 18.0;
+    line->closed = closed;
+    line->brushStyle = 0;
+    line->brushColor = 0x30C030;
+    return line;
+}
+
 std::vector<Kind> Kinds()
 {
     return {
@@ -48,6 +64,25 @@ std::vector<Kind> Kinds()
          [](CEntity& e) { static_cast<CRectangleGangjin&>(e).hookLength = 30.0; }},
         {"CMenjia", [] { return std::make_unique<CMenjia>(Box()); },
          [](CEntity& e) { static_cast<CMenjia&>(e).uprightRadius = 9.0; }},
+        {"CDBbreakLine", [] { return FilledDoubleLine<CDBbreakLine>(false); },
+         [](CEntity& e) { static_cast<CDBbreakLine&>(e).width = 30.0; }},
+        {"CDBbreakLine closed", [] { return FilledDoubleLine<CDBbreakLine>(true); },
+         [](CEntity& e) { static_cast<CDBbreakLine&>(e).closed = false; }},
+        {"CDBbreakLine caps", [] { return FilledDoubleLine<CDBbreakLine>(false); },
+         [](CEntity& e) { static_cast<CDBbreakLine&>(e).SetCaps(false, true); }},
+        {"CArrowDBLine", [] { return FilledDoubleLine<CArrowDBLine>(false); },
+         [](CEntity& e) { static_cast<CArrowDBLine&>(e).headLength = 30.0; }},
+        {"CArrowDBLine both heads",
+         [] {
+             auto arrow = FilledDoubleLine<CArrowDBLine>(false);
+             static_cast<CArrowDBLine&>(*arrow).arrowPosition = 2;
+             return arrow;
+         },
+         [](CEntity& e) { static_cast<CArrowDBLine&>(e).headClosed = false; }},
+        {"CArrowDBLine single line", [] { return FilledDoubleLine<CArrowDBLine>(false); },
+         [](CEntity& e) { static_cast<CArrowDBLine&>(e).singleLineArrow = true; }},
+        {"CJianDaoCheng", [] { return std::make_unique<CJianDaoCheng>(Box()); },
+         [](CEntity& e) { static_cast<CJianDaoCheng&>(e).braceHalfWidth = 6.0; }},
     };
 }
 
