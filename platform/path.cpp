@@ -138,6 +138,13 @@ void Path::Append(std::span<const QPointF> points, std::uint8_t rest)
 {
     if (points.empty())
         return;
+    // At most one growth per call, still doubling for paths built of many
+    // small calls.
+    const std::size_t need = points_.size() + points.size();
+    if (need > points_.capacity()) {
+        points_.reserve(std::max(need, 2 * points_.capacity()));
+        types_.reserve(std::max(need, 2 * types_.capacity()));
+    }
     const QPointF first = F(points[0]);
     if (newFigure_ || points_.empty()) {
         points_.push_back(first);
@@ -536,6 +543,7 @@ QPainterPath Path::ToQPainterPath() const { return ToQPainterPath(QTransform());
 QPainterPath Path::ToQPainterPath(const QTransform& matrix) const
 {
     QPainterPath path;
+    path.reserve(int(points_.size()) + 1);
     path.setFillRule(fillMode_ == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
     const bool identity = matrix.isIdentity();
     auto map = [&](size_t i) { return identity ? points_[i] : matrix.map(points_[i]); };
