@@ -1,5 +1,5 @@
-// Rebars, stirrups, the portal frame, double lines, wide arrows and scissor
-// braces keep the pieces they draw until
+// Rebars, stirrups, the portal frame, double lines, wide arrows, railways
+// and scissor braces keep the pieces they draw until
 // their record changes. Fields are written in place by transforms, grip
 // drags, dialogs and loads, so after each the drawing, the extents and the
 // hit tests must be a fresh copy's.
@@ -22,6 +22,7 @@
 #include "symbols/entities/l_stirrup.h"
 #include "symbols/entities/portal_frame.h"
 #include "symbols/entities/rebar.h"
+#include "symbols/entities/railway.h"
 #include "symbols/entities/rectangular_stirrup.h"
 #include "symbols/entities/scissor_brace.h"
 
@@ -32,6 +33,8 @@ struct Kind {
     std::function<std::unique_ptr<CEntity>()> make;
     // Writes the class's own size field.
     std::function<void(CEntity&)> ownField;
+    // The railway draws its strips with a pen of its own.
+    bool drawsWithItsPen = true;
 };
 
 CRectangle Box()
@@ -81,6 +84,8 @@ std::vector<Kind> Kinds()
          [](CEntity& e) { static_cast<CArrowDBLine&>(e).headClosed = false; }},
         {"CArrowDBLine single line", [] { return FilledDoubleLine<CArrowDBLine>(false); },
          [](CEntity& e) { static_cast<CArrowDBLine&>(e).singleLineArrow = true; }},
+        {"CTielu", [] { return FilledDoubleLine<CTielu>(false); },
+         [](CEntity& e) { static_cast<CTielu&>(e).width = 30.0; }, false},
         {"CJianDaoCheng", [] { return std::make_unique<CJianDaoCheng>(Box()); },
          [](CEntity& e) { static_cast<CJianDaoCheng&>(e).braceHalfWidth = 6.0; }},
     };
@@ -89,6 +94,7 @@ std::vector<Kind> Kinds()
 struct Change {
     const char* name;
     std::function<void(CEntity&, const Kind&)> apply;
+    bool penOnly = false;
 };
 
 std::vector<Change> Changes()
@@ -98,8 +104,8 @@ std::vector<Change> Changes()
         {"Mirror", [](CEntity& e, const Kind&) { e.Mirror(TPosition2D(10.0, 0.0), TPosition2D(10.0, 10.0)); }},
         {"Scale", [](CEntity& e, const Kind&) { e.Scale(TPosition2D(-3.0, 2.0), 0.6, 0.8); }},
         {"OwnField", [](CEntity& e, const Kind& kind) { kind.ownField(e); }},
-        {"PenColourField", [](CEntity& e, const Kind&) { e.penColor = 0x0000FF; }},
-        {"PenWidthField", [](CEntity& e, const Kind&) { e.penWidth = 5; }},
+        {"PenColourField", [](CEntity& e, const Kind&) { e.penColor = 0x0000FF; }, true},
+        {"PenWidthField", [](CEntity& e, const Kind&) { e.penWidth = 5; }, true},
         {"LoadOther",
          [](CEntity& e, const Kind&) {
              const std::unique_ptr<CEntity> other = e.Clone();
@@ -145,7 +151,8 @@ TEST(RememberedPieces, EveryChangeGivesAFreshCopysPixelsExtentsAndHits)
             const std::unique_ptr<CEntity> fresh = e->Clone();
             const QImage drawnAfter = Drawn(*e);
             EXPECT_TRUE(drawnAfter == Drawn(*fresh));
-            EXPECT_FALSE(drawnAfter == drawnBefore);
+            if (kind.drawsWithItsPen || !change.penOnly)
+                EXPECT_FALSE(drawnAfter == drawnBefore);
             EXPECT_EQ(e->GetQueryExtent(), fresh->GetQueryExtent());
             const TBox2D box = Extent(*e), freshBox = Extent(*fresh);
             EXPECT_EQ(box.minX, freshBox.minX);
