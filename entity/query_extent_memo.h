@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -108,4 +109,35 @@ public:
 private:
     TRecordKey key_;
     TOwnedEntityList pieces_;
+};
+
+// Any data derived from an entity's record alone, made on first use and
+// kept until the record changes. Copies start empty.
+template <typename T>
+class TRecordMemo {
+public:
+    TRecordMemo() = default;
+    TRecordMemo(const TRecordMemo&) {}
+    TRecordMemo& operator=(const TRecordMemo&)
+    {
+        key_.Forget();
+        value_.reset();
+        return *this;
+    }
+
+    template <typename Build>
+    const T& Get(const CEntity& entity, Build build)
+    {
+        QByteArray fresh;
+        if (key_.Matches(entity, [](platform::BinaryWriter&) {}, fresh))
+            return *value_;
+        value_ = std::make_unique<T>();
+        build(*value_);
+        key_.Keep(std::move(fresh));
+        return *value_;
+    }
+
+private:
+    TRecordKey key_;
+    std::unique_ptr<T> value_;
 };

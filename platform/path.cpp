@@ -140,13 +140,12 @@ void Path::Append(std::span<const QPointF> points, std::uint8_t rest)
 {
     if (points.empty())
         return;
-    // One growth per call rather than one per point: arcs come four points
-    // at a time into a fresh path.
-    const std::size_t needed = points_.size() + points.size();
-    if (needed > points_.capacity()) {
-        const std::size_t grown = std::max(needed, 2 * points_.capacity());
-        points_.reserve(grown);
-        types_.reserve(grown);
+    // At most one growth per call, still doubling for paths built of many
+    // small calls.
+    const std::size_t need = points_.size() + points.size();
+    if (need > points_.capacity()) {
+        points_.reserve(std::max(need, 2 * points_.capacity()));
+        types_.reserve(std::max(need, 2 * types_.capacity()));
     }
     const QPointF first = F(points[0]);
     if (newFigure_ || points_.empty()) {

@@ -34,29 +34,30 @@ void CopyPenAndBrush(CEntity& piece, const CEntity& from)
     piece.layer = from.layer;
 }
 
-void DrawChain(const CEntity& owner, std::vector<TPosition2D> points, const TDrawMode& mode)
-{
-    CBreakLine chain(std::move(points));
-    CopyPenAndBrush(chain, owner);
-    chain.Draw(mode);
-}
-
-void DrawSegment(const CEntity& owner, const TPosition2D& a, const TPosition2D& b, const TDrawMode& mode)
-{
-    CLine line(a, b);
-    CopyPenAndBrush(line, owner);
-    line.Draw(mode);
-}
-
-// Fills the ring without an outline, by the polygon's rules for brush style,
-// custom brush and draw kind. Only the fill is painted: a hidden outline
-// would still be stroked in the kinds whose pen overrides the entity's.
-void FillRing(const CEntity& owner, std::vector<TPosition2D> ring, const TDrawMode& mode)
+// A fill ring without an outline, by the polygon's rules for brush style,
+// custom brush and draw kind. Only its fill is ever painted: a hidden
+// outline would still be stroked in the kinds whose pen overrides the
+// entity's.
+CPolygon FillRing(const CEntity& owner, std::vector<TPosition2D> ring)
 {
     CPolygon polygon(std::move(ring));
     polygon.CopyAttributes(owner);
     polygon.HideOutline();
-    polygon.CPolygon::FillInterior(mode);
+    return polygon;
+}
+
+CBreakLine Chain(const CEntity& owner, std::vector<TPosition2D> points)
+{
+    CBreakLine chain(std::move(points));
+    CopyPenAndBrush(chain, owner);
+    return chain;
+}
+
+CLine Segment(const CEntity& owner, const TPosition2D& a, const TPosition2D& b)
+{
+    CLine line(a, b);
+    CopyPenAndBrush(line, owner);
+    return line;
 }
 
 // A side or the centre line as the operation asks it: a polygon when the
@@ -75,6 +76,59 @@ bool AskPiece(const std::vector<TPosition2D>& points, bool closed, Ask ask)
 }
 
 }  // namespace
+
+void TDoubleLineParts::Build(const CEntity& owner, const std::vector<TPosition2D>& centre, double width,
+                             bool closed, bool startCap, bool endCap)
+{
+    zeroWidth_ = geometry::FixedDecimalEqual(width, 0.0, 8);
+    std::vector<TPosition2D> right, left;
+    OffsetPolyline(centre, right, left, width, closed);
+    if (right.size() >= 2) {
+        std::vector<TPosition2D> band = right;
+        band.insert(band.end(), left.rbegin(), left.rend());
+        fills_.push_back(FillRing(owner, std::move(band)));
+        if (closed)
+            fills_.push_back(FillRing(owner, {right.front(), right.back(), left.back(), left.front()}));
+    }
+    if (zeroWidth_) {
+        if (centre.size() >= 2)
+            chains_.push_back(Chain(owner, centre));
+        return;
+    }
+    if (right.size() < 2)
+        return;
+    if (closed) {
+        // With two centre vertices the closing lines are the sides again:
+        // in the XOR kinds they would take both sides off the screen.
+        if (right.size() > 2) {
+            ends_.push_back(Segment(owner, right.front(), right.back()));
+            ends_.push_back(Segment(owner, left.front(), left.back()));
+        }
+    } else {
+        if (startCap)
+            ends_.push_back(Segment(owner, right.front(), left.front()));
+        if (endCap)
+            ends_.push_back(Segment(owner, right.back(), left.back()));
+    }
+    chains_.push_back(Chain(owner, std::move(right)));
+    chains_.push_back(Chain(owner, std::move(left)));
+}
+
+void TDoubleLineParts::Fill(const TDrawMode& mode) const
+{
+    for (const CPolygon& ring : fills_)
+        ring.CPolygon::FillInterior(mode);
+}
+
+void TDoubleLineParts::Draw(const TDrawMode& mode) const
+{
+    if (!zeroWidth_ && mode.drawKind != DrawXorHighlight)
+        Fill(mode);
+    for (const CBreakLine& chain : chains_)
+        chain.CBreakLine::Draw(mode);
+    for (const CLine& end : ends_)
+        end.CLine::Draw(mode);
+}
 
 static const EntityRegistrar registrar(EtDBbreakLine, &MakeDefaultEntity<CDBbreakLine>);
 
@@ -148,46 +202,25 @@ bool CDBbreakLine::HasZeroWidth() const
     return geometry::FixedDecimalEqual(width, 0.0, 8);
 }
 
+const TDoubleLineParts& CDBbreakLine::Parts() const
+{
+    return partsMemo_.Get(*this, [this](TDoubleLineParts& parts) {
+        parts.Build(*this, vertices, width, closed, startCap, endCap);
+    });
+}
+
 void CDBbreakLine::Draw(TDrawMode mode) const
 {
     if (HasZeroWidth()) {
         CBreakLine::Draw(mode);
         return;
     }
-    if (mode.drawKind != DrawXorHighlight)
-        FillInterior(mode);
-    std::vector<TPosition2D> right, left;
-    ComputeSides(right, left);
-    if (right.size() < 2)
-        return;
-    DrawChain(*this, right, mode);
-    DrawChain(*this, left, mode);
-    if (closed) {
-        // With two centre vertices the closing lines are the sides again:
-        // in the XOR kinds they would take both sides off the screen.
-        if (right.size() > 2) {
-            DrawSegment(*this, right.front(), right.back(), mode);
-            DrawSegment(*this, left.front(), left.back(), mode);
-        }
-        return;
-    }
-    if (startCap)
-        DrawSegment(*this, right.front(), left.front(), mode);
-    if (endCap)
-        DrawSegment(*this, right.back(), left.back(), mode);
+    Parts().Draw(mode);
 }
 
 void CDBbreakLine::FillInterior(const TDrawMode& mode) const
 {
-    std::vector<TPosition2D> right, left;
-    ComputeSides(right, left);
-    if (right.size() < 2)
-        return;
-    std::vector<TPosition2D> band = right;
-    band.insert(band.end(), left.rbegin(), left.rend());
-    FillRing(*this, std::move(band), mode);
-    if (closed)
-        FillRing(*this, {right.front(), right.back(), left.back(), left.front()}, mode);
+    Parts().Fill(mode);
 }
 
 void CDBbreakLine::DrawGrips(TDrawMode mode) const

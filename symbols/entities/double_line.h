@@ -4,6 +4,7 @@
 // width are stored; both sides are worked out again (OffsetPolyline) by every
 // operation that needs them, and each operation runs the polyline or polygon
 // operation on the centre line or on a temporary polyline built from a side.
+// Drawing alone keeps what it draws until the record changes.
 //
 // The right side lies width / 2 to the right of the direction of travel, the
 // left side is its reflection through each centre vertex; a negative width
@@ -24,7 +25,28 @@
 #include <memory>
 #include <vector>
 
-#include "entity/polyline.h"
+#include "entity/line.h"
+#include "entity/polygon.h"
+#include "entity/query_extent_memo.h"
+
+// What a double line draws, worked out once from its centre line: the fill
+// rings, both sides as chains and the closing lines or caps, each carrying
+// the attributes the drawing gives it. Width 0 keeps only the centre line.
+class TDoubleLineParts {
+public:
+    // `owner` lends its pen, brush and (for the fill) every attribute.
+    void Build(const CEntity& owner, const std::vector<TPosition2D>& centre, double width, bool closed,
+               bool startCap, bool endCap);
+    // Fill (unless XOR highlight), then the lines; as the double line draws.
+    void Draw(const TDrawMode& mode) const;
+    void Fill(const TDrawMode& mode) const;
+
+private:
+    bool zeroWidth_ = false;
+    std::vector<CPolygon> fills_;
+    std::vector<CBreakLine> chains_;
+    std::vector<CLine> ends_;
+};
 
 class CDBbreakLine : public CBreakLine {
 public:
@@ -98,4 +120,9 @@ public:
                                                  const TPosition2D& tangent2, const TPosition2D& onArc) override;
     void Save(platform::BinaryWriter& out) const override;
     void Load(platform::BinaryReader& in) override;
+
+private:
+    // Remembered for drawing until the record changes; copies start empty.
+    const TDoubleLineParts& Parts() const;
+    mutable TRecordMemo<TDoubleLineParts> partsMemo_;
 };

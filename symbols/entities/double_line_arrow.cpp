@@ -177,39 +177,47 @@ CArrowDBLine::THeadOutline CArrowDBLine::EndHeadOutline(const CLine& segment) co
     return HeadOutline(segment, false);
 }
 
-void CArrowDBLine::DrawHead(const THeadOutline& outline, const TDrawMode& mode) const
+std::optional<CArrowDBLine::THeadParts> CArrowDBLine::HeadParts(const THeadOutline& outline) const
 {
     if (!AllFinite(outline))
-        return;
+        return std::nullopt;
+    THeadParts head;
     if (headClosed) {
-        CPolygon head(std::vector<TPosition2D>(outline.begin(), outline.end()));
-        head.CopyAttributes(*this);
+        CPolygon fill(std::vector<TPosition2D>(outline.begin(), outline.end()));
+        fill.CopyAttributes(*this);
         if (!headFilled)
-            head.ClearFill();
-        head.HideOutline();
-        head.CPolygon::FillInterior(mode);
+            fill.ClearFill();
+        fill.HideOutline();
+        head.fill = std::move(fill);
         // The base stays open between P3 and P4, where the shaft joins.
-        CBreakLine rim(std::vector<TPosition2D>(outline.begin(), outline.end()));
-        CopyPen(rim, *this);
-        rim.Draw(mode);
-        return;
+        head.line.vertices.assign(outline.begin(), outline.end());
+    } else {
+        head.line.vertices = {outline[1], outline[2], outline[3]};
     }
-    CBreakLine barbs({outline[1], outline[2], outline[3]});
-    CopyPen(barbs, *this);
-    barbs.Draw(mode);
+    CopyPen(head.line, *this);
+    return head;
+}
+
+void CArrowDBLine::THeadParts::Draw(const TDrawMode& mode) const
+{
+    if (fill)
+        fill->CPolygon::FillInterior(mode);
+    line.CBreakLine::Draw(mode);
 }
 
 void CArrowDBLine::DrawStartHead(const CLine& firstSegment, const TDrawMode& mode) const
 {
-    DrawHead(StartHeadOutline(firstSegment), mode);
+    if (const std::optional<THeadParts> head = HeadParts(StartHeadOutline(firstSegment)))
+        head->Draw(mode);
 }
 
 void CArrowDBLine::DrawEndHead(const CLine& lastSegment, const TDrawMode& mode) const
 {
-    DrawHead(EndHeadOutline(lastSegment), mode);
+    if (const std::optional<THeadParts> head = HeadParts(EndHeadOutline(lastSegment)))
+        head->Draw(mode);
 }
 
-void CArrowDBLine::Draw(TDrawMode mode) const
+void CArrowDBLine::BuildParts(TArrowParts& parts) const
 {
     const std::vector<CLine> segments = ToSegments();
     if (segments.empty())
@@ -221,22 +229,28 @@ void CArrowDBLine::Draw(TDrawMode mode) const
     // Each end is moved along its own segment as it stands, so on a single
     // segment the two cuts do not depend on each other.
     if (atStart) {
-        DrawStartHead(segments.front(), mode);
+        if (std::optional<THeadParts> head = HeadParts(StartHeadOutline(segments.front())))
+            parts.heads.push_back(std::move(*head));
         CLine first = segments.front();
         first.ExtendEnd(-cut, 1);
         shaft.front() = first.start;
     }
     if (atEnd) {
-        DrawEndHead(segments.back(), mode);
+        if (std::optional<THeadParts> head = HeadParts(EndHeadOutline(segments.back())))
+            parts.heads.push_back(std::move(*head));
         CLine last = segments.back();
         last.ExtendEnd(-cut, 2);
         shaft.back() = last.end;
     }
-    CDBbreakLine body;
-    body.CDBbreakLine::CopyFrom(*this);
-    body.width = DrawnWidth();
-    body.vertices = std::move(shaft);
-    body.CDBbreakLine::Draw(mode);
+    parts.shaft.Build(*this, shaft, DrawnWidth(), closed, startCap, endCap);
+}
+
+void CArrowDBLine::Draw(TDrawMode mode) const
+{
+    const TArrowParts& parts = partsMemo_.Get(*this, [this](TArrowParts& p) { BuildParts(p); });
+    for (const THeadParts& head : parts.heads)
+        head.Draw(mode);
+    parts.shaft.Draw(mode);
 }
 
 void CArrowDBLine::GetExtent(TBox2D& box) const

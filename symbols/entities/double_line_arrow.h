@@ -7,8 +7,8 @@
 // Drawing works out the drawn width w (0 for a single-line arrow) and the
 // head length L the shaft gives up at each headed end: headLength for a
 // closed head; for an open head only as far as the sides meet the barbs.
-// Heads are drawn first, then the shortened shaft as a temporary double
-// line.
+// Heads are drawn first, then the shortened shaft as a double line; what
+// is drawn is kept until the record changes.
 //
 // Record: int32 marker -1, the double-line record (its own marker and older
 // layouts), int32 arrowPosition, double headAngle, double headLength, then
@@ -18,6 +18,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "symbols/entities/double_line.h"
@@ -72,6 +73,22 @@ public:
     void Load(platform::BinaryReader& in) override;
 
 private:
+    // A head as drawn: the closed head's fill, then its rim or the barbs.
+    struct THeadParts {
+        std::optional<CPolygon> fill;
+        CBreakLine line;
+        void Draw(const TDrawMode& mode) const;
+    };
+    // Heads in drawing order, then the shortened shaft.
+    struct TArrowParts {
+        std::vector<THeadParts> heads;
+        TDoubleLineParts shaft;
+    };
+
     THeadOutline HeadOutline(const CLine& segment, bool atStart) const;
-    void DrawHead(const THeadOutline& outline, const TDrawMode& mode) const;
+    // Nothing for a head with a point at infinity.
+    std::optional<THeadParts> HeadParts(const THeadOutline& outline) const;
+    void BuildParts(TArrowParts& parts) const;
+    // Kept until the record changes; copies start empty.
+    mutable TRecordMemo<TArrowParts> partsMemo_;
 };

@@ -197,6 +197,9 @@ void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, cons
         }
     }
 
+    // One polygon for every strip: only its corners and colour change.
+    CPolygon strip;
+    strip.brushStyle = 0;
     auto drawStrip = [&](std::int64_t k) {
         const TPosition2D a = k == 0 ? s1.start : PolarPoint(s1.start, double(k) * step, angle);
         const TPosition2D b = k == 0 ? s2.start : PolarPoint(s2.start, double(k) * step, angle);
@@ -205,9 +208,8 @@ void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, cons
         const TPosition2D corners[4] = {a, a2, b2, b};
         if (OutOfView(view, corners))
             return;
-        CPolygon strip({a, a2, b2, b});
+        strip.vertices.assign(std::begin(corners), std::end(corners));
         strip.brushColor = (black != (k % 2 == 1)) ? kStripBlack : kStripWhite;
-        strip.brushStyle = 0;
         strip.Draw(mode);
     };
     for (std::int64_t k = first; k <= through; ++k)
@@ -226,15 +228,24 @@ void CTielu::DrawSegmentStrip(const CLine& s1, const CLine& s2, bool& black, con
     DrawStrips(s1, s2, StripStep(segmentLength), black, mode, StripView(mode, penWidth));
 }
 
+const CTielu::TRailSides& CTielu::Sides() const
+{
+    return sidesMemo_.Get(*this, [this](TRailSides& sides) {
+        std::vector<TPosition2D> right;
+        std::vector<TPosition2D> left;
+        OffsetPolyline(vertices, right, left, width, closed);
+        sides.side1 = CBreakLine(right).ToSegments();
+        sides.side2 = CBreakLine(left).ToSegments();
+    });
+}
+
 void CTielu::Draw(TDrawMode mode) const
 {
-    std::vector<TPosition2D> right;
-    std::vector<TPosition2D> left;
-    OffsetPolyline(vertices, right, left, width, closed);
     if (vertices.size() < 2)
         return;
-    const std::vector<CLine> side1 = CBreakLine(right).ToSegments();
-    const std::vector<CLine> side2 = CBreakLine(left).ToSegments();
+    const TRailSides& sides = Sides();
+    const std::vector<CLine>& side1 = sides.side1;
+    const std::vector<CLine>& side2 = sides.side2;
     double step = StripStep(segmentLength);
     // Strips thinner than a device pixel cannot be told apart: they are
     // drawn a pixel long, so a view far out draws about one per pixel.

@@ -8,9 +8,10 @@
 // Any negative marker is read as -1; 0 or more is refused.
 #pragma once
 
-#include "symbols/entities/double_line.h"
+#include <vector>
 
-class CLine;
+#include "entity/line.h"
+#include "symbols/entities/double_line.h"
 
 class CTielu : public CDBbreakLine {
 public:
@@ -39,6 +40,15 @@ public:
     TQueryExtent GetQueryExtent() const override;
     void Save(platform::BinaryWriter& out) const override;
     void Load(platform::BinaryReader& in) override;
+
+private:
+    // The side segments the strips run between, kept until the record
+    // changes; copies start empty.
+    struct TRailSides {
+        std::vector<CLine> side1, side2;
+    };
+    const TRailSides& Sides() const;
+    mutable TRecordMemo<TRailSides> sidesMemo_;
 };
 
 // Strips keep their length on any track; a draw only visits the strips near

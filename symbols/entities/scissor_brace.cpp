@@ -92,8 +92,14 @@ void CJianDaoCheng::Draw(TDrawMode mode) const
 {
     if (!mode.GetCanvas())
         return;
-    Bar(0).Draw(mode);
-    Bar(1).Draw(mode);
+    const std::array<TDoubleLineParts, 2>& bars = barsMemo_.Get(*this, [this](std::array<TDoubleLineParts, 2>& out) {
+        for (int which = 0; which < 2; ++which) {
+            const CDBbreakLine bar = Bar(which);
+            out[std::size_t(which)].Build(bar, bar.vertices, bar.width, bar.closed, bar.startCap, bar.endCap);
+        }
+    });
+    bars[0].Draw(mode);
+    bars[1].Draw(mode);
 }
 
 bool CJianDaoCheng::HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const

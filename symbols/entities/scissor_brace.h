@@ -8,11 +8,11 @@
 // braceHalfWidth (double).
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "entity/rectangle.h"
-
-class CDBbreakLine;
+#include "symbols/entities/double_line.h"
 
 class CJianDaoCheng : public CRectangle {
 public:
@@ -50,4 +50,8 @@ public:
     void Load(platform::BinaryReader& in) override;
     // The corners, the drawn bars and the bars the hit test looks at.
     TQueryExtent GetQueryExtent() const override;
+
+private:
+    // What the bars draw, kept until the record changes; copies start empty.
+    mutable TRecordMemo<std::array<TDoubleLineParts, 2>> barsMemo_;
 };

@@ -1,7 +1,8 @@
-// Rebars, stirrups and the portal frame keep the pieces they draw until
-// their record changes; a tower crane's members keep what they remember. Fields are written in place by transforms, grip
-// drags, dialogs and loads, so after each the drawing, the extents and the
-// hit tests must be a fresh copy's.
+// Rebars, stirrups, the portal frame, double lines, wide arrows, railways
+// and scissor braces keep the pieces they draw until their record changes;
+// a tower crane's members keep what they remember. Fields are written in
+// place by transforms, grip drags, dialogs and loads, so after each the
+// drawing, the extents and the hit tests must be a fresh copy's.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -16,10 +17,14 @@
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "symbols/entities/circular_stirrup.h"
+#include "symbols/entities/double_line.h"
+#include "symbols/entities/double_line_arrow.h"
 #include "symbols/entities/l_stirrup.h"
 #include "symbols/entities/portal_frame.h"
 #include "symbols/entities/rebar.h"
+#include "symbols/entities/railway.h"
 #include "symbols/entities/rectangular_stirrup.h"
+#include "symbols/entities/scissor_brace.h"
 #include "symbols/entities/tower_crane.h"
 
 namespace {
@@ -29,11 +34,25 @@ struct Kind {
     std::function<std::unique_ptr<CEntity>()> make;
     // Writes the class's own size field.
     std::function<void(CEntity&)> ownField;
+    // The railway draws its strips with a pen of its own.
+    bool drawsWithItsPen = true;
 };
 
 CRectangle Box()
 {
     return CRectangle(TPosition2D(-120.0, 150.0), TPosition2D(110.0, -140.0));
+}
+
+// Filled, so that the kept fill rings are drawn too.
+template <class DoubleLine>
+std::unique_ptr<CEntity> FilledDoubleLine(bool closed)
+{
+    auto line = std::make_unique<DoubleLine>(std::vector<TPosition2D>{{-140, -30}, {-20, 90}, {130, 40}, {60, -120}});
+    line->width = 18.0;
+    line->closed = closed;
+    line->brushStyle = 0;
+    line->brushColor = 0x30C030;
+    return line;
 }
 
 std::vector<Kind> Kinds()
@@ -54,12 +73,34 @@ std::vector<Kind> Kinds()
              CArc& arc = static_cast<CTadiao&>(e).sweepArc;
              arc.onArc = arc.onArc + TPosition2D(0.0, 30.0);
          }},
+        {"CDBbreakLine", [] { return FilledDoubleLine<CDBbreakLine>(false); },
+         [](CEntity& e) { static_cast<CDBbreakLine&>(e).width = 30.0; }},
+        {"CDBbreakLine closed", [] { return FilledDoubleLine<CDBbreakLine>(true); },
+         [](CEntity& e) { static_cast<CDBbreakLine&>(e).closed = false; }},
+        {"CDBbreakLine caps", [] { return FilledDoubleLine<CDBbreakLine>(false); },
+         [](CEntity& e) { static_cast<CDBbreakLine&>(e).SetCaps(false, true); }},
+        {"CArrowDBLine", [] { return FilledDoubleLine<CArrowDBLine>(false); },
+         [](CEntity& e) { static_cast<CArrowDBLine&>(e).headLength = 30.0; }},
+        {"CArrowDBLine both heads",
+         [] {
+             auto arrow = FilledDoubleLine<CArrowDBLine>(false);
+             static_cast<CArrowDBLine&>(*arrow).arrowPosition = 2;
+             return arrow;
+         },
+         [](CEntity& e) { static_cast<CArrowDBLine&>(e).headClosed = false; }},
+        {"CArrowDBLine single line", [] { return FilledDoubleLine<CArrowDBLine>(false); },
+         [](CEntity& e) { static_cast<CArrowDBLine&>(e).singleLineArrow = true; }},
+        {"CTielu", [] { return FilledDoubleLine<CTielu>(false); },
+         [](CEntity& e) { static_cast<CTielu&>(e).width = 30.0; }, false},
+        {"CJianDaoCheng", [] { return std::make_unique<CJianDaoCheng>(Box()); },
+         [](CEntity& e) { static_cast<CJianDaoCheng&>(e).braceHalfWidth = 6.0; }},
     };
 }
 
 struct Change {
     const char* name;
     std::function<void(CEntity&, const Kind&)> apply;
+    bool penOnly = false;
 };
 
 std::vector<Change> Changes()
@@ -69,8 +110,8 @@ std::vector<Change> Changes()
         {"Mirror", [](CEntity& e, const Kind&) { e.Mirror(TPosition2D(10.0, 0.0), TPosition2D(10.0, 10.0)); }},
         {"Scale", [](CEntity& e, const Kind&) { e.Scale(TPosition2D(-3.0, 2.0), 0.6, 0.8); }},
         {"OwnField", [](CEntity& e, const Kind& kind) { kind.ownField(e); }},
-        {"PenColourField", [](CEntity& e, const Kind&) { e.penColor = 0x0000FF; }},
-        {"PenWidthField", [](CEntity& e, const Kind&) { e.penWidth = 5; }},
+        {"PenColourField", [](CEntity& e, const Kind&) { e.penColor = 0x0000FF; }, true},
+        {"PenWidthField", [](CEntity& e, const Kind&) { e.penWidth = 5; }, true},
         {"LoadOther",
          [](CEntity& e, const Kind&) {
              const std::unique_ptr<CEntity> other = e.Clone();
@@ -116,7 +157,8 @@ TEST(RememberedPieces, EveryChangeGivesAFreshCopysPixelsExtentsAndHits)
             const std::unique_ptr<CEntity> fresh = e->Clone();
             const QImage drawnAfter = Drawn(*e);
             EXPECT_TRUE(drawnAfter == Drawn(*fresh));
-            EXPECT_FALSE(drawnAfter == drawnBefore);
+            if (kind.drawsWithItsPen || !change.penOnly)
+                EXPECT_FALSE(drawnAfter == drawnBefore);
             EXPECT_EQ(e->GetQueryExtent(), fresh->GetQueryExtent());
             const TBox2D box = Extent(*e), freshBox = Extent(*fresh);
             EXPECT_EQ(box.minX, freshBox.minX);
