@@ -305,6 +305,26 @@ struct TSpatialIndex::Impl {
         hit = NarrowTree(hitValues.begin(), hitValues.end());
     }
 
+    // Appends the keys of the narrow tree's entries whose own reach (base +
+    // pixels x perPixel, drawing units) meets the box: by what they draw,
+    // or for hits only by where they are hit.
+    [[gnu::noinline]] void NarrowKeys(const TBox2D& b, double size, double base, double perPixel, bool hitsOnly,
+                                      std::vector<std::int64_t>& keys) const
+    {
+        const double widest = base + (hitsOnly ? hitWidestPixels : drawnWidestPixels) * perPixel;
+        const BoostBox query(BoostPoint(b.minX - widest, b.minY - widest), BoostPoint(b.maxX + widest, b.maxY + widest));
+        (hitsOnly ? hit : drawn)
+            .query(bgi::intersects(query), boost::make_function_output_iterator([&](const NarrowValue& v) {
+                       const double pixels = size < v.second.nearBelow ? v.second.nearPixels : v.second.pixels;
+                       const double reach = base + pixels * perPixel;
+                       const BoostBox& e = v.first;
+                       if (e.min_corner().get<0>() > b.maxX + reach || e.max_corner().get<0>() < b.minX - reach ||
+                           e.min_corner().get<1>() > b.maxY + reach || e.max_corner().get<1>() < b.minY - reach)
+                           return;
+                       keys.push_back(v.second.key);
+                   }));
+    }
+
     double BandReach(int band) const { return band < kBands - 1 ? kBandPixels[band] : widestPixels; }
 };
 
@@ -585,21 +605,9 @@ void TSpatialIndex::QueryPositions(const TBox2D& box, double pixelSize, double e
                    }));
     }
     // Entities hit within a narrower box: picks and snaps take them by it.
-    const NarrowTree& narrow = hitsOnly ? d.hit : d.drawn;
-    if (!narrow.empty()) {
-        const double baseReach = std::fabs(extraPixels) * size + std::fabs(slack);
-        const double pixelReach = std::fabs(pixelScale) * size;
-        narrow.query(bgi::intersects(grown(hitsOnly ? d.hitWidestPixels : d.drawnWidestPixels)),
-                     boost::make_function_output_iterator([&](const NarrowValue& v) {
-                         const double pixels = size < v.second.nearBelow ? v.second.nearPixels : v.second.pixels;
-                         const double reach = baseReach + pixels * pixelReach;
-                         const BoostBox& e = v.first;
-                         if (e.min_corner().get<0>() > b.maxX + reach || e.max_corner().get<0>() < b.minX - reach ||
-                             e.min_corner().get<1>() > b.maxY + reach || e.max_corner().get<1>() < b.minY - reach)
-                             return;
-                         keys.push_back(v.second.key);
-                     }));
-    }
+    if (!(hitsOnly ? d.hit : d.drawn).empty())
+        d.NarrowKeys(b, size, std::fabs(extraPixels) * size + std::fabs(slack), std::fabs(pixelScale) * size,
+                     hitsOnly, keys);
     const std::size_t near = keys.size();
     if (farOut)
         d.far.query(bgi::intersects(farQuery), boost::make_function_output_iterator([&keys, size](const FarValue& v) {
