@@ -39,6 +39,21 @@ struct FarPayload {
 using FarValue = std::pair<BoostBox, FarPayload>;
 using FarTree = bgi::rtree<FarValue, bgi::quadratic<16>>;
 
+// Entities hit within a narrower box than they draw are filed in trees of
+// their own, one by each box, with their own reach in pixels.
+struct NarrowPayload {
+    std::int64_t key = 0;
+    CEntity* entity = nullptr;
+    double pixels = 0.0;
+    // A near reach as TQueryExtent's, none when nearBelow is 0.
+    double nearPixels = 0.0;
+    double nearBelow = 0.0;
+    bool operator==(const NarrowPayload&) const = default;
+};
+
+using NarrowValue = std::pair<BoostBox, NarrowPayload>;
+using NarrowTree = bgi::rtree<NarrowValue, bgi::quadratic<16>>;
+
 // Bands by the pixels an entity reaches beyond its box: most entities (thin
 // pens) share the first, each queried with its bound; the last keeps the
 // widest it has seen.
@@ -130,6 +145,8 @@ struct TSpatialIndex::Impl {
         std::int64_t key = 0;
         TQueryExtent extent;
         int band = -1;
+        // Filed in the narrow trees (hits within a narrower box).
+        bool narrow = false;
     };
 
     std::vector<Entry> entries;
@@ -140,6 +157,15 @@ struct TSpatialIndex::Impl {
         TQueryExtent hits;
     };
     std::map<std::int64_t, Unbounded> unbounded;
+    // Entities hit within a narrower box than they draw: by what they draw
+    // (queries of the view) and by where they are hit (picks and snaps);
+    // the key's hit extent as filed. Reaches only grow until the next
+    // packing.
+    NarrowTree drawn;
+    NarrowTree hit;
+    std::map<std::int64_t, TQueryExtent> narrowHits;
+    double drawnWidestPixels = 0.0;
+    double hitWidestPixels = 0.0;
     double widestPixels = 0.0;  // of the last band
     // Entities with a wider reach far out; the key's entry holds the pixel
     // size from which it applies. Bounds only grow until the next packing.
@@ -151,10 +177,51 @@ struct TSpatialIndex::Impl {
     double drawingScale = 1.0;
     bool built = false;
 
-    void Place(const Entry& e)
+    // The hit extent of an entity to be filed in the narrow trees; false
+    // when it is filed as usual (no narrower hits, or ones it cannot trust).
+    static bool NarrowHits(const Entry& e, TQueryExtent& hits)
+    {
+        if (e.band < 0 || !e.entity || !e.entity->HitsNarrowerThanDrawn())
+            return false;
+        hits = MeasureHits(*e.entity);
+        const TBox2D& in = hits.box;
+        const TBox2D& out = e.extent.box;
+        return hits.bounded && !(hits.nearBelow > 0.0) && hits.pixels <= BandPixels(e.extent) && in.minX >= out.minX &&
+               in.minY >= out.minY && in.maxX <= out.maxX && in.maxY <= out.maxY;
+    }
+
+    static NarrowValue DrawnOf(const Entry& e)
+    {
+        const bool far = HasFar(e.extent);
+        return NarrowValue(ToBoost(e.extent.box), NarrowPayload{e.key, e.entity, e.extent.pixels,
+                                                                far ? e.extent.nearPixels : 0.0,
+                                                                far ? e.extent.nearBelow : 0.0});
+    }
+
+    static NarrowValue HitOf(const Entry& e, const TQueryExtent& hits)
+    {
+        return NarrowValue(ToBoost(hits.box), NarrowPayload{e.key, e.entity, hits.pixels});
+    }
+
+    void NoteNarrow(const Entry& e, const TQueryExtent& hits)
+    {
+        narrowHits[e.key] = hits;
+        drawnWidestPixels = std::max(drawnWidestPixels, e.extent.pixels);
+        hitWidestPixels = std::max(hitWidestPixels, hits.pixels);
+    }
+
+    void Place(Entry& e)
     {
         if (e.band < 0) {
             unbounded.emplace(e.key, Unbounded{e.entity, e.entity ? MeasureHits(*e.entity) : TQueryExtent{}});
+            return;
+        }
+        TQueryExtent hits;
+        e.narrow = NarrowHits(e, hits);
+        if (e.narrow) {
+            drawn.insert(DrawnOf(e));
+            hit.insert(HitOf(e, hits));
+            NoteNarrow(e, hits);
             return;
         }
         trees[e.band].insert(Value(ToBoost(e.extent.box), Payload{e.key, e.entity}));
@@ -170,6 +237,15 @@ struct TSpatialIndex::Impl {
     {
         if (e.band < 0) {
             unbounded.erase(e.key);
+            return;
+        }
+        if (e.narrow) {
+            const auto it = narrowHits.find(e.key);
+            drawn.remove(DrawnOf(e));
+            if (it != narrowHits.end()) {
+                hit.remove(HitOf(e, it->second));
+                narrowHits.erase(it);
+            }
             return;
         }
         trees[e.band].remove(Value(ToBoost(e.extent.box), Payload{e.key, e.entity}));
@@ -193,13 +269,25 @@ struct TSpatialIndex::Impl {
     {
         std::array<std::vector<Value>, kBands> values;
         std::vector<FarValue> farValues;
+        std::vector<NarrowValue> drawnValues, hitValues;
         unbounded.clear();
+        narrowHits.clear();
         widestPixels = 0.0;
         farWidestPixels = 0.0;
         farFrom = std::numeric_limits<double>::infinity();
-        for (const Entry& e : entries) {
+        drawnWidestPixels = 0.0;
+        hitWidestPixels = 0.0;
+        for (Entry& e : entries) {
             if (e.band < 0) {
                 unbounded.emplace(e.key, Unbounded{e.entity, e.entity ? MeasureHits(*e.entity) : TQueryExtent{}});
+                continue;
+            }
+            TQueryExtent hits;
+            e.narrow = NarrowHits(e, hits);
+            if (e.narrow) {
+                drawnValues.push_back(DrawnOf(e));
+                hitValues.push_back(HitOf(e, hits));
+                NoteNarrow(e, hits);
                 continue;
             }
             values[e.band].emplace_back(ToBoost(e.extent.box), Payload{e.key, e.entity});
@@ -213,6 +301,28 @@ struct TSpatialIndex::Impl {
         for (int b = 0; b < kBands; ++b)
             trees[b] = Tree(values[b].begin(), values[b].end());
         far = FarTree(farValues.begin(), farValues.end());
+        drawn = NarrowTree(drawnValues.begin(), drawnValues.end());
+        hit = NarrowTree(hitValues.begin(), hitValues.end());
+    }
+
+    // Appends the keys of the narrow tree's entries whose own reach (base +
+    // pixels x perPixel, drawing units) meets the box: by what they draw,
+    // or for hits only by where they are hit.
+    [[gnu::noinline]] void NarrowKeys(const TBox2D& b, double size, double base, double perPixel, bool hitsOnly,
+                                      std::vector<std::int64_t>& keys) const
+    {
+        const double widest = base + (hitsOnly ? hitWidestPixels : drawnWidestPixels) * perPixel;
+        const BoostBox query(BoostPoint(b.minX - widest, b.minY - widest), BoostPoint(b.maxX + widest, b.maxY + widest));
+        (hitsOnly ? hit : drawn)
+            .query(bgi::intersects(query), boost::make_function_output_iterator([&](const NarrowValue& v) {
+                       const double pixels = size < v.second.nearBelow ? v.second.nearPixels : v.second.pixels;
+                       const double reach = base + pixels * perPixel;
+                       const BoostBox& e = v.first;
+                       if (e.min_corner().get<0>() > b.maxX + reach || e.max_corner().get<0>() < b.minX - reach ||
+                           e.min_corner().get<1>() > b.maxY + reach || e.max_corner().get<1>() < b.minY - reach)
+                           return;
+                       keys.push_back(v.second.key);
+                   }));
     }
 
     double BandReach(int band) const { return band < kBands - 1 ? kBandPixels[band] : widestPixels; }
@@ -237,6 +347,9 @@ void TSpatialIndex::Invalidate()
         t.clear();
     d.far.clear();
     d.unbounded.clear();
+    d.drawn.clear();
+    d.hit.clear();
+    d.narrowHits.clear();
 }
 
 std::size_t TSpatialIndex::Size() const
@@ -293,6 +406,8 @@ std::size_t TSpatialIndex::Refresh(TOwnedEntitySpan list, double drawingScale)
         if (!(q == e.extent))
             changed.emplace_back(i, q);
         else if (e.band < 0 && !(MeasureHits(*e.entity) == d.unbounded[e.key].hits))
+            changed.emplace_back(i, q);
+        else if (e.narrow && !(MeasureHits(*e.entity) == d.narrowHits[e.key]))
             changed.emplace_back(i, q);
     }
     // Many changes (a move of everything): packing anew beats one by one.
@@ -469,6 +584,8 @@ void TSpatialIndex::QueryPositions(const TBox2D& box, double pixelSize, double e
             if (!d.trees[band].empty() && !bg::covered_by(d.trees[band].bounds(), queries[band]))
                 everything = false;
         }
+        if (!d.drawn.empty() && !bg::covered_by(d.drawn.bounds(), grown(d.drawnWidestPixels)))
+            everything = false;
         if (farOut)
             farQuery = grown(d.farWidestPixels);
     }
@@ -487,6 +604,10 @@ void TSpatialIndex::QueryPositions(const TBox2D& box, double pixelSize, double e
                        keys.push_back(v.second.key);
                    }));
     }
+    // Entities hit within a narrower box: picks and snaps take them by it.
+    if (!(hitsOnly ? d.hit : d.drawn).empty())
+        d.NarrowKeys(b, size, std::fabs(extraPixels) * size + std::fabs(slack), std::fabs(pixelScale) * size,
+                     hitsOnly, keys);
     const std::size_t near = keys.size();
     if (farOut)
         d.far.query(bgi::intersects(farQuery), boost::make_function_output_iterator([&keys, size](const FarValue& v) {

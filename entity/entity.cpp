@@ -264,6 +264,11 @@ TQueryExtent CEntity::GetHitQueryExtent() const
     return GetQueryExtent();
 }
 
+bool CEntity::HitsNarrowerThanDrawn() const
+{
+    return false;
+}
+
 TQueryExtent QueryExtentOfExtent(const CEntity& entity)
 {
     const double nan = std::nan("");

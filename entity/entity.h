@@ -254,6 +254,10 @@ public:
     // Where the entity can be hit, grip-dragged or snapped: the query
     // extent, unless its drawing reaches further than its hits.
     virtual TQueryExtent GetHitQueryExtent() const;
+    // True for a class whose hit extent is a narrower box within its query
+    // extent (a label drawn but not hit): an index asks GetHitQueryExtent
+    // for those only.
+    virtual bool HitsNarrowerThanDrawn() const;
 };
 
 // The extent as a query extent: bounded only when GetExtent gives a box of

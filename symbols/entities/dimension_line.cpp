@@ -495,7 +495,7 @@ void CArrowLine::NoteLabelView(const TDrawMode& view) const
     extentUnitText_ = view.unitText;
 }
 
-TQueryExtent CArrowLine::FreshQueryExtent() const
+TQueryExtent CArrowLine::LineQueryExtent() const
 {
     TQueryExtent q = CEntity::GetQueryExtent();
     if (!q.bounded)
@@ -515,6 +515,27 @@ TQueryExtent CArrowLine::FreshQueryExtent() const
         reach = std::max(reach, std::fabs(v));
     GrowAround(box, start, reach);
     GrowAround(box, end, reach);
+    return q;
+}
+
+TQueryExtent CArrowLine::GetHitQueryExtent() const
+{
+    TQueryExtent q = LineQueryExtent();
+    q.bounded = q.bounded && BoxIsFinite(q.box);
+    return q;
+}
+
+bool CArrowLine::HitsNarrowerThanDrawn() const
+{
+    return true;
+}
+
+TQueryExtent CArrowLine::FreshQueryExtent() const
+{
+    TQueryExtent q = LineQueryExtent();
+    if (!q.bounded)
+        return q;
+    TBox2D& box = q.box;
     if (GetLabelPosition() <= 2) {
         TDrawMode screen;
         screen.drawingScale = extentDrawingScale_;

@@ -141,6 +141,9 @@ public:
     // ticks, dots and the label at the drawing scale and unit text of the
     // last draw.
     TQueryExtent GetQueryExtent() const override;
+    // The line, extension lines and heads: the label is not hit.
+    TQueryExtent GetHitQueryExtent() const override;
+    bool HitsNarrowerThanDrawn() const override;
     void NoteExtentDrawingScale(double drawingScale) const override;
     // Notes the drawing scale and unit text the query extent measures the
     // label with; every draw does it, an owner drawing a copy calls it.
@@ -172,5 +175,7 @@ public:
 private:
     // The extent computed afresh; GetQueryExtent remembers it.
     TQueryExtent FreshQueryExtent() const;
+    // Its part without the label (bounded only as the plain extent is).
+    TQueryExtent LineQueryExtent() const;
     mutable TQueryExtentMemo extentMemo_;
 };

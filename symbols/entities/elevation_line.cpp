@@ -187,3 +187,13 @@ TQueryExtent CBiaoGaoLine::GetQueryExtent() const
     q.bounded = BoxIsFinite(q.box);
     return q;
 }
+
+TQueryExtent CBiaoGaoLine::GetHitQueryExtent() const
+{
+    return CLine::GetQueryExtent();
+}
+
+bool CBiaoGaoLine::HitsNarrowerThanDrawn() const
+{
+    return true;
+}

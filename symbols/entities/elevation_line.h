@@ -59,6 +59,9 @@ public:
     void NoteExtentDrawingScale(double drawingScale) const override;
     // The extent with the label where a view of the noted scale puts it.
     TQueryExtent GetQueryExtent() const override;
+    // The line alone: the label is not hit.
+    TQueryExtent GetHitQueryExtent() const override;
+    bool HitsNarrowerThanDrawn() const override;
 
 private:
     // PlaceLabel with the copy's view sizes already measured.

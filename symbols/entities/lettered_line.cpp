@@ -265,3 +265,13 @@ TQueryExtent CZBreakLine::GetQueryExtent() const
     q.bounded = BoxIsFinite(q.box);
     return q;
 }
+
+TQueryExtent CZBreakLine::GetHitQueryExtent() const
+{
+    return CBreakLine::GetQueryExtent();
+}
+
+bool CZBreakLine::HitsNarrowerThanDrawn() const
+{
+    return true;
+}

@@ -66,6 +66,9 @@ public:
     // The vertex box grown by the label's size at the noted drawing scale:
     // the texts stand across the segments and may run past their ends.
     TQueryExtent GetQueryExtent() const override;
+    // The texts are not hit: picks and snaps take the line alone.
+    TQueryExtent GetHitQueryExtent() const override;
+    bool HitsNarrowerThanDrawn() const override;
 
 private:
     // What every piece of one draw shares: the label measured once for the

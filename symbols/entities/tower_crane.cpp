@@ -307,6 +307,27 @@ void CTadiao::GetExtent(TBox2D& box) const
     box = result;
 }
 
+TQueryExtent CTadiao::GetHitQueryExtent() const
+{
+    TQueryExtent q = CEntity::GetQueryExtent();
+    for (const CEntity* member : std::initializer_list<const CEntity*>{&counterweight, &mast, &sweepArc,
+                                                                      &radiusDimension})
+        q.Unite(member->GetHitQueryExtent());
+    q.pixels = std::abs(double(penWidth));
+    q.nearPixels = 0.0;
+    q.nearBelow = 0.0;
+    if (q.bounded)
+        for (const TPosition2D& p : {counterweightCentre, counterweightCorner, mastCentre, mastCorner, jibTip})
+            BoxGrow(q.box, p);
+    q.bounded = q.bounded && BoxIsFinite(q.box);
+    return q;
+}
+
+bool CTadiao::HitsNarrowerThanDrawn() const
+{
+    return true;
+}
+
 TQueryExtent CTadiao::FreshQueryExtent() const
 {
     TQueryExtent q = CEntity::GetQueryExtent();

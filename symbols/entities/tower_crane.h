@@ -89,6 +89,9 @@ public:
     void Load(platform::BinaryReader& in) override;
     // Every member, shown or not (hidden parts still answer hits and grips).
     TQueryExtent GetQueryExtent() const override;
+    // The members' hit extents and the grips: the radius label is not hit.
+    TQueryExtent GetHitQueryExtent() const override;
+    bool HitsNarrowerThanDrawn() const override;
     void NoteExtentDrawingScale(double drawingScale) const override;
 
 private:
