@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/drawing.h"
+#include "drawing_lookup_support.h"
 #include "entity/line.h"
 #include "entity/snapping.h"
 #include "platform/canvas.h"
@@ -49,20 +50,6 @@ std::vector<MarkCase> Marks()
          }},
         {"Crane", [] { return std::make_unique<CTadiao>(TPosition2D(0, 0), TPosition2D(40, 0), 0.7); }},
     };
-}
-
-std::ptrdiff_t PositionOf(const Tpmtgra& d, const CEntity* e)
-{
-    const auto& list = d.Entities();
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == e)
-            return std::ptrdiff_t(i);
-    return -1;
-}
-
-bool Holds(const TEntityList& list, const CEntity* e)
-{
-    return std::find(list.begin(), list.end(), e) != list.end();
 }
 
 class LabelHitExtent : public testing::TestWithParam<MarkCase> {};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/drawing.h"
+#include "drawing_lookup_support.h"
 #include "entity/line.h"
 #include "platform/canvas.h"
 #include "symbols/entities/legend.h"
@@ -20,20 +21,6 @@ TDrawMode View(platform::ImageCanvas& canvas)
     TDrawMode mode;
     mode.Init(&canvas, DrawNormal, 1.0, 1.0, 200, 200, 0, 0);
     return mode;
-}
-
-std::ptrdiff_t PositionOf(const Tpmtgra& d, const CEntity* e)
-{
-    const auto& list = d.Entities();
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == e)
-            return std::ptrdiff_t(i);
-    return -1;
-}
-
-bool Holds(const TEntityList& list, const CEntity* e)
-{
-    return std::find(list.begin(), list.end(), e) != list.end();
 }
 
 }  // namespace
