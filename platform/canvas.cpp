@@ -1063,10 +1063,15 @@ struct PainterCanvas::Impl {
         penSlot = Unknown;
     }
 
-    // Runs a drawing with the painter in device coordinates.
+    // Runs a drawing with the painter in device coordinates; a painter
+    // already there is not told twice (each change resets its state).
     template <typename Draw>
     void InDevice(Draw draw)
     {
+        if (xform.isIdentity() && painter->worldTransform().isIdentity()) {
+            draw();
+            return;
+        }
         painter->setWorldTransform(QTransform());
         draw();
         painter->setWorldTransform(xform);
