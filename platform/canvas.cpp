@@ -664,9 +664,15 @@ struct PainterCanvas::Impl {
         bool noAntialias = false;
         QFont qfont;
         std::optional<QFontMetrics> metrics;
+        // Colour, escapement and orientation are applied per text: labels
+        // turned every way share one realised font.
         bool Matches(const Font& f, double x, double y, bool na) const
         {
-            return valid && x == sx && y == sy && na == noAntialias && f == font;
+            return valid && x == sx && y == sy && na == noAntialias && f.height == font.height &&
+                   f.width == font.width && f.weight == font.weight && f.italic == font.italic &&
+                   f.underline == font.underline && f.strikeOut == font.strikeOut && f.charSet == font.charSet &&
+                   f.outPrecision == font.outPrecision && f.clipPrecision == font.clipPrecision &&
+                   f.quality == font.quality && f.pitchAndFamily == font.pitchAndFamily && f.faceName == font.faceName;
         }
     } font;
     // Fonts realised before: labels of many fonts in turn would otherwise

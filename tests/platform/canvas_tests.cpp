@@ -934,6 +934,42 @@ TEST(CanvasText, AlignmentMovesTheInkAroundTheReferencePoint)
     EXPECT_NEAR(baseline.left() - right.left(), width, 1);
 }
 
+// Texts turned and coloured in turn share the realised font, but each must
+// still come out as it would on a fresh canvas: no angle, colour or size
+// carries over from the text before.
+TEST(CanvasText, TextsInTurnDrawAsOnAFreshCanvas)
+{
+    struct Step {
+        int height;
+        int escapement;
+        TColor colour;
+        bool italic;
+    };
+    const Step steps[] = {
+        {-14, 0, kRed, false},   {-14, 900, kBlue, false}, {-14, 450, kRed, false}, {-20, 450, kRed, false},
+        {-20, 2700, kGreen, false}, {-14, 2700, kGreen, true}, {-14, 0, kBlue, false},
+    };
+    ImageCanvas inTurn(160, 160);
+    for (const Step& st : steps) {
+        Font f;
+        f.faceName = QStringLiteral("DejaVu Sans");
+        f.height = st.height;
+        f.escapement = st.escapement;
+        f.color = st.colour;
+        f.italic = st.italic;
+        ImageCanvas fresh(160, 160);
+        for (ImageCanvas* c : {&inTurn, &fresh}) {
+            c->FillRect(QRect(0, 0, 160, 160), Brush{kWhite, BrushStyle::Solid, {}});
+            c->SetFont(f);
+            c->SetTextAlign(TextAlign::Baseline);
+            c->SetBkMode(BackgroundMode::Transparent);
+            c->TextOut(80, 80, QStringLiteral("Mg7"));
+        }
+        EXPECT_EQ(inTurn.Image(), fresh.Image()) << st.height << " " << st.escapement;
+        EXPECT_GT(CountColour(inTurn.Image(), Rgb(st.colour)), 0);
+    }
+}
+
 TEST(CanvasText, EscapementTurnsTheTextAboutTheReferencePoint)
 {
     const QRect flat = TextInk(TextAlign::Baseline, 0, 60, 100);
