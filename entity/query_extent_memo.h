@@ -81,36 +81,6 @@ private:
     TQueryExtent extent_;
 };
 
-// The pieces a symbol draws and is hit by (plain entities carrying its
-// attributes), built from its record alone and kept until it changes.
-class TPiecesMemo {
-public:
-    TPiecesMemo() = default;
-    TPiecesMemo(const TPiecesMemo&) {}
-    TPiecesMemo& operator=(const TPiecesMemo&)
-    {
-        key_.Forget();
-        pieces_.clear();
-        return *this;
-    }
-
-    template <typename Build>
-    const TOwnedEntityList& Get(const CEntity& entity, Build build)
-    {
-        QByteArray fresh;
-        if (key_.Matches(entity, [](platform::BinaryWriter&) {}, fresh))
-            return pieces_;
-        pieces_.clear();
-        build(pieces_);
-        key_.Keep(std::move(fresh));
-        return pieces_;
-    }
-
-private:
-    TRecordKey key_;
-    TOwnedEntityList pieces_;
-};
-
 // Any data derived from an entity's record alone, made on first use and
 // kept until the record changes. Copies start empty.
 template <typename T>
@@ -141,3 +111,7 @@ private:
     TRecordKey key_;
     std::unique_ptr<T> value_;
 };
+
+// The pieces a symbol draws and is hit by (plain entities carrying its
+// attributes), built from its record alone and kept until it changes.
+using TPiecesMemo = TRecordMemo<TOwnedEntityList>;
