@@ -58,6 +58,17 @@ namespace {
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// floor(log10(m)) for m >= 10, exact below 10^22 where the powers are.
+int DecimalExponent(double m)
+{
+    if (!(m < kPowersOfTen[22]))
+        return std::max(22, int(std::floor(std::log10(m))));
+    int k = 1;
+    while (m >= kPowersOfTen[k + 1])
+        ++k;
+    return k;
+}
+
 // The digits FixedDecimalText keeps of value, as an integer count of its
 // last kept digit, and the power of ten that digit belongs to, when they
 // can be told without formatting: false near a rounding boundary (where
@@ -69,14 +80,8 @@ bool KeptDigits(double value, int n, int& power, double& digits)
     // Below ten the text keeps n decimals; from ten up, n + 1 digits.
     int k = 0;
     if (m >= 10.0) {
-        k = int(std::floor(std::log10(m)));
-        if (k < 1 || k > 21)
-            return false;
-        if (m < kPowersOfTen[k])
-            --k;
-        else if (m >= kPowersOfTen[k + 1])
-            ++k;
-        if (k < 1 || k > 21)
+        k = DecimalExponent(m);
+        if (k > 21)
             return false;
     }
     const int shift = n - k;
@@ -109,9 +114,14 @@ bool FixedDecimalEqual(double a, double b, int n)
         static constexpr double kTenToMinus[] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
         if (n >= 0 && n <= 10 && std::fabs(a - b) > 2.0 * kTenToMinus[n] * std::fmax(1.0, larger))
             return false;
-        const int exponent = larger > 0 ? int(std::floor(std::log10(larger))) : 0;
+        // The unit of the last digit the larger keeps: 10^-n below ten,
+        // 10^(exponent - n) from ten up.
+        const int exponent = larger >= 10.0 ? DecimalExponent(larger) : 0;
         const int lastDigit = std::max(-n, exponent - n);
-        if (std::fabs(a - b) > 2.0 * std::pow(10.0, lastDigit))
+        const double unit = lastDigit >= 0 && lastDigit <= 22   ? kPowersOfTen[lastDigit]
+                            : lastDigit < 0 && lastDigit >= -10 ? kTenToMinus[-lastDigit]
+                                                                : std::pow(10.0, lastDigit);
+        if (std::fabs(a - b) > 2.0 * unit)
             return false;
         // Both well inside one rounding step of the same kept digit: the
         // texts are alike exactly when the digits are.

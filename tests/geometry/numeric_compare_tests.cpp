@@ -113,7 +113,8 @@ TEST(NumericCompare, FastPathAgreesWithTheTexts)
 {
     std::mt19937_64 random(20240611);
     std::uniform_int_distribution<int> digitsDist(0, 10);
-    std::uniform_int_distribution<int> magnitudeDist(-8, 14);
+    // Up past 10^22, where the exact powers of ten end.
+    std::uniform_int_distribution<int> magnitudeDist(-8, 25);
     std::uniform_real_distribution<double> unitDist(-1.0, 1.0);
     std::uniform_real_distribution<double> stepDist(-3.0, 3.0);
     int equalSeen = 0;
