@@ -298,8 +298,8 @@ TSpatialIndex* Tpmtgra::ReadyIndex(double drawingScale) const
 {
     if (!indexEnabled_)
         return nullptr;
-    if (!index_->Built() || index_->Size() != entities_.size())
-        index_->Build(entities_, drawingScale);
+    if (!index_->Built() || index_->Size() != entities_.size() || index_->UnitText() != unitText)
+        index_->Build(entities_, drawingScale, unitText);
     return index_.get();
 }
 
@@ -368,7 +368,7 @@ TEntityList Tpmtgra::EntitiesNear(const TDrawMode& view, const TPosition2D& poin
 void Tpmtgra::RefreshIndex()
 {
     if (indexEnabled_)
-        index_->Refresh(entities_, settings.ScaleInUse());
+        index_->Refresh(entities_, settings.ScaleInUse(), unitText);
 }
 
 template <class Span>

@@ -248,8 +248,8 @@ void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames, TView
     const double pixelSize = mode.PixelSize();
     if (cull && indexEnabled_ && !std::isnan(pixelSize)) {
         if (refresh == TViewRefresh::TakeInChanges || !index_->Built() || index_->Size() != entities_.size() ||
-            !(index_->DrawingScale() == mode.drawingScale))
-            index_->Refresh(entities_, mode.drawingScale);
+            !(index_->DrawingScale() == mode.drawingScale) || index_->UnitText() != unitText)
+            index_->Refresh(entities_, mode.drawingScale, unitText);
         NoteView(mode);
         const TPosition2D a = mode.DeviceToDoc(TPosition2D(clip.left(), clip.top()));
         const TPosition2D b = mode.DeviceToDoc(TPosition2D(double(clip.left()) + clip.width(),

@@ -99,11 +99,12 @@ bool Finite(const TBox2D& b)
 
 // The entity's query extent at the drawing scale; anything unusable (or an
 // entity that throws) leaves it unbounded, a candidate of every query.
-TQueryExtent Measure(const CEntity& entity, double drawingScale)
+TQueryExtent Measure(const CEntity& entity, double drawingScale, const QString& unitText)
 {
     TQueryExtent q;
     try {
         entity.NoteExtentDrawingScale(drawingScale);
+        entity.NoteExtentUnitText(unitText);
         q = entity.GetQueryExtent();
     } catch (...) {
         return TQueryExtent{};
@@ -175,6 +176,7 @@ struct TSpatialIndex::Impl {
     std::int64_t frontKey = 0;
     std::int64_t backKey = -1;
     double drawingScale = 1.0;
+    QString unitText;
     bool built = false;
 
     // The hit extent of an entity to be filed in the narrow trees; false
@@ -362,12 +364,18 @@ double TSpatialIndex::DrawingScale() const
     return impl_->drawingScale;
 }
 
-void TSpatialIndex::Build(TOwnedEntitySpan list, double drawingScale)
+const QString& TSpatialIndex::UnitText() const
+{
+    return impl_->unitText;
+}
+
+void TSpatialIndex::Build(TOwnedEntitySpan list, double drawingScale, const QString& unitText)
 {
     Impl& d = *impl_;
     d.entries.clear();
     d.entries.reserve(list.size());
     d.drawingScale = drawingScale;
+    d.unitText = unitText;
     std::int64_t key = 0;
     for (const auto& owned : list) {
         Impl::Entry e;
@@ -375,7 +383,7 @@ void TSpatialIndex::Build(TOwnedEntitySpan list, double drawingScale)
         e.key = key;
         key += kKeyStep;
         if (e.entity)
-            e.extent = Measure(*e.entity, drawingScale);
+            e.extent = Measure(*e.entity, drawingScale, unitText);
         e.band = BandOf(e.extent);
         d.entries.push_back(e);
     }
@@ -385,11 +393,11 @@ void TSpatialIndex::Build(TOwnedEntitySpan list, double drawingScale)
     d.built = true;
 }
 
-std::size_t TSpatialIndex::Refresh(TOwnedEntitySpan list, double drawingScale)
+std::size_t TSpatialIndex::Refresh(TOwnedEntitySpan list, double drawingScale, const QString& unitText)
 {
     Impl& d = *impl_;
-    if (!d.built || list.size() != d.entries.size() || !(drawingScale == d.drawingScale)) {
-        Build(list, drawingScale);
+    if (!d.built || list.size() != d.entries.size() || !(drawingScale == d.drawingScale) || unitText != d.unitText) {
+        Build(list, drawingScale, unitText);
         return list.size();
     }
     std::vector<std::pair<std::size_t, TQueryExtent>> changed;
@@ -397,12 +405,12 @@ std::size_t TSpatialIndex::Refresh(TOwnedEntitySpan list, double drawingScale)
         const Impl::Entry& e = d.entries[i];
         // The list was changed behind the index's back: start over.
         if (e.entity != list[i].get()) {
-            Build(list, drawingScale);
+            Build(list, drawingScale, unitText);
             return list.size();
         }
         if (!e.entity)
             continue;
-        TQueryExtent q = Measure(*e.entity, drawingScale);
+        TQueryExtent q = Measure(*e.entity, drawingScale, unitText);
         if (!(q == e.extent))
             changed.emplace_back(i, q);
         else if (e.band < 0 && !(MeasureHits(*e.entity) == d.unbounded[e.key].hits))
@@ -435,7 +443,7 @@ void TSpatialIndex::Append(CEntity* entity)
     e.entity = entity;
     e.key = d.backKey += kKeyStep;
     if (entity)
-        e.extent = Measure(*entity, d.drawingScale);
+        e.extent = Measure(*entity, d.drawingScale, d.unitText);
     e.band = BandOf(e.extent);
     d.Place(e);
     d.entries.push_back(e);
@@ -466,7 +474,7 @@ void TSpatialIndex::InsertAt(std::size_t position, CEntity* entity)
     if (position == 0)
         d.frontKey = e.key;
     if (entity)
-        e.extent = Measure(*entity, d.drawingScale);
+        e.extent = Measure(*entity, d.drawingScale, d.unitText);
     e.band = BandOf(e.extent);
     d.Place(e);
     d.entries.insert(d.entries.begin() + std::ptrdiff_t(position), e);

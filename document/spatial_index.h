@@ -19,6 +19,8 @@
 // Entities without a usable box are candidates of every query.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,15 +40,18 @@ public:
     void Invalidate();
     // Entries held; a built index answers only for a list of this size.
     std::size_t Size() const;
-    // Texts of a paper size are filed at this drawing scale.
+    // Texts of a paper size are filed at this drawing scale, and measured
+    // labels with this unit text.
     double DrawingScale() const;
+    const QString& UnitText() const;
 
     // Files every entity anew at the drawing scale, packed in one go.
-    void Build(TOwnedEntitySpan list, double drawingScale);
+    void Build(TOwnedEntitySpan list, double drawingScale, const QString& unitText);
     // Takes every entity's box again and files those that changed; builds
-    // when not built, when the list no longer matches the entries or when
-    // most boxes changed. Answers the number of entities filed anew.
-    std::size_t Refresh(TOwnedEntitySpan list, double drawingScale);
+    // when not built, when the list no longer matches the entries, when the
+    // scale or unit text changed or when most boxes changed. Answers the
+    // number of entities filed anew.
+    std::size_t Refresh(TOwnedEntitySpan list, double drawingScale, const QString& unitText);
 
     // Keeping a built index in step with the list (nothing when not built).
     void Append(CEntity* entity);

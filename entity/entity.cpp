@@ -252,6 +252,8 @@ void CEntity::EmptyHook() {}
 
 void CEntity::NoteExtentDrawingScale(double) const {}
 
+void CEntity::NoteExtentUnitText(const QString&) const {}
+
 TQueryExtent CEntity::GetQueryExtent() const
 {
     TQueryExtent q = QueryExtentOfExtent(*this);

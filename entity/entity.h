@@ -241,6 +241,8 @@ public:
     // Extents that depend on the drawing scale they are shown at (texts of
     // a fixed paper size) take it from here until the next draw notes it.
     virtual void NoteExtentDrawingScale(double drawingScale) const;
+    // Likewise the drawing's unit text, for labels that show it.
+    virtual void NoteExtentUnitText(const QString& unitText) const;
     // The code the factory makes this class for, which a list writes in
     // front of the record. typeId is the record's own field and is kept as
     // read, so a damaged file can carry another code there; writing that

@@ -489,10 +489,15 @@ void CArrowLine::NoteExtentDrawingScale(double drawingScale) const
         extentDrawingScale_ = drawingScale;
 }
 
+void CArrowLine::NoteExtentUnitText(const QString& unitText) const
+{
+    extentUnitText_ = unitText;
+}
+
 void CArrowLine::NoteLabelView(const TDrawMode& view) const
 {
     NoteExtentDrawingScale(view.drawingScale);
-    extentUnitText_ = view.unitText;
+    NoteExtentUnitText(view.unitText);
 }
 
 TQueryExtent CArrowLine::LineQueryExtent() const

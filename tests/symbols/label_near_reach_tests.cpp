@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/drawing.h"
@@ -173,6 +174,42 @@ TEST(LabelNearReach, IndexDrawsALabelPokingIntoAViewFarOut)
         TDrawMode mc = ViewAt(c, scale / 45.0, 1.0, corner, TPosition2D(-6.0, kHeight / 2.0));
         scanned->Draw(mc, false);
         EXPECT_TRUE(pixelprobes::InkBounds(c.Image()).isNull());
+    }
+}
+
+// A dimension's label ends in the drawing's unit text. Loaded marks are
+// filed before any draw has shown them that text: a long unit must still
+// draw a label reaching into a view that the mark's line misses.
+TEST(LabelNearReach, IndexFilesLabelsWithTheDrawingsUnitText)
+{
+    const platform::FontValue font = FontOf(QStringLiteral("DejaVu Sans"), 12, 0);
+    for (const Labelled& s : Symbols()) {
+        if (std::string(s.what) == "elevation mark")
+            continue;
+        SCOPED_TRACE(s.what);
+        Tpmtgra indexed;
+        // Long enough to reach past a crane's sweep.
+        indexed.unitText = QStringLiteral(" millimetres of the site plan").repeated(4);
+        indexed.AddEntity(s.make(font, 0.0, TPosition2D()));
+        for (int i = 0; i < 120; ++i)
+            indexed.AddEntity(s.make(font, 0.0, TPosition2D(-5000.0 - 80.0 * i, 3000.0 + 25.0 * (i % 7))));
+        std::unique_ptr<Tpmtgra> scanned = indexed.Clone();
+        scanned->SetSpatialIndexEnabled(false);
+
+        // The reach with a one-letter unit, as a new mark takes it.
+        const std::unique_ptr<CEntity> plain = s.make(font, 0.0, TPosition2D());
+        plain->NoteExtentDrawingScale(1.0);
+        const TQueryExtent q = plain->GetQueryExtent();
+        const TPosition2D corner(q.box.maxX, (q.box.minY + q.box.maxY) / 2);
+        // That reach ends 6 pixels left of the canvas.
+        const double reach = q.PixelsAt(25.4 / 96.0);
+        platform::ImageCanvas a(kWidth, kHeight), b(kWidth, kHeight);
+        TDrawMode ma = ViewAt(a, 1.0, 1.0, corner, TPosition2D(-6.0 - reach, kHeight / 2.0));
+        TDrawMode mb = ViewAt(b, 1.0, 1.0, corner, TPosition2D(-6.0 - reach, kHeight / 2.0));
+        scanned->Draw(mb, false);
+        indexed.Draw(ma, false);
+        ASSERT_FALSE(pixelprobes::InkBounds(b.Image()).isNull()) << "the label does not reach into the view";
+        EXPECT_TRUE(a.Image() == b.Image());
     }
 }
 
