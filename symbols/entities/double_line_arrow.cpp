@@ -222,6 +222,24 @@ void CArrowDBLine::BuildParts(TArrowParts& parts) const
     const std::vector<CLine> segments = ToSegments();
     if (segments.empty())
         return;
+    parts.hasSegments = true;
+    CDBbreakLine body(vertices);
+    body.width = width;
+    // A box the body leaves as it is when it has no sides: a written one
+    // never has its left edge at +inf and its right one at -inf.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    TBox2D bodyBox{inf, inf, -inf, -inf};
+    body.GetExtent(bodyBox);
+    if (!(bodyBox.minX == inf && bodyBox.maxX == -inf))
+        parts.bodyBox = bodyBox;
+    const auto keepPoints = [&parts](const THeadOutline& outline) {
+        if (AllFinite(outline))
+            parts.headPoints.insert(parts.headPoints.end(), outline.begin(), outline.end());
+    };
+    if (arrowPosition == 0 || arrowPosition == 2)
+        keepPoints(StartHeadOutline(segments.front()));
+    if (arrowPosition == 1 || arrowPosition == 2)
+        keepPoints(EndHeadOutline(segments.back()));
     const double cut = std::fabs(HeadCut());
     std::vector<TPosition2D> shaft = vertices;
     const bool atStart = arrowPosition == 0 || arrowPosition == 2;
@@ -245,9 +263,14 @@ void CArrowDBLine::BuildParts(TArrowParts& parts) const
     parts.shaft.Build(*this, shaft, DrawnWidth(), closed, startCap, endCap);
 }
 
+const CArrowDBLine::TArrowParts& CArrowDBLine::Parts() const
+{
+    return partsMemo_.Get(*this, [this](TArrowParts& p) { BuildParts(p); });
+}
+
 void CArrowDBLine::Draw(TDrawMode mode) const
 {
-    const TArrowParts& parts = partsMemo_.Get(*this, [this](TArrowParts& p) { BuildParts(p); });
+    const TArrowParts& parts = Parts();
     for (const THeadParts& head : parts.heads)
         head.Draw(mode);
     parts.shaft.Draw(mode);
@@ -255,22 +278,12 @@ void CArrowDBLine::Draw(TDrawMode mode) const
 
 void CArrowDBLine::GetExtent(TBox2D& box) const
 {
-    const std::vector<CLine> segments = ToSegments();
-    if (segments.empty())
+    const TArrowParts& parts = Parts();
+    if (!parts.hasSegments)
         return;
-    CDBbreakLine body(vertices);
-    body.width = width;
-    TBox2D b = box;
-    body.GetExtent(b);
-    const auto grow = [&b](const THeadOutline& outline) {
-        if (AllFinite(outline))
-            for (const TPosition2D& p : outline)
-                BoxGrow(b, p);
-    };
-    if (arrowPosition == 0 || arrowPosition == 2)
-        grow(StartHeadOutline(segments.front()));
-    if (arrowPosition == 1 || arrowPosition == 2)
-        grow(EndHeadOutline(segments.back()));
+    TBox2D b = parts.bodyBox ? *parts.bodyBox : box;
+    for (const TPosition2D& p : parts.headPoints)
+        BoxGrow(b, p);
     box = b;
 }
 

@@ -79,16 +79,22 @@ private:
         CBreakLine line;
         void Draw(const TDrawMode& mode) const;
     };
-    // Heads in drawing order, then the shortened shaft.
+    // Heads in drawing order, then the shortened shaft; and what the
+    // extent is made of: the whole double line's box (none without sides)
+    // and the finite heads' points.
     struct TArrowParts {
         std::vector<THeadParts> heads;
         TDoubleLineParts shaft;
+        bool hasSegments = false;
+        std::optional<TBox2D> bodyBox;
+        std::vector<TPosition2D> headPoints;
     };
 
     THeadOutline HeadOutline(const CLine& segment, bool atStart) const;
     // Nothing for a head with a point at infinity.
     std::optional<THeadParts> HeadParts(const THeadOutline& outline) const;
     void BuildParts(TArrowParts& parts) const;
+    const TArrowParts& Parts() const;
     // Kept until the record changes; copies start empty.
     mutable TRecordMemo<TArrowParts> partsMemo_;
 };
