@@ -619,6 +619,10 @@ struct PainterCanvas::Impl {
     enum Slot : std::uint8_t { Unknown, None, Current };
     Slot penSlot = Unknown;
     Pen pen;
+    // The painter pen made last, kept for the pen it was made of: a path
+    // drawn between two lines sets its own pen, and the lines' comes back.
+    std::optional<Pen> madeFor;
+    QPen madePen;
     Slot brushSlot = Unknown;
     Brush brush;
     QBrush qbrush;
@@ -766,7 +770,11 @@ struct PainterCanvas::Impl {
     {
         const Pen& p = St().pen;
         if (penSlot != Current || !(p == pen)) {
-            painter->setPen(MakeQPen(p));
+            if (!madeFor || !(*madeFor == p)) {
+                madePen = MakeQPen(p);
+                madeFor = p;
+            }
+            painter->setPen(madePen);
             pen = p;
             penSlot = Current;
         }
@@ -1538,8 +1546,10 @@ void PainterCanvas::PaintPath(const QPainterPath& path, const QPen* pen, const Q
     d.Sync();
     // The path painter is not a GDI call: the pen's raster op does not apply.
     d.UseComposition(QPainter::CompositionMode_SourceOver);
-    painter_->setPen(pen ? *pen : QPen(Qt::NoPen));
-    painter_->setBrush(brush ? *brush : QBrush(Qt::NoBrush));
+    static const QPen noPen(Qt::NoPen);
+    static const QBrush noBrush(Qt::NoBrush);
+    painter_->setPen(pen ? *pen : noPen);
+    painter_->setBrush(brush ? *brush : noBrush);
     d.penSlot = Impl::Unknown;
     d.brushSlot = Impl::Unknown;
     // Path brushes bring their own background.

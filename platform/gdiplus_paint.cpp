@@ -4,12 +4,20 @@
 #include <QPainterPathStroker>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "platform/canvas.h"
 
 namespace platform {
 
 namespace {
+
+bool SamePen(const GdiPen& a, const GdiPen& b)
+{
+    return a.color == b.color && a.width == b.width && a.dashStyle == b.dashStyle && a.lineJoin == b.lineJoin &&
+           a.startCap == b.startCap && a.endCap == b.endCap && a.miterLimit == b.miterLimit;
+}
 
 // The figures we mimic sample a pixel at its integer coordinate, Qt at the
 // pixel's centre with right and bottom edges inclusive. Moving the device
@@ -204,8 +212,14 @@ void Graphics::DrawPath(const GdiPen& pen, const Path& path)
     const QTransform toDevice = m * QTransform::fromTranslate(PixelShift(aa), PixelShift(aa));
     const double deviceWidth = pen.width * std::sqrt(std::abs(m.determinant()));
     if (IsSimilarity(m) || !(deviceWidth > 1.0)) {
-        const QPen q = MakeQPen(pen, deviceWidth);
-        canvas_.PaintPath(path.ToQPainterPath(toDevice), &q, nullptr, aa);
+        // Paths in a row mostly share one pen: the one made last is kept.
+        thread_local std::optional<std::pair<GdiPen, double>> madeFor;
+        thread_local QPen made;
+        if (!madeFor || !SamePen(madeFor->first, pen) || !(madeFor->second == deviceWidth)) {
+            made = MakeQPen(pen, deviceWidth);
+            madeFor.emplace(pen, deviceWidth);
+        }
+        canvas_.PaintPath(path.ToQPainterPath(toDevice), &made, nullptr, aa);
         return;
     }
     // A sheared or unevenly scaled pen: stroke in world space, fill on the device.
