@@ -260,6 +260,11 @@ void CTielu::Draw(TDrawMode mode) const
 
 TQueryExtent CTielu::GetQueryExtent() const
 {
+    return extentMemo_.Get(*this, [](platform::BinaryWriter&) {}, [this] { return FreshQueryExtent(); });
+}
+
+TQueryExtent CTielu::FreshQueryExtent() const
+{
     TQueryExtent q = CDBbreakLine::GetQueryExtent();
     if (!q.bounded || vertices.size() < 2)
         return q;

@@ -49,6 +49,9 @@ private:
     };
     const TRailSides& Sides() const;
     mutable TRecordMemo<TRailSides> sidesMemo_;
+    // The extent computed afresh; GetQueryExtent remembers it.
+    TQueryExtent FreshQueryExtent() const;
+    mutable TQueryExtentMemo extentMemo_;
 };
 
 // Strips keep their length on any track; a draw only visits the strips near

@@ -141,6 +141,11 @@ void CJianDaoCheng::Load(platform::BinaryReader& in)
 
 TQueryExtent CJianDaoCheng::GetQueryExtent() const
 {
+    return extentMemo_.Get(*this, [](platform::BinaryWriter&) {}, [this] { return FreshQueryExtent(); });
+}
+
+TQueryExtent CJianDaoCheng::FreshQueryExtent() const
+{
     TQueryExtent q = CRectangle::GetQueryExtent();
     if (!q.bounded)
         return q;

@@ -54,4 +54,7 @@ public:
 private:
     // What the bars draw, kept until the record changes; copies start empty.
     mutable TRecordMemo<std::array<TDoubleLineParts, 2>> barsMemo_;
+    // The extent computed afresh; GetQueryExtent remembers it.
+    TQueryExtent FreshQueryExtent() const;
+    mutable TQueryExtentMemo extentMemo_;
 };
