@@ -177,6 +177,13 @@ void CBiaoGaoLine::NoteExtentDrawingScale(double drawingScale) const
 
 TQueryExtent CBiaoGaoLine::GetQueryExtent() const
 {
+    return extentMemo_.Get(
+        *this, [this](platform::BinaryWriter& out) { out.WriteDouble(extentScale_.value); },
+        [this] { return FreshQueryExtent(); });
+}
+
+TQueryExtent CBiaoGaoLine::FreshQueryExtent() const
+{
     TQueryExtent q = CLine::GetQueryExtent();
     if (!q.bounded)
         return q;

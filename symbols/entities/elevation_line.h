@@ -11,6 +11,7 @@
 
 #include "entity/line.h"
 #include "entity/polyline.h"
+#include "entity/query_extent_memo.h"
 #include "entity/slanted_text.h"
 #include "symbols/entities/mark_labels.h"
 
@@ -68,4 +69,8 @@ private:
     void PlaceMeasuredLabel(CRText& copy, const TDrawMode& view, double w, double ht) const;
 
     mutable TNotedDrawingScale extentScale_;
+    // The extent computed afresh; GetQueryExtent remembers it with the
+    // noted scale.
+    TQueryExtent FreshQueryExtent() const;
+    mutable TQueryExtentMemo extentMemo_;
 };

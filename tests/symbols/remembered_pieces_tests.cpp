@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "pixel_probes.h"
@@ -17,8 +18,10 @@
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "symbols/entities/circular_stirrup.h"
+#include "symbols/entities/dimension_line.h"
 #include "symbols/entities/double_line.h"
 #include "symbols/entities/double_line_arrow.h"
+#include "symbols/entities/elevation_line.h"
 #include "symbols/entities/l_stirrup.h"
 #include "symbols/entities/portal_frame.h"
 #include "symbols/entities/rebar.h"
@@ -94,6 +97,13 @@ std::vector<Kind> Kinds()
          [](CEntity& e) { static_cast<CTielu&>(e).width = 30.0; }, false},
         {"CJianDaoCheng", [] { return std::make_unique<CJianDaoCheng>(Box()); },
          [](CEntity& e) { static_cast<CJianDaoCheng&>(e).braceHalfWidth = 6.0; }},
+        {"CBiaoGaoLine",
+         [] {
+             auto mark = std::make_unique<CBiaoGaoLine>(TPosition2D(-140, -30), TPosition2D(130, 40));
+             mark->SetText(QStringLiteral("+12.500"));
+             return mark;
+         },
+         [](CEntity& e) { static_cast<CBiaoGaoLine&>(e).SetText(QStringLiteral("+112.500 floor")); }},
     };
 }
 
@@ -166,6 +176,42 @@ TEST(RememberedPieces, EveryChangeGivesAFreshCopysPixelsExtentsAndHits)
             for (const TPosition2D& p : points)
                 EXPECT_EQ(e->HitTest(probe, p, PickAperture), fresh->HitTest(probe, p, PickAperture));
         }
+    }
+}
+
+// Labelled marks remember their extents with the drawing scale and unit
+// text they were noted at: noting others gives a fresh copy's extent.
+TEST(RememberedPieces, LabelExtentsFollowTheNotedScaleAndUnit)
+{
+    const std::vector<std::function<std::unique_ptr<CEntity>()>> marks = {
+        [] {
+            auto mark = std::make_unique<CBiaoGaoLine>(TPosition2D(-140, -30), TPosition2D(130, 40));
+            mark->SetText(QStringLiteral("+12.500"));
+            return mark;
+        },
+        [] {
+            return std::make_unique<CArrowLine>(TPosition2D(0, 0), TPosition2D(40, 0), TPosition2D(20, 12),
+                                                DimensionAligned);
+        },
+        [] { return std::make_unique<CTadiao>(TPosition2D(-20, 10), TPosition2D(120, 60), 3.0); },
+    };
+    for (const auto& make : marks) {
+        const std::unique_ptr<CEntity> e = make();
+        SCOPED_TRACE(typeid(*e).name());
+        e->NoteExtentDrawingScale(1.0);
+        const TQueryExtent atOne = e->GetQueryExtent();
+        for (const double scale : {50.0, 1.0, 0.02}) {
+            for (const QString& unit : {QStringLiteral("m"), QStringLiteral(" millimetres")}) {
+                e->NoteExtentDrawingScale(scale);
+                e->NoteExtentUnitText(unit);
+                const std::unique_ptr<CEntity> fresh = e->Clone();
+                fresh->NoteExtentDrawingScale(scale);
+                fresh->NoteExtentUnitText(unit);
+                EXPECT_EQ(e->GetQueryExtent(), fresh->GetQueryExtent()) << scale;
+            }
+        }
+        e->NoteExtentDrawingScale(50.0);
+        EXPECT_FALSE(e->GetQueryExtent() == atOne);
     }
 }
 
