@@ -276,6 +276,7 @@ void Tpmtgra::DrawEntities(TDrawMode& mode, bool cull, bool withBoxFrames, TView
                 } else {
                     // A text not drawn since loading, or last drawn
                     // elsewhere, must not be culled by a stale extent.
+                    const TExtentUnitText unit(unitText);
                     e->NoteExtentDrawingScale(mode.drawingScale);
                     reach = e->GetQueryExtent();
                 }

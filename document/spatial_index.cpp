@@ -99,12 +99,12 @@ bool Finite(const TBox2D& b)
 
 // The entity's query extent at the drawing scale; anything unusable (or an
 // entity that throws) leaves it unbounded, a candidate of every query.
-TQueryExtent Measure(const CEntity& entity, double drawingScale, const QString& unitText)
+// Within a TExtentUnitText of the index's unit text.
+TQueryExtent Measure(const CEntity& entity, double drawingScale)
 {
     TQueryExtent q;
     try {
         entity.NoteExtentDrawingScale(drawingScale);
-        entity.NoteExtentUnitText(unitText);
         q = entity.GetQueryExtent();
     } catch (...) {
         return TQueryExtent{};
@@ -210,6 +210,28 @@ struct TSpatialIndex::Impl {
         narrowHits[e.key] = hits;
         drawnWidestPixels = std::max(drawnWidestPixels, e.extent.pixels);
         hitWidestPixels = std::max(hitWidestPixels, hits.pixels);
+    }
+
+    // Each entity's box taken again, those that changed into changed;
+    // false when the list no longer matches the entries.
+    [[gnu::noinline]] bool MeasureChanges(TOwnedEntitySpan list, double scale,
+                                          std::vector<std::pair<std::size_t, TQueryExtent>>& changed)
+    {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Entry& e = entries[i];
+            if (e.entity != list[i].get())
+                return false;
+            if (!e.entity)
+                continue;
+            TQueryExtent q = Measure(*e.entity, scale);
+            if (!(q == e.extent))
+                changed.emplace_back(i, q);
+            else if (e.band < 0 && !(MeasureHits(*e.entity) == unbounded[e.key].hits))
+                changed.emplace_back(i, q);
+            else if (e.narrow && !(MeasureHits(*e.entity) == narrowHits[e.key]))
+                changed.emplace_back(i, q);
+        }
+        return true;
     }
 
     void Place(Entry& e)
@@ -372,6 +394,7 @@ const QString& TSpatialIndex::UnitText() const
 void TSpatialIndex::Build(TOwnedEntitySpan list, double drawingScale, const QString& unitText)
 {
     Impl& d = *impl_;
+    const TExtentUnitText unit(unitText);
     d.entries.clear();
     d.entries.reserve(list.size());
     d.drawingScale = drawingScale;
@@ -383,7 +406,7 @@ void TSpatialIndex::Build(TOwnedEntitySpan list, double drawingScale, const QStr
         e.key = key;
         key += kKeyStep;
         if (e.entity)
-            e.extent = Measure(*e.entity, drawingScale, unitText);
+            e.extent = Measure(*e.entity, drawingScale);
         e.band = BandOf(e.extent);
         d.entries.push_back(e);
     }
@@ -401,22 +424,15 @@ std::size_t TSpatialIndex::Refresh(TOwnedEntitySpan list, double drawingScale, c
         return list.size();
     }
     std::vector<std::pair<std::size_t, TQueryExtent>> changed;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const Impl::Entry& e = d.entries[i];
-        // The list was changed behind the index's back: start over.
-        if (e.entity != list[i].get()) {
-            Build(list, drawingScale, unitText);
-            return list.size();
-        }
-        if (!e.entity)
-            continue;
-        TQueryExtent q = Measure(*e.entity, drawingScale, unitText);
-        if (!(q == e.extent))
-            changed.emplace_back(i, q);
-        else if (e.band < 0 && !(MeasureHits(*e.entity) == d.unbounded[e.key].hits))
-            changed.emplace_back(i, q);
-        else if (e.narrow && !(MeasureHits(*e.entity) == d.narrowHits[e.key]))
-            changed.emplace_back(i, q);
+    bool matches = false;
+    {
+        const TExtentUnitText unit(unitText);
+        matches = d.MeasureChanges(list, drawingScale, changed);
+    }
+    // The list was changed behind the index's back: start over.
+    if (!matches) {
+        Build(list, drawingScale, unitText);
+        return list.size();
     }
     // Many changes (a move of everything): packing anew beats one by one.
     const bool repack = changed.size() > 1024 && changed.size() > list.size() / 8;
@@ -439,11 +455,12 @@ void TSpatialIndex::Append(CEntity* entity)
     Impl& d = *impl_;
     if (!d.built)
         return;
+    const TExtentUnitText unit(d.unitText);
     Impl::Entry e;
     e.entity = entity;
     e.key = d.backKey += kKeyStep;
     if (entity)
-        e.extent = Measure(*entity, d.drawingScale, d.unitText);
+        e.extent = Measure(*entity, d.drawingScale);
     e.band = BandOf(e.extent);
     d.Place(e);
     d.entries.push_back(e);
@@ -454,6 +471,7 @@ void TSpatialIndex::InsertAt(std::size_t position, CEntity* entity)
     Impl& d = *impl_;
     if (!d.built)
         return;
+    const TExtentUnitText unit(d.unitText);
     if (position >= d.entries.size()) {
         if (position == d.entries.size())
             Append(entity);
@@ -474,7 +492,7 @@ void TSpatialIndex::InsertAt(std::size_t position, CEntity* entity)
     if (position == 0)
         d.frontKey = e.key;
     if (entity)
-        e.extent = Measure(*entity, d.drawingScale, d.unitText);
+        e.extent = Measure(*entity, d.drawingScale);
     e.band = BandOf(e.extent);
     d.Place(e);
     d.entries.insert(d.entries.begin() + std::ptrdiff_t(position), e);

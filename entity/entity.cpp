@@ -252,7 +252,24 @@ void CEntity::EmptyHook() {}
 
 void CEntity::NoteExtentDrawingScale(double) const {}
 
-void CEntity::NoteExtentUnitText(const QString&) const {}
+namespace {
+thread_local const QString* currentExtentUnitText = nullptr;
+}  // namespace
+
+TExtentUnitText::TExtentUnitText(const QString& unitText) : previous_(currentExtentUnitText)
+{
+    currentExtentUnitText = &unitText;
+}
+
+TExtentUnitText::~TExtentUnitText()
+{
+    currentExtentUnitText = previous_;
+}
+
+const QString* TExtentUnitText::Current()
+{
+    return currentExtentUnitText;
+}
 
 TQueryExtent CEntity::GetQueryExtent() const
 {

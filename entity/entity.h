@@ -240,9 +240,9 @@ public:
     virtual void ToPathPoints(CBreakLine& out, const TDrawMode& mode) const;
     // Extents that depend on the drawing scale they are shown at (texts of
     // a fixed paper size) take it from here until the next draw notes it.
+    // Labels that show the drawing's unit text take it here too, from the
+    // innermost TExtentUnitText alive.
     virtual void NoteExtentDrawingScale(double drawingScale) const;
-    // Likewise the drawing's unit text, for labels that show it.
-    virtual void NoteExtentUnitText(const QString& unitText) const;
     // The code the factory makes this class for, which a list writes in
     // front of the record. typeId is the record's own field and is kept as
     // read, so a damaged file can carry another code there; writing that
@@ -260,6 +260,22 @@ public:
     // extent (a label drawn but not hit): an index asks GetHitQueryExtent
     // for those only.
     virtual bool HitsNarrowerThanDrawn() const;
+};
+
+// The drawing's unit text while extents are taken (the spatial index sets
+// it around each measure), for the labels that show it: one note of the
+// scale then carries both, without a second walk through groups.
+class TExtentUnitText {
+public:
+    explicit TExtentUnitText(const QString& unitText);
+    ~TExtentUnitText();
+    TExtentUnitText(const TExtentUnitText&) = delete;
+    TExtentUnitText& operator=(const TExtentUnitText&) = delete;
+    // The innermost one's text; null outside any.
+    static const QString* Current();
+
+private:
+    const QString* previous_;
 };
 
 // The extent as a query extent: bounded only when GetExtent gives a box of

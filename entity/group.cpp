@@ -341,13 +341,6 @@ void CZuhe::NoteExtentDrawingScale(double drawingScale) const
             member->NoteExtentDrawingScale(drawingScale);
 }
 
-void CZuhe::NoteExtentUnitText(const QString& unitText) const
-{
-    for (const std::unique_ptr<CEntity>& member : members)
-        if (member)
-            member->NoteExtentUnitText(unitText);
-}
-
 void CZuhe::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind)
 {
     if (kind < 2) {

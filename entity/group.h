@@ -83,7 +83,6 @@ public:
     bool IsInsideRect(TBox2D box) const override;
     void GetExtent(TBox2D& box) const override;
     void NoteExtentDrawingScale(double drawingScale) const override;
-    void NoteExtentUnitText(const QString& unitText) const override;
     // The members' query extents with the frame's pixels around them.
     TQueryExtent GetQueryExtent() const override;
     // kind < 2: a frame grip drag, else the whole group moves by to - from.

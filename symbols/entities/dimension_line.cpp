@@ -487,6 +487,8 @@ void CArrowLine::NoteExtentDrawingScale(double drawingScale) const
 {
     if (std::isfinite(drawingScale) && drawingScale > 0.0)
         extentDrawingScale_ = drawingScale;
+    if (const QString* unitText = TExtentUnitText::Current())
+        extentUnitText_ = *unitText;
 }
 
 void CArrowLine::NoteExtentUnitText(const QString& unitText) const

@@ -145,7 +145,7 @@ public:
     TQueryExtent GetHitQueryExtent() const override;
     bool HitsNarrowerThanDrawn() const override;
     void NoteExtentDrawingScale(double drawingScale) const override;
-    void NoteExtentUnitText(const QString& unitText) const override;
+    void NoteExtentUnitText(const QString& unitText) const;
     // Notes the drawing scale and unit text the query extent measures the
     // label with; every draw does it, an owner drawing a copy calls it.
     void NoteLabelView(const TDrawMode& view) const;

@@ -352,11 +352,6 @@ void CTadiao::NoteExtentDrawingScale(double drawingScale) const
     radiusDimension.NoteExtentDrawingScale(drawingScale);
 }
 
-void CTadiao::NoteExtentUnitText(const QString& unitText) const
-{
-    radiusDimension.NoteExtentUnitText(unitText);
-}
-
 // ---- Editing and transforms ----
 
 void CTadiao::Translate(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to)

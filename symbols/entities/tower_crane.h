@@ -93,7 +93,6 @@ public:
     TQueryExtent GetHitQueryExtent() const override;
     bool HitsNarrowerThanDrawn() const override;
     void NoteExtentDrawingScale(double drawingScale) const override;
-    void NoteExtentUnitText(const QString& unitText) const override;
 
 private:
     // The dimension's ends, its measured points with them: with its

@@ -202,11 +202,10 @@ TEST(RememberedPieces, LabelExtentsFollowTheNotedScaleAndUnit)
         const TQueryExtent atOne = e->GetQueryExtent();
         for (const double scale : {50.0, 1.0, 0.02}) {
             for (const QString& unit : {QStringLiteral("m"), QStringLiteral(" millimetres")}) {
+                const TExtentUnitText unitScope(unit);
                 e->NoteExtentDrawingScale(scale);
-                e->NoteExtentUnitText(unit);
                 const std::unique_ptr<CEntity> fresh = e->Clone();
                 fresh->NoteExtentDrawingScale(scale);
-                fresh->NoteExtentUnitText(unit);
                 EXPECT_EQ(e->GetQueryExtent(), fresh->GetQueryExtent()) << scale;
             }
         }
