@@ -232,14 +232,11 @@ void CArrowDBLine::BuildParts(TArrowParts& parts) const
     body.GetExtent(bodyBox);
     if (!(bodyBox.minX == inf && bodyBox.maxX == -inf))
         parts.bodyBox = bodyBox;
-    const auto keepPoints = [&parts](const THeadOutline& outline) {
+    // A head's points grow the extent.
+    const auto keepHead = [&parts](const THeadOutline& outline) {
         if (AllFinite(outline))
             parts.headPoints.insert(parts.headPoints.end(), outline.begin(), outline.end());
     };
-    if (arrowPosition == 0 || arrowPosition == 2)
-        keepPoints(StartHeadOutline(segments.front()));
-    if (arrowPosition == 1 || arrowPosition == 2)
-        keepPoints(EndHeadOutline(segments.back()));
     const double cut = std::fabs(HeadCut());
     std::vector<TPosition2D> shaft = vertices;
     const bool atStart = arrowPosition == 0 || arrowPosition == 2;
@@ -247,14 +244,18 @@ void CArrowDBLine::BuildParts(TArrowParts& parts) const
     // Each end is moved along its own segment as it stands, so on a single
     // segment the two cuts do not depend on each other.
     if (atStart) {
-        if (std::optional<THeadParts> head = HeadParts(StartHeadOutline(segments.front())))
+        const THeadOutline outline = StartHeadOutline(segments.front());
+        keepHead(outline);
+        if (std::optional<THeadParts> head = HeadParts(outline))
             parts.heads.push_back(std::move(*head));
         CLine first = segments.front();
         first.ExtendEnd(-cut, 1);
         shaft.front() = first.start;
     }
     if (atEnd) {
-        if (std::optional<THeadParts> head = HeadParts(EndHeadOutline(segments.back())))
+        const THeadOutline outline = EndHeadOutline(segments.back());
+        keepHead(outline);
+        if (std::optional<THeadParts> head = HeadParts(outline))
             parts.heads.push_back(std::move(*head));
         CLine last = segments.back();
         last.ExtendEnd(-cut, 2);
