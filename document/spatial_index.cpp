@@ -234,7 +234,12 @@ struct TSpatialIndex::Impl {
         return true;
     }
 
-    void Place(Entry& e)
+    // Sorts an entry to where it is filed, noting the reaches: among the
+    // unbounded, into the narrow trees (what it draws, where it is hit), or
+    // into its band and, reaching far out, the far tree. The sinks take the
+    // values: inserted one by one or gathered for packing.
+    template <typename NarrowSink, typename BandSink, typename FarSink>
+    void Route(Entry& e, NarrowSink narrowSink, BandSink bandSink, FarSink farSink)
     {
         if (e.band < 0) {
             unbounded.emplace(e.key, Unbounded{e.entity, e.entity ? MeasureHits(*e.entity) : TQueryExtent{}});
@@ -243,18 +248,28 @@ struct TSpatialIndex::Impl {
         TQueryExtent hits;
         e.narrow = NarrowHits(e, hits);
         if (e.narrow) {
-            drawn.insert(DrawnOf(e));
-            hit.insert(HitOf(e, hits));
+            narrowSink(DrawnOf(e), HitOf(e, hits));
             NoteNarrow(e, hits);
             return;
         }
-        trees[e.band].insert(Value(ToBoost(e.extent.box), Payload{e.key, e.entity}));
+        bandSink(e.band, Value(ToBoost(e.extent.box), Payload{e.key, e.entity}));
         if (e.band == kBands - 1)
             widestPixels = std::max(widestPixels, BandPixels(e.extent));
         if (HasFar(e.extent)) {
-            far.insert(FarOf(e));
+            farSink(FarOf(e));
             NoteFar(e.extent);
         }
+    }
+
+    void Place(Entry& e)
+    {
+        Route(
+            e,
+            [this](const NarrowValue& d, const NarrowValue& h) {
+                drawn.insert(d);
+                hit.insert(h);
+            },
+            [this](int band, const Value& v) { trees[band].insert(v); }, [this](const FarValue& v) { far.insert(v); });
     }
 
     void Unplace(const Entry& e)
@@ -301,27 +316,15 @@ struct TSpatialIndex::Impl {
         farFrom = std::numeric_limits<double>::infinity();
         drawnWidestPixels = 0.0;
         hitWidestPixels = 0.0;
-        for (Entry& e : entries) {
-            if (e.band < 0) {
-                unbounded.emplace(e.key, Unbounded{e.entity, e.entity ? MeasureHits(*e.entity) : TQueryExtent{}});
-                continue;
-            }
-            TQueryExtent hits;
-            e.narrow = NarrowHits(e, hits);
-            if (e.narrow) {
-                drawnValues.push_back(DrawnOf(e));
-                hitValues.push_back(HitOf(e, hits));
-                NoteNarrow(e, hits);
-                continue;
-            }
-            values[e.band].emplace_back(ToBoost(e.extent.box), Payload{e.key, e.entity});
-            if (e.band == kBands - 1)
-                widestPixels = std::max(widestPixels, BandPixels(e.extent));
-            if (HasFar(e.extent)) {
-                farValues.push_back(FarOf(e));
-                NoteFar(e.extent);
-            }
-        }
+        for (Entry& e : entries)
+            Route(
+                e,
+                [&](const NarrowValue& d, const NarrowValue& h) {
+                    drawnValues.push_back(d);
+                    hitValues.push_back(h);
+                },
+                [&](int band, const Value& v) { values[band].push_back(v); },
+                [&](const FarValue& v) { farValues.push_back(v); });
         for (int b = 0; b < kBands; ++b)
             trees[b] = Tree(values[b].begin(), values[b].end());
         far = FarTree(farValues.begin(), farValues.end());
