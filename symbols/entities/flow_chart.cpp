@@ -36,6 +36,22 @@ bool IsFiniteBox(const TBox2D& b)
     return BoxIsFinite(b) && b.minX <= b.maxX && b.minY <= b.maxY;
 }
 
+// Within the line's box: the point in the box's own frame (p1 -> p4 along
+// the line, p1 -> p3 across it, not necessarily square) between 0 and 1 on
+// both. A box without area has no inside.
+bool InsideLineBox(const TTextLineBox& box, const TPosition2D& point)
+{
+    const TPosition2D along = box.p4 - box.p1;
+    const TPosition2D across = box.p3 - box.p1;
+    const TPosition2D d = point - box.p1;
+    const double det = along.x * across.y - along.y * across.x;
+    if (!(det != 0.0) || !std::isfinite(det))
+        return false;
+    const double u = (d.x * across.y - d.y * across.x) / det;
+    const double v = (along.x * d.y - along.y * d.x) / det;
+    return u >= 0.0 && u <= 1.0 && v >= 0.0 && v <= 1.0;
+}
+
 }  // namespace
 
 static const EntityRegistrar registrar(EtFlowChart, &MakeDefaultEntity<CFlowChart>);
@@ -262,6 +278,10 @@ bool CFlowChart::HitText(const TDrawMode& mode, const TPosition2D& point, double
     for (const TTextLineBox& box : boxes) {
         if (box.blank)
             continue;
+        // A box is grabbed anywhere on its text, not only on the edges of
+        // the lines as a plain text is.
+        if (InsideLineBox(box, point))
+            return true;
         edges.SetCorners(box.p1, box.p2, box.p3, box.p4);
         if (edges.CRectangle::HitTest(mode, point, aperture))
             return true;

@@ -80,7 +80,9 @@ public:
     void DrawGrips(TDrawMode mode) const override;
     void DrawBoxFrame(const TDrawMode& mode) const override;
     // The bounding rectangle's edges, the shape's outline, then the text
-    // lines as the text box lays them out (unwrapped).
+    // lines as the text box lays them out (unwrapped), anywhere inside one
+    // or within the aperture of its edges. The empty inside of the box
+    // does not answer.
     bool HitTest(const TDrawMode& mode, const TPosition2D& point, double aperture) const override;
     bool HitGrip(const TDrawMode& mode, const TPosition2D& point, TPosition2D& grip,
                  double aperture) const override;
@@ -106,7 +108,7 @@ private:
     void DrawDiamondShape(const TDrawMode& mode) const;
     void DrawEllipseShape(const TDrawMode& mode) const;
     void DrawRoundRectShape(const TDrawMode& mode) const;
-    // The text lines hit as the text box lays them out.
+    // Inside or on the edge of a text line as the text box lays it out.
     bool HitText(const TDrawMode& mode, const TPosition2D& point, double aperture) const;
 };
 

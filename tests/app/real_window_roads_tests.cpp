@@ -33,6 +33,10 @@
 #include "command/shell_globals.h"
 #include "command_window_fixture.h"
 #include "entity/line.h"
+#include "entity/multiline_text.h"
+#include "platform/font_value.h"
+#include "symbols/entities/flow_chart.h"
+#include "symbols/entities/flow_line.h"
 #include "platform/screen_cursor.h"
 
 namespace {
@@ -198,6 +202,125 @@ TEST_F(RealWindowRoadTest, TheSelectToolsDragShowsItsHintStatusAndCursorInTheMai
     EXPECT_EQ(main_->StatusPanel(0)->text(), QStringLiteral("按下Shift键以任意角度移动"));
     QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, on + QPoint(60, 0));
     EXPECT_FALSE(main_->paneltishi()->isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// A flowchart box taken by its text
+
+class FlowChartBoxRoadTest : public RealWindowRoadTest {
+protected:
+    // A box with one line of text and connectors on its right and top
+    // connection points, rendered.
+    void AddBoxWithConnectors()
+    {
+        platform::FontValue font;
+        font.name = QStringLiteral("宋体");
+        font.SetSize(16);
+        box_ = Add(std::make_unique<CFlowChart>(CRectangle(TPosition2D(-60, 25), TPosition2D(60, -25)), 0,
+                                                QStringList{QStringLiteral("技术负责人审核")}, font));
+        right_ = Add(std::make_unique<CFlowLine>(std::vector<TPosition2D>{{60, 0}, {90, 0}}));
+        top_ = Add(std::make_unique<CFlowLine>(std::vector<TPosition2D>{{0, 50}, {0, 25}}));
+        Window()->AfterCommand();
+    }
+    // The middle of the text's line, in device pixels, checked to lie well
+    // inside the line and the box, away from the line's edges.
+    QPoint TextMiddle() const
+    {
+        const TDrawMode view = Window()->ViewMode(DrawNormal);
+        TTextLineBoxes lines;
+        box_->LayoutLines(lines, view);
+        EXPECT_EQ(lines.size(), 1u);
+        if (lines.empty())
+            return {};
+        const QPoint top = PixelOf(lines[0].p1), bottom = PixelOf(lines[0].p2);
+        const QRect line = QRect(top, bottom).normalized();
+        EXPECT_GT(line.height(), 14) << "the text is too small in this view to show the fault";
+        EXPECT_TRUE(QRect(PixelOf(box_->p1), PixelOf(box_->p2)).normalized().adjusted(8, 8, -8, -8).contains(line));
+        return line.center();
+    }
+    // Well inside the box, away from its outline and its text.
+    QPoint EmptyInterior() const { return PixelOf({-50, -18}); }
+
+    CFlowChart* box_ = nullptr;
+    CFlowLine* right_ = nullptr;
+    CFlowLine* top_ = nullptr;
+};
+
+TEST_F(FlowChartBoxRoadTest, PressingOnTheTextAndDraggingMovesTheBoxAndItsConnectors)
+{
+    AddBoxWithConnectors();
+    const TPosition2D p1 = box_->p1;
+    const QPoint text = TextMiddle();
+
+    // Pressed in the empty inside, the select tool opens a window and moves
+    // nothing.
+    const QPoint empty = EmptyInterior();
+    QTest::mouseMove(Box(), empty);
+    EXPECT_EQ(Box()->cursor().shape(), Qt::ArrowCursor) << platform::CurrentScreenCursor();
+    QTest::mousePress(Box(), Qt::LeftButton, Qt::NoModifier, empty);
+    for (int dx = 10; dx <= 40; dx += 10)
+        QTest::mouseMove(Box(), empty + QPoint(dx, -dx / 2));
+    QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, empty + QPoint(40, -20));
+    EXPECT_EQ(box_->p1, p1);
+    EXPECT_EQ(Drawing().GetSelectedCount(), 0);
+
+    // On the text the pointer can take the box.
+    QTest::mouseMove(Box(), text);
+    EXPECT_EQ(Box()->cursor().shape(), Qt::SizeAllCursor) << platform::CurrentScreenCursor();
+    QTest::mousePress(Box(), Qt::LeftButton, Qt::NoModifier, text);
+    ASSERT_EQ(Drawing().GetSelectedCount(), 1);
+    EXPECT_EQ(Drawing().Selection()[0], box_);
+    for (int dy = 10; dy <= 60; dy += 10)
+        QTest::mouseMove(Box(), text + QPoint(dy / 2, dy));
+    QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, text + QPoint(30, 60));
+
+    const TPosition2D offset = box_->p1 - p1;
+    EXPECT_LT(offset.y, -5.0);
+    EXPECT_GT(offset.x, 2.0);
+    // The connector ends on the box's connection points went with it; their
+    // other ends stayed.
+    EXPECT_EQ(right_->vertices.front(), box_->SideMidPoint(FlowSideRight));
+    EXPECT_EQ(top_->vertices.back(), box_->SideMidPoint(FlowSideTop));
+    EXPECT_EQ(top_->vertices.front(), TPosition2D(0, 50));
+    EXPECT_TRUE(Drawing().modified);
+    if (const QByteArray folder = qgetenv("SPE_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QApplication::processEvents();
+        main_->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("box_moved_by_text.png")));
+    }
+}
+
+TEST_F(FlowChartBoxRoadTest, ADoubleClickOnTheTextOpensTheBoxsProperties)
+{
+    AddBoxWithConnectors();
+    std::vector<QString> dialogs;
+    std::vector<QString> pages;
+    app::ScopedModalRunner runner([&](QDialog& dialog) {
+        dialogs.push_back(QString::fromLatin1(dialog.metaObject()->className()));
+        if (auto* properties = qobject_cast<Tshuxingfm*>(&dialog))
+            pages.push_back(properties->lblength()->text());
+        return int(QDialog::Rejected);
+    });
+
+    // A double click comes as a click and then the second press.
+    // Nothing for one in the empty inside.
+    const QPoint empty = EmptyInterior();
+    QTest::mouseMove(Box(), empty);
+    QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseMove(Box(), empty + QPoint(1, 0));
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(Drawing().GetSelectedCount(), 0);
+
+    const QPoint text = TextMiddle();
+    QTest::mouseMove(Box(), text);
+    QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
+    QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
+    QTest::mouseMove(Box(), text + QPoint(1, 0));
+    ASSERT_EQ(dialogs, std::vector<QString>({QStringLiteral("Tshuxingfm")}));
+    // The box's own rows: its width.
+    EXPECT_EQ(pages, std::vector<QString>({QStringLiteral("宽：")}));
+    ASSERT_EQ(Drawing().GetSelectedCount(), 1);
+    EXPECT_EQ(Drawing().Selection()[0], box_);
 }
 
 TEST_F(RealWindowRoadTest, ThePopupsTransformItemsReachTheirDialogs)

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "class_checks.h"
+#include "document/drawing.h"
+#include "drawing_lookup_support.h"
+#include "entity/line.h"
 #include "entity/entity_factory.h"
 #include "entity/multiline_text.h"
 #include "entity/polyline.h"
@@ -255,6 +258,136 @@ TEST(FlowChart, HitTests)
     text.LayoutLines(boxes, mode);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(text.HitTest(mode, (boxes[0].p1 + boxes[0].p4) * 0.5, PickAperture));
+}
+
+// A point of a laid-out line: u along the line, v across it (0..1 inside).
+TPosition2D OnLine(const TTextLineBox& line, double u, double v)
+{
+    return line.p1 + (line.p4 - line.p1) * u + (line.p3 - line.p1) * v;
+}
+
+TEST(FlowChart, TextAnswersAnywhereInsideItsLines)
+{
+    platform::ImageCanvas canvas(400, 300);
+    // 3.5 millimetres of aperture; lines of 72 points are some 25 mm tall,
+    // so the middle of a line is far from its edges.
+    const TDrawMode mode = ApertureMode(&canvas, DrawNormal, 200, 150);
+    enum Where { LineMiddle, SecondLineMiddle, NearLineStart, RightOfShortLine, EmptyInterior, Outline, PastTheBox };
+    const struct {
+        int kind;
+        Where where;
+        bool hit;
+    } cases[] = {
+        {0, LineMiddle, true},       {0, SecondLineMiddle, true}, {0, NearLineStart, true},
+        {0, RightOfShortLine, false}, {0, EmptyInterior, false},  {0, Outline, true},
+        {1, LineMiddle, true},       {1, EmptyInterior, false},   {1, Outline, true},
+        {2, LineMiddle, true},       {2, SecondLineMiddle, true}, {2, EmptyInterior, false},
+        {2, Outline, true},          {3, LineMiddle, true},       {3, RightOfShortLine, false},
+        {3, EmptyInterior, false},   {3, Outline, true},          {4, LineMiddle, true},
+        {4, EmptyInterior, false},   {4, Outline, true},          {7, LineMiddle, true},
+        {7, EmptyInterior, false},   {7, Outline, false},
+        // Unwrapped lines of a narrow box reach past its sides and answer there.
+        {0, PastTheBox, true},       {2, PastTheBox, true},
+    };
+    for (const auto& c : cases) {
+        const bool narrow = c.where == PastTheBox;
+        CFlowChart box(narrow ? CRectangle(TPosition2D(-10, 50), TPosition2D(10, -50))
+                              : CRectangle(TPosition2D(-100, 50), TPosition2D(100, -50)),
+                       c.kind, {QStringLiteral("W"), QStringLiteral("WWWWW")}, Song(72));
+        TTextLineBoxes lines;
+        box.LayoutLines(lines, mode);
+        ASSERT_EQ(lines.size(), 2u);
+        const TTextLineBox& first = lines[0];
+        const TTextLineBox& second = lines[1];
+        ASSERT_GT(first.p1.DistanceTo(first.p3), 4 * 3.5);
+        ASSERT_GT(second.p1.DistanceTo(second.p4), first.p1.DistanceTo(first.p4) + 8 * 3.5);
+        TPosition2D point;
+        switch (c.where) {
+        case LineMiddle: point = OnLine(first, 0.5, 0.5); break;
+        case SecondLineMiddle: point = OnLine(second, 0.5, 0.5); break;
+        case NearLineStart: point = OnLine(first, 0.2, 0.6); break;
+        // Beside the short first line, over the longer second one's end.
+        case RightOfShortLine: point = TPosition2D((first.p4.x + second.p4.x) / 2, OnLine(first, 0.5, 0.3).y); break;
+        case EmptyInterior: point = TPosition2D(-60, 30); break;
+        case Outline: point = TPosition2D(0, 51); break;
+        case PastTheBox: point = OnLine(second, 0.05, 0.5); break;
+        }
+        if (c.where == PastTheBox) {
+            ASSERT_LT(point.x, -10 - 2 * 3.5);
+        }
+        EXPECT_EQ(box.HitTest(mode, point, PickAperture), c.hit)
+            << "kind " << c.kind << " case " << int(c.where) << " at " << point.x << "," << point.y;
+    }
+
+    // A plain text still answers only near the edges of its lines.
+    CMText text(CRectangle(TPosition2D(-100, 50), TPosition2D(100, -50)), {QStringLiteral("WWWWW")}, Song(72));
+    TTextLineBoxes lines;
+    text.LayoutLines(lines, mode);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_FALSE(text.HitTest(mode, OnLine(lines[0], 0.5, 0.5), PickAperture));
+    EXPECT_TRUE(text.HitTest(mode, OnLine(lines[0], 0.5, 0.0), PickAperture));
+}
+
+// Picks go through the drawing's index: the box is filed where its text
+// answers, also where the unwrapped lines reach past its sides, and every
+// pick answers as a scan of the whole list does.
+TEST(FlowChart, TextPastTheBoxIsPickedThroughTheIndexAsByAScan)
+{
+    platform::ImageCanvas canvas(400, 400);
+    for (const double ds : {1.0, 50.0}) {
+        Tpmtgra indexed, scanned;
+        scanned.SetSpatialIndexEnabled(false);
+        for (Tpmtgra* d : {&indexed, &scanned}) {
+            d->settings.drawingScale = ds;
+            d->AddEntity(std::make_unique<CLine>(TPosition2D(-60 * ds, -30 * ds), TPosition2D(60 * ds, -30 * ds)));
+            // Narrow, so that the wrapped text fits and the stored lines do not.
+            d->AddEntity(std::make_unique<CFlowChart>(
+                CRectangle(TPosition2D(-6 * ds, 10 * ds), TPosition2D(6 * ds, -10 * ds)), 2,
+                QStringList{QStringLiteral("WWWWWWWW"), QStringLiteral("流程图的文本")}, Song(24)));
+            d->AddEntity(std::make_unique<CLine>(TPosition2D(-9000 * ds, 0.0), TPosition2D(-8990 * ds, 0.0)));
+        }
+        const auto* box = dynamic_cast<const CFlowChart*>(indexed.Entities()[1].get());
+        ASSERT_NE(box, nullptr);
+        // Near, and farther out (still with room inside the lines).
+        for (const double zoom : {0.1, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "drawing scale " << ds << " zoom " << zoom);
+            TDrawMode view;
+            view.Init(&canvas, DrawNormal, zoom * ds, ds, 200, 200, 0, 0);
+            const double reach = view.PickReach(PickAperture);
+            TTextLineBoxes lines;
+            box->LayoutLines(lines, view);
+            ASSERT_EQ(lines.size(), 2u);
+
+            int past = 0;
+            for (const TTextLineBox& line : lines) {
+                ASSERT_GT(line.p1.DistanceTo(line.p3), 4 * reach);
+                for (double u = 0.02; u < 1.0; u += 0.04) {
+                    const TPosition2D p = OnLine(line, u, 0.5);
+                    if (std::fabs(p.x) < 6 * ds + 2 * reach)
+                        continue;
+                    ++past;
+                    EXPECT_EQ(indexed.FindEntityAt(view, p), box) << p.x << " " << p.y;
+                }
+            }
+            EXPECT_GT(past, 10);
+
+            TBox2D area{lines[0].p1.x, lines[0].p1.y, lines[0].p1.x, lines[0].p1.y};
+            for (const TTextLineBox& line : lines)
+                for (const TPosition2D& c : {line.p1, line.p2, line.p3, line.p4})
+                    BoxGrow(area, c);
+            const double margin = 3 * reach;
+            const double step = ((area.maxX - area.minX) + (area.maxY - area.minY)) / 90;
+            for (double x = area.minX - margin; x <= area.maxX + margin; x += step) {
+                for (double y = std::min(area.minY, -10 * ds) - margin; y <= std::max(area.maxY, 10 * ds) + margin;
+                     y += step) {
+                    const TPosition2D p(x, y);
+                    ASSERT_EQ(PositionOf(indexed, indexed.FindEntityAt(view, p)),
+                              PositionOf(scanned, scanned.FindEntityAt(view, p)))
+                        << x << " " << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(FlowChart, ExtentAndWindowSelectionUseTheCorners)
