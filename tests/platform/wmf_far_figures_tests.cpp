@@ -1,6 +1,7 @@
-// Turned bitmaps and arcs whose boxes reach past the int range, converted
-// to the 16-bit records: their boxes are worked out in 64 bits and kept to
-// the device range, so what shows of them in the picture is still drawn.
+// Far bitmaps and arcs converted to the 16-bit records: boxes past the int
+// range are worked out in 64 bits and kept to the device range, and
+// bitmaps on wide pages keep every position a record can hold, so what
+// shows of them in the picture is still drawn.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -19,6 +20,7 @@
 #include "platform/metafile/metafile_player.h"
 #include "platform/metafile/metafile_records.h"
 #include "platform/metafile/metafile_writers.h"
+#include "emf_bytes.h"
 
 using namespace platform;
 
@@ -27,49 +29,14 @@ namespace {
 constexpr int kW = 96;
 constexpr int kH = 48;
 
-// An EMF of the given records, its header counting them.
 QByteArray Emf(const std::vector<QByteArray>& records)
 {
-    QByteArray body;
-    for (const QByteArray& r : records)
-        body += r;
-    RecordFields eof;
-    eof.U32(emf::Eof);
-    eof.U32(20);
-    eof.U32(0);
-    eof.U32(16);
-    eof.U32(20);
-    RecordFields h;
-    h.U32(emf::Header);
-    h.U32(88);
-    h.Box(QRect(0, 0, kW, kH));
-    h.I32(0);
-    h.I32(0);
-    h.I32(std::int32_t(std::lround(kW * 2540.0 / 96)));
-    h.I32(std::int32_t(std::lround(kH * 2540.0 / 96)));
-    h.U32(emf::Signature);
-    h.U32(emf::Version);
-    h.U32(std::uint32_t(88 + body.size() + eof.Size()));
-    h.U32(std::uint32_t(records.size() + 2));
-    h.U16(1);
-    h.U16(0);
-    h.U32(0);
-    h.U32(0);
-    h.U32(0);
-    h.I32(1920);
-    h.I32(1440);
-    h.I32(508);
-    h.I32(381);
-    return h.bytes + body + eof.bytes;
+    return test::EmfOf(kW, kH, records);
 }
 
 QByteArray Record(std::uint32_t type, const RecordFields& f)
 {
-    RecordFields r;
-    r.U32(type);
-    r.U32(std::uint32_t(8 + f.Size()));
-    r.Bytes(f.bytes);
-    return r.bytes;
+    return test::EmfRecord(type, f);
 }
 
 // Turned by the given angle about the picture's centre, then scaled.
@@ -97,26 +64,7 @@ QByteArray RedBitmap(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_
     QImage red(2, 2, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
     const DibParts dib = DibFromImage(red);
-    RecordFields f;
-    f.Box(QRect(0, 0, kW, kH));
-    f.I32(x);
-    f.I32(y);
-    f.I32(0);
-    f.I32(0);
-    f.I32(2);
-    f.I32(2);
-    const std::uint32_t head = 8 + 16 + 14 * 4;
-    f.U32(head);
-    f.U32(std::uint32_t(dib.info.size()));
-    f.U32(std::uint32_t(head + dib.info.size()));
-    f.U32(std::uint32_t(dib.bits.size()));
-    f.U32(0);  // RGB colours
-    f.U32(gdi::SrcCopy);
-    f.I32(w);
-    f.I32(h);
-    f.Bytes(dib.info);
-    f.Bytes(dib.bits);
-    return Record(emf::StretchDIBits, f);
+    return test::StretchDibitsRecord(dib.info, dib.bits, 2, 2, x, y, w, h, kW, kH);
 }
 
 QByteArray Figure(std::uint32_t type, int l, int t, int r, int b)
