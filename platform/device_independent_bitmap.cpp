@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/image_files.h"
@@ -35,6 +36,102 @@ qint64 DibWidth(const QByteArray& info)
     if (headerSize < 40 || info.size() < 40)
         return 0;
     return qFromLittleEndian<std::int32_t>(p + 4);
+}
+
+// Pads an indexed image's colour table with black up to every index its
+// pixels can hold: painting looks each pixel up without a bound.
+void CoverEveryIndex(QImage& image)
+{
+    const int needed = image.format() == QImage::Format_Indexed8 ? 256 : image.depth() == 1 ? 2 : 0;
+    if (image.colorCount() >= needed)
+        return;
+    QList<QRgb> table = image.colorTable();
+    while (table.size() < needed)
+        table.append(qRgb(0, 0, 0));
+    image.setColorTable(table);
+}
+
+constexpr std::uint32_t kRunLength8 = 1;
+constexpr std::uint32_t kRunLength4 = 2;
+
+// A run-length DIB (8 or 4 bits a pixel, bottom-up) as an indexed image.
+// The stream need not write every pixel: one it leaves keeps index 0, and
+// a stream cut short is read as far as it goes. A null image when the
+// header does not fit the compression or the colour table is not there.
+QImage ImageFromRunLengths(const QByteArray& info, const QByteArray& bits)
+{
+    const auto* p = reinterpret_cast<const uchar*>(info.constData());
+    const std::uint32_t headerSize = qFromLittleEndian<std::uint32_t>(p);
+    const qint64 w = qFromLittleEndian<std::int32_t>(p + 4);
+    const qint64 h = qFromLittleEndian<std::int32_t>(p + 8);
+    const int bitCount = qFromLittleEndian<std::uint16_t>(p + 14);
+    const std::uint32_t compression = qFromLittleEndian<std::uint32_t>(p + 16);
+    const std::uint32_t used = qFromLittleEndian<std::uint32_t>(p + 32);
+    if (bitCount != (compression == kRunLength8 ? 8 : 4) || h <= 0)
+        return QImage();
+    const qint64 colours = used == 0 ? qint64(1) << bitCount : std::min<qint64>(used, qint64(1) << bitCount);
+    if (headerSize + colours * 4 > info.size())
+        return QImage();
+    QList<QRgb> table;
+    for (qint64 i = 0; i < colours; ++i) {
+        const uchar* q = p + headerSize + 4 * i;
+        table.append(qRgb(q[2], q[1], q[0]));
+    }
+    QImage image(int(w), int(h), QImage::Format_Indexed8);
+    if (image.isNull())
+        return QImage();
+    image.setColorTable(table);
+    CoverEveryIndex(image);
+    image.fill(0);
+
+    const auto* s = reinterpret_cast<const uchar*>(bits.constData());
+    const qsizetype n = bits.size();
+    qsizetype at = 0;
+    qint64 x = 0, y = 0;  // y counts rows from the bottom
+    // Pixels past the row's end are dropped, not carried to the next row.
+    auto put = [&](qint64 count, auto indexOf) {
+        if (y < h) {
+            uchar* row = image.scanLine(int(h - 1 - y));
+            for (qint64 i = 0; i < count && x + i < w; ++i)
+                row[x + i] = uchar(indexOf(i));
+        }
+        x += count;
+    };
+    while (y < h && at + 2 <= n) {
+        const int count = s[at];
+        const int code = s[at + 1];
+        at += 2;
+        if (count > 0) {
+            if (bitCount == 8)
+                put(count, [code](qint64) { return code; });
+            else
+                put(count, [code](qint64 i) { return i % 2 == 0 ? code >> 4 : code & 0x0F; });
+            continue;
+        }
+        if (code == 0) {
+            x = 0;
+            ++y;
+        } else if (code == 1) {
+            break;
+        } else if (code == 2) {
+            if (at + 2 > n)
+                break;
+            x += s[at];
+            y += s[at + 1];
+            at += 2;
+        } else {
+            // Absolute: the pixels follow, padded to a whole word.
+            const qsizetype bytes = bitCount == 8 ? code : (code + 1) / 2;
+            const qint64 shown = std::min<qint64>(code, (n - at) * (bitCount == 8 ? 1 : 2));
+            const uchar* from = s + at;
+            if (bitCount == 8)
+                put(shown, [from](qint64 i) { return from[i]; });
+            else
+                put(shown, [from](qint64 i) { return i % 2 == 0 ? from[i / 2] >> 4 : from[i / 2] & 0x0F; });
+            at += bytes + (bytes & 1);
+        }
+    }
+    return image;
 }
 
 }  // namespace
@@ -102,6 +199,13 @@ QImage ImageFromDib(const QByteArray& info, const QByteArray& bits)
         return QImage();
     if (!PictureSizeAllowed(DibWidth(info), storedHeight < 0 ? -storedHeight : storedHeight))
         return QImage();
+    // Our own decoding, as the BMP reader leaves the pixels a run-length
+    // stream skips unwritten.
+    if (info.size() >= 40 && qFromLittleEndian<std::uint32_t>(info.constData()) >= 40) {
+        const std::uint32_t compression = qFromLittleEndian<std::uint32_t>(info.constData() + 16);
+        if (compression == kRunLength8 || compression == kRunLength4)
+            return ImageFromRunLengths(info, bits);
+    }
     // The BMP reader takes a file: put the 14-byte file header in front so
     // that every bit depth, colour table and compression it knows is read.
     QByteArray file(14, '\0');
@@ -120,6 +224,7 @@ QImage ImageFromDib(const QByteArray& info, const QByteArray& bits)
     QImage image;
     if (!reader.read(&image) || !PictureSizeAllowed(image.width(), image.height()))
         return QImage();
+    CoverEveryIndex(image);
     return image;
 }
 

@@ -65,22 +65,28 @@ struct Span {
 
 Span CutToRecordRange(double low, double high, int pixels)
 {
-    constexpr double kLow = -16384;
-    constexpr double kHigh = 16383;
+    constexpr double kLow = -32768;
+    constexpr double kHigh = 32767;
+    constexpr double kLongest = 32767;
     Span out;
     if (!(low < high) || pixels <= 0 || high <= kLow || low >= kHigh)
         return out;
     const double perPixel = (high - low) / pixels;
-    const double cutLow = std::max(low, kLow);
     const double cutHigh = std::min(high, kHigh);
+    // Too long for one extent: the near end goes, as the page lies at and
+    // past the origin.
+    const double cutLow = std::max({low, kLow, cutHigh - kLongest});
     out.sourceLow = int(std::clamp(std::floor((cutLow - low) / perPixel), 0.0, double(pixels - 1)));
     out.sourceHigh = int(std::clamp(std::ceil((cutHigh - low) / perPixel), double(out.sourceLow + 1), double(pixels)));
     // The whole source pixels kept, so the cut leaves their scale; a pixel
-    // reaching past the range is squeezed into it.
-    out.low = int(std::lround(std::max(low + out.sourceLow * perPixel, kLow)));
-    out.high = int(std::lround(std::min(low + out.sourceHigh * perPixel, kHigh)));
-    if (out.high <= out.low)
+    // reaching past the cut is squeezed into it.
+    out.low = int(std::lround(std::max(low + out.sourceLow * perPixel, cutLow)));
+    out.high = int(std::lround(std::min(low + out.sourceHigh * perPixel, cutHigh)));
+    if (out.high <= out.low) {
+        if (out.low >= kHigh)
+            out.low = int(kHigh) - 1;
         out.high = out.low + 1;
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
-// Turned bitmaps and arcs whose boxes reach past the int range, converted
-// to the 16-bit records: their boxes are worked out in 64 bits and kept to
-// the device range, so what shows of them in the picture is still drawn.
+// Far bitmaps and arcs converted to the 16-bit records: boxes past the int
+// range are worked out in 64 bits and kept to the device range, and
+// bitmaps on wide pages keep every position a record can hold, so what
+// shows of them in the picture is still drawn.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -15,9 +16,11 @@
 #include "platform/canvas.h"
 #include "platform/device_independent_bitmap.h"
 #include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_canvas.h"
 #include "platform/metafile/metafile_player.h"
 #include "platform/metafile/metafile_records.h"
 #include "platform/metafile/metafile_writers.h"
+#include "emf_bytes.h"
 
 using namespace platform;
 
@@ -26,49 +29,14 @@ namespace {
 constexpr int kW = 96;
 constexpr int kH = 48;
 
-// An EMF of the given records, its header counting them.
 QByteArray Emf(const std::vector<QByteArray>& records)
 {
-    QByteArray body;
-    for (const QByteArray& r : records)
-        body += r;
-    RecordFields eof;
-    eof.U32(emf::Eof);
-    eof.U32(20);
-    eof.U32(0);
-    eof.U32(16);
-    eof.U32(20);
-    RecordFields h;
-    h.U32(emf::Header);
-    h.U32(88);
-    h.Box(QRect(0, 0, kW, kH));
-    h.I32(0);
-    h.I32(0);
-    h.I32(std::int32_t(std::lround(kW * 2540.0 / 96)));
-    h.I32(std::int32_t(std::lround(kH * 2540.0 / 96)));
-    h.U32(emf::Signature);
-    h.U32(emf::Version);
-    h.U32(std::uint32_t(88 + body.size() + eof.Size()));
-    h.U32(std::uint32_t(records.size() + 2));
-    h.U16(1);
-    h.U16(0);
-    h.U32(0);
-    h.U32(0);
-    h.U32(0);
-    h.I32(1920);
-    h.I32(1440);
-    h.I32(508);
-    h.I32(381);
-    return h.bytes + body + eof.bytes;
+    return test::EmfOf(kW, kH, records);
 }
 
 QByteArray Record(std::uint32_t type, const RecordFields& f)
 {
-    RecordFields r;
-    r.U32(type);
-    r.U32(std::uint32_t(8 + f.Size()));
-    r.Bytes(f.bytes);
-    return r.bytes;
+    return test::EmfRecord(type, f);
 }
 
 // Turned by the given angle about the picture's centre, then scaled.
@@ -96,26 +64,7 @@ QByteArray RedBitmap(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_
     QImage red(2, 2, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
     const DibParts dib = DibFromImage(red);
-    RecordFields f;
-    f.Box(QRect(0, 0, kW, kH));
-    f.I32(x);
-    f.I32(y);
-    f.I32(0);
-    f.I32(0);
-    f.I32(2);
-    f.I32(2);
-    const std::uint32_t head = 8 + 16 + 14 * 4;
-    f.U32(head);
-    f.U32(std::uint32_t(dib.info.size()));
-    f.U32(std::uint32_t(head + dib.info.size()));
-    f.U32(std::uint32_t(dib.bits.size()));
-    f.U32(0);  // RGB colours
-    f.U32(gdi::SrcCopy);
-    f.I32(w);
-    f.I32(h);
-    f.Bytes(dib.info);
-    f.Bytes(dib.bits);
-    return Record(emf::StretchDIBits, f);
+    return test::StretchDibitsRecord(dib.info, dib.bits, 2, 2, x, y, w, h, kW, kH);
 }
 
 QByteArray Figure(std::uint32_t type, int l, int t, int r, int b)
@@ -135,17 +84,32 @@ std::int16_t I16At(const Metafile& m, const MetafileRecord& r, int at)
     return qFromLittleEndian<std::int16_t>(m.Parameters(r) + at);
 }
 
-// The destination of the one STRETCHDIB record, if there is one.
-std::optional<Box16> StretchDibBox(const Metafile& m)
+// A STRETCHDIB record's destination and the source rectangle it takes.
+struct StretchDib {
+    Box16 dest;
+    Box16 source;
+};
+
+// The last STRETCHDIB record, if there is one.
+std::optional<StretchDib> LastStretchDib(const Metafile& m)
 {
-    std::optional<Box16> box;
+    std::optional<StretchDib> found;
     for (const MetafileRecord& r : m.Records()) {
         if (r.type != wmf::StretchDib)
             continue;
+        const int sh = I16At(m, r, 6), sw = I16At(m, r, 8), sy = I16At(m, r, 10), sx = I16At(m, r, 12);
         const int h = I16At(m, r, 14), w = I16At(m, r, 16), y = I16At(m, r, 18), x = I16At(m, r, 20);
-        box = Box16{x, y, x + w, y + h};
+        found = StretchDib{Box16{x, y, x + w, y + h}, Box16{sx, sy, sx + sw, sy + sh}};
     }
-    return box;
+    return found;
+}
+
+// The destination of the one STRETCHDIB record, if there is one.
+std::optional<Box16> StretchDibBox(const Metafile& m)
+{
+    if (const std::optional<StretchDib> s = LastStretchDib(m))
+        return s->dest;
+    return std::nullopt;
 }
 
 // The bounds of every POLYGON and POLYLINE record's points.
@@ -229,5 +193,77 @@ TEST(WmfFarFigures, TurnedArcsWithBoxesAcrossTheIntRangeKeepTheirSize)
         const std::optional<Box16> box = PolyBounds(wmfFile);
         ASSERT_TRUE(box.has_value()) << "the figure was left out";
         EXPECT_GT(std::max(box->right - box->left, box->bottom - box->top), 32000);
+    }
+}
+
+// Bitmaps on pages as wide as a WMF page may be: each keeps its place, the
+// position using the whole 16-bit range; only what passes the far edge of
+// that range is cut, with the source pixels in proportion.
+TEST(WmfFarFigures, BitmapsOnWidePagesKeepTheirPlaceUpToTheRecordRange)
+{
+    constexpr int kColumns = 500;
+    constexpr int kRows = 2;
+    constexpr int kPageH = 40;
+    // Each column its own colour, to find which source columns were kept.
+    QImage strip(kColumns, kRows, QImage::Format_RGB32);
+    for (int i = 0; i < kColumns; ++i)
+        for (int j = 0; j < kRows; ++j)
+            strip.setPixel(i, j, qRgb(i & 0xFF, i >> 8, 0x80));
+    const auto columnOf = [](QRgb c) { return qRed(c) | (qGreen(c) << 8); };
+
+    struct Case {
+        const char* name;
+        int pageW;
+        int left, right;                   // the logical destination
+        std::optional<Box16> kept;         // x span written; none for no record
+        int sourceLeft, sourceRight;       // source columns written
+    } cases[] = {
+        {"inside the old bound", 20000, 1000, 2000, Box16{1000, 10, 2000, 30}, 0, kColumns},
+        {"crossing 16383", 20000, 16000, 17000, Box16{16000, 10, 17000, 30}, 0, kColumns},
+        {"past 16383", 20000, 17000, 18000, Box16{17000, 10, 18000, 30}, 0, kColumns},
+        {"far on the widest page", 30000, 25000, 27000, Box16{25000, 10, 27000, 30}, 0, kColumns},
+        {"reaching the far edge", 32767, 31767, 32767, Box16{31767, 10, 32767, 30}, 0, kColumns},
+        {"crossing 32767", 32767, 32267, 33267, Box16{32267, 10, 32767, 30}, 0, 250},
+        {"left of the page, past -16384", 20000, -20000, -19000, Box16{-20000, 10, -19000, 30}, 0, kColumns},
+        {"longer than one extent", 32767, -5000, 35000, Box16{0, 10, 32767, 30}, 62, 473},
+        {"past 32767", 32767, 32767, 33767, std::nullopt, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MetafileCanvas canvas(c.pageW, kPageH);
+        canvas.StretchDraw(QRect(QPoint(c.left, 10), QPoint(c.right - 1, 29)), strip);
+        const Metafile wmfFile = Metafile::FromBytes(WritePlaceableMetafile(canvas));
+        ASSERT_FALSE(wmfFile.Records().empty());
+        const std::optional<StretchDib> dib = LastStretchDib(wmfFile);
+        if (!c.kept) {
+            EXPECT_FALSE(dib.has_value());
+            continue;
+        }
+        EXPECT_TRUE(dib.has_value()) << "the bitmap was left out";
+        if (!dib)
+            continue;
+        EXPECT_EQ(dib->dest.left, c.kept->left);
+        EXPECT_EQ(dib->dest.right, c.kept->right);
+        EXPECT_EQ(dib->dest.top, c.kept->top);
+        EXPECT_EQ(dib->dest.bottom, c.kept->bottom);
+        // The cut bitmap itself is written: its source is all of it.
+        EXPECT_EQ(dib->source.left, 0);
+        EXPECT_EQ(dib->source.right - dib->source.left, c.sourceRight - c.sourceLeft);
+        EXPECT_EQ(dib->source.bottom - dib->source.top, kRows);
+
+        // Played back, the picture shows the source columns that lie
+        // there, where the page has them.
+        const int from = std::max(c.kept->left, 0), to = std::min(c.kept->right, c.pageW);
+        if (from >= to)
+            continue;
+        ImageCanvas played(c.pageW, kPageH);
+        PlayMetafile(played, wmfFile, QRectF(0, 0, c.pageW, kPageH));
+        const double perColumn = double(c.right - c.left) / kColumns;
+        for (const int x : {from, (from + to) / 2, to - 1}) {
+            const QRgb got = played.Image().pixel(x, 20);
+            EXPECT_EQ(qBlue(got), 0x80) << "no bitmap at x " << x;
+            const double expected = (x + 0.5 - c.left) / perColumn;
+            EXPECT_NEAR(columnOf(got), expected, 1.0) << "at x " << x;
+        }
     }
 }
