@@ -1,8 +1,9 @@
 // Writes the two libraries shipped in the data folder, so the library is
 // usable on first start: "平面图库" with one category of site symbols (a
-// tree, a site gate, a site office: site_symbols.h) and "填充图库" with one
-// category of fill patterns. The index files come from the index-file
-// generator, the categories from the library's own writer.
+// tree, a site gate, a site office at their size on a site: site_symbols.h)
+// and "填充图库" with one category of fill patterns. The index files come
+// from the index-file generator, the categories from the library's own
+// writer.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>

@@ -238,7 +238,7 @@ bool WriteSitePlan(const QString& path)
     boundary->endSymbolMode = 3;
     Add(d, std::move(boundary), kRedPen, 2, kBrushStyleClear, platform::kBlack, 2);
     // The gate in the opening, its leaves swinging into the site.
-    auto gate = samples::MakeGate({P(-92, -30), L(0.5)});
+    auto gate = samples::MakeGate({P(-92, -30)});
     gate->Rotate(P(-92, -30), -std::numbers::pi / 2);
     AddGroup(d, std::move(gate), 0);
 
@@ -286,10 +286,11 @@ bool WriteSitePlan(const QString& path)
     AddLettered(d, Points({{-103, 76}, {56, 76}}), QStringLiteral("J"), water);
     AddLettered(d, Points({{-103, -58}, {56, -58}}), QStringLiteral("D"), power);
 
-    // Site offices, the steel workshop, the store, trees, and the stockyard
-    // under the crane.
-    AddGroup(d, samples::MakeOffice({P(-72, -45), L(0.5)}), 1);
-    AddGroup(d, samples::MakeOffice({P(-50, -45), L(0.5)}), 1);
+    // Site offices (the library's, at their size on the site), the steel
+    // workshop, the store, young trees 3 m across, and the stockyard under
+    // the crane.
+    AddGroup(d, samples::MakeOffice({P(-72, -45)}), 1);
+    AddGroup(d, samples::MakeOffice({P(-50, -45)}), 1);
     for (double y : {-10.0, 5.0, 20.0, 35.0, 50.0, 65.0})
         AddGroup(d, samples::MakeTree({P(-86, y), L(0.3)}), 2);
     Add(d, std::make_unique<CRectangle>(P(-32, -41), P(8, -54)), wallBlue, 1, 2 + 2, Bgr(190, 200, 235), 1);

@@ -82,11 +82,17 @@ std::unique_ptr<CZuhe> MakeOffice(const TSymbolPlace& at)
     AddLine(*office, at, -3, -8, -3, -2, blue);
     for (double x : {-14.0, 9.0})
         Add(*office, std::make_unique<CRectangle>(at(x, 8.8), at(x + 5, 7.2)), blue, 1, 0, platform::kWhite);
+    // The name is a size on the site (its em 1.25 m at the default unit),
+    // as the building is, so it keeps its proportion to the building at any
+    // drawing scale; a paper size suits one scale only.
     platform::FontValue font;
-    font.SetSize(9);
+    font.SetSize(int(std::lround(5.0 * at.unit * 72.0 / 25.4)));
     font.color = blue;
-    office->members.push_back(
-        std::make_unique<CMText>(CRectangle(at(-10, 5), at(10, -1)), QStringList{QStringLiteral("办公室")}, font));
+    auto name =
+        std::make_unique<CMText>(CRectangle(at(-10, 6), at(10, -1)), QStringList{QStringLiteral("办公室")}, font);
+    name->scaleWithDrawing = true;
+    name->SetAlignment(1);
+    office->members.push_back(std::move(name));
     return office;
 }
 
