@@ -1,5 +1,7 @@
 #include "app/command_table.h"
 
+#include <QStringList>
+
 #include <map>
 #include <utility>
 #include <tuple>
@@ -179,6 +181,19 @@ std::vector<TCommandEntry> BuildTable()
                                             std::tuple{"brushcolor", "clbrushbut", "填充颜色"}, std::tuple{"font", "fontbut", "字体"}}) {
         static int place = 0;
         action(key, QString(), QString(), "", "", TCommandBar::StyleBar, place++, QString::fromUtf8(hint), false, false, button);
+    }
+    // Commands on the active drawing or its window show disabled while no
+    // document window is open. The tools stay enabled: one chosen before a
+    // window opens waits for it.
+    for (TCommandEntry& e : t) {
+        static const QStringList onDocument = {
+            "fileclose", "filesave", "filesaveas", "saveemf", "pagesetup", "preview", "print", "undo", "redo", "cut",
+            "copy", "paste", "copytobmp", "delete", "selectall", "drawingsettings", "copymove", "closebreakline",
+            "group", "ungroup", "combine", "explode", "transform", "playtop", "playbottom", "properties", "savetuku",
+            "getbrushentity", "savebrush", "zoomin", "zoomout", "fillform", "previouszoom", "picktext",
+            "pmtsettings", "cascade", "tilehorizontal", "tilevertical", "minimizeall", "arrange", "penstyle",
+            "penwidth", "pencolor", "brushstyle", "brushcolor", "font"};
+        e.needsDocument = e.kind == TCommandKind::Action && onDocument.contains(e.key);
     }
     return t;
 }

@@ -47,6 +47,7 @@ struct TCommandEntry {
     bool hidden = false;        // no menu item shown (nor button)
     bool buttonHidden = false;  // the button alone is hidden; its menu item works
     bool separatorBefore = false; // tool bar groups
+    bool needsDocument = false;   // acts on the active document window: disabled without one
 };
 
 // The whole table in menu order.

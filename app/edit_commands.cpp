@@ -169,11 +169,8 @@ private:
 void SetUpWindow(Tmainfm& main)
 {
     // 粘贴 is there while the clipboard holds something.
-    QAction* paste = main.Action(QStringLiteral("paste"));
-    if (paste) {
-        paste->setEnabled(!main.Clipboard().IsEmpty());
-        main.Clipboard().SetChangeListener([paste, &main] { paste->setEnabled(!main.Clipboard().IsEmpty()); });
-    }
+    main.SetCommandCondition(QStringLiteral("paste"), [&main] { return !main.Clipboard().IsEmpty(); });
+    main.Clipboard().SetChangeListener([&main] { main.UpdateCommandStates(); });
 
     auto* button = main.findChild<QToolButton*>(QStringLiteral("zuhebut"));
     QAction* group = main.Action(QStringLiteral("group"));

@@ -1,10 +1,7 @@
 // The editor's entry point.
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStringList>
 
 #include "app/branding.h"
-#include "app/dialogs/drawing_settings_dialog.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/printer_dialogs.h"
@@ -36,21 +33,6 @@ int main(int argc, char** argv)
         splash->exec();
     }
     Tmainfm main;
-    // Without a window manager a maximise request does nothing: fill the screen.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        main.resize(screen->availableGeometry().size());
-    main.showMaximized();
-    // A start without a drawing shows an empty one, ready to draw on; the
-    // settings dialog comes with every later new drawing (and a command-line
-    // name without a file).
-    if (path.isEmpty()) {
-        main.FileNew1Execute();
-        app::InstallNewDrawingSettings(main);
-    } else {
-        app::InstallNewDrawingSettings(main);
-        start.OpenCommandLineFile(main, path);
-    }
-    // Drawings of later starts made during the splash open after this one's.
-    start.Listen(main);
+    start.ShowMainWindow(main, path);
     return application.exec();
 }

@@ -90,6 +90,7 @@ Tmainfm::Tmainfm(QWidget* parent, std::unique_ptr<TKvPrinter> printer)
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
         UpdateWindowMenu();
+        UpdateCommandStates();
         // A window that went behind another keeps no crosshair.
         Tpmtfm* active = ActiveDocument();
         for (Tpmtfm* window : Documents())
@@ -110,6 +111,7 @@ Tmainfm::Tmainfm(QWidget* parent, std::unique_ptr<TKvPrinter> printer)
                                  [this](const QString& path) { OpenDrawingFile(path); });
 
     RunWindowSetups(*this);
+    UpdateCommandStates();
 
     previousHost_ = SetToolHost(this);
     platform::SetCursorHandler([this](int id) {
@@ -189,17 +191,18 @@ void Tmainfm::BuildActions()
         if (!entry.shortcut.isEmpty())
             action->setShortcut(entry.shortcut);
         if (entry.kind == TCommandKind::Tool) {
-            action->setEnabled(HasToolFactory(entry.toolId));
+            if (HasToolFactory(entry.toolId))
+                builtCommands_.insert(entry.key);
             connect(action, &QAction::triggered, this, [this, key = entry.key] {
                 if (const TCommandEntry* e = FindCommand(key))
                     ChooseTool(*e);
             });
         } else if (std::function<void()> handler = HandlerFor(entry.key)) {
+            builtCommands_.insert(entry.key);
             connect(action, &QAction::triggered, this, handler);
-        } else {
-            // Commands of later parts of the program: present, disabled.
-            action->setEnabled(false);
         }
+        // Commands of later parts of the program: present, disabled.
+        action->setEnabled(builtCommands_.contains(entry.key));
         actions_.insert(entry.key, action);
     }
 }
@@ -208,6 +211,23 @@ void Tmainfm::RunCommand(const QString& key)
 {
     if (QAction* action = Action(key); action && action->isEnabled())
         action->trigger();
+}
+
+void Tmainfm::SetCommandCondition(const QString& key, std::function<bool()> condition)
+{
+    commandConditions_.insert(key, std::move(condition));
+}
+
+void Tmainfm::UpdateCommandStates()
+{
+    const bool document = ActiveDocument() != nullptr;
+    for (const TCommandEntry& entry : CommandTable()) {
+        QAction* action = Action(entry.key);
+        if (!action || !builtCommands_.contains(entry.key))
+            continue;
+        const std::function<bool()> condition = commandConditions_.value(entry.key);
+        action->setEnabled((document || !entry.needsDocument) && (!condition || condition()));
+    }
 }
 
 void Tmainfm::BuildMenus()
@@ -996,8 +1016,15 @@ Tpmtfm* Tmainfm::OpenWindow(const QString& name, bool fromFile, bool* read)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A window closed while another is active activates nothing: the list
     // is rebuilt once it is gone, so no item is left for a deleted window.
-    connect(sub, &QObject::destroyed, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { UpdateWindowMenu(); }, Qt::QueuedConnection); });
+    connect(sub, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                UpdateWindowMenu();
+                UpdateCommandStates();
+            },
+            Qt::QueuedConnection);
+    });
     sub->setWindowIcon(app::CommandIcon(QStringLiteral("program")));
     sub->showMaximized();
     mdi_->setActiveSubWindow(sub);
@@ -1005,6 +1032,7 @@ Tpmtfm* Tmainfm::OpenWindow(const QString& name, bool fromFile, bool* read)
     if (!currentCommand_)
         ChooseSelectTool();
     UpdateWindowMenu();
+    UpdateCommandStates();
     return window;
 }
 
@@ -1032,15 +1060,18 @@ bool Tmainfm::SaveDrawingAs(Tpmtgra& drawing, const QString& path)
 
 void Tmainfm::FileNew1Execute()
 {
-    // Untitled names are never files and never repeat while the program runs.
+    // Untitled names are never files and never repeat while the program
+    // runs; a new drawing whose settings were cancelled used no number.
     QString name;
     QStringList captions;
     for (Tpmtfm* window : Documents())
         captions << window->DocumentPath();
+    int number = untitledCount_;
     do {
-        name = QStringLiteral("平面图") + QString::number(++untitledCount_);
+        name = QStringLiteral("平面图") + QString::number(++number);
     } while (captions.contains(name));
-    OpenWindow(name, false, nullptr);
+    if (OpenWindow(name, false, nullptr))
+        untitledCount_ = number;
 }
 
 void Tmainfm::FileOpen1Execute()

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -74,6 +75,11 @@ public:
     // Commands by table key; the action that menus, bars and shortcuts share.
     QAction* Action(const QString& key) const { return actions_.value(key); }
     void RunCommand(const QString& key);
+    // A built command is enabled while its conditions hold: a document
+    // window for the commands on a drawing, and its own condition if set
+    // (粘贴: something on the clipboard). Run again when one changes.
+    void SetCommandCondition(const QString& key, std::function<bool()> condition);
+    void UpdateCommandStates();
     // The tool-choice template for a tool entry.
     void ChooseTool(const TCommandEntry& entry);
     CCommand* currentCommand() const { return currentCommand_.get(); }
@@ -222,6 +228,9 @@ private:
 
     QMdiArea* mdi_ = nullptr;
     QHash<QString, QAction*> actions_;
+    // Commands with a handler or a tool factory; the others stay disabled.
+    QSet<QString> builtCommands_;
+    QHash<QString, std::function<bool()>> commandConditions_;
     QHash<QString, QToolButton*> buttons_;
     QButtonGroup* paletteGroup_ = nullptr;
     QButtonGroup* bottomGroup_ = nullptr;

@@ -4,14 +4,17 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QScreen>
 #include <QStandardPaths>
 #include <exception>
 #include <utility>
 
 #include "app/branding.h"
+#include "app/dialogs/drawing_settings_dialog.h"
 #include "app/main_window.h"
 #include "app/web_access.h"
 #include "platform/user_messages.h"
@@ -157,6 +160,20 @@ bool TKvpmtStart::OpenCommandLineFile(Tmainfm& main, const QString& path)
     if (!path.isEmpty())
         main.OpenDrawingFile(path);
     return true;
+}
+
+void TKvpmtStart::ShowMainWindow(Tmainfm& main, const QString& path)
+{
+    // Without a window manager a maximise request does nothing: fill the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        main.resize(screen->availableGeometry().size());
+    main.showMaximized();
+    // Every new drawing (and a command-line name without a file) asks for
+    // its settings first. A start without a drawing opens no window: the
+    // user makes or opens one.
+    app::InstallNewDrawingSettings(main);
+    OpenCommandLineFile(main, path);
+    Listen(main);
 }
 
 TKvApplication::TKvApplication(int& argc, char** argv) : QApplication(argc, argv) {}

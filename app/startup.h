@@ -50,6 +50,10 @@ public:
     // Opens the drawing when the path is not empty; a drawing that cannot be
     // read is reported and the program goes on. Always true.
     bool OpenCommandLineFile(Tmainfm& main, const QString& path);
+    // Start-up once the splash is gone: the main window maximised, the
+    // drawing named on the command line (if any) in it, then the drawings
+    // later starts handed over meanwhile.
+    void ShowMainWindow(Tmainfm& main, const QString& path);
 
     // Called for each request of a later start (tests).
     void SetRequestObserver(std::function<void(const QString& path)> observer) { observer_ = std::move(observer); }

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,9 +24,12 @@
 #include <QToolButton>
 #include <QUuid>
 #include <deque>
+#include <map>
 
 #include "app/about_box.h"
 #include "app/command_table.h"
+#include "app/dialogs/drawing_settings_dialog.h"
+#include "app/dialogs/modal_runner.h"
 #include "app/document_window.h"
 #include "app/icons.h"
 #include "app/main_window.h"
@@ -202,25 +206,32 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "getbrushentity"};
 
 
-    for (const TCommandEntry& entry : CommandTable()) {
-        EXPECT_TRUE(app::HasIcon(entry.key)) << entry.key.toStdString();
-        EXPECT_EQ(app::IconPixmap(entry.key, 22).size(), QSize(22, 22));
-        QAction* action = main_->Action(entry.key);
-        ASSERT_NE(action, nullptr) << entry.key.toStdString();
-        // A symbol tool is built once its factory is registered.
-        const bool symbolTool = entry.kind == TCommandKind::Tool && SymbolToolFactories().count(entry.toolId) > 0;
-        // A hidden item (直线, 存为图片) reads as disabled; 斜文本 hides only
-        // its button.
-        EXPECT_EQ(action->isEnabled(), (built.contains(entry.key) || symbolTool) && !entry.hidden)
-            << entry.key.toStdString();
-        EXPECT_EQ(action->isVisible(), !entry.hidden) << entry.key.toStdString();
-        if (!entry.button.isEmpty()) {
-            auto* button = main_->findChild<QToolButton*>(entry.button);
-            ASSERT_NE(button, nullptr) << entry.button.toStdString();
-            if (!entry.hidden) {
-                EXPECT_EQ(button->isEnabled(), action->isEnabled()) << entry.button.toStdString();
+    // Commands on a drawing wait for a document window.
+    for (const bool document : {false, true}) {
+        SCOPED_TRACE(document ? "with a document window" : "without a document window");
+        if (document)
+            main_->FileNew1Execute();
+        for (const TCommandEntry& entry : CommandTable()) {
+            EXPECT_TRUE(app::HasIcon(entry.key)) << entry.key.toStdString();
+            EXPECT_EQ(app::IconPixmap(entry.key, 22).size(), QSize(22, 22));
+            QAction* action = main_->Action(entry.key);
+            ASSERT_NE(action, nullptr) << entry.key.toStdString();
+            // A symbol tool is built once its factory is registered.
+            const bool symbolTool = entry.kind == TCommandKind::Tool && SymbolToolFactories().count(entry.toolId) > 0;
+            // A hidden item (直线, 存为图片) reads as disabled; 斜文本 hides only
+            // its button.
+            EXPECT_EQ(action->isEnabled(),
+                      (built.contains(entry.key) || symbolTool) && !entry.hidden && (document || !entry.needsDocument))
+                << entry.key.toStdString();
+            EXPECT_EQ(action->isVisible(), !entry.hidden) << entry.key.toStdString();
+            if (!entry.button.isEmpty()) {
+                auto* button = main_->findChild<QToolButton*>(entry.button);
+                ASSERT_NE(button, nullptr) << entry.button.toStdString();
+                if (!entry.hidden) {
+                    EXPECT_EQ(button->isEnabled(), action->isEnabled()) << entry.button.toStdString();
+                }
+                EXPECT_EQ(button->toolTip(), entry.hint);
             }
-            EXPECT_EQ(button->toolTip(), entry.hint);
         }
     }
     // One exclusive group holds the whole palette with movebut down at start.
@@ -589,6 +600,153 @@ TEST_F(MainWindowTest, ADrawingHandedOverDuringTheSplashOpensOnceTheMainWindowIs
         qunsetenv("SPE_INSTANCE_KEY");
     else
         qputenv("SPE_INSTANCE_KEY", previousKey);
+}
+
+// The road main() takes once the splash is gone, with an empty command line
+// and with a drawing on it; the exit afterwards asks only about a drawing
+// that is open.
+TEST_F(MainWindowTest, AStartOpensOnlyTheDrawingNamedOnTheCommandLine)
+{
+    const QString plan = WriteDrawing("site plan.pmt", 2);
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        QStringList captions;
+        QStringList exitQuestions;
+    };
+    const Case cases[] = {
+        {"empty command line", {"editor"}, {}, {}},
+        {"a drawing", {"editor", plan}, {plan}, {QStringLiteral("是否保存") + plan + QStringLiteral("?")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build();
+        messages_.Clear();
+        TKvpmtStart start;
+        start.ShowMainWindow(*main_, CommandLinePath(c.arguments));
+        EXPECT_TRUE(main_->isVisible());
+        EXPECT_TRUE(main_->isMaximized());
+        EXPECT_EQ(Captions(), c.captions);
+        EXPECT_EQ(main_->MdiArea()->subWindowList().size(), c.captions.size());
+        if (!c.captions.isEmpty()) {
+            ASSERT_TRUE(main_->MdiArea()->activeSubWindow());
+            EXPECT_TRUE(main_->MdiArea()->activeSubWindow()->isMaximized());
+            EXPECT_EQ(main_->ActiveDocument()->GetDrawing()->GetCount(), 2);
+            EXPECT_EQ(main_->RecentFiles().Paths().front(), plan);
+        }
+        EXPECT_TRUE(MessageTexts().isEmpty());
+        main_->RunCommand("fileexit");
+        EXPECT_FALSE(main_->isVisible());
+        EXPECT_EQ(MessageTexts(), c.exitQuestions);
+    }
+}
+
+// After a start without a drawing: the commands on a drawing show disabled,
+// and none of the commands (run even where shown disabled) opens a window,
+// asks or breaks anything. 新建 then makes 平面图1 and brings them back;
+// closing the last window takes them away again.
+TEST_F(MainWindowTest, WithoutADocumentWindowTheCommandsOnADrawingAreDisabledAndHarmless)
+{
+    const QStringList needWindow = {
+        "fileclose", "filesave", "filesaveas", "saveemf", "pagesetup", "preview", "print", "undo", "redo", "cut",
+        "copy", "paste", "copytobmp", "delete", "selectall", "drawingsettings", "copymove", "closebreakline", "group",
+        "ungroup", "combine", "explode", "transform", "playtop", "playbottom", "properties", "savetuku",
+        "getbrushentity", "savebrush", "zoomin", "zoomout", "fillform", "previouszoom", "picktext", "pmtsettings",
+        "cascade", "tilehorizontal", "tilevertical", "minimizeall", "arrange", "penstyle", "penwidth", "pencolor",
+        "brushstyle", "brushcolor", "font"};
+    int settingsShown = 0;
+    bool acceptSettings = false;
+    app::ScopedModalRunner runner([&](QDialog& dialog) {
+        dialog.show();
+        if (auto* settings = dynamic_cast<Tsetpmtgrafm*>(&dialog)) {
+            ++settingsShown;
+            (acceptSettings ? settings->okbut() : settings->cancelbut())->click();
+        } else {
+            dialog.reject();
+        }
+        return dialog.result();
+    });
+    TKvpmtStart start;
+    start.ShowMainWindow(*main_, QString());
+    ASSERT_TRUE(main_->Documents().isEmpty());
+
+    auto buttonsFollow = [this](const TCommandEntry& entry) {
+        if (entry.button.isEmpty() || entry.hidden || entry.buttonHidden)
+            return;
+        auto* button = main_->findChild<QToolButton*>(entry.button);
+        ASSERT_NE(button, nullptr) << entry.button.toStdString();
+        EXPECT_EQ(button->isEnabled(), main_->Action(entry.key)->isEnabled()) << entry.button.toStdString();
+    };
+    std::map<QString, bool> without;
+    for (const TCommandEntry& entry : CommandTable()) {
+        without[entry.key] = main_->Action(entry.key)->isEnabled();
+        if (needWindow.contains(entry.key)) {
+            EXPECT_FALSE(without[entry.key]) << entry.key.toStdString();
+        }
+        buttonsFollow(entry);
+    }
+    for (const char* key : {"filenew", "fileopen", "opensample", "openautosave", "fileexit", "help", "about",
+                            "opentuku", "managetuku", "brushlibrary", "breakline", "rotate"})
+        EXPECT_TRUE(main_->Action(QLatin1String(key))->isEnabled()) << key;
+
+    // Every command, forced where it shows disabled.
+    for (const TCommandEntry& entry : CommandTable()) {
+        QAction* action = main_->Action(entry.key);
+        if (entry.hidden || entry.key == QLatin1String("fileexit"))
+            continue;
+        SCOPED_TRACE(entry.key.toStdString());
+        action->setEnabled(true);
+        action->trigger();
+        action->setEnabled(without[entry.key]);
+        EXPECT_TRUE(main_->Documents().isEmpty());
+        // This test's data folder has no symbol library: its manager says so.
+        const QStringList texts = MessageTexts();
+        if (entry.key == QLatin1String("managetuku")) {
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_TRUE(texts.front().startsWith(QStringLiteral("没有找到图库文件"))) << texts.front().toStdString();
+        } else {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join(u'|').toStdString();
+        }
+        messages_.Clear();
+    }
+    EXPECT_TRUE(main_->isVisible());
+    // 新建 asked for the new drawing's settings and was cancelled.
+    EXPECT_EQ(settingsShown, 1);
+
+    acceptSettings = true;
+    main_->RunCommand("filenew");
+    EXPECT_EQ(settingsShown, 2);
+    ASSERT_EQ(Captions(), QStringList({QStringLiteral("平面图1")}));
+    for (const TCommandEntry& entry : CommandTable()) {
+        const bool with = main_->Action(entry.key)->isEnabled();
+        if (entry.key == QLatin1String("paste")) {
+            EXPECT_FALSE(with);
+        } else if (needWindow.contains(entry.key)) {
+            EXPECT_TRUE(with) << entry.key.toStdString();
+        } else {
+            EXPECT_EQ(with, without[entry.key]) << entry.key.toStdString();
+        }
+        buttonsFollow(entry);
+    }
+    // Something on the clipboard: 粘贴 needs it and a window.
+    Tpmtgra& drawing = *main_->ActiveDocument()->GetDrawing();
+    drawing.AddEntity(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(10, 0)));
+    drawing.AddToSelection(drawing.Entities().front().get());
+    main_->RunCommand("copy");
+    EXPECT_TRUE(main_->Action("paste")->isEnabled());
+
+    main_->RunCommand("fileclose");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main_->Documents().isEmpty());
+    EXPECT_EQ(MessageTexts(), QStringList({QStringLiteral("是否保存平面图1?")}));
+    EXPECT_FALSE(main_->Clipboard().IsEmpty());
+    for (const TCommandEntry& entry : CommandTable()) {
+        if (needWindow.contains(entry.key)) {
+            EXPECT_FALSE(main_->Action(entry.key)->isEnabled()) << entry.key.toStdString();
+        }
+        buttonsFollow(entry);
+    }
 }
 
 void SendMouse(QWidget* box, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos)
