@@ -14,6 +14,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/device_independent_bitmap.h"
 #include "platform/jpeg_codec.h"
 
 namespace platform {
@@ -63,6 +64,27 @@ QImage ReadWithQt(const QByteArray& bytes, const char* format, QString* error)
         return {};
     }
     return image;
+}
+
+// A run-length BMP goes through our own decoder: the BMP reader leaves the
+// pixels its stream skips as the memory held them, a new picture each load.
+QImage ReadBmp(const QByteArray& bytes, QString* error)
+{
+    if (bytes.size() >= kBmpFileHeaderSize + kBmpInfoHeaderSize) {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+        const std::uint32_t headerSize = qFromLittleEndian<std::uint32_t>(p + kBmpFileHeaderSize);
+        const std::uint32_t compression = qFromLittleEndian<std::uint32_t>(p + kBmpFileHeaderSize + 16);
+        if (p[0] == 'B' && p[1] == 'M' && headerSize >= kBmpInfoHeaderSize && (compression == 1 || compression == 2)) {
+            const std::uint32_t bitsAt = qFromLittleEndian<std::uint32_t>(p + 10);
+            QImage image;
+            if (bitsAt >= kBmpFileHeaderSize + headerSize && bitsAt < std::uint32_t(bytes.size()))
+                image = ImageFromDib(bytes.mid(kBmpFileHeaderSize, bitsAt - kBmpFileHeaderSize), bytes.mid(bitsAt));
+            if (image.isNull())
+                *error = QStringLiteral("The picture could not be decoded");
+            return image;
+        }
+    }
+    return ReadWithQt(bytes, "bmp", error);
 }
 
 }  // namespace
@@ -203,7 +225,7 @@ PictureFile PictureFile::FromBytes(const QByteArray& bytes, PictureKind kind)
     try {
         switch (kind) {
         case PictureKind::Bmp:
-            image = ReadWithQt(bytes, "bmp", &error);
+            image = ReadBmp(bytes, &error);
             break;
         case PictureKind::Ico:
             image = ReadWithQt(bytes, "ico", &error);

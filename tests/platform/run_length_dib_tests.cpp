@@ -13,6 +13,7 @@
 #include "emf_bytes.h"
 #include "platform/canvas.h"
 #include "platform/device_independent_bitmap.h"
+#include "platform/image_files.h"
 #include "platform/metafile/metafile.h"
 #include "platform/metafile/metafile_player.h"
 
@@ -160,4 +161,35 @@ TEST(RunLengthDib, PlayedStretchDibitsDrawsOnlyTheTableColours)
         DirtyTheHeap(6, 2, round);
         EXPECT_TRUE(play() == first) << "play " << round;
     }
+}
+
+// A run-length ".bmp" picture file takes the same decoder: the pixels its
+// stream skips are the first colour on every load, not what memory held.
+TEST(RunLengthDib, PictureFileDecodesAlikeOnEveryLoad)
+{
+    const QByteArray info = Rle4Info();
+    const QByteArray bits = Rle4Bits();
+    QByteArray file(14, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    qToLittleEndian<std::uint32_t>(std::uint32_t(14 + info.size() + bits.size()), file.data() + 2);
+    qToLittleEndian<std::uint32_t>(std::uint32_t(14 + info.size()), file.data() + 10);
+    file += info + bits;
+
+    const QRgb black = qRgb(0, 0, 0);
+    const std::vector<std::vector<QRgb>> rows = {{kGreen, kRed, black, kRed, kRed, kRed},
+                                                 {black, black, black, black, kRed, kRed}};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        DirtyTheHeap(6, 2, round);
+        const PictureFile picture = PictureFile::FromBytes(file);
+        ASSERT_FALSE(picture.Failed()) << picture.ErrorText().toStdString();
+        const QImage& image = picture.Image();
+        ASSERT_EQ(image.size(), QSize(6, 2));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(image.pixel(x, y) | 0xFF000000u, rows[std::size_t(y)][std::size_t(x)]) << x << ", " << y;
+    }
+    // Its bytes stay as they came, for the record that keeps them.
+    EXPECT_EQ(PictureFile::FromBytes(file).Bytes(), file);
 }
