@@ -204,7 +204,7 @@ void FontCommand(Tmainfm& main)
     platform::FontValue font;
     if (const platform::FontValue* first = drawing.Selection().front()->GetFont())
         font = *first;
-    if (!ChooseFontAndColor(font, &main))
+    if (!ChooseFont(font, &main, "dlgFont"))
         return;
     // Entities without text ignore it.
     for (CEntity* entity : drawing.Selection())

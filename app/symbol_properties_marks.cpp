@@ -2,13 +2,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 
 #include <functional>
 #include <optional>
 
 #include "app/dialogs/dialog_parts.h"
+#include "app/dialogs/font_dialog.h"
 #include "app/dialogs/property_dialog.h"
 #include "app/property_model.h"
 #include "entity/entity_factory.h"
@@ -80,7 +80,7 @@ public:
             if (!ChooseFont(chosen, &dialog_))
                 return;
             fieldFont_ = chosen;
-            ShowFieldFont();
+            ShowInFont(text_, fieldFont_);
             dialog_.MarkEdited(fontButton_);
         });
     }
@@ -93,7 +93,7 @@ public:
         text_->setText(values->text);
         number_->setText(PlainNumberText(values->number));
         fieldFont_ = values->font;
-        ShowFieldFont();
+        ShowInFont(text_, fieldFont_);
     }
 
     std::vector<TCheckedField> CheckedFields() const override { return {{number_, TFieldRule::Number}}; }
@@ -111,13 +111,6 @@ public:
     }
 
 private:
-    void ShowFieldFont()
-    {
-        text_->setFont(DialogFont(fieldFont_));
-        QPalette palette = text_->palette();
-        palette.setColor(QPalette::Text, platform::ToQColor(fieldFont_.color));
-        text_->setPalette(palette);
-    }
 
     Tshuxingfm& dialog_;
     const TMarkTabForm& form_;

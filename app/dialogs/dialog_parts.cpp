@@ -7,10 +7,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 
+#include "platform/colour.h"
 #include "platform/font_value.h"
 #include "platform/user_messages.h"
 
@@ -43,6 +45,14 @@ QFont DialogFont(const platform::FontValue& font)
     q.setUnderline(font.Underline());
     q.setStrikeOut(font.StrikeOut());
     return q;
+}
+
+void ShowInFont(QWidget* field, const platform::FontValue& font)
+{
+    field->setFont(DialogFont(font));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, platform::ToQColor(font.color));
+    field->setPalette(palette);
 }
 
 void SetUpFixedDialog(QDialog* dialog, const QString& name, const QString& caption, int clientWidth,

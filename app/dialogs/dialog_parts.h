@@ -31,6 +31,8 @@ void TakeChosenFont(platform::FontValue& font, const QFont& chosen, const QStrin
 // The font as the dialogs show it: face, size (9 points without one) and
 // the style bits.
 QFont DialogFont(const platform::FontValue& font);
+// A text field shows its text as the entity will: in the font and its colour.
+void ShowInFont(QWidget* field, const platform::FontValue& font);
 
 
 // A dialog with a title bar and a close box, no minimize or maximize box,

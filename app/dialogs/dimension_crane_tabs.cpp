@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/dialogs/dialog_parts.h"
+#include "app/dialogs/font_dialog.h"
 #include "app/dialogs/property_dialog.h"
 #include "symbols/entities/dimension_line.h"
 #include "symbols/entities/tower_crane.h"
@@ -68,7 +69,7 @@ public:
         button_ = app::AddButton(parent, buttonName, QStringLiteral("字体"), buttonGeometry);
         QObject::connect(button_, &QPushButton::clicked, &dialog, [this, &dialog] {
             if (app::ChooseFont(font_, &dialog)) {
-                edit_->setFont(app::DialogFont(font_));
+                app::ShowInFont(edit_, font_);
                 dialog.MarkEdited(button_);
             }
         });
@@ -78,7 +79,7 @@ public:
         edit_->setText(text);
         if (font) {
             font_ = *font;
-            edit_->setFont(app::DialogFont(font_));
+            app::ShowInFont(edit_, font_);
         }
     }
     QLineEdit* Edit() const { return edit_; }

@@ -43,7 +43,6 @@ const std::array<platform::TColor, 16>& TFontColorDialog::BasicColors()
 
 TFontColorDialog::TFontColorDialog(const platform::FontValue& font, QWidget* parent) : QDialog(parent), start_(font)
 {
-    setObjectName(QStringLiteral("dlgFont"));
     setWindowTitle(QStringLiteral("字体"));
     auto* layout = new QVBoxLayout(this);
 
@@ -100,9 +99,10 @@ platform::FontValue TFontColorDialog::ChosenFont() const
 
 namespace app {
 
-bool ChooseFontAndColor(platform::FontValue& font, QWidget* parent)
+bool ChooseFont(platform::FontValue& font, QWidget* parent, const char* name)
 {
     TFontColorDialog dialog(font, parent);
+    dialog.setObjectName(QLatin1String(name));
     if (RunModal(dialog) != QDialog::Accepted)
         return false;
     font = dialog.ChosenFont();

@@ -1,7 +1,7 @@
-// "字体": the font dialog of the style bar. Besides face, size and style it
-// picks the text colour from the sixteen basic colours, as the platform's
-// font dialog with effects did; a colour outside them is offered first as
-// "自定义".
+// "字体": the one font dialog behind every font button (style bar, property
+// dialog, table editor). Besides face, size and style it picks the text
+// colour from the sixteen basic colours; a colour outside them is offered
+// first as "自定义".
 #pragma once
 
 #include <QDialog>
@@ -38,7 +38,9 @@ private:
 
 namespace app {
 
-// Runs the dialog through the modal seam; true on OK with the font written.
-bool ChooseFontAndColor(platform::FontValue& font, QWidget* parent);
+// Runs the dialog through the modal seam under the object name of the
+// form's font dialog; true on OK with the font, colour included, written.
+// A cancelled dialog leaves the font as it was.
+bool ChooseFont(platform::FontValue& font, QWidget* parent, const char* name = "fontdlg");
 
 }  // namespace app

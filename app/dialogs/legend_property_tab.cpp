@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/dialogs/dialog_parts.h"
+#include "app/dialogs/font_dialog.h"
 #include "app/dialogs/property_dialog.h"
 #include "app/property_model.h"
 #include "app/symbol_properties_legend.h"

@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -496,21 +495,6 @@ bool ChooseColour(platform::TColor& colour, QWidget* parent)
     if (RunModal(dialog) != QDialog::Accepted)
         return false;
     colour = platform::FromQColor(dialog.currentColor());
-    return true;
-}
-
-bool ChooseFont(platform::FontValue& font, QWidget* parent)
-{
-    QFontDialog dialog(DialogFont(font), parent);
-    dialog.setObjectName(QStringLiteral("fontdlg"));
-    dialog.setOption(QFontDialog::DontUseNativeDialog);
-    // A face this machine lacks shows as its substitute; unless the user
-    // picks another family, the stored name stays.
-    const QString shownFamily = dialog.currentFont().family();
-    if (RunModal(dialog) != QDialog::Accepted)
-        return false;
-    const QFont chosen = dialog.currentFont();
-    TakeChosenFont(font, chosen, shownFamily);
     return true;
 }
 

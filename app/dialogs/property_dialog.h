@@ -198,9 +198,8 @@ namespace app {
 // empty list opens nothing.
 bool RunPropertyDialog(TEntityList& entities, QWidget* parent = nullptr);
 
-// The colour and font choices the property tabs share, run through
-// RunModal: true when the user confirmed.
+// The colour choice the property tabs share, run through RunModal: true
+// when the user confirmed. Their font buttons use ChooseFont (font_dialog.h).
 bool ChooseColour(platform::TColor& colour, QWidget* parent);
-bool ChooseFont(platform::FontValue& font, QWidget* parent);
 
 }  // namespace app

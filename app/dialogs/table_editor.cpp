@@ -22,7 +22,7 @@
 #include <cmath>
 
 #include "app/dialogs/dialog_parts.h"
-#include "app/dialogs/property_dialog.h"
+#include "app/dialogs/font_dialog.h"
 #include "app/dialogs/up_down.h"
 #include "platform/canvas.h"
 #include "platform/colour.h"

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/dialogs/dialog_parts.h"
+#include "app/dialogs/font_dialog.h"
 #include "app/dialogs/property_dialog.h"
 
 namespace {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -50,6 +53,19 @@ protected:
 
     Tpmtfm* Window() const { return main_->ActiveDocument(); }
     Tpmtgra& Drawing() const { return *Window()->GetDrawing(); }
+
+    // The item of the main menu "top" with this caption; null when missing.
+    QAction* MenuItem(const QString& top, const QString& caption) const
+    {
+        for (QAction* menu : main_->menuBar()->actions()) {
+            if (menu->text() != top || !menu->menu())
+                continue;
+            for (QAction* item : menu->menu()->actions())
+                if (item->text() == caption)
+                    return item;
+        }
+        return nullptr;
+    }
 
     // Appends the entity and returns it, unselected.
     template <class T>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "app/dialogs/font_dialog.h"
 #include "app/dialogs/modal_runner.h"
 #include "app/dialogs/property_dialog.h"
 #include "app/symbol_properties_dim.h"
@@ -81,16 +83,17 @@ QByteArray RecordOf(const CEntity& entity)
     return out.Buffer();
 }
 
-// The font dialog answered with OK on a 20-point font.
+// The font dialog answered with OK on a 20-point red font.
 int AcceptTwentyPoints(QDialog& sub)
 {
     EXPECT_EQ(sub.objectName(), QStringLiteral("fontdlg"));
-    auto* fonts = dynamic_cast<QFontDialog*>(&sub);
+    auto* fonts = dynamic_cast<TFontColorDialog*>(&sub);
     EXPECT_NE(fonts, nullptr);
     if (fonts) {
-        QFont f = fonts->currentFont();
+        QFont f = fonts->FontPanel()->currentFont();
         f.setPointSize(20);
-        fonts->setCurrentFont(f);
+        fonts->FontPanel()->setCurrentFont(f);
+        fonts->ColorList()->setCurrentIndex(fonts->ColorList()->findText(QStringLiteral("红色")));
     }
     return int(QDialog::Accepted);
 }
@@ -136,6 +139,7 @@ TEST_F(DimensionCraneProperties, DimensionTabShowsAndWritesTheEditedFields)
         Child<QPushButton>(&dialog, "Arrowfontbut")->click();
     }
     EXPECT_EQ(label->font().pointSize(), 20);
+    EXPECT_EQ(label->palette().color(QPalette::Text), QColor(Qt::red));
     dialog.okbut()->click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(d.arrowPosition, 2);
@@ -148,6 +152,7 @@ TEST_F(DimensionCraneProperties, DimensionTabShowsAndWritesTheEditedFields)
     EXPECT_EQ(d.tickAngle, 60.0);
     EXPECT_EQ(d.label.GetText(), QStringLiteral("墙厚"));
     EXPECT_EQ(d.GetFont()->Size(), 20);
+    EXPECT_EQ(d.GetFont()->color, platform::TColor(0x0000FF));
     // Untouched fields keep their exact values.
     EXPECT_EQ(d.arrowLength, 4.004);
     EXPECT_EQ(d.tickUp, 2.5);
@@ -215,6 +220,7 @@ TEST_F(DimensionCraneProperties, CraneTabShowsAndWritesTheEditedFields)
         EXPECT_EQ(d.label.GetText(), QStringLiteral("R=50m"));
         EXPECT_EQ(d.arrowAngle, 30.0);
         EXPECT_EQ(d.GetFont()->Size(), 20);
+        EXPECT_EQ(d.GetFont()->color, platform::TColor(0x0000FF));
         EXPECT_TRUE(crane->showSweepArc);
     }
     // Each keeps what was not edited.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/dialogs/font_dialog.h"
 #include "app/dialogs/modal_runner.h"
 #include "app/dialogs/property_dialog.h"
 #include "app/symbol_properties_marks.h"
@@ -114,20 +116,27 @@ TEST_P(MarkPropertyTab, FontDialogStartsFromTheFieldAndItsChoiceReachesTheLabel)
     int primed = 0;
     {
         app::ScopedModalRunner runner([&](QDialog& sub) {
-            auto& fonts = static_cast<QFontDialog&>(sub);
-            primed = fonts.currentFont().pointSize();
-            QFont chosen = fonts.currentFont();
+            auto* fonts = dynamic_cast<TFontColorDialog*>(&sub);
+            EXPECT_NE(fonts, nullptr);
+            if (!fonts)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(fonts->objectName(), QStringLiteral("fontdlg"));
+            primed = fonts->FontPanel()->currentFont().pointSize();
+            QFont chosen = fonts->FontPanel()->currentFont();
             chosen.setPointSize(26);
-            fonts.setCurrentFont(chosen);
+            fonts->FontPanel()->setCurrentFont(chosen);
+            fonts->ColorList()->setCurrentIndex(fonts->ColorList()->findText(QStringLiteral("红色")));
             return int(QDialog::Accepted);
         });
         dialog.findChild<QPushButton*>(QLatin1String(t.fontButton))->click();
     }
     EXPECT_EQ(primed, labelSize);
     EXPECT_EQ(Edit(&dialog, t.textField)->font().pointSize(), 26);
+    EXPECT_EQ(Edit(&dialog, t.textField)->palette().color(QPalette::Text), QColor(Qt::red));
     const QString before = t.text(*mark);
     dialog.okbut()->click();
     EXPECT_EQ(t.font(*mark).Size(), 26);
+    EXPECT_EQ(t.font(*mark).color, platform::TColor(0x0000FF));
     EXPECT_EQ(t.text(*mark), before);  // the text field was not touched
 }
 

@@ -69,17 +69,6 @@ protected:
         return line;
     }
     QToolButton* Button(const char* name) const { return main_->findChild<QToolButton*>(QString::fromLatin1(name)); }
-    QAction* MenuItem(const QString& top, const QString& caption) const
-    {
-        for (QAction* menu : main_->menuBar()->actions()) {
-            if (menu->text() != top || !menu->menu())
-                continue;
-            for (QAction* item : menu->menu()->actions())
-                if (item->text() == caption)
-                    return item;
-        }
-        return nullptr;
-    }
     // Whether the crosshair's horizontal line crosses the front buffer at
     // row y: a pixel 20 to the right of x differs from the back buffer.
     bool CrosshairAt(QPoint p) const

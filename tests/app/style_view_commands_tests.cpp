@@ -266,6 +266,7 @@ TEST_F(StyleCommandsTest, FontAndItsColourGoToTextEntitiesOnly)
         int shownSize = 0;
         app::ScopedModalRunner runner([&](QDialog& d) {
             auto& dialog = dynamic_cast<TFontColorDialog&>(d);
+            EXPECT_EQ(dialog.objectName(), QStringLiteral("dlgFont"));
             shownColour = dialog.ColorList()->currentText();
             shownSize = dialog.FontPanel()->currentFont().pointSize();
             QFont font = dialog.FontPanel()->currentFont();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/dialogs/font_dialog.h"
 #include "app/dialogs/modal_runner.h"
 #include "app/dialogs/property_dialog.h"
 #include "app/symbol_properties_legend.h"
@@ -169,11 +171,13 @@ TEST(LegendPropertyTab, WritesTheSizesAndTheChosenFont)
         TypeInto(Find<QLineEdit>(&dialog, "tu_nameinvedit"), QStringLiteral("-1"));
         app::ScopedModalRunner runner([](QDialog& sub) {
             EXPECT_EQ(sub.objectName(), QStringLiteral("fontdlg"));
-            auto* fonts = dynamic_cast<QFontDialog*>(&sub);
+            auto* fonts = dynamic_cast<TFontColorDialog*>(&sub);
+            EXPECT_NE(fonts, nullptr);
             if (fonts) {
-                QFont font = fonts->currentFont();
+                QFont font = fonts->FontPanel()->currentFont();
                 font.setPointSize(16);
-                fonts->setCurrentFont(font);
+                fonts->FontPanel()->setCurrentFont(font);
+                fonts->ColorList()->setCurrentIndex(fonts->ColorList()->findText(QStringLiteral("蓝色")));
             }
             return int(QDialog::Accepted);
         });
@@ -187,6 +191,7 @@ TEST(LegendPropertyTab, WritesTheSizesAndTheChosenFont)
     EXPECT_EQ(f.legend.nameGap, -1.0);
     EXPECT_EQ(f.legend.rowSpacing, 5.0);
     EXPECT_EQ(f.legend.legendFont->Size(), 16);
+    EXPECT_EQ(f.legend.legendFont->color, platform::TColor(0xFF0000));
     // The lists were not touched: the indexes stay.
     EXPECT_EQ(f.c->groupId, 1);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/font_dialog.h"
 #include "app/dialogs/modal_runner.h"
 #include "app/dialogs/table_editor.h"
 #include "app/dialogs/up_down.h"
@@ -596,16 +598,22 @@ TEST(TableEditor, FontCommandSetsEveryCellsFontThroughTheFontDialog)
         SCOPED_TRACE(confirm);
         TKvTilanGrid edited = table;
         QFont seen;
+        QString seenColour;
         EXPECT_TRUE(EditAndOk(edited, [&](TfmEditTilanGrid& f) {
             app::ScopedModalRunner answer([&](QDialog& d) {
-                auto& dialog = static_cast<QFontDialog&>(d);
-                EXPECT_EQ(dialog.objectName(), QStringLiteral("fontdlg"));
-                seen = dialog.currentFont();
+                auto* dialog = dynamic_cast<TFontColorDialog*>(&d);
+                EXPECT_NE(dialog, nullptr);
+                if (!dialog)
+                    return int(QDialog::Rejected);
+                EXPECT_EQ(dialog->objectName(), QStringLiteral("fontdlg"));
+                seen = dialog->FontPanel()->currentFont();
+                seenColour = dialog->ColorList()->currentText();
                 QFont chosen = seen;
                 chosen.setItalic(true);
                 chosen.setBold(false);
                 chosen.setPointSize(14);
-                dialog.setCurrentFont(chosen);
+                dialog->FontPanel()->setCurrentFont(chosen);
+                dialog->ColorList()->setCurrentIndex(dialog->ColorList()->findText(QStringLiteral("蓝色")));
                 return confirm ? int(QDialog::Accepted) : int(QDialog::Rejected);
             });
             f.btnFont()->click();
@@ -613,6 +621,7 @@ TEST(TableEditor, FontCommandSetsEveryCellsFontThroughTheFontDialog)
         // The dialog starts from the first cell's font (10 points, not the
         // default 12).
         EXPECT_EQ(seen.pointSize(), 10);
+        EXPECT_EQ(seenColour, QStringLiteral("红色"));
         if (!confirm) {
             EXPECT_EQ(Bytes(edited), before);
             continue;
@@ -621,7 +630,7 @@ TEST(TableEditor, FontCommandSetsEveryCellsFontThroughTheFontDialog)
             EXPECT_EQ(cell.font.font.name, QStringLiteral("黑体"));
             EXPECT_EQ(cell.font.font.Size(), 14);
             EXPECT_EQ(cell.font.font.style, int(platform::FontStyleItalic));
-            EXPECT_EQ(cell.font.font.color, 0x0000FFu);
+            EXPECT_EQ(cell.font.font.color, 0xFF0000u);
         }
     }
 }
