@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "entity/entity_factory.h"
 #include "entity/line.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr std::int32_t kRailwayMarker = -1;
 constexpr platform::TColor kStripBlack = 0x000000;
 constexpr platform::TColor kStripWhite = 0xFFFFFF;
+// What black and white strips thinner than a pixel mix to.
+constexpr platform::TColor kStripMixed = 0x808080;
 }  // namespace
 
 CTielu::CTielu()
@@ -91,14 +94,18 @@ double StripStep(double segmentLength)
 // index from the next; only there is the step lengthened.
 constexpr double kMaxStripIndex = 4503599627370496.0;  // 2^52
 
-// At most this many strips of one segment are looked at in one draw.
+// Whatever the canvas, one segment never visits more strips than this.
 constexpr std::int64_t kMaxStripsVisited = std::int64_t(1) << 20;
 
-// The part of the drawing the canvas can show, grown by a few pixels and
-// the pen; empty (nothing culled) when the mapping gives no finite box.
+// What a draw can show: the clip box grown by a few pixels and the pen, in
+// drawing units, the drawing length of a device pixel, and how many strips
+// at least a pixel wide one segment can show in it. Unusable (every
+// segment one band) when the mapping gives no finite box.
 struct TStripView {
-    bool culls = false;
+    bool usable = false;
     TBox2D box{};
+    double pixel = 0.0;
+    std::int64_t maxStrips = 0;
 };
 
 TStripView StripView(const TDrawMode& mode, int penWidth)
@@ -120,14 +127,25 @@ TStripView StripView(const TDrawMode& mode, int penWidth)
         maxY = first ? doc.y : std::max(maxY, doc.y);
         first = false;
     }
-    view.culls = true;
+    const TPosition2D o = mode.DeviceToDoc(TPosition2D(0, 0));
+    const TPosition2D one = mode.DeviceToDoc(TPosition2D(1, 0));
+    view.pixel = std::fabs(one.x - o.x);
+    if (!std::isfinite(view.pixel) || !(view.pixel > 0.0))
+        return view;
+    view.usable = true;
     view.box = TBox2D{minX, minY, maxX, maxY};
+    // A segment crossing the box at any slant meets fewer strips a pixel
+    // wide than twice the box's width and height in pixels (with a strip
+    // of rounding at each end); meeting more means strips thinner than a
+    // pixel across, sheared along a sharp corner's mitre.
+    const std::int64_t across = std::int64_t(clip.width()) + clip.height();
+    view.maxStrips = std::min<std::int64_t>(2 * across + 6, kMaxStripsVisited);
     return view;
 }
 
 bool OutOfView(const TStripView& view, const TPosition2D (&corners)[4])
 {
-    if (!view.culls)
+    if (!view.usable)
         return false;
     double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const TPosition2D& c : corners) {
@@ -142,19 +160,20 @@ bool OutOfView(const TStripView& view, const TPosition2D (&corners)[4])
 // Strips are counted rather than stepped, so that rounding never adds a
 // sliver strip that would swap the colours of everything after it. Strip k
 // (from 0) runs from k * step to (k + 1) * step along side 1's direction from
-// each side's start; the last is cut at the segment's end. Only the strips
-// whose run along the segment meets the clip box are visited; the colours
-// of the others follow from their count. Strips wholly outside the canvas
-// are not drawn.
-void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, const TDrawMode& mode,
-                const TStripView& view)
+// each side's start; the last is cut at the segment's end.
+//
+// In the frame of the strips, P = s1.start + sigma u + mu d (u side 1's
+// direction, d from side 1's start to side 2's), strip k is exactly
+// k * step <= sigma <= (k + 1) * step, 0 <= mu <= 1: the strips a draw visits
+// are those whose sigma run meets the view box's image in that frame.
+TRailStrips StripsOf(const CLine& s1, const CLine& s2, double step, const TStripView& view)
 {
-    const double angle = s1.Angle();
+    TRailStrips span;
     const double length = s1.Length();
     // An empty segment (a repeated vertex) has no strip, and so does not
     // turn the colours of the rest.
     if (!std::isfinite(length) || !(length > 0.0))
-        return;
+        return span;
     double strips = 1.0;
     if (step > 0.0)
         strips = std::max(1.0, std::ceil(length / step - 1e-9));
@@ -162,62 +181,115 @@ void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, cons
         strips = kMaxStripIndex;
         step = length / strips;
     }
-    const std::int64_t count = std::int64_t(strips);
-    const std::int64_t last = count - 1;
+    span.count = std::int64_t(strips);
+    span.step = step;
+    const std::int64_t last = span.count - 1;
+    // The last strip, up to both ends, is always looked at; a single strip
+    // is the whole segment.
+    if (last == 0)
+        return span;
+    // Strips thinner than a pixel cannot be told apart.
+    span.band = true;
+    if (!view.usable || !(step >= view.pixel))
+        return span;
 
-    std::int64_t first = 0;
-    std::int64_t through = std::min<std::int64_t>(last, kMaxStripsWithoutClip - 1);
-    if (view.culls && step > 0.0) {
-        // The clip box's run along the segment, measured from side 1's start,
-        // widened by a strip's own size so that every strip whose bounding
-        // box meets the clip box is still visited.
-        const double ux = std::cos(angle);
-        const double uy = std::sin(angle);
-        auto along = [&](double x, double y) { return (x - s1.start.x) * ux + (y - s1.start.y) * uy; };
-        const double o2 = along(s2.start.x, s2.start.y);
-        double lo = along(view.box.minX, view.box.minY);
-        double hi = lo;
-        for (const double v : {along(view.box.maxX, view.box.minY), along(view.box.minX, view.box.maxY),
-                               along(view.box.maxX, view.box.maxY)}) {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        const double slack = std::min(step + s1.start.DistanceTo(s2.start), double(kMaxStripsWithoutClip) * step);
-        // Side 2's start may lie far along side 1 on a sharp corner; strips
-        // that sheared are thinner than a pixel, so the reach is bounded
-        // like the slack.
-        const double shift = std::clamp(o2, -double(kMaxStripsWithoutClip) * step, double(kMaxStripsWithoutClip) * step);
-        const double from = std::floor((lo - slack - std::max(0.0, shift)) / step) - 1.0;
-        const double to = std::ceil((hi + slack - std::min(0.0, shift)) / step) + 1.0;
-        if (std::isfinite(from) && std::isfinite(to) && std::isfinite(slack) && std::isfinite(shift)) {
-            first = std::int64_t(std::clamp(from, 0.0, strips));
-            through = std::int64_t(std::clamp(to, -1.0, double(last)));
-            // A clip box far larger than any screen still visits a bounded count.
-            through = std::min(through, first + kMaxStripsVisited - 1);
+    const double angle = s1.Angle();
+    const double ux = std::cos(angle);
+    const double uy = std::sin(angle);
+    const double dx = s2.start.x - s1.start.x;
+    const double dy = s2.start.y - s1.start.y;
+    const double dAlong = dx * ux + dy * uy;
+    const double dAcross = dy * ux - dx * uy;
+    if (!std::isfinite(dAlong) || !std::isfinite(dAcross) || dAcross == 0.0)
+        return span;
+    struct TFramePoint {
+        double sigma, mu;
+    };
+    const TBox2D& b = view.box;
+    TFramePoint corner[4];
+    const TPosition2D boxCorners[4] = {{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}};
+    for (int i = 0; i < 4; ++i) {
+        const double px = boxCorners[i].x - s1.start.x;
+        const double py = boxCorners[i].y - s1.start.y;
+        const double mu = (py * ux - px * uy) / dAcross;
+        corner[i] = {px * ux + py * uy - mu * dAlong, mu};
+        if (!std::isfinite(corner[i].sigma) || !std::isfinite(corner[i].mu))
+            return span;
+    }
+    // The sigma run of the box's image within 0 <= mu <= 1: its corners
+    // there and where its edges cross mu = 0 and mu = 1.
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    auto take = [&](double sigma) {
+        lo = std::min(lo, sigma);
+        hi = std::max(hi, sigma);
+    };
+    for (int i = 0; i < 4; ++i) {
+        const TFramePoint& p = corner[i];
+        const TFramePoint& q = corner[(i + 1) % 4];
+        if (p.mu >= 0.0 && p.mu <= 1.0)
+            take(p.sigma);
+        for (const double level : {0.0, 1.0}) {
+            if ((p.mu < level && q.mu > level) || (p.mu > level && q.mu < level))
+                take(p.sigma + (q.sigma - p.sigma) * ((level - p.mu) / (q.mu - p.mu)));
         }
     }
+    span.band = false;
+    // The band of the segment misses the view: no strip but the last.
+    if (!(lo <= hi))
+        return span;
+    // One strip more at each end for rounding.
+    const double first = std::clamp(std::floor(lo / step) - 1.0, 0.0, double(last));
+    const double through = std::clamp(std::floor(hi / step) + 1.0, -1.0, double(last));
+    if (!(through - first + 1.0 <= double(view.maxStrips))) {
+        span.band = true;
+        return span;
+    }
+    span.first = std::int64_t(first);
+    span.through = std::int64_t(through);
+    return span;
+}
 
-    // One polygon for every strip: only its corners and colour change.
+// Draws what StripsOf chose; `black` ends up naming the colour of the next
+// strip.
+void DrawStrips(const CLine& s1, const CLine& s2, const TRailStrips& span, bool& black, const TDrawMode& mode,
+                const TStripView& view)
+{
+    if (span.count == 0)
+        return;
     CPolygon strip;
     strip.brushStyle = 0;
-    auto drawStrip = [&](std::int64_t k) {
-        const TPosition2D a = k == 0 ? s1.start : PolarPoint(s1.start, double(k) * step, angle);
-        const TPosition2D b = k == 0 ? s2.start : PolarPoint(s2.start, double(k) * step, angle);
-        const TPosition2D a2 = k == last ? s1.end : PolarPoint(s1.start, double(k + 1) * step, angle);
-        const TPosition2D b2 = k == last ? s2.end : PolarPoint(s2.start, double(k + 1) * step, angle);
-        const TPosition2D corners[4] = {a, a2, b2, b};
-        if (OutOfView(view, corners))
-            return;
-        strip.vertices.assign(std::begin(corners), std::end(corners));
-        strip.brushColor = (black != (k % 2 == 1)) ? kStripBlack : kStripWhite;
-        strip.Draw(mode);
-    };
-    for (std::int64_t k = first; k <= through; ++k)
-        drawStrip(k);
-    // The last strip ends at side 2's own end, which may lie anywhere.
-    if (!(first <= last && through >= last))
-        drawStrip(last);
-    if (count % 2 == 1)
+    if (span.band) {
+        const TPosition2D corners[4] = {s1.start, s1.end, s2.end, s2.start};
+        if (!OutOfView(view, corners)) {
+            strip.vertices.assign(std::begin(corners), std::end(corners));
+            strip.brushColor = kStripMixed;
+            strip.Draw(mode);
+        }
+    } else {
+        // One polygon for every strip: only its corners and colour change.
+        const double angle = s1.Angle();
+        const double step = span.step;
+        const std::int64_t last = span.count - 1;
+        auto drawStrip = [&](std::int64_t k) {
+            const TPosition2D a = k == 0 ? s1.start : PolarPoint(s1.start, double(k) * step, angle);
+            const TPosition2D b = k == 0 ? s2.start : PolarPoint(s2.start, double(k) * step, angle);
+            const TPosition2D a2 = k == last ? s1.end : PolarPoint(s1.start, double(k + 1) * step, angle);
+            const TPosition2D b2 = k == last ? s2.end : PolarPoint(s2.start, double(k + 1) * step, angle);
+            const TPosition2D corners[4] = {a, a2, b2, b};
+            if (OutOfView(view, corners))
+                return;
+            strip.vertices.assign(std::begin(corners), std::end(corners));
+            strip.brushColor = (black != (k % 2 == 1)) ? kStripBlack : kStripWhite;
+            strip.Draw(mode);
+        };
+        for (std::int64_t k = span.first; k <= span.through; ++k)
+            drawStrip(k);
+        // The last strip ends at side 2's own end, which may lie anywhere.
+        if (!(span.first <= last && span.through >= last))
+            drawStrip(last);
+    }
+    if (span.count % 2 == 1)
         black = !black;
 }
 
@@ -225,7 +297,20 @@ void DrawStrips(const CLine& s1, const CLine& s2, double step, bool& black, cons
 
 void CTielu::DrawSegmentStrip(const CLine& s1, const CLine& s2, bool& black, const TDrawMode& mode) const
 {
-    DrawStrips(s1, s2, StripStep(segmentLength), black, mode, StripView(mode, penWidth));
+    const TStripView view = StripView(mode, penWidth);
+    DrawStrips(s1, s2, StripsOf(s1, s2, StripStep(segmentLength), view), black, mode, view);
+}
+
+std::vector<TRailStrips> CTielu::VisitedStrips(const TDrawMode& mode) const
+{
+    std::vector<TRailStrips> spans;
+    if (vertices.size() < 2)
+        return spans;
+    const TRailSides& sides = Sides();
+    const TStripView view = StripView(mode, penWidth);
+    for (std::size_t i = 0; i < sides.side1.size() && i < sides.side2.size(); ++i)
+        spans.push_back(StripsOf(sides.side1[i], sides.side2[i], StripStep(segmentLength), view));
+    return spans;
 }
 
 const CTielu::TRailSides& CTielu::Sides() const
@@ -244,18 +329,14 @@ void CTielu::Draw(TDrawMode mode) const
     if (vertices.size() < 2)
         return;
     const TRailSides& sides = Sides();
-    const std::vector<CLine>& side1 = sides.side1;
-    const std::vector<CLine>& side2 = sides.side2;
-    double step = StripStep(segmentLength);
-    // Strips thinner than a device pixel cannot be told apart: they are
-    // drawn a pixel long, so a view far out draws about one per pixel.
-    const double pixel = mode.PixelSize();
-    if (step > 0.0 && std::isfinite(pixel) && step < pixel)
-        step = pixel;
     const TStripView view = StripView(mode, penWidth);
+    const double step = StripStep(segmentLength);
     bool black = true;
-    for (std::size_t i = 0; i < side1.size() && i < side2.size(); ++i)
-        DrawStrips(side1[i], side2[i], step, black, mode, view);
+    for (std::size_t i = 0; i < sides.side1.size() && i < sides.side2.size(); ++i) {
+        const CLine& s1 = sides.side1[i];
+        const CLine& s2 = sides.side2[i];
+        DrawStrips(s1, s2, StripsOf(s1, s2, step, view), black, mode, view);
+    }
 }
 
 TQueryExtent CTielu::GetQueryExtent() const

@@ -8,10 +8,27 @@
 // Any negative marker is read as -1; 0 or more is refused.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "entity/line.h"
 #include "symbols/entities/double_line.h"
+
+// The strips of one track segment that a draw looks at.
+struct TRailStrips {
+    // Strips in the segment; the colour after it follows from the count.
+    std::int64_t count = 0;
+    // The strip length drawn: the record's, or longer where the segment
+    // holds more strips than a double can number.
+    double step = 0.0;
+    // Strips first..through (from 0) are visited, and the last one always;
+    // none besides when through < first.
+    std::int64_t first = 0;
+    std::int64_t through = -1;
+    // Strips thinner than a pixel: the segment is drawn as one band of the
+    // colour black and white mix to instead.
+    bool band = false;
+};
 
 class CTielu : public CDBbreakLine {
 public:
@@ -27,6 +44,9 @@ public:
     // s1's direction, starting with the colour `black` names; the flag ends
     // up naming the colour of the next strip.
     void DrawSegmentStrip(const CLine& s1, const CLine& s2, bool& black, const TDrawMode& mode) const;
+    // What a draw with `mode` looks at on each track segment: no more strips
+    // than the clip box can show a pixel wide.
+    std::vector<TRailStrips> VisitedStrips(const TDrawMode& mode) const;
 
     std::unique_ptr<CEntity> Clone() const override;
     int ClassTypeCode() const override;
@@ -53,8 +73,3 @@ private:
     TQueryExtent FreshQueryExtent() const;
     mutable TQueryExtentMemo extentMemo_;
 };
-
-// Strips keep their length on any track; a draw only visits the strips near
-// the canvas's clip box. Without a usable clip box a segment draws at most
-// this many strips (the colours of the rest still count).
-inline constexpr int kMaxStripsWithoutClip = 20000;

@@ -2,10 +2,15 @@
 // record and equality.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "class_checks.h"
+#include "entity/parallel_offset.h"
+#include "entity/polygon.h"
+#include "geometry/plane_routines.h"
 #include "pixel_probes.h"
 #include "platform/canvas.h"
 #include "platform/read_error.h"
@@ -21,13 +26,25 @@ constexpr platform::TColor kGrey = 0x808080;
 // Colours along the centre line of a railway drawn 1 mm to the pixel on
 // grey, origin at device (20, 50).
 struct Track {
-    platform::ImageCanvas canvas{400, 400, kGrey};
+    explicit Track(platform::TColor ground = kGrey) : canvas(400, 400, ground) {}
+    platform::ImageCanvas canvas;
     TDrawMode Mode(int kind = DrawNormal) { return pixelprobes::PixelMode(&canvas, kind, 20, 200); }
     QRgb At(double x, double y) const { return canvas.Image().pixel(int(std::lround(20 + x)), int(std::lround(200 - y))); }
 };
 
 const QRgb kBlack = pixelprobes::Rgb(0x000000);
 const QRgb kWhite = pixelprobes::Rgb(0xFFFFFF);
+
+class PolygonCountingCanvas : public platform::ImageCanvas {
+public:
+    using ImageCanvas::ImageCanvas;
+    void Polygon(const QPolygon& points) override
+    {
+        ++polygons;
+        ImageCanvas::Polygon(points);
+    }
+    long polygons = 0;
+};
 
 // At a corner the strips of the shorter side run on by the other side's
 // length; the view culls and repaints by the query extent, which must
@@ -147,9 +164,9 @@ TEST(Railway, StripLengthsThatDoNotAdvanceStillFinish)
         CTielu rail(Points{{0, 0}, {200, 0}, {200.0, 1e6}});
         rail.width = 20;
         rail.segmentLength = length;
-        Track t;
+        Track t(0x00FF00);
         rail.Draw(t.Mode());
-        EXPECT_NE(t.At(100, 0), pixelprobes::Rgb(kGrey));
+        EXPECT_NE(t.At(100, 0), pixelprobes::Rgb(0x00FF00));
     }
 }
 
@@ -291,8 +308,9 @@ TEST(Railway, AViewOfPartDrawsWhatTheWholeDraws)
     }
 }
 
-// Tiny strips on a long track: strips are never thinner than a pixel, and
-// the track is still drawn in both colours.
+// Tiny strips on a long track: strips thinner than a pixel cannot be told
+// apart, so each segment is one band of the colour they mix to, outlined
+// like a strip.
 TEST(Railway, TinyStripsOnALongTrackStayBounded)
 {
     Points points;
@@ -301,12 +319,14 @@ TEST(Railway, TinyStripsOnALongTrackStayBounded)
     CTielu rail(points);
     rail.segmentLength = 1e-6;
     rail.width = 100;
-    platform::ImageCanvas canvas(100, 100, kGrey);
+    PolygonCountingCanvas canvas(100, 100);
     TDrawMode mode;
     mode.Init(&canvas, DrawNormal, 10.0, 1.0, 0, 50, 0, 0);
     rail.Draw(mode);
+    EXPECT_LE(canvas.polygons, 49);
+    EXPECT_GT(pixelprobes::CountColour(canvas.Image(), pixelprobes::Rgb(0x808080)), 20 * 80);
     EXPECT_GT(pixelprobes::CountColour(canvas.Image(), kBlack), 0);
-    EXPECT_GT(pixelprobes::CountColour(canvas.Image(), kWhite), 0);
+    EXPECT_EQ(pixelprobes::CountColour(canvas.Image(), kWhite, QRect(0, 45, 100, 10)), 0);
 }
 
 TEST(Railway, ExtremeValuesDrawAndHitWithoutFault)
@@ -331,6 +351,142 @@ TEST(Railway, ExtremeValuesDrawAndHitWithoutFault)
                 e->DrawGrips(m);
                 e->HitTest(m, {10, 10}, PickAperture);
                 e->GetQueryExtent();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// `unitsPerPixel` drawing units to the device pixel, drawing (0, 0) at
+// device (originX, originY), y up.
+TDrawMode ZoomMode(platform::Canvas* canvas, double unitsPerPixel, double originX, double originY)
+{
+    TDrawMode mode;
+    mode.Init(canvas, DrawNormal, unitsPerPixel, 1.0, originX, originY, 0, 0);
+    mode.mmPerInch = canvas->LogPixelsX();
+    return mode;
+}
+
+// Every strip of the track, one polygon each in its colour, skipping only
+// those whose device box lies well off the canvas: the railway as the strip
+// loop defines it, whatever the view.
+void DrawStripByStrip(const CTielu& rail, const TDrawMode& mode)
+{
+    std::vector<TPosition2D> right;
+    std::vector<TPosition2D> left;
+    OffsetPolyline(rail.vertices, right, left, rail.width, rail.closed);
+    const std::vector<CLine> side1 = CBreakLine(right).ToSegments();
+    const std::vector<CLine> side2 = CBreakLine(left).ToSegments();
+    const QRect near = mode.canvas->ClipBox().adjusted(-8, -8, 8, 8);
+    const double step = rail.segmentLength;
+    bool black = true;
+    for (std::size_t i = 0; i < side1.size() && i < side2.size(); ++i) {
+        const CLine& s1 = side1[i];
+        const CLine& s2 = side2[i];
+        const double length = s1.Length();
+        if (!(length > 0))
+            continue;
+        const double angle = s1.Angle();
+        const std::int64_t n = std::max<std::int64_t>(1, std::int64_t(std::ceil(length / step - 1e-9)));
+        for (std::int64_t k = 0; k < n; ++k) {
+            const TPosition2D corners[4] = {
+                k == 0 ? s1.start : PolarPoint(s1.start, double(k) * step, angle),
+                k == n - 1 ? s1.end : PolarPoint(s1.start, double(k + 1) * step, angle),
+                k == n - 1 ? s2.end : PolarPoint(s2.start, double(k + 1) * step, angle),
+                k == 0 ? s2.start : PolarPoint(s2.start, double(k) * step, angle),
+            };
+            QPolygonF device;
+            for (const TPosition2D& c : corners) {
+                const TPosition2D d = mode.DocToDevice(c);
+                device << QPointF(d.x, d.y);
+            }
+            if (!device.boundingRect().intersects(QRectF(near)))
+                continue;
+            CPolygon strip;
+            strip.brushStyle = 0;
+            strip.vertices.assign(std::begin(corners), std::end(corners));
+            strip.brushColor = (black == (k % 2 == 0)) ? 0x000000 : 0xFFFFFF;
+            strip.Draw(mode);
+        }
+        if (n % 2 == 1)
+            black = !black;
+    }
+}
+
+// However long the strips and however far the zoom, one draw looks at no
+// more strips of a segment than the canvas can show a pixel wide; where the
+// strips are at least a pixel wide it draws just what drawing every strip
+// draws.
+TEST(Railway, ADrawLooksAtNoMoreStripsThanTheCanvasShows)
+{
+    struct Case {
+        const char* name;
+        Points track;
+        double width;
+        double strip;
+        std::vector<double> unitsPerPixel;
+        TPosition2D origin;  // device point of drawing (0, 0)
+        bool wide;           // strips at least a pixel long at every zoom given
+        bool closed = false;
+    };
+    const Case cases[] = {
+        {"ordinary track", {{-20.0, 0.0}, {180.0, 30.0}}, 1.5, 6, {0.125, 1, 5}, {10, 100}, true},
+        {"corners of 90, 45 and 135 degrees",
+         {{0.0, 0.0}, {120.0, 0.0}, {120.0, 80.0}, {60.0, 140.0}, {160.0, 170.0}},
+         12,
+         7,
+         {0.5, 1, 4},
+         {20, 180},
+         true},
+        {"closed track", {{0.0, 0.0}, {150.0, 0.0}, {150.0, 120.0}, {0.0, 120.0}}, 8, 9, {1, 3}, {20, 160}, true, true},
+        {"long track seen in part", {{-1e6, 0.0}, {1e6, 5.0}}, 10, 6, {0.5, 3}, {100, 100}, true},
+        {"long strips far out", {{-1e12, -1.5e11}, {1e12, 1.5e11}}, 1e9, 1e9, {5e8, 1e7}, {100, 100}, true},
+        {"strips of 1e-300", {{10.0, 0.0}, {190.0, 0.0}}, 10, 1e-300, {1e-300, 1, 1e300}, {0, 100}, false},
+        {"strips sheared along a sharp corner", {{-1000.0, 0.0}, {1000.0, 0.0}, {-1000.0, 0.5}}, 20, 2,
+         {1e-300, 1e-9, 1e-3, 0.265, 1, 13}, {100, 100}, false},
+        {"more strips than a double numbers, sheared", {{-3.6e68, 0.0}, {3.6e68, 0.0}, {-3.6e68, 1e50}}, 1e60,
+         1e-300, {1e-300, 1, 1e7, 1e52, 1e54, 1e300}, {100, 100}, false},
+    };
+    constexpr int kSize = 200;
+    // A segment crosses the canvas, grown by the strips' few pixels of
+    // room, in less than twice its width and height.
+    constexpr long kPerSegment = 2 * (kSize + 10 + kSize + 10) + 6;
+    for (const Case& c : cases) {
+        CTielu rail(c.track);
+        rail.width = c.width;
+        rail.segmentLength = c.strip;
+        rail.closed = c.closed;
+        const long segments = long(c.track.size()) - 1;
+        for (const double zoom : c.unitsPerPixel) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << zoom << " units per pixel");
+            PolygonCountingCanvas canvas(kSize, kSize, kGrey);
+            const TDrawMode mode = ZoomMode(&canvas, zoom, c.origin.x, c.origin.y);
+            rail.Draw(mode);
+            EXPECT_LE(canvas.polygons, segments * kPerSegment);
+            std::int64_t visited = 0;
+            for (const TRailStrips& span : rail.VisitedStrips(mode)) {
+                const std::int64_t strips = span.band ? 0 : std::max<std::int64_t>(0, span.through - span.first + 1);
+                EXPECT_LE(strips, kPerSegment);
+                // Wide strips: no more than the segment's length across the
+                // canvas allows, a few for the ends.
+                if (c.wide) {
+                    EXPECT_FALSE(span.band);
+                    EXPECT_LE(strips, (kSize + 10) * 1.5 / (c.strip / zoom) + 4);
+                }
+                visited += span.band ? 1 : strips + 1;
+            }
+            EXPECT_LE(visited, segments * kPerSegment);
+            if (c.wide) {
+                ASSERT_GE(c.strip / zoom, 1.0);
+                platform::ImageCanvas reference(kSize, kSize, kGrey);
+                DrawStripByStrip(rail, ZoomMode(&reference, zoom, c.origin.x, c.origin.y));
+                EXPECT_GT(pixelprobes::CountNot(reference.Image(), pixelprobes::Rgb(kGrey)), 0);
+                if (c.strip / zoom >= 4 && c.width / zoom >= 4)
+                    EXPECT_GT(pixelprobes::CountColour(reference.Image(), kWhite), 0);
+                EXPECT_TRUE(canvas.Image() == reference.Image());
             }
         }
     }

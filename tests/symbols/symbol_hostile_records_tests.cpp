@@ -229,18 +229,22 @@ TEST(SymbolHostileRecords, LetteredLinePiecesStayBoundedWork)
     }
 }
 
-// Strips of a railway: never thinner than a pixel (a damaged record's
-// strip length of 1e-300 mm), and those off the canvas are not drawn.
-TEST(SymbolHostileRecords, RailwayDrawsAboutOneStripPerPixelAndNoneOffTheCanvas)
+// Strips of a railway: those thinner than a pixel (a damaged record's strip
+// length of 1e-300 mm) make one band of the colour they mix to, and those
+// off the canvas are not drawn.
+TEST(SymbolHostileRecords, RailwayDrawsNoStripThinnerThanAPixelAndNoneOffTheCanvas)
 {
     struct TCase {
         const char* name;
         TPosition2D from, to;
         double stripLength;
+        long minPolygons, maxPolygons;
+        platform::TColor inside;  // along the middle of the track
     };
     const TCase cases[] = {
-        {"strips far below a pixel", TPosition2D(10, 0), TPosition2D(190, 0), 1e-300},
-        {"ordinary strips on a track far beyond the canvas", TPosition2D(-1e4, 0.0), TPosition2D(1e4, 0.0), 6},
+        {"strips far below a pixel", TPosition2D(10, 0), TPosition2D(190, 0), 1e-300, 1, 1, 0x808080},
+        {"ordinary strips on a track far beyond the canvas", TPosition2D(-1e4, 0.0), TPosition2D(1e4, 0.0), 6, 20,
+         400, 0x000000},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,12 +253,12 @@ TEST(SymbolHostileRecords, RailwayDrawsAboutOneStripPerPixelAndNoneOffTheCanvas)
         rail.width = 10;
         rail.segmentLength = c.stripLength;
         rail.Draw(PixelMode(&canvas, DrawNormal, 0, 100));
-        EXPECT_GT(canvas.polygons, 20);
-        EXPECT_LT(canvas.polygons, 400);
-        // Black strips along the whole visible track.
+        EXPECT_GE(canvas.polygons, c.minPolygons);
+        EXPECT_LE(canvas.polygons, c.maxPolygons);
+        // The track shows along its whole visible length.
         const QImage image = Snapshot(canvas);
         for (int x : {20, 100, 180})
-            EXPECT_GT(CountColour(image, Rgb(0x000000), QRect(x - 5, 97, 10, 7)), 10) << "at x " << x;
+            EXPECT_GT(CountColour(image, Rgb(c.inside), QRect(x - 5, 97, 10, 7)), 10) << "at x " << x;
     }
 }
 
