@@ -185,16 +185,15 @@ std::vector<TCommandEntry> BuildTable()
     // Commands on the active drawing or its window show disabled while no
     // document window is open. The tools stay enabled: one chosen before a
     // window opens waits for it.
-    for (TCommandEntry& e : t) {
-        static const QStringList onDocument = {
-            "fileclose", "filesave", "filesaveas", "saveemf", "pagesetup", "preview", "print", "undo", "redo", "cut",
-            "copy", "paste", "copytobmp", "delete", "selectall", "drawingsettings", "copymove", "closebreakline",
-            "group", "ungroup", "combine", "explode", "transform", "playtop", "playbottom", "properties", "savetuku",
-            "getbrushentity", "savebrush", "zoomin", "zoomout", "fillform", "previouszoom", "picktext",
-            "pmtsettings", "cascade", "tilehorizontal", "tilevertical", "minimizeall", "arrange", "penstyle",
-            "penwidth", "pencolor", "brushstyle", "brushcolor", "font"};
+    const QStringList onDocument = {
+        "fileclose", "filesave", "filesaveas", "saveemf", "pagesetup", "preview", "print", "undo", "redo", "cut",
+        "copy", "paste", "copytobmp", "delete", "selectall", "drawingsettings", "copymove", "closebreakline",
+        "group", "ungroup", "combine", "explode", "transform", "playtop", "playbottom", "properties", "savetuku",
+        "getbrushentity", "savebrush", "zoomin", "zoomout", "fillform", "previouszoom", "picktext",
+        "pmtsettings", "cascade", "tilehorizontal", "tilevertical", "minimizeall", "arrange", "penstyle",
+        "penwidth", "pencolor", "brushstyle", "brushcolor", "font"};
+    for (TCommandEntry& e : t)
         e.needsDocument = e.kind == TCommandKind::Action && onDocument.contains(e.key);
-    }
     return t;
 }
 

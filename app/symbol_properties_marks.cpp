@@ -111,7 +111,6 @@ public:
     }
 
 private:
-
     Tshuxingfm& dialog_;
     const TMarkTabForm& form_;
     QLineEdit* text_ = nullptr;
