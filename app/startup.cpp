@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <exception>
+#include <unistd.h>
 #include <utility>
 
 #include "app/branding.h"
@@ -55,37 +56,81 @@ QString TKvpmtStart::InstanceKey()
     return QStringLiteral("siteplan-editor-") + (key.isEmpty() ? UserName() : key);
 }
 
+QString TKvpmtStart::InstanceFolder()
+{
+    // Qt hands out only a folder of ours with no access for others (its own
+    // fallback in the temporary folder included); checked again because the
+    // socket must never sit where another user or session can reach it.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        return {};
+    const QFileInfo info(folder);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!info.isDir() || info.ownerId() != uint(::geteuid()) || (info.permissions() & others))
+        return {};
+    return info.absoluteFilePath();
+}
+
+namespace {
+
+QString InstanceFile(const QString& folder, const QString& suffix)
+{
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + TKvpmtStart::InstanceKey() + suffix;
+}
+
+}  // namespace
+
 QString TKvpmtStart::LockPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QLatin1Char('/') + InstanceKey() + QStringLiteral(".lock");
+    return InstanceFile(InstanceFolder(), QStringLiteral(".lock"));
+}
+
+QString TKvpmtStart::ServerPath()
+{
+    return InstanceFile(InstanceFolder(), QStringLiteral(".socket"));
 }
 
 bool TKvpmtStart::Start(const QString& path)
 {
-    lock_ = std::make_unique<QLockFile>(LockPath());
+    const QString folder = InstanceFolder();
+    if (folder.isEmpty()) {
+        // No private folder: run without the single-instance guard rather
+        // than put the lock and socket where others can reach them.
+        qWarning().noquote() << "single-instance guard off: no private runtime folder";
+        return true;
+    }
+    const QString lockPath = InstanceFile(folder, QStringLiteral(".lock"));
+    const QString serverPath = InstanceFile(folder, QStringLiteral(".socket"));
+    lock_ = std::make_unique<QLockFile>(lockPath);
     // A lock left by a killed instance is stale at once: its process is gone.
     lock_->setStaleLockTime(0);
     if (lock_->tryLock(0)) {
-        QLocalServer::removeServer(InstanceKey());
+        // Holding the lock, any socket there is a dead editor's.
+        QLocalServer::removeServer(serverPath);
         server_ = new QLocalServer;
         server_->setSocketOptions(QLocalServer::UserAccessOption);
-        server_->listen(InstanceKey());
+        if (!server_->listen(serverPath)) {
+            // Nobody would hear later starts: let them run on their own
+            // instead of ending with their drawings lost.
+            qWarning().noquote() << "single-instance server unavailable:" << serverPath << server_->errorString();
+            delete std::exchange(server_, nullptr);
+            lock_.reset();
+            return true;
+        }
         QObject::connect(server_, &QLocalServer::newConnection, [this] { ServeRequests(); });
         return true;
     }
     if (lock_->error() != QLockFile::LockFailedError) {
-        // The lock cannot be made at all (no runtime folder): run without
-        // the single-instance guard rather than refuse to start.
-        qWarning().noquote() << "single-instance lock unavailable:" << LockPath();
+        // The lock cannot be made at all: run without the single-instance
+        // guard rather than refuse to start.
+        qWarning().noquote() << "single-instance lock unavailable:" << lockPath;
         lock_.reset();
         return true;
     }
     lock_.reset();
     QLocalSocket socket;
-    socket.connectToServer(InstanceKey());
+    socket.connectToServer(serverPath);
     if (socket.waitForConnected(2000)) {
         // The first instance has another working folder.
         const QString forwarded = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();

@@ -29,7 +29,12 @@ public:
 
     // Per-user key of the lock and the server; SPE_INSTANCE_KEY replaces it.
     static QString InstanceKey();
+    // The lock and the server's socket sit side by side in the user's
+    // private runtime folder, so editors of different sessions (other
+    // runtime folders) never meet. Empty when there is no private folder.
+    static QString InstanceFolder();
     static QString LockPath();
+    static QString ServerPath();
 
     // True for the first instance (it holds the lock and listens). False when
     // another runs: it was sent `path` and asked to come to the front, and

@@ -575,7 +575,7 @@ TEST_F(MainWindowTest, ADrawingHandedOverDuringTheSplashOpensOnceTheMainWindowIs
         ASSERT_TRUE(start.Start());
         auto send = [&](const QString& path) {
             QLocalSocket socket;
-            socket.connectToServer(TKvpmtStart::InstanceKey());
+            socket.connectToServer(TKvpmtStart::ServerPath());
             ASSERT_TRUE(socket.waitForConnected(5000));
             socket.write(path.toUtf8() + '\n');
             socket.waitForBytesWritten(5000);

@@ -2,11 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "app/startup.h"
 #include "platform/user_messages.h"
@@ -26,6 +34,70 @@ public:
 private:
     QString key_;
 };
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    void Set(const QString& value) { qputenv(name_, value.toUtf8()); }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// A session of its own: a private runtime folder.
+struct Session {
+    QTemporaryDir runtime;
+    Session() { QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
+};
+
+void WaitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Whatever else is on its way arrives too.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A second start in the session whose runtime folder is set now.
+void SecondStartHere(const QString& path)
+{
+    platform::MessageRecorder messages;
+    TKvpmtStart second;
+    EXPECT_FALSE(second.Start(path));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, QStringLiteral("该程序已经运行!"));
+}
+
+// A socket that nobody serves any more, as a killed editor leaves it.
+bool LeaveDeadSocket(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    memcpy(address.sun_path, name.constData(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
 
 #ifdef SPE_EDITOR_PATH
 // Runs the editor as a second start; its messages go to its log.
@@ -117,6 +189,147 @@ TEST(SingleInstance, ALockLeftByAKilledInstanceDoesNotBlockTheNextStart)
     platform::MessageRecorder messages;
     TKvpmtStart start;
     EXPECT_TRUE(start.Start());
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// Two sessions of one user (other runtime folders, other displays): each
+// editor hears only its own session's later starts, and the second editor
+// does not take the first one's socket.
+TEST(SingleInstance, EditorsOfTwoRuntimeFoldersEachHearOnlyTheirOwnSecondStarts)
+{
+    ScopedInstanceKey key;
+    Session one, two;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", one.runtime.path());
+    TKvpmtStart first;
+    QStringList heardFirst;
+    first.SetRequestObserver([&](const QString& path) { heardFirst << path; });
+    ASSERT_TRUE(first.Start());
+    EXPECT_EQ(TKvpmtStart::ServerPath(), one.runtime.filePath(key.Key().prepend("siteplan-editor-") + ".socket"));
+    EXPECT_EQ(QFileInfo(TKvpmtStart::LockPath()).absolutePath(), QFileInfo(TKvpmtStart::ServerPath()).absolutePath());
+
+    runtime.Set(two.runtime.path());
+    TKvpmtStart other;
+    QStringList heardOther;
+    other.SetRequestObserver([&](const QString& path) { heardOther << path; });
+    ASSERT_TRUE(other.Start());
+    EXPECT_TRUE(QFileInfo(one.runtime.filePath(key.Key().prepend("siteplan-editor-") + ".socket")).exists());
+    EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath(TKvpmtStart::InstanceKey())));
+
+    const struct {
+        Session* session;
+        QString path;
+    } starts[] = {
+        {&one, QStringLiteral("/one/a.pmt")},
+        {&two, QStringLiteral("/two/b.pmt")},
+        {&one, QStringLiteral("/one/c.pmt")},
+        {&two, QStringLiteral("/two/d.pmt")},
+    };
+    for (const auto& start : starts) {
+        runtime.Set(start.session->runtime.path());
+        SecondStartHere(start.path);
+        WaitFor([&] { return heardFirst.size() + heardOther.size() == int(&start - starts) + 1; });
+    }
+    EXPECT_EQ(heardFirst, QStringList({QStringLiteral("/one/a.pmt"), QStringLiteral("/one/c.pmt")}));
+    EXPECT_EQ(heardOther, QStringList({QStringLiteral("/two/b.pmt"), QStringLiteral("/two/d.pmt")}));
+}
+
+// A socket of the plain name in the shared temporary folder, whoever made
+// it, is neither taken over nor sent to.
+TEST(SingleInstance, ASocketOfTheNameInTheTemporaryFolderIsNeverUsed)
+{
+    ScopedInstanceKey key;
+    Session session;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", session.runtime.path());
+    QLocalServer planted;
+    int plantedHeard = 0;
+    QObject::connect(&planted, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* socket = planted.nextPendingConnection()) {
+            ++plantedHeard;
+            socket->deleteLater();
+        }
+    });
+    QLocalServer::removeServer(TKvpmtStart::InstanceKey());
+    ASSERT_TRUE(planted.listen(TKvpmtStart::InstanceKey()));
+
+    TKvpmtStart first;
+    QStringList heard;
+    first.SetRequestObserver([&](const QString& path) { heard << path; });
+    ASSERT_TRUE(first.Start());
+    SecondStartHere(QStringLiteral("/own/plan.pmt"));
+    WaitFor([&] { return !heard.isEmpty(); });
+    EXPECT_EQ(heard, QStringList({QStringLiteral("/own/plan.pmt")}));
+    EXPECT_EQ(plantedHeard, 0);
+
+    // The planted socket is still its maker's.
+    QLocalSocket probe;
+    probe.connectToServer(TKvpmtStart::InstanceKey());
+    ASSERT_TRUE(probe.waitForConnected(5000));
+    WaitFor([&] { return plantedHeard == 1; });
+    EXPECT_EQ(plantedHeard, 1);
+    EXPECT_EQ(heard.size(), 1);
+}
+
+// A killed editor leaves its socket behind; the next one, holding the lock,
+// replaces it and hears the later starts.
+TEST(SingleInstance, TheSocketOfAKilledEditorIsReplacedByTheNextOne)
+{
+    ScopedInstanceKey key;
+    Session session;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", session.runtime.path());
+    ASSERT_TRUE(LeaveDeadSocket(TKvpmtStart::ServerPath()));
+    TKvpmtStart first;
+    QStringList heard;
+    first.SetRequestObserver([&](const QString& path) { heard << path; });
+    ASSERT_TRUE(first.Start());
+    SecondStartHere(QStringLiteral("/after/crash.pmt"));
+    WaitFor([&] { return !heard.isEmpty(); });
+    EXPECT_EQ(heard, QStringList({QStringLiteral("/after/crash.pmt")}));
+}
+
+// Without a private runtime folder (Qt's own fallback in the temporary
+// folder taken by someone else) nothing is put in the shared folder: each
+// start runs on its own.
+TEST(SingleInstance, WithoutAPrivateRuntimeFolderEachStartRunsOnItsOwn)
+{
+    ScopedInstanceKey key;
+    QTemporaryDir shared;
+    const QFileDevice::Permissions open = QFileDevice::Permissions(0x7777);
+    ASSERT_TRUE(QFile::setPermissions(shared.path(), open));
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const QString fallback = shared.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name));
+    ASSERT_TRUE(QDir().mkdir(fallback));
+    ASSERT_TRUE(QFile::setPermissions(fallback, open));
+    ScopedEnv temp("TMPDIR", shared.path());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", fallback);
+    ASSERT_EQ(QDir::tempPath(), shared.path());
+    EXPECT_TRUE(TKvpmtStart::InstanceFolder().isEmpty());
+
+    platform::MessageRecorder messages;
+    TKvpmtStart first;
+    EXPECT_TRUE(first.Start());
+    TKvpmtStart second;
+    EXPECT_TRUE(second.Start(QStringLiteral("/x.pmt")));
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList({QFileInfo(fallback).fileName()}));
+    EXPECT_TRUE(QDir(fallback).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+}
+
+// A server that cannot listen leaves the lock free: later starts run on
+// their own instead of ending with their drawings unheard.
+TEST(SingleInstance, AnEditorThatCannotListenLeavesTheLockFree)
+{
+    ScopedInstanceKey key;
+    Session session;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", session.runtime.path());
+    // A folder in the socket's place cannot be removed or replaced.
+    ASSERT_TRUE(QDir().mkdir(TKvpmtStart::ServerPath()));
+    platform::MessageRecorder messages;
+    TKvpmtStart first;
+    EXPECT_TRUE(first.Start());
+    TKvpmtStart second;
+    EXPECT_TRUE(second.Start(QStringLiteral("/x.pmt")));
     EXPECT_TRUE(messages.Messages().empty());
 }
 
