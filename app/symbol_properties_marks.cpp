@@ -110,6 +110,8 @@ public:
         form_.write(entity, edits);
     }
 
+    QWidget* TypingField() const override { return text_; }
+
 private:
     Tshuxingfm& dialog_;
     const TMarkTabForm& form_;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "app/dialogs/dialog_parts.h"
 #include "entity/entity.h"
@@ -29,6 +30,8 @@ Tfmedittuku::Tfmedittuku(QWidget* parent, CEntity* entity) : QDialog(parent), en
 void Tfmedittuku::showEvent(QShowEvent* event)
 {
     app::CentreOnScreen(this);
+    if (!event->spontaneous())
+        app::FocusForTyping(edtzuhename_);
     QDialog::showEvent(event);
 }
 

@@ -41,6 +41,12 @@ void SetUpFixedDialog(QDialog* dialog, const QString& name, const QString& capti
                       int clientHeight);
 void CentreOnScreen(QWidget* window);
 
+// The field a dialog opens for typing: it gets the keyboard focus with its
+// whole text selected, so the first key replaces what is shown. Called from
+// the dialog's show event; the window's first widget would take the focus
+// otherwise, and a field focused on activation keeps its cursor at the end.
+void FocusForTyping(QWidget* field);
+
 QLabel* AddLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
 QLineEdit* AddEdit(QWidget* parent, const QString& name, const QRect& geometry);
 QPushButton* AddButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);

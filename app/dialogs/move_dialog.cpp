@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <cmath>
 
@@ -57,6 +58,8 @@ Tmovefm::Tmovefm(TPosition2D* offset, int* count, QWidget* parent)
 void Tmovefm::showEvent(QShowEvent* event)
 {
     app::CentreOnScreen(this);
+    if (!event->spontaneous())
+        app::FocusForTyping(edtX_);
     QDialog::showEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 
 #include <map>
@@ -122,6 +123,11 @@ Tshuxingfm::Tshuxingfm(const TEntityList& entities, QWidget* parent) : QDialog(p
     ShowTypeProperties();
     ShowCommonProperties();
     filling_ = false;
+
+    // The buttons were made before the sheets' fields; in the tab order
+    // they come after them, so Tab from the tab bar enters the page.
+    setTabOrder(previousInFocusChain(), okbut_);
+    setTabOrder(okbut_, cancelbut_);
 }
 
 Tshuxingfm::~Tshuxingfm()
@@ -266,6 +272,8 @@ bool Tshuxingfm::IsEdited(const QObject* field) const
 void Tshuxingfm::showEvent(QShowEvent* event)
 {
     app::CentreOnScreen(this);
+    if (!event->spontaneous() && typeTab_ && pageshuxing_->currentIndex() == tabPage_)
+        app::FocusForTyping(typeTab_->TypingField());
     QDialog::showEvent(event);
 }
 

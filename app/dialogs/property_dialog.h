@@ -65,6 +65,9 @@ public:
     virtual std::vector<TCheckedField> CheckedFields() const { return {}; }
     // Writes the edited fields into one entity.
     virtual void Apply(CEntity& entity) const = 0;
+    // The field the user opens the dialog to type into; on its active page
+    // it has the focus with its text selected. None by default.
+    virtual QWidget* TypingField() const { return nullptr; }
 };
 
 struct TPropertyTabProvider {

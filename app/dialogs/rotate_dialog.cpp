@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <numbers>
 
@@ -53,6 +54,8 @@ TfmRotateSet::TfmRotateSet(double* angle, int* count, QWidget* parent)
 void TfmRotateSet::showEvent(QShowEvent* event)
 {
     app::CentreOnScreen(this);
+    if (!event->spontaneous())
+        app::FocusForTyping(edtAngle_);
     QDialog::showEvent(event);
 }
 

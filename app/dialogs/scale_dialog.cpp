@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "app/dialogs/dialog_parts.h"
 #include "app/number_entry.h"
@@ -42,6 +43,8 @@ TfmZoomOutSet::TfmZoomOutSet(double* xFactor, double* yFactor, QWidget* parent)
 void TfmZoomOutSet::showEvent(QShowEvent* event)
 {
     app::CentreOnScreen(this);
+    if (!event->spontaneous())
+        app::FocusForTyping(edtBili_x_);
     QDialog::showEvent(event);
 }
 

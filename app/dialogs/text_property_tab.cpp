@@ -80,6 +80,8 @@ public:
         app::ApplyTextEdits(entity, edits);
     }
 
+    QWidget* TypingField() const override { return memo_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {

@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/dialogs/key_input_form.h"
@@ -32,6 +33,7 @@
 #include "command/command.h"
 #include "command/shell_globals.h"
 #include "command_window_fixture.h"
+#include "dialog_test_support.h"
 #include "entity/line.h"
 #include "entity/multiline_text.h"
 #include "platform/font_value.h"
@@ -310,6 +312,81 @@ TEST_F(FlowChartBoxRoadTest, ADoubleClickOnTheTextOpensTheBoxsProperties)
     EXPECT_EQ(pages, std::vector<QString>({QStringLiteral("宽：")}));
     ASSERT_EQ(Drawing().GetSelectedCount(), 1);
     EXPECT_EQ(Drawing().Selection()[0], box_);
+}
+
+// ---------------------------------------------------------------------------
+// Typing into the dialog a gesture opens: the keys go to the focused widget
+// as a user's keys do, then 确定 is clicked.
+
+// A modal runner that shows the dialog active, types into whatever has the
+// focus and clicks the button named ok.
+app::TModalRunner TypeAndConfirm(const QString& keys, const char* ok, std::vector<QString>& focused)
+{
+    return [keys, ok, &focused](QDialog& dialog) {
+        dialogtest::ShowActive(&dialog);
+        QWidget* focus = QApplication::focusWidget();
+        focused.push_back(focus ? focus->objectName() : QString());
+        if (focus)
+            QTest::keyClicks(focus, keys);
+        auto* button = dialog.findChild<QPushButton*>(QLatin1String(ok));
+        if (!button)
+            return int(QDialog::Rejected);
+        QTest::mouseClick(button, Qt::LeftButton);
+        return dialog.result();
+    };
+}
+
+TEST_F(RealWindowRoadTest, TextTypedRightAfterABoxOrTextToolsClicksBecomesItsText)
+{
+    for (const char* button : {"btnCreateRectFlowChart", "MTextbut"}) {
+        SCOPED_TRACE(button);
+        main_->FileNew1Execute();
+        std::vector<QString> focused;
+        app::ScopedModalRunner runner(TypeAndConfirm(QStringLiteral("Start"), "okbut", focused));
+        ASSERT_NE(Button(button), nullptr);
+        QTest::mouseClick(Button(button), Qt::LeftButton);
+        const QPoint a = PixelOf({-30, 15}), b = PixelOf({30, -15});
+        QTest::mouseMove(Box(), a);
+        QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mouseMove(Box(), b);
+        QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, b);
+
+        EXPECT_EQ(focused, std::vector<QString>({QStringLiteral("memomtext")}));
+        ASSERT_EQ(Drawing().GetCount(), 1);
+        auto* text = dynamic_cast<CMText*>(Drawing().Entities().front().get());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(dynamic_cast<CFlowChart*>(text) != nullptr, std::string(button) == "btnCreateRectFlowChart");
+        EXPECT_EQ(text->GetLines(), QStringList{QStringLiteral("Start")});
+    }
+}
+
+TEST_F(FlowChartBoxRoadTest, TextTypedRightAfterADoubleClickOnABoxReplacesItsText)
+{
+    AddBoxWithConnectors();
+    std::vector<QString> focused;
+    app::ScopedModalRunner runner(TypeAndConfirm(QStringLiteral("Start"), "okbut", focused));
+    const QPoint text = TextMiddle();
+    QTest::mouseMove(Box(), text);
+    QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
+    QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
+    QTest::mouseMove(Box(), text + QPoint(1, 0));
+    EXPECT_EQ(focused, std::vector<QString>({QStringLiteral("memomtext")}));
+    EXPECT_EQ(box_->lines, QStringList{QStringLiteral("Start")});
+}
+
+TEST_F(RealWindowRoadTest, AnOffsetTypedIntoTheLinearArrayReplacesTheShownZero)
+{
+    CLine* line = AddLine();
+    Drawing().AddToSelection(line);
+    std::vector<QString> focused;
+    app::ScopedModalRunner runner(TypeAndConfirm(QStringLiteral("-10"), "okbut", focused));
+    QAction* item = MenuItem(QStringLiteral("修改"), QStringLiteral("平移复制"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(focused, std::vector<QString>({QStringLiteral("edtX")}));
+    // No copies: the line moved by the typed offset.
+    EXPECT_NEAR(line->GetStartPoint().x, -50.0, 1e-9);
+    EXPECT_EQ(Drawing().GetCount(), 1);
 }
 
 TEST_F(RealWindowRoadTest, ThePopupsTransformItemsReachTheirDialogs)
