@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <optional>
+
 #include "platform/user_messages.h"
 
 namespace {
@@ -53,6 +55,34 @@ QList<QPageSize> PrinterPapers(const QPrinter& printer)
         return sizes;
     }
     return QPrinterInfo(printer).supportedPageSizes();
+}
+
+// The paper a name stands for on this printer, when it takes one by that
+// name. A PDF printer takes any size: the common papers as the table without
+// a printer gives them, then Qt's own paper names. A print queue takes the
+// papers it lists.
+std::optional<QPageSize> PaperByName(const QPrinter& printer, const QString& name)
+{
+    const QString wanted = TrimBlanks(name);
+    if (wanted.isEmpty())
+        return std::nullopt;
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        for (const FallbackPaper& paper : kFallbackPapers) {
+            if (wanted == QLatin1String(paper.name))
+                return QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter, wanted);
+        }
+        for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+            const auto sizeId = QPageSize::PageSizeId(id);
+            if (sizeId != QPageSize::Custom && QPageSize::name(sizeId) == wanted)
+                return QPageSize(sizeId);
+        }
+        return std::nullopt;
+    }
+    for (const QPageSize& size : QPrinterInfo(printer).supportedPageSizes()) {
+        if (TrimBlanks(size.name()) == wanted)
+            return size;
+    }
+    return std::nullopt;
 }
 
 int PaperIdOf(const QPageSize& size)
@@ -145,8 +175,10 @@ bool TKvPrinter::PreparePrinter(KvPrintDevMode& mode)
     ClearFailure();
     if (!HasPrinter())
         return false;
-    // Printing on whatever paper the printer last had is not a success.
-    return ApplyDevMode(mode);
+    // A paper the printer cannot take leaves it on its own paper; asking for
+    // a printer again would not change that. LastFailure() keeps the reason.
+    ApplyDevMode(mode);
+    return true;
 }
 
 bool TKvPrinter::ChoosePrinter(KvPrintDevMode& mode, bool showSetup)
@@ -198,9 +230,17 @@ bool TKvPrinter::ApplyDevMode(KvPrintDevMode& mode)
     // A file has no unprintable border: the whole paper is the page.
     if (printer_->outputFormat() == QPrinter::PdfFormat)
         printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    if (mode.paperId == -1)
-        return Fail(Failure::NoPaper,
-                    QStringLiteral("the printer has no paper \"%1\"").arg(mode.paperName));
+    if (mode.paperId == -1) {
+        // Papers without a Windows number (A0, A1, B5 here) still have a name.
+        const std::optional<QPageSize> paper = PaperByName(*printer_, mode.paperName);
+        if (!paper)
+            return Fail(Failure::NoPaper,
+                        QStringLiteral("the printer has no paper \"%1\"").arg(mode.paperName));
+        if (!printer_->setPageSize(*paper))
+            return Fail(Failure::PaperRejected,
+                        QStringLiteral("the printer refused paper \"%1\"").arg(mode.paperName));
+        return true;
+    }
     const QPageSize::PageSizeId sizeId = QPageSize::id(mode.paperId);
     if (sizeId == QPageSize::Custom)
         return Fail(Failure::UnknownPaper,
@@ -217,9 +257,12 @@ void TKvPrinter::GetPaperSizeMm(KvPrintDevMode mode, double& width, double& heig
 {
     int dpiX, dpiY, offsetX, offsetY;
     if (GetPrinterCaps(dpiX, dpiY, offsetX, offsetY)) {
-        // The printer's orientation is already in its page size.
-        width = printer_->width() / double(dpiX) * 25.4;
-        height = printer_->height() / double(dpiY) * 25.4;
+        // The printable area in millimetres as the layout defines it: its
+        // pixel size comes from the paper in whole points (A3 would be
+        // 420.16 mm wide). The printer's orientation is already in it.
+        const QRectF area = printer_->pageLayout().paintRect(QPageLayout::Millimeter);
+        width = area.width();
+        height = area.height();
         return;
     }
     paperSizeFallback(mode.paperName, width, height);

@@ -53,15 +53,19 @@ public:
     // The print queues, or the PDF printer's name when there are none and
     // the bound printer writes PDF.
     QStringList AvailablePrinters() const;
-    // HasPrinter and ApplyDevMode; false when either fails, with the reason
-    // in LastFailure()/LastError().
+    // HasPrinter, then ApplyDevMode; false only when there is no printer.
+    // A paper that could not be applied shows in LastFailure()/LastError().
     bool PreparePrinter(KvPrintDevMode& mode);
     bool ChoosePrinter(KvPrintDevMode& mode, bool showSetup);
     void ReadDevMode(KvPrintDevMode& mode) const;
     // Orientation first, then the paper; an orientation outside 0/1 leaves
-    // the printer's. A paper id of -1 or one the platform does not know
-    // leaves the printer's paper and fails.
+    // the printer's. A paper id of -1 applies the paper by name where the
+    // printer takes that name (a PDF printer takes any size); otherwise, or
+    // for an id the platform does not know, the printer's paper stays and
+    // the call fails.
     bool ApplyDevMode(KvPrintDevMode& mode);
+    // The printer's printable area, exact millimetres for a named paper;
+    // without a printer the table by name, swapped for landscape.
     void GetPaperSizeMm(KvPrintDevMode mode, double& width, double& height) const;
 
     int GetPaperCount() const;

@@ -527,13 +527,12 @@ TEST_F(DrawingSettingsOnAPrinter, PageSetupShowsThePrintersPageAndLeavesThePrint
     app::ScopedModalRunner runner(std::ref(answers));
     Tsetpmtgrafm dialog(drawing.get(), &wrapper);
     dialog.findChild<QPushButton*>("btnpageset")->click();
-    // The printer's own A3 page, whole printer pixels, in two decimals.
+    // The printer's own A3 page in two decimals: exactly A3, not the
+    // 297.03 x 420.16 of its size in whole points.
     const QString width = dialog.Edit("editpmtwidth")->text();
     const QString height = dialog.Edit("editpmtheight")->text();
-    for (const QString& text : {width, height})
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9]{2}$")).match(text).hasMatch()) << text.toStdString();
-    EXPECT_NEAR(width.toDouble(), 297.0, 0.5);
-    EXPECT_NEAR(height.toDouble(), 420.0, 0.5);
+    EXPECT_EQ(width, QStringLiteral("297.00"));
+    EXPECT_EQ(height, QStringLiteral("420.00"));
     EXPECT_EQ(dialog.StagedPageSettings().paperId, 8);
     // Nothing is confirmed yet: the printer keeps its paper.
     EXPECT_EQ(PaperOnPrinter(), QPageSize::A4);

@@ -223,6 +223,43 @@ protected:
     TKvPrinter::DialogResult printAnswer_ = TKvPrinter::DialogResult::Accepted;
 };
 
+TEST_F(PrintCommandTest, PageSetupsA3SheetExportsAtTheA3Size)
+{
+    // The settings' page setup on the PDF printer picks A3 landscape; the
+    // sheet and the pictures made of it are A3, not the paper in whole
+    // points (420.16 mm, a pixel more at 96 per inch).
+    app::ScopedModalRunner modal([](QDialog& dialog) {
+        if (auto* page = qobject_cast<TfmPrtdevSet*>(&dialog)) {
+            page->findChild<QComboBox*>(QStringLiteral("cbbPageSize"))->setCurrentText(QStringLiteral("A3"));
+            page->findChild<QRadioButton*>(QStringLiteral("rbLandscape"))->click();
+            page->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+            return page->result();
+        }
+        dialog.findChild<QPushButton*>(QStringLiteral("btnpageset"))->click();
+        dialog.findChild<QPushButton*>(QStringLiteral("okbut"))->click();
+        return dialog.result();
+    });
+    main_->RunCommand(QStringLiteral("drawingsettings"));
+    EXPECT_EQ(Drawing().pageWidth, 420.0);
+    EXPECT_EQ(Drawing().pageHeight, 297.0);
+    const QSize a3(int(420 / 25.4 * 96), int(297 / 25.4 * 96));
+    ASSERT_EQ(a3, QSize(1587, 1122));
+    for (const char* name : {"a3.bmp", "a3.jpg", "a3.emf"}) {
+        SCOPED_TRACE(name);
+        const QString path = files_.filePath(QString::fromLatin1(name));
+        answers_.push_back(path);
+        main_->RunCommand(QStringLiteral("saveemf"));
+        ASSERT_TRUE(QFile::exists(path));
+        if (QFileInfo(path).suffix() == QLatin1String("emf")) {
+            const platform::Metafile metafile = platform::Metafile::FromFile(path);
+            EXPECT_EQ(metafile.LogicalSize(), a3);
+        } else {
+            EXPECT_EQ(ReadBack(path, a3).size(), a3);
+        }
+    }
+    EXPECT_TRUE(messages_.Messages().empty());
+}
+
 int Px(double mm)
 {
     return int(std::lround(mm / 25.4 * 50));
@@ -241,6 +278,8 @@ TEST_F(PrintCommandTest, OnePageOnTheDrawingsPaperWithFrameAndEntitiesInPlace)
         {9, 1, "A4", 1.0, 297, 210},
         {9, 0, "A4", 1.0, 210, 297},
         {8, 1, "A3", 2.0, 420, 297},
+        // No paper number: the paper goes by its name.
+        {-1, 1, "A1", 4.0, 841, 594},
     };
     AddMarker(Drawing());
     for (const Case& c : cases) {

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,7 +23,9 @@
 #include <cmath>
 #include <memory>
 
+#include "app/dialogs/drawing_settings_dialog.h"
 #include "app/dialogs/modal_runner.h"
+#include "app/page_setup_dialog.h"
 #include "app/document_window.h"
 #include "app/main_window.h"
 #include "app/printer_dialogs.h"
@@ -94,6 +99,36 @@ protected:
         TKvPrinter::SetDialogRunner(previousRunner_);
     }
 
+    // Presses the print dialog's default button. A question the dialog asks
+    // itself (a missing file name, say) is recorded and closed, not waited
+    // for.
+    int PrintWithDefaults(QPrintDialog& dialog)
+    {
+        dialog.show();
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        EXPECT_NE(buttons, nullptr);
+        if (!buttons || !buttons->button(QDialogButtonBox::Ok))
+            return int(QDialog::Rejected);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked_ << box->text();
+                box->reject();
+            }
+        });
+        watch.start(20);
+        buttons->button(QDialogButtonBox::Ok)->click();
+        return dialog.result();
+    }
+
+    QStringList MessageTexts() const
+    {
+        QStringList texts;
+        for (const platform::MessageRequest& request : messages_.Messages())
+            texts << request.text;
+        return texts;
+    }
+
     // Runs a poppler tool; its standard output.
     static QString Run(const QString& program, const QStringList& arguments)
     {
@@ -111,6 +146,7 @@ protected:
     ScopedEnv home_env_{"HOME", home_.path().toUtf8()};
     ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toUtf8()};
     QString sample_;
+    QStringList asked_;
     QPrinter device_{QPrinter::HighResolution};
     TKvPrinter::DialogRunner previousRunner_;
     platform::MessageRecorder messages_{platform::MessageResult::No};
@@ -122,38 +158,16 @@ TEST_F(PrintToPdfTest, TheSitePlanPrintsOnLandscapeA4WithTheWholeFrame)
     // Every modal dialog is recorded; a print dialog is answered with its
     // default (its print button), anything else cancelled.
     QStringList dialogs;
-    QStringList asked;
     app::ScopedModalRunner modal([&](QDialog& dialog) {
         dialogs << QString::fromLatin1(dialog.metaObject()->className());
         auto* print = qobject_cast<QPrintDialog*>(&dialog);
-        if (!print)
-            return int(QDialog::Rejected);
-        dialog.show();
-        auto* buttons = dialog.findChild<QDialogButtonBox*>();
-        EXPECT_NE(buttons, nullptr);
-        if (!buttons || !buttons->button(QDialogButtonBox::Ok))
-            return int(QDialog::Rejected);
-        // A question the dialog asks itself (a missing file name, say) is
-        // recorded and closed, not waited for.
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                asked << box->text();
-                box->reject();
-            }
-        });
-        watch.start(20);
-        buttons->button(QDialogButtonBox::Ok)->click();
-        return dialog.result();
+        return print ? PrintWithDefaults(*print) : int(QDialog::Rejected);
     });
 
     main_->RunCommand(QStringLiteral("print"));
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("QPrintDialog")});
-    EXPECT_TRUE(asked.isEmpty()) << asked.join(u' ').toStdString();
-    QStringList texts;
-    for (const platform::MessageRequest& request : messages_.Messages())
-        texts << request.text;
-    EXPECT_TRUE(texts.isEmpty()) << texts.join(u' ').toStdString();
+    EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u' ').toStdString();
+    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join(u' ').toStdString();
 
     // The default answer: the drawing's name in the home folder.
     const QString pdf = home_.filePath(QStringLiteral("施工平面图示例.pdf"));
@@ -211,6 +225,57 @@ TEST_F(PrintToPdfTest, TheSitePlanPrintsOnLandscapeA4WithTheWholeFrame)
     // The drawing's page settings went to the printer.
     EXPECT_EQ(device_.pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_EQ(device_.pageLayout().pageSize().id(), QPageSize::A4);
+}
+
+TEST_F(PrintToPdfTest, AnA1LandscapeDrawingPrintsOnOneA1PageAfterOneDialog)
+{
+    // The drawing settings' page setup picks A1 landscape: a paper without
+    // a Windows number, stored with id -1.
+    QStringList dialogs;
+    app::ScopedModalRunner modal([&](QDialog& dialog) {
+        dialogs << QString::fromLatin1(dialog.metaObject()->className());
+        if (auto* page = qobject_cast<TfmPrtdevSet*>(&dialog)) {
+            page->show();
+            page->findChild<QComboBox*>(QStringLiteral("cbbPageSize"))->setCurrentText(QStringLiteral("A1"));
+            page->findChild<QRadioButton*>(QStringLiteral("rbLandscape"))->click();
+            page->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+            return page->result();
+        }
+        if (auto* settings = qobject_cast<Tsetpmtgrafm*>(&dialog)) {
+            settings->show();
+            settings->findChild<QPushButton*>(QStringLiteral("btnpageset"))->click();
+            EXPECT_EQ(settings->Edit("editpmtwidth")->text(), QStringLiteral("841.00"));
+            EXPECT_EQ(settings->Edit("editpmtheight")->text(), QStringLiteral("594.00"));
+            settings->okbut()->click();
+            return settings->result();
+        }
+        auto* print = qobject_cast<QPrintDialog*>(&dialog);
+        return print ? PrintWithDefaults(*print) : int(QDialog::Rejected);
+    });
+    main_->RunCommand(QStringLiteral("drawingsettings"));
+    const Tpmtgra& drawing = *main_->ActiveDocument()->GetDrawing();
+    ASSERT_EQ(drawing.GetPrintDevMode(), (KvPrintDevMode{-1, 1, QStringLiteral("A1")}));
+    EXPECT_EQ(drawing.pageWidth, 841.0);
+    EXPECT_EQ(drawing.pageHeight, 594.0);
+
+    dialogs.clear();
+    main_->RunCommand(QStringLiteral("print"));
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("QPrintDialog")});
+    EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u' ').toStdString();
+    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join(u' ').toStdString();
+
+    const QString pdf = home_.filePath(QStringLiteral("施工平面图示例.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    // 841 x 594 mm; the file holds whole points.
+    EXPECT_NEAR(size.captured(1).toDouble(), 841 / 25.4 * 72, 1.0);
+    EXPECT_NEAR(size.captured(2).toDouble(), 594 / 25.4 * 72, 1.0);
+    EXPECT_EQ(device_.pageLayout().pageSize().id(), QPageSize::A1);
+    EXPECT_EQ(device_.pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 TEST_F(PrintToPdfTest, CancellingTheOnePrintDialogWritesNothing)

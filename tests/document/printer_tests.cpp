@@ -151,9 +151,8 @@ TEST_F(FilePrinterTest, CapsAndSizeFollowThePrinterNotTheName)
     double w = 0, h = 0;
     // Neither the name nor the orientation of the settings plays a part.
     printer.GetPaperSizeMm(Mode(11, 0, QStringLiteral("A5")), w, h);
-    // PDF pages are whole points, so allow half a millimetre.
-    EXPECT_NEAR(w, 420, 0.5);
-    EXPECT_NEAR(h, 297, 0.5);
+    EXPECT_NEAR(w, 420, 1e-9);
+    EXPECT_NEAR(h, 297, 1e-9);
 
     // Margins shrink the printable area.
     printer_.setPageMargins(QMarginsF(10, 20, 10, 20), QPageLayout::Millimeter);
@@ -161,8 +160,39 @@ TEST_F(FilePrinterTest, CapsAndSizeFollowThePrinterNotTheName)
     EXPECT_NEAR(ox, 10 / 25.4 * 1200, 1200 / 72);
     EXPECT_NEAR(oy, 20 / 25.4 * 1200, 1200 / 72);
     printer.GetPaperSizeMm(Mode(11, 0, QStringLiteral("A5")), w, h);
-    EXPECT_NEAR(w, 400, 0.5);
-    EXPECT_NEAR(h, 257, 0.5);
+    EXPECT_NEAR(w, 400, 1e-9);
+    EXPECT_NEAR(h, 257, 1e-9);
+}
+
+TEST_F(FilePrinterTest, PageSetupsPapersGiveTheirExactMillimetres)
+{
+    // The papers of the page-setup dialog, with the id it stores for each
+    // (FindPaperId on this printer), in both orientations. The page in
+    // pixels is rounded to whole points: A3 would be 420.16 x 297.03.
+    struct Case {
+        const char* name;
+        int id;
+        double width, height;  // portrait
+    };
+    const Case cases[] = {
+        {"A0", -1, 841, 1189}, {"A1", -1, 594, 841}, {"A2", 66, 420, 594},
+        {"A3", 8, 297, 420},   {"A4", 9, 210, 297},  {"A5", 11, 148, 210},
+        {"A6", 70, 105, 148},  {"B4", 42, 250, 353}, {"B5", -1, 182, 257},
+    };
+    TKvPrinter printer(&printer_);
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(printer.FindPaperId(name), c.id) << c.name;
+        for (int orientation : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(orientation));
+            KvPrintDevMode mode = Mode(c.id, orientation, name);
+            EXPECT_TRUE(printer.ApplyDevMode(mode));
+            double w = 0, h = 0;
+            printer.GetPaperSizeMm(mode, w, h);
+            EXPECT_NEAR(w, orientation ? c.height : c.width, 1e-9);
+            EXPECT_NEAR(h, orientation ? c.width : c.height, 1e-9);
+        }
+    }
 }
 
 TEST_F(FilePrinterTest, PaperListsAndFindPaperId)
@@ -205,8 +235,17 @@ TEST_F(FilePrinterTest, ApplyDevModeMovesOrientationAndPaper)
         {"A5 portrait", Mode(11, 0, "A5"), true, F::None, QPageSize::A5, QPageLayout::Portrait},
         {"B4 is the JIS size", Mode(12, 0, "B4"), true, F::None, QPageSize::JisB4, QPageLayout::Portrait},
         {"other orientation kept", Mode(8, 2, "A3"), true, F::None, QPageSize::A3, QPageLayout::Portrait},
+        // Without an id the paper goes by name; B5 is the one the table
+        // without a printer measures, the JIS size.
+        {"A1 by name", Mode(-1, 1, "A1"), true, F::None, QPageSize::A1, QPageLayout::Landscape},
+        {"A0 by trimmed name", Mode(-1, 0, " A0 "), true, F::None, QPageSize::A0, QPageLayout::Portrait},
+        {"B5 by name", Mode(-1, 0, "B5"), true, F::None, QPageSize::JisB5, QPageLayout::Portrait},
+        {"Qt's own name", Mode(-1, 0, QPageSize::name(QPageSize::Tabloid)), true, F::None, QPageSize::Tabloid,
+         QPageLayout::Portrait},
         // The paper stays, but the orientation is already applied.
         {"no paper", Mode(-1, 1, "Foo"), false, F::NoPaper, QPageSize::A4, QPageLayout::Landscape},
+        {"no name", Mode(-1, 1, ""), false, F::NoPaper, QPageSize::A4, QPageLayout::Landscape},
+        {"case counts", Mode(-1, 1, "a1"), false, F::NoPaper, QPageSize::A4, QPageLayout::Landscape},
         {"unknown id", Mode(30000, 0, "Odd"), false, F::UnknownPaper, QPageSize::A4, QPageLayout::Portrait},
     };
     for (const Case& c : cases) {
@@ -245,11 +284,12 @@ TEST_F(FilePrinterTest, ReadDevModeTakesThePrintersSettings)
     EXPECT_EQ(kept, Mode(8, 0, QStringLiteral("A3")));
 }
 
-TEST_F(FilePrinterTest, PreparePrinterReportsAPaperThePrinterDoesNotKnow)
+TEST_F(FilePrinterTest, PreparePrinterSucceedsOnAPaperThePrinterDoesNotKnow)
 {
+    // The printer is there: it keeps its paper, and the reason is told.
     ScriptedPrinter printer(&printer_, {QStringLiteral("queue")});
     KvPrintDevMode unknown = Mode(-1, 1, QStringLiteral("Foo"));
-    EXPECT_FALSE(printer.PreparePrinter(unknown));
+    EXPECT_TRUE(printer.PreparePrinter(unknown));
     EXPECT_EQ(printer.LastFailure(), TKvPrinter::Failure::NoPaper);
     EXPECT_TRUE(printer.LastError().contains(QStringLiteral("Foo")));
     EXPECT_EQ(PaperOnPrinter(), QPageSize::A4);
@@ -261,6 +301,13 @@ TEST_F(FilePrinterTest, PreparePrinterReportsAPaperThePrinterDoesNotKnow)
     EXPECT_TRUE(printer.LastError().isEmpty());
     EXPECT_EQ(PaperOnPrinter(), QPageSize::A3);
     EXPECT_EQ(OrientationOnPrinter(), QPageLayout::Landscape);
+
+    // What page setup stores for A1: no id, the name.
+    KvPrintDevMode a1 = Mode(-1, 1, QStringLiteral("A1"));
+    EXPECT_TRUE(printer.PreparePrinter(a1));
+    EXPECT_EQ(printer.LastFailure(), TKvPrinter::Failure::None);
+    EXPECT_EQ(PaperOnPrinter(), QPageSize::A1);
+    EXPECT_EQ(a1, Mode(-1, 1, QStringLiteral("A1")));
 }
 
 TEST_F(FilePrinterTest, ChoosePrinter)
@@ -287,7 +334,10 @@ TEST_F(FilePrinterTest, ChoosePrinter)
         {"ready, no setup", installed, a3, false, R::Accepted, true, {}, a3, {}},
         {"setup confirmed", installed, a3, true, R::Accepted, true, {D::PageSetup}, b5, {}},
         {"setup cancelled", installed, a3, true, R::Cancelled, false, {D::PageSetup}, a3, {}},
-        {"unknown paper asks", installed, Mode(-1, 1, "Foo"), false, R::Accepted, true, {D::Print}, b5, {}},
+        // The printer is there, whatever paper it has: no dialog.
+        {"unknown paper, no dialog", installed, Mode(-1, 1, "Foo"), false, R::Accepted, true, {}, Mode(-1, 1, "Foo"), {}},
+        {"A1 by name, no dialog", installed, Mode(-1, 1, "A1"), false, R::Accepted, true, {}, Mode(-1, 1, "A1"), {}},
+        {"unknown paper, setup", installed, Mode(-1, 1, "Foo"), true, R::Accepted, true, {D::PageSetup}, b5, {}},
         // Without a print queue the PDF printer is ready: no dialog.
         {"no queue, no setup", {}, a3, false, R::Accepted, true, {}, a3, {}},
         {"no queue, setup", {}, a3, true, R::Accepted, true, {D::PageSetup}, b5, {}},
@@ -364,9 +414,13 @@ TEST_F(FilePrinterTest, DialogsGoThroughTheInstalledRunner)
     const std::vector<std::pair<QPrinter*, D>> expected{{&printer_, D::Print}, {&printer_, D::PageSetup}};
     EXPECT_EQ(calls, expected);
 
-    // ChoosePrinter's fall-back dialog is the runner's too.
+    // ChoosePrinter's set-up dialog is the runner's too; a paper the
+    // printer does not know asks for no printer.
     KvPrintDevMode mode = Mode(-1, 0, QStringLiteral("Foo"));
     EXPECT_TRUE(printer.ChoosePrinter(mode, false));
-    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_FALSE(printer.ChoosePrinter(mode, true));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls.back().second, D::PageSetup);
     TKvPrinter::SetDialogRunner(before);
 }
