@@ -52,7 +52,7 @@ QString PictureOpenFilter()
 
 bool PictureSizeAllowed(const QSize& size)
 {
-    return platform::PictureSizeAllowed(size.width(), size.height());
+    return platform::DecodedPictureAllowed(size.width(), size.height());
 }
 
 QImage LoadPictureImage(const QString& path)

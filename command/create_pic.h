@@ -21,8 +21,9 @@ public:
 // The filter of the picture-open dialog; the combined entry comes first.
 QString PictureOpenFilter();
 
-// The model's picture bound (platform::PictureSizeAllowed) for a size
-// read from a header, before anything is decoded.
+// The model's picture bound (platform::DecodedPictureAllowed, allocation
+// limit included) for a size read from a header, before anything is decoded
+// or a metafile rendered.
 bool PictureSizeAllowed(const QSize& size);
 
 // The file's picture as an image: BMP, JPEG and ICO through our readers,

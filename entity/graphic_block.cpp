@@ -130,14 +130,15 @@ QImage TBlockPicture::ToImage() const
     if (kind_ != Kind::Metafile)
         return {};
     // A frame of any size may be stored: larger ones are rendered scaled
-    // down, proportions kept, to the largest picture a reader would take.
+    // down, proportions kept, to the largest picture a reader would take,
+    // allocation limit included.
     QSize size = Size();
     if (size.width() <= 0 || size.height() <= 0)
         return {};
     const double w = size.width();
     const double h = size.height();
     const double fit = std::min({1.0, platform::kMaxPictureSide / w, platform::kMaxPictureSide / h,
-                                 std::sqrt(double(platform::kMaxPicturePixels) / (w * h))});
+                                 std::sqrt(double(platform::DecodedPicturePixelsAllowed()) / (w * h))});
     if (fit < 1.0)
         size = QSize(std::max(1, int(w * fit)), std::max(1, int(h * fit)));
     platform::ImageCanvas canvas(size.width(), size.height(), platform::kWhite);

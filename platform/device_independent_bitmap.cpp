@@ -77,7 +77,7 @@ QImage ImageFromRunLengths(const QByteArray& info, const QByteArray& bits)
         const uchar* q = p + headerSize + 4 * i;
         table.append(qRgb(q[2], q[1], q[0]));
     }
-    QImage image(int(w), int(h), QImage::Format_Indexed8);
+    QImage image = NewDecodedPicture(w, h, QImage::Format_Indexed8);
     if (image.isNull())
         return QImage();
     image.setColorTable(table);
@@ -197,7 +197,8 @@ QImage ImageFromDib(const QByteArray& info, const QByteArray& bits)
     const qint64 storedHeight = DibStoredHeight(info);
     if (storedHeight == 0 || bits.isEmpty())
         return QImage();
-    if (!PictureSizeAllowed(DibWidth(info), storedHeight < 0 ? -storedHeight : storedHeight))
+    // Before anything is decoded: the size a header declares may be forged.
+    if (!DecodedPictureAllowed(DibWidth(info), storedHeight < 0 ? -storedHeight : storedHeight))
         return QImage();
     // Our own decoding, as the BMP reader leaves the pixels a run-length
     // stream skips unwritten.
@@ -222,7 +223,7 @@ QImage ImageFromDib(const QByteArray& info, const QByteArray& bits)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     QImage image;
-    if (!reader.read(&image) || !PictureSizeAllowed(image.width(), image.height()))
+    if (!reader.read(&image) || !DecodedPictureAllowed(image.width(), image.height()))
         return QImage();
     CoverEveryIndex(image);
     return image;

@@ -17,8 +17,10 @@ struct DibParts {
 DibParts DibFromImage(const QImage& image);
 
 // The image of a DIB given as its info block and bits (colour table in
-// RGBQUADs). A null image for anything damaged or not decodable, and for
-// bitmaps beyond the picture size limits (image_files.h).
+// RGBQUADs). A null image for anything damaged or not decodable, for
+// bitmaps beyond the picture size or allocation limits (image_files.h),
+// refused before any pixel memory is taken, and for top-down run-length
+// bitmaps, which the format does not have.
 QImage ImageFromDib(const QByteArray& info, const QByteArray& bits);
 
 // Length of the info block (header, masks and colour table) at the start of

@@ -9,7 +9,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -50,7 +52,7 @@ QImage ReadWithQt(const QByteArray& bytes, const char* format, QString* error)
     // The header's size first: a forged one is refused before any pixel
     // memory is taken.
     const QSize declared = reader.size();
-    if (declared.isValid() && !PictureSizeAllowed(declared.width(), declared.height())) {
+    if (declared.isValid() && !DecodedPictureAllowed(declared.width(), declared.height())) {
         *error = TooLargeText();
         return {};
     }
@@ -59,7 +61,7 @@ QImage ReadWithQt(const QByteArray& bytes, const char* format, QString* error)
         *error = reader.errorString();
         return {};
     }
-    if (!PictureSizeAllowed(image.width(), image.height())) {
+    if (!DecodedPictureAllowed(image.width(), image.height())) {
         *error = TooLargeText();
         return {};
     }
@@ -72,13 +74,28 @@ QImage ReadBmp(const QByteArray& bytes, QString* error)
 {
     if (bytes.size() >= kBmpFileHeaderSize + kBmpInfoHeaderSize) {
         const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-        const std::uint32_t headerSize = qFromLittleEndian<std::uint32_t>(p + kBmpFileHeaderSize);
-        const std::uint32_t compression = qFromLittleEndian<std::uint32_t>(p + kBmpFileHeaderSize + 16);
+        const uchar* info = p + kBmpFileHeaderSize;
+        const std::uint32_t headerSize = qFromLittleEndian<std::uint32_t>(info);
+        const std::uint32_t compression = qFromLittleEndian<std::uint32_t>(info + 16);
         if (p[0] == 'B' && p[1] == 'M' && headerSize >= kBmpInfoHeaderSize && (compression == 1 || compression == 2)) {
-            const std::uint32_t bitsAt = qFromLittleEndian<std::uint32_t>(p + 10);
+            const qint64 width = qFromLittleEndian<std::int32_t>(info + 4);
+            const qint64 height = qFromLittleEndian<std::int32_t>(info + 8);
+            if (!DecodedPictureAllowed(width, std::abs(height))) {
+                *error = TooLargeText();
+                return {};
+            }
+            // Bits said to start before the colour table ends, or past the
+            // file's end, start right after the table, as the BMP reader
+            // takes them.
+            const qsizetype infoSize = PackedDibInfoSize(info, bytes.size() - kBmpFileHeaderSize);
             QImage image;
-            if (bitsAt >= kBmpFileHeaderSize + headerSize && bitsAt < std::uint32_t(bytes.size()))
+            if (infoSize >= 0) {
+                const qsizetype tableEnd = kBmpFileHeaderSize + infoSize;
+                qint64 bitsAt = qFromLittleEndian<std::uint32_t>(p + 10);
+                if (bitsAt < tableEnd || bitsAt > bytes.size())
+                    bitsAt = tableEnd;
                 image = ImageFromDib(bytes.mid(kBmpFileHeaderSize, bitsAt - kBmpFileHeaderSize), bytes.mid(bitsAt));
+            }
             if (image.isNull())
                 *error = QStringLiteral("The picture could not be decoded");
             return image;
@@ -93,6 +110,48 @@ bool PictureSizeAllowed(qint64 width, qint64 height)
 {
     return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
            width * height <= kMaxPicturePixels;
+}
+
+qint64 PictureAllocationLimitBytes()
+{
+    const qint64 megabytes = QImageReader::allocationLimit();
+    return megabytes <= 0 ? 0 : megabytes * 1024 * 1024;
+}
+
+qint64 DecodedPicturePixelsAllowed()
+{
+    const qint64 bytes = PictureAllocationLimitBytes();
+    return bytes == 0 ? kMaxPicturePixels : std::min(kMaxPicturePixels, bytes / 4);
+}
+
+bool DecodedPictureAllowed(qint64 width, qint64 height)
+{
+    return PictureSizeAllowed(width, height) && width * height <= DecodedPicturePixelsAllowed();
+}
+
+namespace {
+std::atomic<qint64> largestDecodedPicture{0};
+}  // namespace
+
+QImage NewDecodedPicture(qint64 width, qint64 height, QImage::Format format)
+{
+    if (!DecodedPictureAllowed(width, height))
+        return {};
+    QImage image(int(width), int(height), format);
+    qint64 seen = largestDecodedPicture.load();
+    while (image.sizeInBytes() > seen && !largestDecodedPicture.compare_exchange_weak(seen, image.sizeInBytes())) {
+    }
+    return image;
+}
+
+qint64 LargestDecodedPictureBytes()
+{
+    return largestDecodedPicture.load();
+}
+
+void ResetLargestDecodedPictureBytes()
+{
+    largestDecodedPicture.store(0);
 }
 
 PictureKind PictureKindFromExtension(const QString& pathOrExtension)

@@ -25,6 +25,25 @@ inline constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
 // most kMaxPicturePixels.
 bool PictureSizeAllowed(qint64 width, qint64 height);
 
+// The one allocation limit of decoded pictures: Qt's readers' own
+// (QImageReader::allocationLimit(), 128 MB unless changed), reckoned as they
+// reckon it, four bytes a pixel whatever the depth. Our own decoders keep it
+// too, so a header of a few bytes cannot make us allocate gigabytes. 0 when
+// the limit is switched off.
+qint64 PictureAllocationLimitBytes();
+// The most pixels a decoded picture may have: the allocation limit's and
+// kMaxPicturePixels, whichever is less.
+qint64 DecodedPicturePixelsAllowed();
+// True when PictureSizeAllowed and the pixels fit the allocation limit.
+bool DecodedPictureAllowed(qint64 width, qint64 height);
+// A decoder's new image of a size read from a file: null, with nothing
+// allocated, when DecodedPictureAllowed refuses the size.
+QImage NewDecodedPicture(qint64 width, qint64 height, QImage::Format format);
+// Bytes of the largest image NewDecodedPicture made since the last reset,
+// so a test can see that a refusal took no pixel memory.
+qint64 LargestDecodedPictureBytes();
+void ResetLargestDecodedPictureBytes();
+
 // Kind from the extension of a file name, path or bare extension (".BMP",
 // "c:/x/Plan.Jpeg"), compared without case: bmp, ico, jpg, jpeg. A name
 // without a dot in its last segment has no extension: None.

@@ -1,6 +1,5 @@
 #include "platform/jpeg_codec.h"
 
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QtGlobal>
 
@@ -114,14 +113,6 @@ struct DecodeState {
     std::vector<JSAMPLE> inkRow;
 };
 
-bool WithinAllocationLimit(qint64 width, qint64 height)
-{
-    // The same limit as Qt's readers apply to BMP and ICO files, so a forged
-    // header cannot make us allocate gigabytes.
-    const qint64 limitMb = QImageReader::allocationLimit();
-    return limitMb <= 0 || width * height * 4 <= limitMb * 1024 * 1024;
-}
-
 // Ink values to RGB32. Adobe writes CMYK inverted (0 = full ink).
 void InkRowToRgb32(const JSAMPLE* ink, uchar* scanLine, int width, bool adobeInverted)
 {
@@ -170,15 +161,12 @@ bool RunDecode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArra
     jpeg_calc_output_dimensions(&cinfo);
     const int width = static_cast<int>(cinfo.output_width);
     const int height = static_cast<int>(cinfo.output_height);
-    if (!PictureSizeAllowed(cinfo.output_width, cinfo.output_height)) {
+    // The header's size first, so a forged one takes no pixel memory.
+    if (!DecodedPictureAllowed(cinfo.output_width, cinfo.output_height)) {
         SetError(err, "The picture is too large");
         return false;
     }
-    if (!WithinAllocationLimit(width, height)) {
-        SetError(err, "Picture too large for the allocation limit");
-        return false;
-    }
-    state.image = QImage(width, height, QImage::Format_RGB32);
+    state.image = NewDecodedPicture(width, height, QImage::Format_RGB32);
     if (state.image.isNull()) {
         SetError(err, "Out of memory for the picture");
         return false;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,9 +35,13 @@
 #include "command/shell_globals.h"
 #include "command_window_fixture.h"
 #include "dialog_test_support.h"
+#include "entity/graphic_block.h"
 #include "entity/line.h"
 #include "entity/multiline_text.h"
 #include "platform/font_value.h"
+#include "platform/image_files.h"
+#include "platform/metafile.h"
+#include "run_length_files.h"
 #include "symbols/entities/flow_chart.h"
 #include "symbols/entities/flow_line.h"
 #include "platform/screen_cursor.h"
@@ -453,6 +458,42 @@ TEST_F(RealWindowRoadTest, ThePictureToolAsksTheMainWindowsFileDialog)
     EXPECT_EQ(requests_[0].kind, TFileDialogRequest::Open);
     EXPECT_TRUE(requests_[0].filter.contains(QStringLiteral("*.bmp")));
     EXPECT_EQ(Drawing().GetCount(), 0);  // cancelled: nothing added
+}
+
+// A few bytes declaring a bitmap of 16384 x 16384 pixels: the picture tool
+// refuses the file unread, and a block holding such a bitmap redraws
+// without it.
+TEST_F(RealWindowRoadTest, BitmapsOverTheAllocationLimitAreRefusedUnread)
+{
+    using namespace rlefiles;
+    const QRgb black = qRgb(0, 0, 0);
+    const QByteArray forgedDib = DibInfo(16384, 16384, 8, kRle8, {black}) + EndOfBitmap();
+    const QString path = files_.filePath(QStringLiteral("forged.bmp"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(BmpFile(DibInfo(16384, 16384, 8, kRle8, {black}), EndOfBitmap()));
+    }
+    answers_.push_back(path);
+    platform::ResetLargestDecodedPictureBytes();
+    QTest::mouseClick(Button("picturebut"), Qt::LeftButton);
+    ASSERT_EQ(main_->currentCommand()->GetId(), CmdCreatepic);
+    for (const QPoint p : {PixelOf({-20, 20}), PixelOf({20, -20})}) {
+        QTest::mouseMove(Box(), p);
+        QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
+    }
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(Drawing().GetCount(), 0);
+    ASSERT_EQ(messages_.Messages().size(), 1u);
+    EXPECT_EQ(messages_.Messages()[0].text, QStringLiteral("不能打开此文件!"));
+
+    Add(std::make_unique<CGraphic>(
+        TPosition2D(-20, 20), TPosition2D(20, -20),
+        TBlockPicture(platform::Metafile::FromBytes(
+            PlaceableWmf(100, 100, {WmfStretchDib(forgedDib, 16384, 16384, QRect(0, 0, 100, 100))})))));
+    Window()->AfterCommand();
+    EXPECT_NE(Window()->BackBuffer().pixel(PixelOf({5, 5})), black);
+    EXPECT_EQ(platform::LargestDecodedPictureBytes(), 0);
 }
 
 TEST_F(RealWindowRoadTest, TheMixedPolylinesCommandPanelOpensBesideThePointerOnTheScreen)

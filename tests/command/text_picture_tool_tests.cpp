@@ -21,6 +21,7 @@
 #include "platform/metafile.h"
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_writers.h"
+#include "run_length_files.h"
 #include "tool_harness.h"
 
 using namespace toolharness;
@@ -269,6 +270,7 @@ TEST(PictureTool, RefusedFilesAddNothing)
         {"wide.bmp", platform::EncodeBmp24(wide), true},
         {"edge.bmp", platform::EncodeBmp24(edge), false},
         {"empty.gif", QByteArray(), true},
+        {"frame of 8192 x 8192.emf", rlefiles::Emf(8192, 8192, {}), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +296,50 @@ TEST(PictureTool, RefusedFilesAddNothing)
     EXPECT_TRUE(h.Finished());
     EXPECT_TRUE(h.Drawing().IsEmpty());
     EXPECT_TRUE(h.MessageTexts().empty());
+}
+
+// A header of a few bytes declaring more pixels than the allocation limit
+// takes is refused before anything is decoded or rendered.
+TEST(PictureTool, PicturesOverTheAllocationLimitAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize size;  // empty: refused
+    };
+    const QByteArray forged = rlefiles::BmpFile(
+        rlefiles::DibInfo(16384, 16384, 8, rlefiles::kRle8, {qRgb(0, 0, 0), qRgb(255, 0, 0)}, 4),
+        QByteArray("\x02\x01\x00\x01", 4));
+    ASSERT_EQ(forged.size(), 66);
+    const QByteArray frame = rlefiles::Emf(8192, 8192, {});
+    ASSERT_EQ(frame.size(), 108);
+    const Case atTheDefault[] = {{"forged.bmp", forged, {}}, {"frame.emf", frame, {}}};
+    for (const Case& c : atTheDefault) {
+        SCOPED_TRACE(c.name);
+        platform::ResetLargestDecodedPictureBytes();
+        EXPECT_TRUE(LoadPictureImage(WriteFile(dir, c.name, c.bytes)).isNull());
+        EXPECT_EQ(platform::LargestDecodedPictureBytes(), 0);
+    }
+    const rlefiles::ScopedAllocationLimit limit(1);  // 262,144 pixels
+    const Case atOneMegabyte[] = {
+        {"512 x 512.emf", rlefiles::Emf(512, 512, {}), QSize(512, 512)},
+        {"512 x 513.emf", rlefiles::Emf(512, 513, {}), {}},
+        {"512 x 512.bmp", rlefiles::BmpFile(rlefiles::DibInfo(512, 512, 4, rlefiles::kRle4, {qRgb(0, 0, 0)}),
+                                            QByteArray("\x00\x01", 2)),
+         QSize(512, 512)},
+        {"512 x 513.bmp", rlefiles::BmpFile(rlefiles::DibInfo(512, 513, 4, rlefiles::kRle4, {qRgb(0, 0, 0)}),
+                                            QByteArray("\x00\x01", 2)),
+         {}},
+    };
+    for (const Case& c : atOneMegabyte) {
+        SCOPED_TRACE(c.name);
+        const QImage image = LoadPictureImage(WriteFile(dir, c.name, c.bytes));
+        if (c.size.isEmpty())
+            EXPECT_TRUE(image.isNull());
+        else
+            EXPECT_EQ(image.size(), c.size);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "entity/graphic_block.h"
 #include "platform/image_files.h"
 #include "platform/metafile/metafile.h"
+#include "run_length_files.h"
 #include "test_support.h"
 
 using testsupport::BytesFromHex;
@@ -63,4 +64,17 @@ TEST(PictureLimits, MetafilesLargerThanThePictureLimitsRenderScaledDown)
         EXPECT_FALSE(bmp.Failed());
         EXPECT_EQ(bmp.Size(), c.image);
     }
+}
+
+// Rendered within the allocation limit too, so its bitmap reads back.
+TEST(PictureLimits, MetafilesRenderWithinTheAllocationLimit)
+{
+    const rlefiles::ScopedAllocationLimit limit(1);  // 262,144 pixels
+    const TBlockPicture picture(platform::Metafile::FromBytes(FilledEmf(27094, 13547)));
+    ASSERT_EQ(picture.Size(), QSize(1024, 512));
+    const QImage image = picture.ToImage();
+    EXPECT_EQ(image.size(), QSize(724, 362));
+    const platform::PictureFile bmp = platform::PictureFile::FromBytes(picture.EncodedBytes(platform::PictureKind::Bmp));
+    EXPECT_FALSE(bmp.Failed()) << bmp.ErrorText().toStdString();
+    EXPECT_EQ(bmp.Size(), image.size());
 }

@@ -1,12 +1,14 @@
 // Runs saved inputs through a fuzz target's entry with the ordinary build:
 //
-//     fuzz_replay TARGET PATH... [--expect-accepted]
+//     fuzz_replay TARGET PATH... [--expect-accepted] [--expect-decoded]
 //
 // A PATH is a file or a folder whose files (not its subfolders; names
 // starting with a dot and README files are skipped) are run in name order.
 // A missing or empty folder passes. With --expect-accepted every input must
 // be read, not refused, and save back to its very bytes (drawings, entity
 // records and category files): the seeds our own writers made are checked so.
+// With --expect-decoded every input must decode a picture through our own
+// decoders (platform::NewDecodedPicture), so a seed meant for them reaches them.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "fuzz_entries.h"
+#include "platform/image_files.h"
 
 namespace {
 
@@ -55,10 +58,13 @@ int main(int argc, char** argv)
     fuzzing::EnsureFuzzApplication();
 
     bool expectAccepted = false;
+    bool expectDecoded = false;
     QStringList inputs;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--expect-accepted") == 0)
             expectAccepted = true;
+        else if (std::strcmp(argv[i], "--expect-decoded") == 0)
+            expectDecoded = true;
         else
             inputs << InputsOf(QString::fromLocal8Bit(argv[i]));
     }
@@ -76,7 +82,12 @@ int main(int argc, char** argv)
         const QByteArray bytes = file.readAll();
         // Named before it runs, so a crash shows which input it was.
         std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(path));
+        platform::ResetLargestDecodedPictureBytes();
         const int answer = entry(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+        if (expectDecoded && platform::LargestDecodedPictureBytes() == 0) {
+            std::fprintf(stderr, "  decoded no picture through our own decoders\n");
+            ++failed;
+        }
         if (answer != 0) {
             ++refused;
             if (expectAccepted) {

@@ -51,6 +51,7 @@
 #include "platform/metafile.h"
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_writers.h"
+#include "run_length_files.h"
 #include "support/component_stream.h"
 #include "support/ini_file.h"
 #include "support/string_records.h"
@@ -523,6 +524,42 @@ void WriteMetafileSeeds(const std::vector<std::unique_ptr<CEntity>>& entities)
     }
 }
 
+// Run-length bitmaps (8 and 4 bits a pixel) in every record that carries
+// one, assembled by hand: our writers write 24-bit bitmaps only.
+std::vector<std::pair<QString, QByteArray>> RunLengthMetafiles()
+{
+    using namespace rlefiles;
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (const int bits : {8, 4}) {
+        const QByteArray info = SmallRleInfo(bits);
+        const QByteArray stream = bits == 8 ? SmallRle8Bits() : SmallRle4Bits();
+        const QString name = QStringLiteral("rle%1-").arg(bits);
+        files.emplace_back(name + QStringLiteral("stretchdibits.emf"),
+                           Emf(40, 20, {EmfStretchDibits(info, stream, 4, 2, QRect(0, 0, 40, 20))}));
+        files.emplace_back(name + QStringLiteral("pattern-brush.emf"),
+                           Emf(40, 20, {EmfDibPatternBrush(1, info, stream), EmfSelectObject(1),
+                                        EmfRectangle(QRect(0, 0, 40, 20))}));
+        files.emplace_back(name + QStringLiteral("stretchdib.wmf"),
+                           PlaceableWmf(40, 20, {WmfStretchDib(info + stream, 4, 2, QRect(0, 0, 40, 20))}));
+        files.emplace_back(name + QStringLiteral("pattern-brush.wmf"),
+                           PlaceableWmf(40, 20, WmfPatternFill(info + stream, QRect(0, 0, 40, 20))));
+    }
+    return files;
+}
+
+void WriteRunLengthSeeds()
+{
+    using namespace rlefiles;
+    for (const auto& [name, bytes] : RunLengthMetafiles())
+        Put("metafile", name, bytes);
+    for (const int bits : {8, 4}) {
+        const QByteArray info = SmallRleInfo(bits);
+        const QByteArray stream = bits == 8 ? SmallRle8Bits() : SmallRle4Bits();
+        Put("image", QStringLiteral("rle%1.bmp").arg(bits), BmpFile(info, stream));
+        Put("image", QStringLiteral("rle%1.dib").arg(bits), info + stream);
+    }
+}
+
 void WriteImageSeeds()
 {
     const QImage image = SampleImage(10, 6);
@@ -807,6 +844,10 @@ void WriteMetafileExportSeeds()
             qToLittleEndian<std::int16_t>(fields[i], head.data() + 1 + 2 * i);
         Put("metafile_export", QStringLiteral("%1.emf").arg(QLatin1String(layout.name)), head + emf);
         Put("metafile_export", QStringLiteral("%1.wmf").arg(QLatin1String(layout.name)), head + wmf);
+        if (layout.flags == 0) {
+            for (const auto& [name, bytes] : RunLengthMetafiles())
+                Put("metafile_export", name, head + bytes);
+        }
     }
 }
 
@@ -854,6 +895,7 @@ int main(int argc, char** argv)
     WriteStringSeeds();
     WriteMetafileSeeds(entities);
     WriteImageSeeds();
+    WriteRunLengthSeeds();
     WriteIniSeeds();
     WriteJetSeeds();
     WriteLibrarySeeds(entities);
