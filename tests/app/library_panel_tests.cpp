@@ -503,6 +503,41 @@ TEST_F(LibraryPanelTest, SaveAsBlockPutsTheSelectionIntoTheOpenCategoryAndTheToo
     EXPECT_GE(placed.minX, 100.0);
 }
 
+TEST_F(LibraryPanelTest, SaveAsBlockLeftWithExitKeepsTheCategoryTheUserHadOpen)
+{
+    ThreeCategories();
+    Tmainfm main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    Tpmtfm* window = main.OpenDrawingWindow(QStringLiteral("平面图1"));
+    ASSERT_NE(window, nullptr);
+    Tpmtgra& drawing = *window->GetDrawing();
+    auto* box = new CRectangle(TPosition2D(0, 20), TPosition2D(40, 0));
+    drawing.AddEntity(std::unique_ptr<CEntity>(box));
+    drawing.AddToSelection(box);
+    TMadeTukuPnl* panel = main.LibraryPanel();
+    QTest::mouseClick(panel->CategoryPanels()[1], Qt::LeftButton);
+    ASSERT_EQ(panel->CurrentCategoryIndex(), 1);
+    const QByteArray file = ReadBytes(File(QStringLiteral("Tuku1.htk")));
+
+    bool shown = false;
+    {
+        app::ScopedModalRunner runner([&shown](QDialog& dialog) {
+            shown = true;
+            dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+            return dialog.result();
+        });
+        main.Action(QStringLiteral("savetuku"))->trigger();
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(panel->CurrentCategoryIndex(), 1);
+    EXPECT_TRUE(panel->HeaderOnTop(1));
+    EXPECT_FALSE(panel->HeaderOnTop(2));
+    EXPECT_EQ(panel->LoadedPath(), File(QStringLiteral("Tuku1.htk")));
+    EXPECT_EQ(panel->Library().Count(), 2);
+    EXPECT_EQ(ReadBytes(File(QStringLiteral("Tuku1.htk"))), file);
+}
+
 TEST_F(LibraryPanelTest, ExtractingAPatternGoesThroughTheChangeCheck)
 {
     Tmainfm main;
