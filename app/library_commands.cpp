@@ -16,6 +16,8 @@ void RegisterLibraryCommands()
     // The fill-pattern library is managed from the style chooser's custom
     // tab, with its rename, delete and 备份与导入 buttons.
     RegisterActionHandler(QStringLiteral("brushlibrary"), [](Tmainfm& window) {
+        // As 图库管理: a library without its index is reported on opening.
+        CListTuku(FillLibraryPath()).CheckIndex();
         Tsetstylefm chooser(&window);
         chooser.PrepareFor(TStyleChooserUse::FillLibrary);
         app::RunModal(chooser);

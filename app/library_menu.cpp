@@ -30,12 +30,13 @@ bool SaveSelectionAsBlock(Tmainfm& main, Tpmtfm& window)
     if (!drawing || !main.SelectButtonDown())
         return false;
     const int category = panel ? panel->CurrentCategoryIndex() : 0;
-    // The manager rebuilds the panel as it closes, whatever was done in it.
-    if (!drawing->SaveSelectionToLibrary(SymbolLibraryPath(), category))
-        return false;
-    if (panel && category >= 0 && category < panel->CategoryPanels().size())
+    const bool saved = drawing->SaveSelectionToLibrary(SymbolLibraryPath(), category);
+    // The manager rebuilds the panel on its first category as it closes,
+    // whatever was done in it (also 退出): the user's category comes back.
+    if (panel && category >= 0 && category < panel->CategoryPanels().size() &&
+        (saved || panel->CurrentCategoryIndex() != category))
         panel->OpenCategory(category);
-    return true;
+    return saved;
 }
 
 bool SaveSelectionAsBrush(Tpmtfm& window)

@@ -350,7 +350,9 @@ bool TMadeTukuPnl::eventFilter(QObject* watched, QEvent* event)
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint at = mouse->position().toPoint();
             PaintBoxMouseDown(mouse->button(), at.x(), at.y());
-            if (mouse->button() == Qt::RightButton && poptuku_ && !categoryPanels_.empty())
+            // Without an index the items are there to say so.
+            if (mouse->button() == Qt::RightButton && poptuku_ &&
+                (!categoryPanels_.empty() || !QFileInfo(databasePath_).isFile()))
                 poptuku_->popup(mouse->globalPosition().toPoint());
             return true;
         }
@@ -410,8 +412,15 @@ void NoSelectionMessage()
 
 }  // namespace
 
+bool TMadeTukuPnl::IndexPresent() const
+{
+    return CListTuku(databasePath_).CheckIndex();
+}
+
 void TMadeTukuPnl::DeleteSelectedSymbol()
 {
+    if (!IndexPresent())
+        return;
     if (library_.GetSelectedIndex() < 0 || !library_.GetSelectedSymbol()) {
         NoSelectionMessage();
         return;
@@ -424,6 +433,8 @@ void TMadeTukuPnl::DeleteSelectedSymbol()
 
 void TMadeTukuPnl::RenameSelectedSymbol()
 {
+    if (!IndexPresent())
+        return;
     CZuhe* block = library_.GetSelectedSymbol();
     if (library_.GetSelectedIndex() < 0 || !block) {
         NoSelectionMessage();
@@ -438,6 +449,8 @@ void TMadeTukuPnl::RenameSelectedSymbol()
 
 void TMadeTukuPnl::renamepopClick()
 {
+    if (!IndexPresent())
+        return;
     CZuhe* block = library_.GetSelectedSymbol();
     if (categoryPanels_.empty() || !block)
         return;
@@ -450,6 +463,8 @@ void TMadeTukuPnl::renamepopClick()
 
 void TMadeTukuPnl::delpopClick()
 {
+    if (!IndexPresent())
+        return;
     if (categoryPanels_.empty() || !library_.GetSelectedSymbol())
         return;
     // As every deletion: asked first.

@@ -118,6 +118,8 @@ private:
     // Saves the category to the file it came from and shows it again.
     void SaveAndReload();
     bool AskDelete() const;
+    // The library's index opens; else it is reported.
+    bool IndexPresent() const;
 
     QString databasePath_;
     TKind kind_;

@@ -228,6 +228,12 @@ std::unique_ptr<platform::TADOTable> CListTuku::Open(platform::TTableAccess acce
     return table;
 }
 
+bool CListTuku::CheckIndex() const
+{
+    reported_ = false;
+    return Open(platform::TTableAccess::ReadOnly) != nullptr;
+}
+
 void CListTuku::ReportIndexWriteFailure() const
 {
     platform::ShowWarning(QStringLiteral("不能写入图库索引文件：\n") + QDir::toNativeSeparators(databasePath_));

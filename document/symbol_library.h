@@ -103,6 +103,10 @@ public:
     void SetPath(const QString& path) { databasePath_ = path; }
     const QString& Path() const { return databasePath_; }
 
+    // Opens the index: false when it is missing or cannot be opened, then
+    // reported every time (a command checks first, so it never fails
+    // silently on a list that reported before).
+    bool CheckIndex() const;
     // An index that is missing or cannot be opened lists no categories; it
     // is reported once per list object.
     QStringList GetCategoryNames() const;

@@ -35,6 +35,20 @@ bool CopyTree(const QString& from, const QString& to)
     return ok;
 }
 
+// Missing counts as empty.
+bool IsEmptyFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return true;
+    return info.isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+bool IsLibraryFolderName(const QString& name)
+{
+    return name == QStringLiteral("平面图库") || name == QStringLiteral("填充图库");
+}
+
 std::mutex folderMutex;
 std::optional<QString> chosenFolder;
 
@@ -76,8 +90,19 @@ bool FillDataFolder(const QString& shipped, const QString& target)
     bool ok = true;
     for (const QString& name : DataFolderNames()) {
         const QString from = shipped + QLatin1Char('/') + name;
-        if (QFileInfo(from).isDir())
-            ok &= CopyTree(from, target + QLatin1Char('/') + name);
+        const QString to = target + QLatin1Char('/') + name;
+        if (!QFileInfo(from).isDir())
+            continue;
+        // Another run's autosaves are not this folder's.
+        if (name == AutosaveFolderName()) {
+            ok &= QDir().mkpath(to);
+            continue;
+        }
+        // A library is its index and its category files together: one the
+        // user has, even without its index, is never added to.
+        if (IsLibraryFolderName(name) && !IsEmptyFolder(to))
+            continue;
+        ok &= CopyTree(from, to);
     }
     for (const QString& name : DataFileNames()) {
         const QString from = shipped + QLatin1Char('/') + name;
@@ -90,12 +115,17 @@ bool FillDataFolder(const QString& shipped, const QString& target)
 
 QString ChooseDataFolder(const QString& overridePath, const QString& programFolder, const QString& userFolder)
 {
+    const QString program = Clean(programFolder);
     if (!overridePath.isEmpty()) {
         const QString path = Clean(overridePath);
-        QDir().mkpath(path);
+        // Seeded as the user's folder is: a fresh one starts with the
+        // starter libraries and the samples.
+        if (path != program && !programFolder.isEmpty())
+            FillDataFolder(program, path);
+        else
+            QDir().mkpath(path);
         return path;
     }
-    const QString program = Clean(programFolder);
     if (IsWritableFolder(program))
         return program;
     const QString user = Clean(userFolder);

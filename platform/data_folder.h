@@ -6,7 +6,7 @@
 // a copied folder). An installed program's folder is not: then the user's
 // data folder is used, filled on first start from the copy shipped beside
 // the program. The environment variable SPE_DATA_DIR names the folder
-// outright (tests).
+// outright (tests, a second setup); it is filled the same way.
 #pragma once
 
 #include <QString>
@@ -26,13 +26,17 @@ QStringList DataFileNames();         // the three files
 bool IsWritableFolder(const QString& folder);
 
 // Copies every data folder and file of `shipped` that `target` lacks, the
-// folders recursively; what the target has is never overwritten. False when
-// a copy failed (what could be copied stays).
+// folders recursively; what the target has is never overwritten. A library
+// folder (平面图库, 填充图库) is copied only into a missing or empty one, so
+// a library the target has is never mixed with the starter's files; the
+// autosave folder is made, empty. False when a copy failed (what could be
+// copied stays).
 bool FillDataFolder(const QString& shipped, const QString& target);
 
-// The choice itself: `overridePath` when not empty (created when missing);
-// else `programFolder` when writable; else `userFolder`, created and filled
-// from programFolder. Paths are returned without a trailing separator.
+// The choice itself: `overridePath` when not empty (created when missing and
+// filled from programFolder); else `programFolder` when writable; else
+// `userFolder`, created and filled from programFolder. Paths are returned
+// without a trailing separator.
 QString ChooseDataFolder(const QString& overridePath, const QString& programFolder, const QString& userFolder);
 
 // The data folder of this process: SPE_DATA_DIR, the program's folder or

@@ -45,6 +45,12 @@ const QString kNumber = QStringLiteral("请输入数字!");
 const QString kInteger = QStringLiteral("请输入整型数字!");
 const QString kScale = QStringLiteral("比例尺不能为0!");
 
+// A page side that is a number but out of range: say what is accepted.
+QString PageSideRangeMessage()
+{
+    return QStringLiteral("请输入大于0且不超过%1的数字！").arg(support::FloatToUString(Tpmtgra::kMaxPageSide));
+}
+
 // The layer list reports a released button after the view has done its own
 // selection work.
 class TLayerList : public QTreeWidget {
@@ -480,7 +486,7 @@ bool Tsetpmtgrafm::ValidateSettings()
             return Refuse(field.page, field.edit, kScale);
         // The sheet, its grid and the view are sized from the sides.
         if (field.kind == Kind::PageSide && !(value > 0.0 && value <= Tpmtgra::kMaxPageSide))
-            return Refuse(field.page, field.edit, field.message);
+            return Refuse(field.page, field.edit, PageSideRangeMessage());
     }
     return true;
 }

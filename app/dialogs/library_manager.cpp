@@ -186,7 +186,7 @@ void Tfmsavetuku::NodeChanged(QTreeWidgetItem* node, int column)
 bool Tfmsavetuku::tvtukuEdited(QTreeWidgetItem* node, QString& text)
 {
     const QString current = node->data(0, kNameRole).toString();
-    if (!list_ || !list_->RenameCategory(current, text)) {
+    if (!list_ || !list_->CheckIndex() || !list_->RenameCategory(current, text)) {
         text = current;
         return false;
     }
@@ -196,7 +196,7 @@ bool Tfmsavetuku::tvtukuEdited(QTreeWidgetItem* node, QString& text)
 
 void Tfmsavetuku::butNewClick()
 {
-    if (!list_)
+    if (!list_ || !list_->CheckIndex())
         return;
     QString name = QStringLiteral("图库") + QString::number(tvtuku_->topLevelItemCount());
     if (!list_->AddCategory(name, QStringLiteral("-1")))
@@ -209,8 +209,10 @@ void Tfmsavetuku::butNewClick()
 
 void Tfmsavetuku::butDelClick()
 {
+    if (!list_ || !list_->CheckIndex())
+        return;
     QTreeWidgetItem* node = SelectedNode();
-    if (!node || !list_)
+    if (!node)
         return;
     // The name as stored, blanks and all, so every row can be deleted.
     if (list_->DeleteCategory(node->data(0, kNameRole).toString()))
@@ -219,6 +221,9 @@ void Tfmsavetuku::butDelClick()
 
 void Tfmsavetuku::btnOkClick()
 {
+    // Every command says when the library has no index to work on.
+    if (list_ && !list_->CheckIndex())
+        return;
     QTreeWidgetItem* node = SelectedNode();
     if (!node) {
         platform::ShowPlainMessage(QStringLiteral("请选择好图库类型！"));
@@ -245,8 +250,10 @@ void Tfmsavetuku::btnOkClick()
 
 void Tfmsavetuku::btnBakClick()
 {
+    if (!list_ || !list_->CheckIndex())
+        return;
     QTreeWidgetItem* node = SelectedNode();
-    if (!node || !list_)
+    if (!node)
         return;
     const QString path = app::RunFileDialog(this, app::HtkRequest(true, node->data(0, kNameRole).toString()));
     if (!path.isEmpty())
@@ -255,7 +262,7 @@ void Tfmsavetuku::btnBakClick()
 
 void Tfmsavetuku::btnInputClick()
 {
-    if (!list_)
+    if (!list_ || !list_->CheckIndex())
         return;
     const QString path = app::RunFileDialog(this, app::HtkRequest(false, QString()));
     if (path.isEmpty())

@@ -260,9 +260,9 @@ TEST(DrawingSettingsDialog, RefusalsActivateThePageFocusTheFieldAndStoreNothing)
     };
     const Case cases[] = {
         {"editpmtwidth", "abc", PageGraphics, "请输入数字！"},
-        {"editpmtwidth", "0", PageGraphics, "请输入数字！"},
+        {"editpmtwidth", "0", PageGraphics, "请输入大于0且不超过100000的数字！"},
         {"editpmtheight", "", PageGraphics, "请输入数字！"},
-        {"editpmtheight", "1e9", PageGraphics, "请输入数字！"},
+        {"editpmtheight", "1e9", PageGraphics, "请输入大于0且不超过100000的数字！"},
         {"editbilichi", "1:100", PageGraphics, "请输入数字！"},
         {"editbilichi", "0", PageGraphics, "比例尺不能为0!"},
         {"editbilichi", "0.0", PageGraphics, "比例尺不能为0!"},
@@ -308,6 +308,53 @@ TEST(DrawingSettingsDialog, RefusalsActivateThePageFocusTheFieldAndStoreNothing)
         EXPECT_EQ(Bytes(*drawing), before);
         EXPECT_EQ(MicroMoveDistance, move);
         EXPECT_EQ(BigCursorOption, cursor);
+        dialog.close();
+    }
+}
+
+TEST(DrawingSettingsDialog, APageSideOutOfRangeIsRefusedNamingTheRangeNotAsNoNumber)
+{
+    const QString range = QStringLiteral("请输入大于0且不超过100000的数字！");
+    const struct {
+        const char* field;
+        const char* text;
+        QString message;  // empty: accepted
+        double stored;
+    } cases[] = {
+        {"editpmtwidth", "-420", range, 0},
+        {"editpmtwidth", "0", range, 0},
+        {"editpmtwidth", "99999999", range, 0},
+        {"editpmtheight", "100000.5", range, 0},
+        {"editpmtwidth", "42o", QStringLiteral("请输入数字！"), 0},
+        {"editpmtwidth", "420", QString(), 420},
+        {"editpmtheight", "100000", QString(), 100000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.text);
+        GlobalsGuard globals;
+        auto drawing = OddDrawing();
+        const QByteArray before = Bytes(*drawing);
+        platform::MessageRecorder recorder;
+        Tsetpmtgrafm dialog(drawing.get());
+        ShowActive(&dialog);
+        QLineEdit* edit = dialog.Edit(c.field);
+        TypeInto(edit, QString::fromUtf8(c.text));
+        dialog.PagepmtSet()->setCurrentIndex(PageLayers);
+        dialog.okbut()->click();
+        const double side = std::strcmp(c.field, "editpmtwidth") == 0 ? drawing->pageWidth : drawing->pageHeight;
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(recorder.Messages().empty());
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(side, c.stored);
+            continue;
+        }
+        ASSERT_EQ(recorder.Messages().size(), 1u);
+        EXPECT_EQ(recorder.Messages().front().text, c.message);
+        EXPECT_EQ(recorder.Messages().front().caption, QStringLiteral("警告"));
+        EXPECT_EQ(dialog.PagepmtSet()->currentIndex(), PageGraphics);
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(Bytes(*drawing), before);
         dialog.close();
     }
 }

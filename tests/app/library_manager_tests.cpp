@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <deque>
+#include <functional>
 
 #include "app/dialogs/library_manager.h"
 #include "app/dialogs/modal_runner.h"
@@ -185,15 +186,55 @@ TEST_F(LibraryManagerTest, EmptyLibraryHasNoSelectionAndAddAsksForOne)
     EXPECT_TRUE(requests_.empty());
 }
 
-TEST_F(LibraryManagerTest, MissingIndexShowsNoCategoriesAndIsReportedOnce)
+TEST_F(LibraryManagerTest, EveryCommandSaysSoWhenTheIndexIsMissing)
 {
-    MessageRecorder messages;
-    Open();
-    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
-    Click("butNew");
-    Click("btnInput");
-    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
-    EXPECT_EQ(Texts(messages), QStringList{QStringLiteral("没有找到图库文件！") + QDir::toNativeSeparators(library_.Index())});
+    const QString missing = QStringLiteral("没有找到图库文件！") + QDir::toNativeSeparators(library_.Index());
+    {
+        // No index from the start: the opening says so, and every button.
+        MessageRecorder messages;
+        Open();
+        EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+        EXPECT_EQ(Texts(messages), QStringList{missing});
+        for (const char* button : {"butNew", "butDel", "btnBak", "btnInput"}) {
+            SCOPED_TRACE(button);
+            messages.Clear();
+            Click(button);
+            EXPECT_EQ(Texts(messages), QStringList{missing});
+        }
+        EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+        EXPECT_TRUE(requests_.empty());
+        dialog_.reset();
+    }
+
+    // The index goes while the dialog is open on two categories.
+    library_.WriteIndex({{QStringLiteral("A"), QStringLiteral("Tuku0.htk")}, {QStringLiteral("B"), QStringLiteral("Tuku1.htk")}});
+    WriteBytes(library_.Folder() + QStringLiteral("Tuku0.htk"), CategoryBytes({1}));
+    auto block = MakeBlock(QStringLiteral("b"), 1);
+    Open(0, block.get());
+    ASSERT_EQ(Tree()->topLevelItemCount(), 2);
+    library_.Store().files.remove(library_.Index());
+    ASSERT_TRUE(QFile::remove(library_.Index()));
+    const QByteArray category = ReadBytes(library_.Folder() + QStringLiteral("Tuku0.htk"));
+    MessageRecorder messages{MessageResult::Yes};
+    const std::function<void()> commands[] = {
+        [&] { Click("butNew"); },
+        [&] { Click("butDel"); },
+        [&] { Click("btnOk"); },
+        [&] { Click("btnBak"); },
+        [&] { Click("btnInput"); },
+        [&] { EditLabel(1, QStringLiteral("C")); },
+    };
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        SCOPED_TRACE(i);
+        messages.Clear();
+        Select(0);
+        commands[i]();
+        EXPECT_EQ(Texts(messages), QStringList{missing});
+        EXPECT_TRUE(dialog_->isVisible());
+    }
+    EXPECT_EQ(Labels(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(ReadBytes(library_.Folder() + QStringLiteral("Tuku0.htk")), category);
+    EXPECT_TRUE(requests_.empty());
 }
 
 TEST_F(LibraryManagerTest, ARightClickSelectsANode)

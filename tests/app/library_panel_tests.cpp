@@ -5,6 +5,7 @@
 // a fill pattern from the library filling a rectangle.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include "app/dialogs/block_name_dialog.h"
 #include "app/dialogs/library_manager.h"
@@ -501,6 +504,113 @@ TEST_F(LibraryPanelTest, SaveAsBlockPutsTheSelectionIntoTheOpenCategoryAndTheToo
     EXPECT_GT(placed.maxX - placed.minX, 60.0);
     EXPECT_LE(placed.maxX, 180.0);
     EXPECT_GE(placed.minX, 100.0);
+}
+
+TEST_F(LibraryPanelTest, SaveAsBlockLeftWithExitKeepsTheCategoryTheUserHadOpen)
+{
+    ThreeCategories();
+    Tmainfm main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    Tpmtfm* window = main.OpenDrawingWindow(QStringLiteral("平面图1"));
+    ASSERT_NE(window, nullptr);
+    Tpmtgra& drawing = *window->GetDrawing();
+    auto* box = new CRectangle(TPosition2D(0, 20), TPosition2D(40, 0));
+    drawing.AddEntity(std::unique_ptr<CEntity>(box));
+    drawing.AddToSelection(box);
+    TMadeTukuPnl* panel = main.LibraryPanel();
+    QTest::mouseClick(panel->CategoryPanels()[1], Qt::LeftButton);
+    ASSERT_EQ(panel->CurrentCategoryIndex(), 1);
+    const QByteArray file = ReadBytes(File(QStringLiteral("Tuku1.htk")));
+
+    bool shown = false;
+    {
+        app::ScopedModalRunner runner([&shown](QDialog& dialog) {
+            shown = true;
+            dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+            return dialog.result();
+        });
+        main.Action(QStringLiteral("savetuku"))->trigger();
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(panel->CurrentCategoryIndex(), 1);
+    EXPECT_TRUE(panel->HeaderOnTop(1));
+    EXPECT_FALSE(panel->HeaderOnTop(2));
+    EXPECT_EQ(panel->LoadedPath(), File(QStringLiteral("Tuku1.htk")));
+    EXPECT_EQ(panel->Library().Count(), 2);
+    EXPECT_EQ(ReadBytes(File(QStringLiteral("Tuku1.htk"))), file);
+}
+
+TEST_F(LibraryPanelTest, WithTheIndexesRemovedEveryLibraryCommandOfTheMainWindowSaysSo)
+{
+    ThreeCategories();
+    const QString fill = FillLibraryPath();
+    WriteIndexAt(fill, {{QStringLiteral("填充"), QStringLiteral("Tuku0.htk")}});
+    Tmainfm main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    Tpmtfm* window = main.OpenDrawingWindow(QStringLiteral("平面图1"));
+    ASSERT_NE(window, nullptr);
+    auto* box = new CRectangle(TPosition2D(0, 20), TPosition2D(40, 0));
+    window->GetDrawing()->AddEntity(std::unique_ptr<CEntity>(box));
+    window->GetDrawing()->AddToSelection(box);
+    TMadeTukuPnl* panel = main.LibraryPanel();
+    ASSERT_EQ(panel->CategoryPanels().size(), 3);
+
+    // Both index files go while the program runs.
+    for (const QString& index : {SymbolLibraryPath(), fill}) {
+        library_.Store().files.remove(index);
+        ASSERT_TRUE(QFile::remove(index));
+    }
+    const QString symbols = QStringLiteral("没有找到图库文件！") + QDir::toNativeSeparators(SymbolLibraryPath());
+    const QString fills = QStringLiteral("没有找到图库文件！") + QDir::toNativeSeparators(fill);
+    const QByteArray category = ReadBytes(File(QStringLiteral("Tuku0.htk")));
+    QStringList dialogs;
+    app::ScopedModalRunner runner([&dialogs](QDialog& dialog) {
+        dialogs << dialog.objectName();
+        if (auto* manager = dynamic_cast<Tfmsavetuku*>(&dialog))
+            manager->butNewClick();
+        return int(QDialog::Rejected);
+    });
+    QWidget* paintBox = panel->PaintBox();
+    const auto popup = [&](const char* item) {
+        QTest::mouseClick(paintBox, Qt::RightButton, {}, CellCentre(paintBox->width(), 1));
+        panel->poptuku()->close();
+        panel->poptuku()->findChild<QAction*>(QLatin1String(item))->trigger();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        QStringList texts;
+        QStringList dialogs;
+    } cases[] = {
+        {"the panel's 删除", [&] { popup("delpop"); }, {symbols}, {}},
+        {"the panel's 重命名", [&] { popup("renamepop"); }, {symbols}, {}},
+        {"存为图块", [&] { main.RunCommand(QStringLiteral("savetuku")); }, {symbols}, {}},
+        {"存为填充样式", [&] { main.RunCommand(QStringLiteral("savebrush")); }, {fills}, {}},
+        {"填充样式库管理", [&] { main.RunCommand(QStringLiteral("brushlibrary")); }, {fills},
+         {QStringLiteral("setstylefm")}},
+        // Closing the manager rebuilds the panel: no categories now.
+        {"图库管理 and 新建", [&] { main.RunCommand(QStringLiteral("managetuku")); }, {symbols, symbols},
+         {QStringLiteral("fmsavetuku")}},
+        {"the empty panel's 删除", [&] { popup("delpop"); }, {symbols}, {}},
+    };
+    messages_.SetAnswer(MessageResult::Yes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.Clear();
+        dialogs.clear();
+        c.run();
+        QStringList texts;
+        for (const auto& message : messages_.Messages())
+            texts << message.text;
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(dialogs, c.dialogs);
+    }
+    EXPECT_TRUE(panel->CategoryPanels().isEmpty());
+    EXPECT_EQ(ReadBytes(File(QStringLiteral("Tuku0.htk"))), category);
+    EXPECT_EQ(window->GetDrawing()->GetCount(), 1);
+    messages_.SetAnswer(MessageResult::No);
 }
 
 TEST_F(LibraryPanelTest, ExtractingAPatternGoesThroughTheChangeCheck)

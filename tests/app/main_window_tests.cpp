@@ -699,9 +699,9 @@ TEST_F(MainWindowTest, WithoutADocumentWindowTheCommandsOnADrawingAreDisabledAnd
         action->trigger();
         action->setEnabled(without[entry.key]);
         EXPECT_TRUE(main_->Documents().isEmpty());
-        // This test's data folder has no symbol library: its manager says so.
+        // This test's data folder has no libraries: their managers say so.
         const QStringList texts = MessageTexts();
-        if (entry.key == QLatin1String("managetuku")) {
+        if (entry.key == QLatin1String("managetuku") || entry.key == QLatin1String("brushlibrary")) {
             ASSERT_EQ(texts.size(), 1);
             EXPECT_TRUE(texts.front().startsWith(QStringLiteral("没有找到图库文件"))) << texts.front().toStdString();
         } else {

@@ -299,8 +299,17 @@ TEST_P(LibraryIndexTest, MissingIndexHasNoCategoriesAndIsReportedOnce)
     EXPECT_FALSE(list_.AddCategory(name, QStringLiteral("-1")));
     EXPECT_FALSE(list_.RenameCategory(QStringLiteral("x"), QStringLiteral("y")));
     EXPECT_FALSE(list_.DeleteCategory(QStringLiteral("x")));
-    EXPECT_EQ(Texts(messages), QStringList{QStringLiteral("没有找到图库文件！") + QDir::toNativeSeparators(library_.Index())});
+    const QString missing = QStringLiteral("没有找到图库文件！") + QDir::toNativeSeparators(library_.Index());
+    EXPECT_EQ(Texts(messages), QStringList{missing});
     EXPECT_TRUE(FilesOnDisk().isEmpty());
+    // The check a command makes first says so every time.
+    EXPECT_FALSE(list_.CheckIndex());
+    EXPECT_FALSE(list_.CheckIndex());
+    EXPECT_EQ(Texts(messages), (QStringList{missing, missing, missing}));
+    library_.WriteIndex({});
+    messages.Clear();
+    EXPECT_TRUE(list_.CheckIndex());
+    EXPECT_TRUE(messages.Messages().empty());
 }
 
 TEST_P(LibraryIndexTest, DamagedIndexHasNoCategoriesAndIsReportedOnce)

@@ -100,6 +100,52 @@ TEST_F(DataFolderTest, UserFolderIsFilledFromTheShippedCopyWithoutOverwriting)
     EXPECT_EQ(ReadAll(user + QStringLiteral("/平面图库/道路/a.htk")), QByteArray("edited"));
 }
 
+TEST_F(DataFolderTest, AFreshOverrideFolderIsFilledAsTheUsersFolderIs)
+{
+    const QString shipped = MakeShipped();
+    ASSERT_TRUE(QDir().mkpath(shipped + QStringLiteral("/平面图示例")));
+    ASSERT_TRUE(WriteText(shipped + QStringLiteral("/平面图示例/plan.pmt"), "sample"));
+    // A run of the program from its own folder left an autosave there.
+    ASSERT_TRUE(WriteText(shipped + QStringLiteral("/自动保存文件/pmtbaktmp1.pmt"), "someone's"));
+    const QString fresh = Path(QStringLiteral("fresh/data"));
+
+    EXPECT_EQ(ChooseDataFolder(fresh, shipped, Path(QStringLiteral("user"))), fresh);
+    EXPECT_EQ(ReadAll(fresh + QStringLiteral("/平面图库/道路/a.htk")), QByteArray("lib"));
+    EXPECT_EQ(ReadAll(fresh + QStringLiteral("/平面图示例/plan.pmt")), QByteArray("sample"));
+    EXPECT_EQ(ReadAll(fresh + QStringLiteral("/kvpmtIniFile.INI")), QByteArray("shipped"));
+    EXPECT_TRUE(QFileInfo(fresh + QStringLiteral("/自动保存文件")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(fresh + QStringLiteral("/自动保存文件/pmtbaktmp1.pmt")));
+    EXPECT_FALSE(QFileInfo::exists(fresh + QStringLiteral("/program.bin")));
+    // The program's own folder named outright is used as it is.
+    EXPECT_EQ(ChooseDataFolder(shipped, shipped, Path(QStringLiteral("user"))), shipped);
+}
+
+TEST_F(DataFolderTest, ALibraryTheTargetHasIsNeverAddedToEvenWithoutItsIndex)
+{
+    const QString shipped = MakeShipped();
+    ASSERT_TRUE(WriteText(shipped + QStringLiteral("/平面图库/TukuList.mdb"), "starter index"));
+    ASSERT_TRUE(QDir().mkpath(shipped + QStringLiteral("/填充图库")));
+    ASSERT_TRUE(WriteText(shipped + QStringLiteral("/填充图库/KvBrushList.mdb"), "starter fills"));
+    const QString user = Path(QStringLiteral("user"));
+    // The user's symbol library lost its index; the fill library folder is
+    // there but empty.
+    ASSERT_TRUE(QDir().mkpath(user + QStringLiteral("/平面图库")));
+    ASSERT_TRUE(WriteText(user + QStringLiteral("/平面图库/Tuku3.htk"), "mine"));
+    ASSERT_TRUE(QDir().mkpath(user + QStringLiteral("/填充图库")));
+
+    // Named outright, then filled as the user's folder on a later start.
+    EXPECT_EQ(ChooseDataFolder(user, shipped, QString()), user);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        if (start == 1) {
+            ASSERT_TRUE(FillDataFolder(shipped, user));
+        }
+        EXPECT_EQ(QDir(user + QStringLiteral("/平面图库")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Tuku3.htk")});
+        EXPECT_EQ(ReadAll(user + QStringLiteral("/填充图库/KvBrushList.mdb")), QByteArray("starter fills"));
+    }
+}
+
 TEST_F(DataFolderTest, ProcessFolderFollowsTheEnvironment)
 {
     qputenv(kDataFolderVariable, dir.path().toUtf8());
