@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPolygonF>
 #include <QProcess>
+#include <QRegion>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -14,10 +15,12 @@
 #include <numeric>
 #include <set>
 
+#include "command_window_fixture.h"
 #include "document/drawing.h"
 #include "entity/entity_factory.h"
 #include "entity/group.h"
 #include "entity/multiline_text.h"
+#include "entity/rectangle.h"
 #include "platform/canvas.h"
 #include "symbols/entities/legend.h"
 #include "symbols/entities/flow_chart.h"
@@ -319,6 +322,104 @@ TEST_F(SampleDrawings, TheCurvesSheetReadsBack)
     ReadBack(QStringLiteral("曲线与填充示例.pmt"), drawing);
     EXPECT_TRUE(ClassesOf(drawing).count(EtCurveline));
     ExpectOnTheSheet(drawing);
+}
+
+// Through the real windows: the site sample opened from the file menu, the
+// whole sheet shown, then zoomed out step by step from the view menu. The
+// offices' names, in the placed blocks and in the legend cells, change no
+// pixel outside their buildings and cells: a name under a pixel is not
+// drawn at the canvas's default size.
+class SiteSampleInTheWindow : public CommandWindowTest {};
+
+TEST_F(SiteSampleInTheWindow, ZoomingOutNeverGrowsTheOfficeNames)
+{
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    writer.setProcessEnvironment(environment);
+    writer.start(QStringLiteral(SPE_MAKE_SAMPLES_PATH), {files_.path()});
+    ASSERT_TRUE(writer.waitForFinished(60000) && writer.exitCode() == 0);
+
+    answers_.push_back(files_.filePath(QStringLiteral("施工平面图示例.pmt")));
+    QAction* open = MenuItem(QStringLiteral("文件"), QStringLiteral("打开示例文件"));
+    QAction* fit = MenuItem(QStringLiteral("显示"), QStringLiteral("满屏显示"));
+    QAction* shrink = MenuItem(QStringLiteral("显示"), QStringLiteral("缩小"));
+    ASSERT_TRUE(open && fit && shrink);
+    open->trigger();
+    ASSERT_EQ(Drawing().settings.drawingScale, 500.0) << "the sample is not the active drawing";
+
+    // The offices, their name texts, and the legend.
+    std::vector<CZuhe*> offices;
+    const CTuli* legend = nullptr;
+    for (const auto& e : Drawing().Entities()) {
+        if (auto* g = dynamic_cast<CZuhe*>(e.get()); g && g->name == QStringLiteral("办公室"))
+            offices.push_back(g);
+        if (const auto* t = dynamic_cast<const CTuli*>(e.get()))
+            legend = t;
+    }
+    ASSERT_EQ(offices.size(), 2u);
+    ASSERT_NE(legend, nullptr);
+
+    // The pixels the names may touch: the buildings and the legend cells,
+    // a pixel more all round.
+    const auto allowed = [&](const TDrawMode& mode) {
+        QRegion region;
+        const auto add = [&](const std::vector<TPosition2D>& corners) {
+            region += DeviceBounds(mode, corners);
+        };
+        for (const CZuhe* office : offices) {
+            const auto* building = dynamic_cast<const CRectangle*>(office->members.front().get());
+            EXPECT_NE(building, nullptr);
+            if (building)
+                add({building->p1, building->p2, building->p3, building->p4});
+        }
+        for (int n = 0; n < 16; ++n) {
+            const TPosition2D a = legend->CellOrigin(n);
+            add({a, TPosition2D(a.x + legend->symbolWidth, a.y - legend->symbolHeight)});
+        }
+        return region;
+    };
+
+    fit->trigger();
+    for (int step = 0; step <= 20; ++step) {
+        if (step > 0)
+            shrink->trigger();
+        if (step % 4 != 0 && step != 12)
+            continue;
+        SCOPED_TRACE(testing::Message() << "zoom-out step " << step << ", zoom " << Window()->Zoom());
+        Window()->RenderBackBuffer();
+        const QImage named = Window()->BackBuffer().copy();
+        // The same view with the name texts taken out of the blocks.
+        std::vector<std::pair<CZuhe*, std::unique_ptr<CEntity>>> taken;
+        for (CZuhe* office : offices) {
+            auto& m = office->members;
+            for (auto it = m.begin(); it != m.end();) {
+                if (dynamic_cast<const CMText*>(it->get())) {
+                    taken.emplace_back(office, std::move(*it));
+                    it = m.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        ASSERT_EQ(taken.size(), 2u);
+        Window()->RenderBackBuffer();
+        const QImage bare = Window()->BackBuffer().copy();
+        for (auto& [office, text] : taken)
+            office->members.push_back(std::move(text));
+
+        const QRegion room = allowed(Window()->ViewMode(DrawNormal));
+        int outside = 0;
+        int inside = 0;
+        for (int y = 0; y < named.height(); ++y)
+            for (int x = 0; x < named.width(); ++x)
+                if (named.pixel(x, y) != bare.pixel(x, y))
+                    ++(room.contains(QPoint(x, y)) ? inside : outside);
+        EXPECT_EQ(outside, 0) << inside << " name pixels inside";
+        if (step == 0) {
+            EXPECT_GT(inside, 0);
+        }
+    }
 }
 
 }  // namespace
