@@ -38,9 +38,12 @@ void DeviceSquare(const CCircle& circle, const TDrawMode& mode, QPoint& a, QPoin
 
 bool HasGdiPlusFill(const CEntity& entity, int kind)
 {
-    if (kind == DrawOutline || kind == DrawXorHighlight)
+    if (kind == DrawXorHighlight)
         return false;
-    return entity.GetCustomBrush() || entity.brushStyle == 0 || entity.brushStyle >= 2;
+    // A pattern comes before any other fill, in the outline kind too.
+    if (entity.GetCustomBrush())
+        return true;
+    return kind != DrawOutline && (entity.brushStyle == 0 || entity.brushStyle >= 2);
 }
 
 }  // namespace

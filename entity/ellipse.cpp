@@ -65,9 +65,12 @@ DeviceEllipse ToDevice(const CEllipse& e, const TDrawMode& mode)
 
 bool HasFill(const CEntity& entity, int kind)
 {
-    if (kind == DrawOutline || kind == DrawXorHighlight)
+    if (kind == DrawXorHighlight)
         return false;
-    return entity.GetCustomBrush() || entity.brushStyle == 0 || entity.brushStyle >= 2;
+    // A pattern comes before any other fill, in the outline kind too.
+    if (entity.GetCustomBrush())
+        return true;
+    return kind != DrawOutline && (entity.brushStyle == 0 || entity.brushStyle >= 2);
 }
 
 // The curve and the box's extent lie inside the box, so a point farther

@@ -101,10 +101,13 @@ std::optional<platform::GdiBrush> CEntity::MakeGdiPlusPenBrush(platform::GdiPen&
 
 bool CEntity::MayFillPath(const TDrawMode& mode) const
 {
-    if (mode.drawKind == DrawXorHighlight || mode.drawKind == DrawOutline)
+    if (mode.drawKind == DrawXorHighlight)
         return false;
+    // A pattern comes before any other fill, in the outline kind too.
     if (customBrush)
         return true;
+    if (mode.drawKind == DrawOutline)
+        return false;
     return mode.drawKind == DrawErase ? brushStyle != 1 : brushStyle == 0 || brushStyle >= 2;
 }
 

@@ -22,12 +22,16 @@ const QString& PolygonCaption()
 }
 
 // Whether FillInterior has anything to paint, decided before any path is
-// built: the outline kinds never fill, a clear brush only with a custom one.
+// built: the XOR kind never fills, the outline kind and a clear brush only
+// with a custom one.
 bool HasGdiPlusFill(const CEntity& entity, int kind)
 {
-    if (kind == DrawOutline || kind == DrawXorHighlight)
+    if (kind == DrawXorHighlight)
         return false;
-    return entity.GetCustomBrush() || entity.brushStyle == 0 || entity.brushStyle >= 2;
+    // A pattern comes before any other fill, in the outline kind too.
+    if (entity.GetCustomBrush())
+        return true;
+    return kind != DrawOutline && (entity.brushStyle == 0 || entity.brushStyle >= 2);
 }
 
 // The first vertex, then every vertex: the device polygon of Draw and

@@ -27,9 +27,12 @@ const QString& RoudRectCaption()
 
 bool HasFill(const CEntity& entity, int kind)
 {
-    if (kind == DrawOutline || kind == DrawXorHighlight)
+    if (kind == DrawXorHighlight)
         return false;
-    return entity.GetCustomBrush() || entity.brushStyle == 0 || entity.brushStyle >= 2;
+    // A pattern comes before any other fill, in the outline kind too.
+    if (entity.GetCustomBrush())
+        return true;
+    return kind != DrawOutline && (entity.brushStyle == 0 || entity.brushStyle >= 2);
 }
 
 // The device points of p1 and p2 as canvas coordinates for the figure.

@@ -197,6 +197,10 @@ void CMText::DrawTextLine(const TDrawMode& mode, const QString& text, const TPos
     if (text.isEmpty() || !canvas)
         return;
     const double h = mode.MmToPixels(viewHeight);
+    // A height that truncates to 0 would make the canvas take its default
+    // cell: a text smaller than a pixel is not drawn at all.
+    if (!(std::abs(h) >= 1.0))
+        return;
     platform::Font rotated = support::CreateRotatedFont(CanvasFont(*font, *canvas), h, angle * 180.0 / PI * 10.0);
     // Erasing writes the text in white, whatever its own colour.
     if (mode.drawKind == DrawErase)

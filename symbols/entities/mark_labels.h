@@ -28,10 +28,9 @@ struct TNotedDrawingScale {
 void UniteLabelQueryBox(const CRText& placed, double drawingScale, TBox2D& box);
 
 // How far, in device pixels, a label's ink may reach from its place in a
-// view that shows it smaller than a font can be realised: its height then
-// truncates to 0, which the canvas takes as its default cell of 16 pixels,
-// or it keeps the smallest whole pixel size. Either way the ink keeps a size
-// in pixels at every zoom, which no box in drawing units holds.
+// view that shows it smaller than a font can be realised: a label under a
+// pixel is not drawn, but one of a pixel or two keeps the smallest whole
+// pixel size, a size in pixels that no box in drawing units holds.
 double LabelInkReachPixels(const CRText& label, const QString& text);
 
 // The pixel size (drawing units per device pixel) below which the label's

@@ -9,9 +9,13 @@
 #include "command/move.h"
 #include "command/shell_globals.h"
 #include "document/drawing.h"
+#include "entity/custom_brush.h"
 #include "entity/line.h"
+#include "entity/polygon.h"
 #include "entity/polyline.h"
 #include "entity/rectangle.h"
+#include "pixel_probes.h"
+#include "platform/canvas.h"
 #include "platform/front_buffer.h"
 #include "platform/screen_cursor.h"
 #include "support/canvas_text.h"
@@ -701,6 +705,41 @@ TEST_F(MoveTest, DoubleClickOpensPropertiesThenTheNextMoveFinishes)
 
 // ---------------------------------------------------------------------------
 // Linear array
+
+// What a move leaves on the screen at the landing place: a polygon filled
+// with a custom pattern shows the pattern, not an empty outline.
+TEST(MoveApply, APatternedPolygonLandsWithItsPattern)
+{
+    std::vector<std::unique_ptr<CEntity>> pattern;
+    pattern.push_back(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(4, 3)));
+    pattern.push_back(std::make_unique<CLine>(TPosition2D(0, 3), TPosition2D(4, 0)));
+    const TKvCusBrush brush{TOwnedEntitySpan(pattern)};
+    Tpmtgra drawing;
+    auto shape = std::make_unique<CPolygon>(
+        std::vector<TPosition2D>{TPosition2D(-30, -20), TPosition2D(30, -20), TPosition2D(30, 20), TPosition2D(-30, 20)});
+    shape->brushStyle = 1;
+    shape->brushColor = 0x0000FF;  // red pattern lines
+    shape->penColor = 0xFF0000;
+    shape->SetCustomBrush(&brush);
+    CPolygon* polygon = shape.get();
+    drawing.AddEntity(std::move(shape));
+    drawing.AddToSelection(polygon);
+
+    platform::ImageCanvas canvas(400, 300);
+    const TDrawMode view = pixelprobes::PixelMode(&canvas, DrawNormal, 120, 150);
+    CMove move;
+    ASSERT_EQ(move.ApplyMove(drawing, TPosition2D(0, 0), TPosition2D(150, 0), view), 1);
+    ASSERT_TRUE(Near(polygon->vertices[0], TPosition2D(120, -20)));
+    // Device x 240 .. 300, y 130 .. 170: the landed interior.
+    int red = 0;
+    const QImage& image = canvas.Image();
+    for (int y = 134; y <= 166; ++y)
+        for (int x = 244; x <= 296; ++x) {
+            const QRgb c = image.pixel(x, y);
+            red += qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+        }
+    EXPECT_GT(red, 50);
+}
 
 TEST_F(MoveTest, TranslateCopyTable)
 {

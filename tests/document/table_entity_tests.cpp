@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -145,6 +146,56 @@ TPmtCell Cell(QStringList lines, int col, int row, int colSpan = 1, int rowSpan 
 
 // ---------------------------------------------------------------------------
 // Construction and the default tables
+
+// A cell's text drawn smaller than a pixel is not drawn at the canvas's
+// default size: at every drawing scale and zoom its ink stays within a
+// pixel of the cell, straight or turned.
+TEST(TableEntity, CellTextInkKeepsToItsCellAtEveryScale)
+{
+    for (const double n : {1.0, 100.0, 500.0}) {
+        for (const double angle : {0.0, 0.5}) {
+            for (const double zoom : {1.0, 2.0, 4.0, 8.0, 15.0, 17.0, 32.0, 100.0, 1024.0}) {
+                SCOPED_TRACE(testing::Message() << "1:" << n << " angle " << angle << " zoom " << zoom);
+                TPmtCell cell = Cell({QStringLiteral("设计 AB"), QStringLiteral("Wy")}, 0, 0);
+                cell.font.font.SetSize(12);
+                const std::vector<double> widths = {40.0 * n};
+                // Tall enough for both lines below the middle, where the block
+                // starts at a drawing scale.
+                const std::vector<double> heights = {24.0 * n};
+                platform::ImageCanvas canvas(600, 400);
+                TDrawMode mode;
+                mode.Init(&canvas, DrawNormal, zoom * n, n, 300, 200, 0, 0);
+                const TPosition2D anchor(0.0, 0.0);
+                TPmtCell::PaintInTable(cell, anchor, angle, widths, heights, false, mode);
+
+                CRectangle box = TPmtCell::GetCellRect(cell, anchor, widths, heights, mode);
+                box.Rotate(anchor, angle);
+                double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+                for (const TPosition2D& p : {box.p1, box.p2, box.p3, box.p4}) {
+                    const TPosition2D d = mode.DocToDevice(p);
+                    minX = std::min(minX, d.x);
+                    maxX = std::max(maxX, d.x);
+                    minY = std::min(minY, d.y);
+                    maxY = std::max(maxY, d.y);
+                }
+                const QRect bounds = QRect(QPoint(int(std::floor(minX)) - 1, int(std::floor(minY)) - 1),
+                                           QPoint(int(std::ceil(maxX)) + 1, int(std::ceil(maxY)) + 1));
+                QRect ink;
+                const QImage& img = canvas.Image();
+                for (int y = 0; y < img.height(); ++y)
+                    for (int x = 0; x < img.width(); ++x)
+                        if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                            ink |= QRect(x, y, 1, 1);
+                EXPECT_TRUE(ink.isNull() || bounds.contains(ink))
+                    << "ink " << ink.width() << "x" << ink.height() << " cell " << bounds.width() << "x"
+                    << bounds.height();
+                if (zoom == 1.0) {
+                    EXPECT_FALSE(ink.isNull());
+                }
+            }
+        }
+    }
+}
 
 TEST(TableEntity, NewCellAndTableHaveTheirDefaults)
 {

@@ -2,11 +2,17 @@
 
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "entity/chord.h"
 #include "entity/circle.h"
+#include "entity/ellipse.h"
+#include "entity/rectangle.h"
+#include "entity/rounded_rectangle.h"
+#include "entity/sector.h"
 #include "entity/custom_brush.h"
 #include "entity/group.h"
 #include "entity/line.h"
@@ -60,6 +66,15 @@ std::vector<std::unique_ptr<CEntity>> FramePattern(double w, double h, TPosition
 std::unique_ptr<TKvCusBrush> FrameBrush(double w = 10.0, double h = 5.0)
 {
     return std::make_unique<TKvCusBrush>(TOwnedEntitySpan(FramePattern(w, h)));
+}
+
+int CountColour(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == colour;
+    return n;
 }
 
 // A device rectangle as a path.
@@ -188,6 +203,51 @@ TEST(CustomBrushRendering, PolygonWithCustomBrushFillsItsInteriorWithThePattern)
     // Nothing outside the outline.
     EXPECT_EQ(image.pixel(10, 10), kWhiteRgb);
     EXPECT_EQ(image.pixel(220, 150), kWhiteRgb);
+}
+
+// The outline kind (the selection pass, move and rotate previews) still
+// shows the pattern: it comes before any other fill. The XOR kind stays an
+// outline.
+TEST(CustomBrushRendering, OutlineKindShowsThePatternOfEveryClosedShape)
+{
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<CEntity>()> make;
+    };
+    // Every shape covers device x 40 .. 200, y 30 .. 130 or most of it.
+    const Case cases[] = {
+        {"polygon",
+         [] {
+             return std::make_unique<CPolygon>(std::vector<TPosition2D>{TPosition2D(11, 8), TPosition2D(53, 8),
+                                                                        TPosition2D(53, 34), TPosition2D(11, 34)});
+         }},
+        {"rectangle", [] { return std::make_unique<CRectangle>(TPosition2D(11, 34), TPosition2D(53, 8)); }},
+        {"rounded rectangle",
+         [] { return std::make_unique<CRoudRect>(TPosition2D(11, 34), TPosition2D(53, 8), 10, 10); }},
+        {"ellipse", [] { return std::make_unique<CEllipse>(TPosition2D(11, 34), TPosition2D(53, 8)); }},
+        {"circle", [] { return std::make_unique<CCircle>(TPosition2D(32, 21), 14.0); }},
+        {"chord",
+         [] { return std::make_unique<CChord>(TPosition2D(18, 21), TPosition2D(46, 21), TPosition2D(32, 35)); }},
+        {"sector",
+         [] { return std::make_unique<CPie>(TPosition2D(18, 21), TPosition2D(46, 21), TPosition2D(32, 35)); }},
+    };
+    const auto brush = FrameBrush(6.0, 4.0);
+    for (const Case& c : cases) {
+        for (const int kind : {DrawNormal, DrawOutline, DrawXorHighlight}) {
+            std::unique_ptr<CEntity> shape = c.make();
+            shape->brushStyle = kBrushStyleClear;
+            shape->brushColor = kRed;
+            shape->penColor = kBlue;
+            shape->SetCustomBrush(brush.get());
+            ImageCanvas canvas(kCanvasWidth, kCanvasHeight);
+            shape->Draw(CanvasMode(&canvas, kind));
+            const int red = CountColour(canvas.Image(), kRedRgb);
+            if (kind == DrawXorHighlight)
+                EXPECT_EQ(red, 0) << c.what;
+            else
+                EXPECT_GT(red, 200) << c.what << " in kind " << kind;
+        }
+    }
 }
 
 TEST(CustomBrushRendering, AdjacentFillsLineUpLikeOneFill)

@@ -9,6 +9,7 @@
 
 #include "entity/multiline_text.h"
 #include "entity/rectangle.h"
+#include "entity/slanted_text.h"
 #include "geometry/plane_routines.h"
 #include "platform/canvas.h"
 #include "platform/font_value.h"
@@ -652,6 +653,65 @@ TEST(TextLayout, RepeatedDrawsHitTestsAndExtentsAreServedByTheCache)
     const support::TextMetricsCacheStats second = support::GetTextMetricsCacheStats();
     EXPECT_EQ(second.misses, first.misses);
     EXPECT_GT(second.hits, first.hits);
+}
+
+// A text drawn smaller than a pixel must not come out at the canvas's
+// default cell: its ink stays within a pixel of its line boxes at every
+// drawing scale and zoom, scaled with the drawing or not.
+TEST(TextLayout, InkStaysWithinThePixelOfItsLineBoxesAtEveryScale)
+{
+    const double drawingScales[] = {1, 100, 500};
+    const double zooms[] = {1, 2, 4, 8, 15, 16, 17, 24, 32, 100, 1024};
+    const QString first = QStringLiteral("办公室 Wy");
+    for (const double n : drawingScales)
+        for (const bool withDrawing : {false, true})
+            for (const bool slanted : {false, true})
+                for (const double zoom : zooms) {
+                    platform::ImageCanvas canvas(600, 400);
+                    TDrawMode mode;
+                    mode.Init(&canvas, DrawNormal, zoom * n, n, 300.0, 200.0, 0.0, 0.0);
+                    const double turn = slanted ? PI / 6 : 0.0;
+                    std::vector<TPosition2D> corners;
+                    if (slanted) {
+                        CRText t(CRectangle(TPosition2D(0.0, 0.0), TPosition2D(100.0 * n, -60.0 * n)), first,
+                                 Font(12));
+                        t.scaleWithDrawing = withDrawing;
+                        t.Rotate(TPosition2D(0.0, 0.0), turn);
+                        t.Draw(mode);
+                        const CRectangle box = t.TextBox(mode, t.GetText());
+                        corners = {box.p1, box.p2, box.p3, box.p4};
+                    } else {
+                        CMText t(CRectangle(TPosition2D(0.0, 0.0), TPosition2D(100.0 * n, -60.0 * n)),
+                                 {first, QStringLiteral("AB")}, Font(12));
+                        t.scaleWithDrawing = withDrawing;
+                        t.Draw(mode);
+                        TTextLineBoxes boxes;
+                        t.LayoutLines(boxes, mode);
+                        for (const TTextLineBox& b : boxes)
+                            for (const TPosition2D& p : Corners(b))
+                                corners.push_back(p);
+                    }
+                    const QString what = QStringLiteral("1:%1 %2 %3 zoom %4")
+                                             .arg(n)
+                                             .arg(withDrawing ? "scaled" : "paper")
+                                             .arg(slanted ? "slanted" : "lines")
+                                             .arg(zoom);
+                    QRect ink;
+                    const QImage& img = canvas.Image();
+                    for (int y = 0; y < img.height(); ++y)
+                        for (int x = 0; x < img.width(); ++x)
+                            if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                                ink |= QRect(x, y, 1, 1);
+                    const QRect boxes = DeviceBounds(mode, corners, 1);
+                    EXPECT_TRUE(ink.isNull() || boxes.contains(ink))
+                        << what.toStdString() << ": ink " << ink.width() << "x" << ink.height() << " at "
+                        << ink.x() << "," << ink.y() << ", boxes " << boxes.width() << "x" << boxes.height()
+                        << " at " << boxes.x() << "," << boxes.y();
+                    // A text a few pixels high still shows.
+                    if (boxes.height() >= 6 + 2) {
+                        EXPECT_FALSE(ink.isNull()) << what.toStdString();
+                    }
+                }
 }
 
 }  // namespace

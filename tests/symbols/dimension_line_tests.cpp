@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPolygonF>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/read_error.h"
+#include "entity/slanted_text.h"
 #include "symbols/entities/dimension_line.h"
 #include "test_support.h"
 #include "text_record_bytes.h"
@@ -63,6 +66,51 @@ const TEntitySample kDimensionSamples[] = {
 };
 
 ENTITY_CLASS_CHECKS(DimensionLineClass, kDimensionSamples);
+
+// The label drawn smaller than a pixel is not drawn at the canvas's default
+// size: at every drawing scale and zoom, scaled with the drawing or not, its
+// ink keeps within a pixel of its text box.
+TEST(DimensionLine, LabelInkKeepsToItsTextBoxAtEveryScale)
+{
+    for (const double n : {1.0, 100.0, 500.0}) {
+        for (const bool withDrawing : {false, true}) {
+            for (const double zoom : {1.0, 2.0, 4.0, 8.0, 15.0, 17.0, 32.0, 100.0, 1024.0}) {
+                SCOPED_TRACE(testing::Message() << "1:" << n << (withDrawing ? " scaled" : " paper") << " zoom " << zoom);
+                const TPosition2D o(0.0, 0.0);
+                CArrowLine line(o, TPosition2D(30.0 * n, 17.0 * n), TPosition2D(15.0 * n, 12.0 * n), DimensionAligned);
+                line.label.scaleWithDrawing = withDrawing;
+                platform::ImageCanvas canvas(600, 400);
+                TDrawMode view;
+                view.Init(&canvas, DrawNormal, zoom * n, n, 0, 0, 0, 0);
+                const TPosition2D mid = view.DocToDevice(line.MidPoint());
+                view.SetDeviceOrigin(300 - mid.x, 200 - mid.y);
+
+                CRText placed(line.label);
+                placed.SetText(line.LabelText(view));
+                TPosition2D origin, endCorner;
+                line.PlaceLabel(view, origin, endCorner);
+                placed.SetOrigin(origin);
+                placed.SetEndCorner(endCorner);
+                const CRectangle box = placed.TextBox(view, placed.GetText());
+                QPolygonF device;
+                for (const TPosition2D& p : {box.p1, box.p2, box.p3, box.p4}) {
+                    const TPosition2D d = view.DocToDevice(p);
+                    device << QPointF(d.x, d.y);
+                }
+                const QRect bounds = device.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+
+                line.DrawLabel(view);
+                const QRect ink = pixelprobes::InkBounds(canvas.Image());
+                EXPECT_TRUE(ink.isNull() || bounds.contains(ink))
+                    << "ink " << ink.width() << "x" << ink.height() << " box " << bounds.width() << "x"
+                    << bounds.height();
+                if (bounds.height() >= 8) {
+                    EXPECT_FALSE(ink.isNull());
+                }
+            }
+        }
+    }
+}
 
 TEST(DimensionLine, FactoryMakesTheDefaults)
 {

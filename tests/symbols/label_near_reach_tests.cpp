@@ -1,8 +1,7 @@
 // Labelled symbols reach pixels beyond their box only in views too far out
 // for their font: in every nearer view the box and the pen's pixels hold
 // all the ink, and the spatial index, which asks the far reach only of such
-// views, still draws a label whose fixed-size ink pokes into a view the box
-// misses.
+// views, draws what the scan draws.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -137,10 +136,10 @@ TEST(LabelNearReach, InkStaysInTheReachOfEveryZoom)
     EXPECT_GT(farViews, 100);
 }
 
-// A view far out whose left edge lies just right of the symbol's box: only
-// the label's fixed-size ink reaches in, and the indexed draw must show it
-// as the scan does.
-TEST(LabelNearReach, IndexDrawsALabelPokingIntoAViewFarOut)
+// A view far out whose left edge lies just right of the symbol's box: the
+// label, under a pixel there, is not drawn at any fixed size that would
+// reach in, and the indexed draw shows what the scan does.
+TEST(LabelNearReach, AViewFarOutBesideTheBoxShowsNoLabel)
 {
     const platform::FontValue font = FontOf(QStringLiteral("DejaVu Sans"), 12, 0);
     for (const Labelled& s : Symbols()) {
@@ -157,7 +156,7 @@ TEST(LabelNearReach, IndexDrawsALabelPokingIntoAViewFarOut)
         first.NoteExtentDrawingScale(1.0);
         const TQueryExtent q = first.GetQueryExtent();
         ASSERT_GT(q.nearBelow, 0.0);
-        // A pixel forty times the label's limit: its cell truncates to none.
+        // A pixel forty times the label's limit: its cell is under a pixel.
         const double scale = q.nearBelow * 40.0 / (25.4 / 96.0);
         // The box's right edge 3 pixels left of the canvas, halfway down.
         const TPosition2D corner(q.box.maxX, (q.box.minY + q.box.maxY) / 2);
@@ -167,7 +166,7 @@ TEST(LabelNearReach, IndexDrawsALabelPokingIntoAViewFarOut)
         ASSERT_GE(ma.PixelSize(), q.nearBelow);
         scanned->Draw(mb, false);
         indexed.Draw(ma, false);
-        ASSERT_FALSE(pixelprobes::InkBounds(b.Image()).isNull()) << "the label does not reach into the view";
+        EXPECT_TRUE(pixelprobes::InkBounds(b.Image()).isNull()) << "the label reaches into the view";
         EXPECT_TRUE(a.Image() == b.Image());
         // Nearer than the limit the box alone holds the ink: nothing shows.
         platform::ImageCanvas c(kWidth, kHeight);

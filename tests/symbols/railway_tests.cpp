@@ -416,10 +416,10 @@ void DrawStripByStrip(const CTielu& rail, const TDrawMode& mode)
     }
 }
 
-// However long the strips and however far the zoom, one draw looks at no
-// more strips of a segment than the canvas can show a pixel wide; where the
-// strips are at least a pixel wide it draws just what drawing every strip
-// draws.
+// However long the strips and however far the zoom, one draw looks only at
+// strips that come onto the canvas, and one more at each end of a run, never
+// at more than the canvas has pixels; where the strips are at least a pixel
+// wide it draws just what drawing every strip draws.
 TEST(Railway, ADrawLooksAtNoMoreStripsThanTheCanvasShows)
 {
     struct Case {
@@ -451,41 +451,86 @@ TEST(Railway, ADrawLooksAtNoMoreStripsThanTheCanvasShows)
          1e-300, {1e-300, 1, 1e7, 1e52, 1e54, 1e300}, {100, 100}, false},
     };
     constexpr int kSize = 200;
-    // A segment crosses the canvas, grown by the strips' few pixels of
-    // room, in less than twice its width and height.
-    constexpr long kPerSegment = 2 * (kSize + 10 + kSize + 10) + 6;
+    // Room around the canvas for a strip's pen and the rounding of its
+    // corners to whole pixels: a strip farther off shows nothing.
+    constexpr double kRoom = 8;
+    // However the strips lie, a draw never looks at more strips of a
+    // segment than the canvas and its room have pixels.
+    constexpr double kPixels = (kSize + 2 * kRoom) * (kSize + 2 * kRoom);
     for (const Case& c : cases) {
         CTielu rail(c.track);
         rail.width = c.width;
         rail.segmentLength = c.strip;
         rail.closed = c.closed;
-        const long segments = long(c.track.size()) - 1;
+        std::vector<TPosition2D> right;
+        std::vector<TPosition2D> left;
+        OffsetPolyline(rail.vertices, right, left, rail.width, rail.closed);
+        const std::vector<CLine> side1 = CBreakLine(right).ToSegments();
+        const std::vector<CLine> side2 = CBreakLine(left).ToSegments();
         for (const double zoom : c.unitsPerPixel) {
             SCOPED_TRACE(testing::Message() << c.name << " at " << zoom << " units per pixel");
             PolygonCountingCanvas canvas(kSize, kSize, kGrey);
             const TDrawMode mode = ZoomMode(&canvas, zoom, c.origin.x, c.origin.y);
             rail.Draw(mode);
-            EXPECT_LE(canvas.polygons, segments * kPerSegment);
-            std::int64_t visited = 0;
-            for (const TRailStrips& span : rail.VisitedStrips(mode)) {
-                const std::int64_t strips = span.band ? 0 : std::max<std::int64_t>(0, span.through - span.first + 1);
-                EXPECT_LE(strips, kPerSegment);
-                // Wide strips: no more than the segment's length across the
-                // canvas allows, a few for the ends.
-                if (c.wide) {
-                    EXPECT_FALSE(span.band);
-                    EXPECT_LE(strips, (kSize + 10) * 1.5 / (c.strip / zoom) + 4);
+            // Whether strip k of a segment, of the given length, comes within
+            // the room of the canvas: its device corners, from the sides.
+            const auto shown = [&](const CLine& s1, const CLine& s2, double step, std::int64_t k) {
+                const double angle = s1.Angle();
+                const TPosition2D corners[4] = {PolarPoint(s1.start, double(k) * step, angle),
+                                                PolarPoint(s1.start, double(k + 1) * step, angle),
+                                                PolarPoint(s2.start, double(k + 1) * step, angle),
+                                                PolarPoint(s2.start, double(k) * step, angle)};
+                double minX = std::numeric_limits<double>::infinity(), maxX = -minX, minY = minX, maxY = -minX;
+                for (const TPosition2D& corner : corners) {
+                    const TPosition2D d = mode.DocToDevice(corner);
+                    if (std::isnan(d.x) || std::isnan(d.y))
+                        return true;  // no telling: taken as shown
+                    minX = std::min(minX, d.x);
+                    maxX = std::max(maxX, d.x);
+                    minY = std::min(minY, d.y);
+                    maxY = std::max(maxY, d.y);
                 }
-                visited += span.band ? 1 : strips + 1;
+                return !(maxX < -kRoom || minX > kSize + kRoom || maxY < -kRoom || minY > kSize + kRoom);
+            };
+            const std::vector<TRailStrips> spans = rail.VisitedStrips(mode);
+            ASSERT_EQ(spans.size(), std::min(side1.size(), side2.size()));
+            long drawn = 0;
+            for (std::size_t i = 0; i < spans.size(); ++i) {
+                const TRailStrips& span = spans[i];
+                const std::int64_t strips = span.band ? 0 : std::max<std::int64_t>(0, span.through - span.first + 1);
+                drawn += span.band ? 1 : strips + 1;
+                EXPECT_LE(double(strips), kPixels);
+                if (span.band || strips == 0)
+                    continue;
+                // The strips visited are those the canvas shows, but for one
+                // more at each end for rounding.
+                const double step = span.step;
+                ASSERT_GE(step, c.strip);
+                int unseen = 0;
+                for (std::int64_t k = span.first; k <= span.through; ++k)
+                    unseen += shown(side1[i], side2[i], step, k) ? 0 : 1;
+                EXPECT_LE(unseen, 2) << "segment " << i << ": strips " << span.first << ".." << span.through;
+                // Wide strips along a segment: no more than the canvas's
+                // diagonal and its room hold, and one at each end.
+                if (c.wide) {
+                    const double diagonal = std::sqrt(2.0) * (kSize + 2 * kRoom);
+                    EXPECT_LE(double(strips), diagonal / (step / zoom) + 2) << "segment " << i;
+                }
             }
-            EXPECT_LE(visited, segments * kPerSegment);
+            if (c.wide) {
+                for (const TRailStrips& span : spans)
+                    EXPECT_FALSE(span.band);
+            }
+            // Every polygon drawn is a visited strip or band.
+            EXPECT_LE(canvas.polygons, drawn);
             if (c.wide) {
                 ASSERT_GE(c.strip / zoom, 1.0);
                 platform::ImageCanvas reference(kSize, kSize, kGrey);
                 DrawStripByStrip(rail, ZoomMode(&reference, zoom, c.origin.x, c.origin.y));
                 EXPECT_GT(pixelprobes::CountNot(reference.Image(), pixelprobes::Rgb(kGrey)), 0);
-                if (c.strip / zoom >= 4 && c.width / zoom >= 4)
+                if (c.strip / zoom >= 4 && c.width / zoom >= 4) {
                     EXPECT_GT(pixelprobes::CountColour(reference.Image(), kWhite), 0);
+                }
                 EXPECT_TRUE(canvas.Image() == reference.Image());
             }
         }
