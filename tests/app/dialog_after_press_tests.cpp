@@ -109,4 +109,44 @@ TEST_F(DialogAfterPressTest, APropertyDialogClosedFromTheKeyboardLeavesTheToolBa
     }
 }
 
+// The text tool asks for its text on the press that ends its box: Qt
+// ends the blocked window's press itself when the dialog opens, so the tool
+// bar answers after it too, and the tool's steps stay as they were.
+TEST_F(DialogAfterPressTest, ADialogOpenedByAToolsPressLeavesTheToolBarAnswering)
+{
+    QWidget* print = ToolBarButton(QStringLiteral("print"));
+    ASSERT_NE(print, nullptr);
+    const QPoint printAt = InWindow(print, print->rect().center());
+    const std::size_t entities = Drawing().Entities().size();
+    std::vector<Qt::MouseButtons> heldAtDialog;
+    app::ScopedModalRunner runner([&](QDialog& dialog) {
+        heldAtDialog.push_back(QGuiApplication::mouseButtons());
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QApplication::processEvents();
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, OnLine() + QPoint(60, 40));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        return dialog.result();
+    });
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        main_->RunCommand(QStringLiteral("mtext"));
+        QTest::mouseMove(Screen(), OnLine() + QPoint(0, 40));
+        QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, OnLine() + QPoint(0, 40));
+        QTest::mouseMove(Screen(), OnLine() + QPoint(60, 40));
+        QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, OnLine() + QPoint(60, 40));
+        ASSERT_EQ(int(heldAtDialog.size()), round);
+        // Opened while the press is down: its release went to the dialog.
+        EXPECT_EQ(heldAtDialog.back(), Qt::LeftButton);
+        EXPECT_EQ(Drawing().Entities().size(), entities);
+        EXPECT_TRUE(main_->SelectButtonDown());
+
+        QTest::mouseMove(Screen(), printAt);
+        QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, printAt);
+        EXPECT_EQ(PrintDialogs(), round);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
+}
+
 }  // namespace
