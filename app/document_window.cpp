@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -659,6 +660,8 @@ void Tpmtfm::FinishedSteps(CCommand* tool)
 void Tpmtfm::paintboxMouseDown(QMouseEvent& event)
 {
     const TEventScope scope(*this);
+    // A double click whose release never came is over.
+    pendingDblClick_ = false;
     CCommand* tool = ToolForEvent();
     if (!tool || !drawing_)
         return;
@@ -716,6 +719,8 @@ void Tpmtfm::paintboxMouseMove(QMouseEvent& event)
 void Tpmtfm::paintboxMouseUp(QMouseEvent& event)
 {
     const TEventScope scope(*this);
+    if (pendingDblClick_ && event.button() == Qt::LeftButton)
+        DblClickSteps();
     CCommand* tool = ToolForEvent();
     if (!tool || !drawing_)
         return;
@@ -747,17 +752,37 @@ void Tpmtfm::paintboxMouseUp(QMouseEvent& event)
 
 void Tpmtfm::paintboxDblClick(QMouseEvent& event)
 {
-    const TEventScope scope(*this);
-    // The second press of a double click: the tool's double click, then
-    // the press itself, as the platform delivered them.
-    CCommand* tool = ToolForEvent();
-    if (event.button() == Qt::LeftButton) {
-        if (tool)
-            tool->DblClick();
-        RenderAndRepaint();
-        CheckContent();
+    if (event.button() != Qt::LeftButton) {
+        paintboxMouseDown(event);
+        return;
     }
-    paintboxMouseDown(event);
+    // The tool's double click may open a modal dialog. Opened while this
+    // press is still held, the dialog would take its release and the
+    // windows below would never learn the button went up; so the double
+    // click and its press wait for the release.
+    pendingDblClick_ = true;
+    pendingDblClickAt_ = event.position();
+    pendingDblClickGlobal_ = event.globalPosition();
+    pendingDblClickModifiers_ = event.modifiers();
+    // Without the button held (an event handed to the area directly) no
+    // release follows.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        DblClickSteps();
+}
+
+void Tpmtfm::DblClickSteps()
+{
+    pendingDblClick_ = false;
+    const TEventScope scope(*this);
+    // The tool's double click, then the second press, in the order the
+    // platform delivered them.
+    if (CCommand* tool = ToolForEvent())
+        tool->DblClick();
+    RenderAndRepaint();
+    CheckContent();
+    QMouseEvent press(QEvent::MouseButtonPress, pendingDblClickAt_, pendingDblClickGlobal_, Qt::LeftButton,
+                      Qt::LeftButton, pendingDblClickModifiers_);
+    paintboxMouseDown(press);
 }
 
 void Tpmtfm::FormKeyDown(QKeyEvent& event)

@@ -14,6 +14,7 @@
 // PaintCount. Qt's paint event only shows the front buffer.
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -203,6 +204,9 @@ private:
     // another window.
     CCommand* ToolForEvent();
     void FinishedSteps(CCommand* tool);
+    // The double click held back from its press: the tool's double click
+    // and that press, run when the button goes up.
+    void DblClickSteps();
     void RenderAndRepaint(TViewRefresh refresh = TViewRefresh::TakeInChanges);
     // The content rule after a finished tool, a double click or a command.
     bool CheckContent();
@@ -246,6 +250,10 @@ private:
     int canvasHeight_ = 0;
     int renderCount_ = 0;
     bool middleHeld_ = false;
+    bool pendingDblClick_ = false;
+    QPointF pendingDblClickAt_;
+    QPointF pendingDblClickGlobal_;
+    Qt::KeyboardModifiers pendingDblClickModifiers_;
     bool pointerInside_ = false;
     // Scroll positions set by the window's own steps render there.
     int quietScroll_ = 0;

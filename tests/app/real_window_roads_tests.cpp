@@ -130,6 +130,7 @@ TEST_F(RealWindowRoadTest, DoubleClickOnASelectedEntityOpensItsPropertiesAndKeep
     QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, on);
     ASSERT_EQ(Drawing().GetSelectedCount(), 1);
     QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, on);
+    QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, on);
     QTest::mouseMove(Box(), on + QPoint(1, 0));
 
     ASSERT_EQ(dialogs, std::vector<QString>({QStringLiteral("Tshuxingfm")}));
@@ -151,6 +152,7 @@ TEST_F(RealWindowRoadTest, DoubleClickOnEmptyPaperOrInAnotherWindowOpensNothingT
     const QPoint off = PixelOf({0, 60});
     QTest::mouseMove(Box(), off);
     QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, off);
+    QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, off);
     EXPECT_EQ(dialogs, 0);
 
     // A second window: the host's drawing follows the active window.
@@ -297,12 +299,14 @@ TEST_F(FlowChartBoxRoadTest, ADoubleClickOnTheTextOpensTheBoxsProperties)
         return int(QDialog::Rejected);
     });
 
-    // A double click comes as a click and then the second press.
+    // A double click comes as a click and then the second press and its
+    // release.
     // Nothing for one in the empty inside.
     const QPoint empty = EmptyInterior();
     QTest::mouseMove(Box(), empty);
     QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, empty);
     QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, empty);
     QTest::mouseMove(Box(), empty + QPoint(1, 0));
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(Drawing().GetSelectedCount(), 0);
@@ -311,6 +315,7 @@ TEST_F(FlowChartBoxRoadTest, ADoubleClickOnTheTextOpensTheBoxsProperties)
     QTest::mouseMove(Box(), text);
     QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
     QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
+    QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, text);
     QTest::mouseMove(Box(), text + QPoint(1, 0));
     ASSERT_EQ(dialogs, std::vector<QString>({QStringLiteral("Tshuxingfm")}));
     // The box's own rows: its width.
