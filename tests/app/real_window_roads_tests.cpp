@@ -379,6 +379,7 @@ TEST_F(FlowChartBoxRoadTest, TextTypedRightAfterADoubleClickOnABoxReplacesItsTex
     QTest::mouseMove(Box(), text);
     QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
     QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
+    QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, text);
     QTest::mouseMove(Box(), text + QPoint(1, 0));
     EXPECT_EQ(focused, std::vector<QString>({QStringLiteral("memomtext")}));
     EXPECT_EQ(box_->lines, QStringList{QStringLiteral("Start")});
