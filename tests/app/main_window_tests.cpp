@@ -499,6 +499,76 @@ TEST_F(MainWindowTest, ExitAsksEveryWindowAndOneCancelKeepsTheProgramRunning)
     EXPECT_EQ(main_->currentCommand(), nullptr);
 }
 
+// 退出 asks every window before it closes any: a Cancel at a later question
+// keeps the windows already answered, with their changes; one answered 是
+// was saved and stays open too.
+TEST_F(MainWindowTest, ACancelAtALaterExitQuestionKeepsEveryWindowWithItsChanges)
+{
+    using platform::MessageResult;
+    for (int i = 0; i < 2; ++i) {
+        main_->RunCommand("filenew");
+        Tpmtfm* window = main_->ActiveDocument();
+        window->GetDrawing()->AddEntity(std::make_unique<CLine>(TPosition2D(0, i), TPosition2D(10, i)));
+        window->AfterCommand();
+        ASSERT_TRUE(window->GetDrawing()->modified);
+    }
+    const QList<Tpmtfm*> windows = main_->Documents();
+    const QStringList questions = {QStringLiteral("是否保存平面图1?"), QStringLiteral("是否保存平面图2?")};
+    auto exitThroughTheMenu = [this] {
+        messages_.Clear();
+        QAction* exit = nullptr;
+        for (QAction* a : main_->FileMenu()->actions())
+            if (a->text() == QStringLiteral("退出"))
+                exit = a;
+        ASSERT_TRUE(exit);
+        exit->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+
+    messages_.QueueAnswers({MessageResult::No, MessageResult::Cancel});
+    exitThroughTheMenu();
+    EXPECT_EQ(MessageTexts(), questions);
+    EXPECT_TRUE(main_->isVisible());
+    ASSERT_EQ(main_->Documents(), windows);
+    for (Tpmtfm* window : windows) {
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->GetDrawing()->modified);
+        EXPECT_EQ(window->GetDrawing()->GetCount(), 1);
+    }
+
+    // 是 at the first saves it under the chosen name; 取消 at the second.
+    const QString saved = files_.filePath(QStringLiteral("first.pmt"));
+    answers_.push_back(saved);
+    messages_.QueueAnswers({MessageResult::Yes, MessageResult::Cancel});
+    exitThroughTheMenu();
+    EXPECT_EQ(MessageTexts(), questions);
+    ASSERT_EQ(main_->Documents(), windows);
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(windows[0]->windowTitle(), saved);
+    EXPECT_FALSE(windows[0]->GetDrawing()->modified);
+    EXPECT_TRUE(windows[1]->GetDrawing()->modified);
+    EXPECT_EQ(windows[1]->GetDrawing()->GetCount(), 1);
+    Tpmtgra reread;
+    ASSERT_EQ(reread.LoadFromFile(saved), 1);
+    EXPECT_EQ(reread.GetCount(), 1);
+
+    // 是 at the unnamed second with its save dialog cancelled refuses too.
+    messages_.QueueAnswers({MessageResult::No, MessageResult::Yes});
+    exitThroughTheMenu();
+    EXPECT_EQ(requests_.size(), 2u);
+    ASSERT_EQ(main_->Documents(), windows);
+    EXPECT_TRUE(windows[1]->GetDrawing()->modified);
+
+    // 否 at both ends the program; each window was asked once.
+    messages_.QueueAnswers({MessageResult::No, MessageResult::No});
+    exitThroughTheMenu();
+    EXPECT_EQ(MessageTexts(), (QStringList{QStringLiteral("是否保存") + saved + QStringLiteral("?"), questions[1]}));
+    EXPECT_FALSE(main_->isVisible());
+    EXPECT_TRUE(main_->Documents().isEmpty());
+    EXPECT_EQ(main_->currentCommand(), nullptr);
+}
+
 TEST_F(MainWindowTest, RecentFileItemsOfTheLastRunOpenTheirDrawings)
 {
     const QString good = WriteDrawing("recent.pmt", 2);
