@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "command/move.h"
 #include "command/rotate.h"
@@ -969,8 +970,9 @@ void Tpmtfm::FormCloseQuery(bool& canClose)
 
 void Tpmtfm::closeEvent(QCloseEvent* event)
 {
-    bool canClose = false;
-    FormCloseQuery(canClose);
+    bool canClose = std::exchange(closeAgreed_, false);
+    if (!canClose)
+        FormCloseQuery(canClose);
     if (!canClose) {
         event->ignore();
         return;

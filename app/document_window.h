@@ -151,6 +151,9 @@ public:
     // The close question; canClose is left false when the window must stay
     // (Cancel, a cancelled save dialog, a failed write).
     void FormCloseQuery(bool& canClose);
+    // The owner asked the question itself (closing the program): the next
+    // close goes without asking again.
+    void CloseWithoutAsking() { closeAgreed_ = true; }
 
     // Pop-up menu.
     QMenu* PopupMenu() const { return popup_; }
@@ -242,6 +245,7 @@ private:
     // The drawing's modified mark as of the last content check: an event
     // that changed nothing leaves it so, whatever a tool set.
     bool modifiedAtCheck_ = false;
+    bool closeAgreed_ = false;
 
     TScrollBox* scbox_ = nullptr;
     QMenu* popup_ = nullptr;

@@ -1,7 +1,6 @@
 // The editor's entry point.
 #include <QStringList>
 
-#include "app/branding.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/printer_dialogs.h"
@@ -27,7 +26,9 @@ int main(int argc, char** argv)
     if (!start.Start(path))
         return 0;
     start.StartUpdateCheck();
-    application.setApplicationDisplayName(app::ProductTitle());
+    // No application display name: the window system would append it to
+    // every title, the main window's included. Captionless boxes show the
+    // product title themselves.
     if (qEnvironmentVariableIsEmpty("SPE_NO_SPLASH")) {
         auto* splash = new Tfengmianfm;
         splash->exec();

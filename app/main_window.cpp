@@ -1192,8 +1192,19 @@ void Tmainfm::EditRedo1Execute()
 
 void Tmainfm::closeEvent(QCloseEvent* event)
 {
-    // Every document window is asked; one refusal keeps the program running.
+    // Every document window answers before any closes: a refusal anywhere
+    // keeps them all open with their changes (one answered Yes is saved).
+    for (Tpmtfm* window : Documents()) {
+        bool canClose = false;
+        window->FormCloseQuery(canClose);
+        if (!canClose) {
+            event->ignore();
+            return;
+        }
+    }
     for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        if (auto* window = qobject_cast<Tpmtfm*>(sub->widget()))
+            window->CloseWithoutAsking();
         if (!sub->close()) {
             event->ignore();
             return;

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "app/branding.h"
+
 namespace app {
 
 namespace {
@@ -72,7 +74,7 @@ platform::MessageResult Answer(int button, platform::MessageButtons buttons)
 QMessageBox* NewMessageBox(const platform::MessageRequest& request, QWidget* parent)
 {
     const QString caption =
-        request.caption.isEmpty() ? QApplication::applicationDisplayName() : request.caption;
+        request.caption.isEmpty() ? ProductTitle() : request.caption;
     auto* box = new QMessageBox(BoxIcon(request.icon), caption, request.text,
                                 BoxButtons(request.buttons), parent);
     box->setObjectName(QStringLiteral("messageBox"));

@@ -54,7 +54,11 @@ MessageRecorder::MessageRecorder(MessageResult answer) : answer_(answer)
 {
     previous_ = SetMessageHandler([this](const MessageRequest& request) {
         messages_.push_back(request);
-        return answer_;
+        if (queued_.empty())
+            return answer_;
+        const MessageResult answer = queued_.front();
+        queued_.pop_front();
+        return answer;
     });
 }
 

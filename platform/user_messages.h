@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QString>
+#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace platform {
@@ -44,11 +46,17 @@ public:
 
     const std::vector<MessageRequest>& Messages() const { return messages_; }
     void SetAnswer(MessageResult answer) { answer_ = answer; }
+    // The next questions get these answers in order, then the set answer.
+    void QueueAnswers(std::initializer_list<MessageResult> answers)
+    {
+        queued_.insert(queued_.end(), answers.begin(), answers.end());
+    }
     void Clear() { messages_.clear(); }
 
 private:
     std::vector<MessageRequest> messages_;
     MessageResult answer_;
+    std::deque<MessageResult> queued_;
     MessageHandler previous_;
 };
 

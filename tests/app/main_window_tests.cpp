@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
@@ -39,6 +41,10 @@
 #include "document/drawing.h"
 #include "symbols/tools/symbol_tool_registry.h"
 #include "entity/line.h"
+#include "entity/mixed_polyline.h"
+#include "entity/polyline.h"
+#include "entity/rectangle.h"
+#include "entity/custom_brush.h"
 #include "platform/user_messages.h"
 
 namespace {
@@ -135,6 +141,156 @@ protected:
         return texts;
     }
 
+    // Every visible command of the menus and bars, forced on, runs once with
+    // no document window and once on a fresh window holding a selection of
+    // each kind the editing commands take and an undo history. A command
+    // acts on a drawing when it does something only with the window: a
+    // change to a drawing, its view, its window or the clipboards, a dialog,
+    // a question or a message.
+    // Leaves a freshly built main window behind. `inert` gets the commands
+    // that did nothing either way.
+    QStringList CommandsActingOnADrawing(QStringList& inert)
+    {
+        // A printer to print on: without one 打印 shows nothing either way.
+        Build(std::make_unique<InstalledPrinter>());
+        int modals = 0;
+        app::ScopedModalRunner runner([&](QDialog& dialog) {
+            ++modals;
+            dialog.show();
+            if (auto* settings = dynamic_cast<Tsetpmtgrafm*>(&dialog))
+                settings->okbut()->click();
+            else
+                dialog.reject();
+            return dialog.result();
+        });
+        int printerDialogs = 0;
+        const TKvPrinter::DialogRunner printerRunner =
+            TKvPrinter::SetDialogRunner([&](QPrinter&, TKvPrinter::Dialog, QWidget*) {
+                ++printerDialogs;
+                return TKvPrinter::DialogResult::Cancelled;
+            });
+        int systemClipboard = 0;
+        const QMetaObject::Connection copied = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                                                                [&] { ++systemClipboard; });
+        auto fingerprint = [&] {
+            const CCommand* tool = main_->currentCommand();
+            QStringList f = {QString::number(modals), QString::number(modals_.size()), QString::number(requests_.size()),
+                             QString::number(messages_.Messages().size()), QString::number(systemClipboard),
+                             QString::number(main_->Clipboard().Count()), QString::number(tool ? tool->GetId() : -1),
+                             QString::number(printerDialogs), QString::number(main_->LibraryPanelWidth())};
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != main_.get() && top->isVisible())
+                    f << QString::fromLatin1(top->metaObject()->className());
+            for (QMdiSubWindow* sub : main_->MdiArea()->subWindowList()) {
+                const QRect r = sub->geometry();
+                f << sub->windowTitle() << QString::number(sub->windowState().toInt())
+                  << QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+                auto* window = qobject_cast<Tpmtfm*>(sub->widget());
+                if (!window || !window->GetDrawing())
+                    continue;
+                const Tpmtgra& drawing = *window->GetDrawing();
+                f << QString::number(window->Zoom()) << QString::number(window->HorizontalPosition())
+                  << QString::number(window->VerticalPosition()) << QString::number(window->RenderCount())
+                  << QString::number(drawing.modified) << QString::number(drawing.Selection().size())
+                  << QString::number(window->UndoRing().Count()) << QString::number(window->UndoRing().Position());
+                for (const auto& entity : drawing.Entities())
+                    f << QString::number(quintptr(entity.get()), 16) + u':' + QString::number(entity->GetTypeId());
+            }
+            return f.join(u'|');
+        };
+        auto closeAll = [&] {
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != main_.get() && top->isVisible())
+                    top->close();
+            messages_.SetAnswer(platform::MessageResult::No);
+            for (QMdiSubWindow* sub : main_->MdiArea()->subWindowList())
+                sub->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            messages_.Clear();
+        };
+        auto runForced = [&](const TCommandEntry& entry) {
+            QAction* action = main_->Action(entry.key);
+            const bool enabled = action->isEnabled();
+            action->setEnabled(true);
+            const QString before = fingerprint();
+            action->trigger();
+            const bool acted = fingerprint() != before;
+            action->setEnabled(enabled);
+            return acted;
+        };
+        // A window with one of each kind the editing commands take, all
+        // selected, a view with a zoom to go back to, and a minimised window
+        // out of its row beside it; or one selected rectangle filled with a pattern.
+        auto openWindowWithAllKinds = [&] {
+            main_->RunCommand("filenew");
+            QMdiSubWindow* minimised = main_->MdiArea()->activeSubWindow();
+            minimised->showMinimized();
+            minimised->move(200, 100);
+            main_->RunCommand("filenew");
+            Tpmtfm* window = main_->ActiveDocument();
+            Tpmtgra& drawing = *window->GetDrawing();
+            drawing.AddEntity(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(40, 0)));
+            drawing.AddEntity(std::make_unique<CBreakLine>(std::vector<TPosition2D>{{0, 10}, {20, 20}, {40, 10}}));
+            const CEntity* pieces[] = {new CLine(TPosition2D(0, 30), TPosition2D(20, 30)),
+                                       new CLine(TPosition2D(20, 30), TPosition2D(20, 50))};
+            drawing.AddEntity(std::make_unique<CAllEntity>(TEntitySpan(pieces)));
+            for (const CEntity* piece : pieces)
+                delete piece;
+            drawing.AddEntity(std::make_unique<CLine>(TPosition2D(0, 60), TPosition2D(40, 60)));
+            drawing.AddEntity(std::make_unique<CLine>(TPosition2D(0, 70), TPosition2D(40, 70)));
+            drawing.AddToSelection(drawing.Entities()[3].get());
+            drawing.AddToSelection(drawing.Entities()[4].get());
+            drawing.GroupSelection();
+            for (const auto& entity : drawing.Entities())
+                drawing.AddToSelection(entity.get());
+            window->AfterCommand();
+            window->SetPreviousZoom(window->Zoom() * 2);
+            main_->RunCommand("copy");  // something to paste
+        };
+        auto openWindowWithAFilledRectangle = [&] {
+            main_->RunCommand("filenew");
+            Tpmtfm* window = main_->ActiveDocument();
+            Tpmtgra& drawing = *window->GetDrawing();
+            auto* filled = new CRectangle(TPosition2D(0, 20), TPosition2D(40, 0));
+            const CEntity* pattern[] = {new CLine(TPosition2D(0, 0), TPosition2D(5, 5))};
+            TKvCusBrush brush{std::span<const CEntity* const>(pattern)};
+            delete pattern[0];
+            filled->SetCustomBrush(&brush);
+            drawing.AddEntity(std::unique_ptr<CEntity>(filled));
+            drawing.AddToSelection(filled);
+            window->AfterCommand();
+        };
+
+        closeAll();
+        QStringList acting;
+        for (const TCommandEntry& entry : CommandTable()) {
+            if (entry.hidden || entry.kind != TCommandKind::Action || entry.key == QLatin1String("fileexit"))
+                continue;
+            const bool without = runForced(entry);
+            closeAll();
+            bool with = false;
+            for (const auto& open : {std::function<void()>(openWindowWithAllKinds), std::function<void()>(openWindowWithAFilledRectangle)}) {
+                open();
+                with = runForced(entry) || with;
+                closeAll();
+            }
+            if (with && !without)
+                acting << entry.key;
+            if (!with && !without)
+                inert << entry.key;
+        }
+        QObject::disconnect(copied);
+        TKvPrinter::SetDialogRunner(printerRunner);
+        Build();
+        messages_.Clear();
+        requests_.clear();
+        modals_.clear();
+        return acting;
+    }
+
     apptest::ScopedDataFolder data_;
     QTemporaryDir files_;
     platform::MessageRecorder messages_{platform::MessageResult::No};
@@ -205,8 +361,6 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
                                "managetuku", "brushlibrary", "opentuku", "savetuku", "savebrush",
                                "getbrushentity"};
 
-
-    // Commands on a drawing wait for a document window.
     for (const bool document : {false, true}) {
         SCOPED_TRACE(document ? "with a document window" : "without a document window");
         if (document)
@@ -219,10 +373,12 @@ TEST_F(MainWindowTest, EveryCommandHasItsIconButtonAndStateAndUnbuiltOnesAreDisa
             // A symbol tool is built once its factory is registered.
             const bool symbolTool = entry.kind == TCommandKind::Tool && SymbolToolFactories().count(entry.toolId) > 0;
             // A hidden item (直线, 存为图片) reads as disabled; 斜文本 hides only
-            // its button.
-            EXPECT_EQ(action->isEnabled(),
-                      (built.contains(entry.key) || symbolTool) && !entry.hidden && (document || !entry.needsDocument))
-                << entry.key.toStdString();
+            // its button. Which commands wait for a window is what they do
+            // (WithoutADocumentWindowTheCommandsOnADrawingAreDisabledAndHarmless).
+            const bool usable = (built.contains(entry.key) || symbolTool) && !entry.hidden;
+            if (document || !usable) {
+                EXPECT_EQ(action->isEnabled(), usable) << entry.key.toStdString();
+            }
             EXPECT_EQ(action->isVisible(), !entry.hidden) << entry.key.toStdString();
             if (!entry.button.isEmpty()) {
                 auto* button = main_->findChild<QToolButton*>(entry.button);
@@ -499,6 +655,76 @@ TEST_F(MainWindowTest, ExitAsksEveryWindowAndOneCancelKeepsTheProgramRunning)
     EXPECT_EQ(main_->currentCommand(), nullptr);
 }
 
+// 退出 asks every window before it closes any: a Cancel at a later question
+// keeps the windows already answered, with their changes; one answered 是
+// was saved and stays open too.
+TEST_F(MainWindowTest, ACancelAtALaterExitQuestionKeepsEveryWindowWithItsChanges)
+{
+    using platform::MessageResult;
+    for (int i = 0; i < 2; ++i) {
+        main_->RunCommand("filenew");
+        Tpmtfm* window = main_->ActiveDocument();
+        window->GetDrawing()->AddEntity(std::make_unique<CLine>(TPosition2D(0, i), TPosition2D(10, i)));
+        window->AfterCommand();
+        ASSERT_TRUE(window->GetDrawing()->modified);
+    }
+    const QList<Tpmtfm*> windows = main_->Documents();
+    const QStringList questions = {QStringLiteral("是否保存平面图1?"), QStringLiteral("是否保存平面图2?")};
+    auto exitThroughTheMenu = [this] {
+        messages_.Clear();
+        QAction* exit = nullptr;
+        for (QAction* a : main_->FileMenu()->actions())
+            if (a->text() == QStringLiteral("退出"))
+                exit = a;
+        ASSERT_TRUE(exit);
+        exit->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+
+    messages_.QueueAnswers({MessageResult::No, MessageResult::Cancel});
+    exitThroughTheMenu();
+    EXPECT_EQ(MessageTexts(), questions);
+    EXPECT_TRUE(main_->isVisible());
+    ASSERT_EQ(main_->Documents(), windows);
+    for (Tpmtfm* window : windows) {
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->GetDrawing()->modified);
+        EXPECT_EQ(window->GetDrawing()->GetCount(), 1);
+    }
+
+    // 是 at the first saves it under the chosen name; 取消 at the second.
+    const QString saved = files_.filePath(QStringLiteral("first.pmt"));
+    answers_.push_back(saved);
+    messages_.QueueAnswers({MessageResult::Yes, MessageResult::Cancel});
+    exitThroughTheMenu();
+    EXPECT_EQ(MessageTexts(), questions);
+    ASSERT_EQ(main_->Documents(), windows);
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(windows[0]->windowTitle(), saved);
+    EXPECT_FALSE(windows[0]->GetDrawing()->modified);
+    EXPECT_TRUE(windows[1]->GetDrawing()->modified);
+    EXPECT_EQ(windows[1]->GetDrawing()->GetCount(), 1);
+    Tpmtgra reread;
+    ASSERT_EQ(reread.LoadFromFile(saved), 1);
+    EXPECT_EQ(reread.GetCount(), 1);
+
+    // 是 at the unnamed second with its save dialog cancelled refuses too.
+    messages_.QueueAnswers({MessageResult::No, MessageResult::Yes});
+    exitThroughTheMenu();
+    EXPECT_EQ(requests_.size(), 2u);
+    ASSERT_EQ(main_->Documents(), windows);
+    EXPECT_TRUE(windows[1]->GetDrawing()->modified);
+
+    // 否 at both ends the program; each window was asked once.
+    messages_.QueueAnswers({MessageResult::No, MessageResult::No});
+    exitThroughTheMenu();
+    EXPECT_EQ(MessageTexts(), (QStringList{QStringLiteral("是否保存") + saved + QStringLiteral("?"), questions[1]}));
+    EXPECT_FALSE(main_->isVisible());
+    EXPECT_TRUE(main_->Documents().isEmpty());
+    EXPECT_EQ(main_->currentCommand(), nullptr);
+}
+
 TEST_F(MainWindowTest, RecentFileItemsOfTheLastRunOpenTheirDrawings)
 {
     const QString good = WriteDrawing("recent.pmt", 2);
@@ -647,13 +873,9 @@ TEST_F(MainWindowTest, AStartOpensOnlyTheDrawingNamedOnTheCommandLine)
 // closing the last window takes them away again.
 TEST_F(MainWindowTest, WithoutADocumentWindowTheCommandsOnADrawingAreDisabledAndHarmless)
 {
-    const QStringList needWindow = {
-        "fileclose", "filesave", "filesaveas", "saveemf", "pagesetup", "preview", "print", "undo", "redo", "cut",
-        "copy", "paste", "copytobmp", "delete", "selectall", "drawingsettings", "copymove", "closebreakline", "group",
-        "ungroup", "combine", "explode", "transform", "playtop", "playbottom", "properties", "savetuku",
-        "getbrushentity", "savebrush", "zoomin", "zoomout", "fillform", "previouszoom", "picktext", "pmtsettings",
-        "cascade", "tilehorizontal", "tilevertical", "minimizeall", "arrange", "penstyle", "penwidth", "pencolor",
-        "brushstyle", "brushcolor", "font"};
+    // What needs a drawing is what the commands do, not a copy of a list.
+    QStringList inert;
+    const QStringList needWindow = CommandsActingOnADrawing(inert);
     int settingsShown = 0;
     bool acceptSettings = false;
     app::ScopedModalRunner runner([&](QDialog& dialog) {
@@ -680,8 +902,10 @@ TEST_F(MainWindowTest, WithoutADocumentWindowTheCommandsOnADrawingAreDisabledAnd
     std::map<QString, bool> without;
     for (const TCommandEntry& entry : CommandTable()) {
         without[entry.key] = main_->Action(entry.key)->isEnabled();
-        if (needWindow.contains(entry.key)) {
-            EXPECT_FALSE(without[entry.key]) << entry.key.toStdString();
+        // Disabled exactly when it acts on a drawing or has no action.
+        if (entry.kind == TCommandKind::Action && !entry.hidden) {
+            EXPECT_EQ(without[entry.key], !needWindow.contains(entry.key) && !inert.contains(entry.key))
+                << entry.key.toStdString();
         }
         buttonsFollow(entry);
     }

@@ -11,6 +11,7 @@
 #include "app/message_boxes.h"
 #include "app/printer_dialogs.h"
 #include "app/qt_translations.h"
+#include "app_test_support.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -41,7 +42,9 @@ TEST(MessageBoxes, RequestsBecomeQMessageBoxes)
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
     };
-    QApplication::setApplicationDisplayName(QStringLiteral("编辑器"));
+    // A box without a caption of its own shows the product title.
+    apptest::ScopedDataFolder data;
+    data.Write(QStringLiteral("kvsoftname.ini"), QStringLiteral("[softname]\r\nname=编辑器\r\n").toUtf8());
     const Case cases[] = {
         {{QStringLiteral("警告"), QStringLiteral("请输入数字!"), MessageIcon::Warning, MessageButtons::Ok},
          QStringLiteral("警告"), QMessageBox::Warning, QMessageBox::Ok},
