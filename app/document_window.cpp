@@ -189,10 +189,29 @@ protected:
         if (window_ && window_->front_)
             painter.drawImage(0, 0, window_->front_->Image());
     }
-    void mousePressEvent(QMouseEvent* event) override { window_->paintboxMouseDown(*event); }
-    void mouseMoveEvent(QMouseEvent* event) override { window_->paintboxMouseMove(*event); }
-    void mouseReleaseEvent(QMouseEvent* event) override { window_->paintboxMouseUp(*event); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { window_->paintboxDblClick(*event); }
+    // Pointer events that arrive while the window is still inside one (a
+    // press waiting for its release before a dialog opens) are over for
+    // the tool, as if the dialog had been up.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!window_->InEvent())
+            window_->paintboxMouseDown(*event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!window_->InEvent())
+            window_->paintboxMouseMove(*event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!window_->InEvent())
+            window_->paintboxMouseUp(*event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (!window_->InEvent())
+            window_->paintboxDblClick(*event);
+    }
     void wheelEvent(QWheelEvent* event) override { window_->scboxMouseWheel(*event); }
     void keyPressEvent(QKeyEvent* event) override { window_->FormKeyDown(*event); }
     void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }

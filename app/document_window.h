@@ -210,6 +210,7 @@ private:
     // The double click held back from its press: the tool's double click
     // and that press, run when the button goes up.
     void DblClickSteps();
+    bool InEvent() const { return eventDepth_ > 0; }
     void RenderAndRepaint(TViewRefresh refresh = TViewRefresh::TakeInChanges);
     // The content rule after a finished tool, a double click or a command.
     bool CheckContent();

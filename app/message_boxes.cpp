@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/branding.h"
+#include "app/dialogs/modal_runner.h"
 
 namespace app {
 
@@ -85,6 +86,7 @@ QMessageBox* NewMessageBox(const platform::MessageRequest& request, QWidget* par
 
 platform::MessageResult ShowMessageBox(const platform::MessageRequest& request)
 {
+    WaitForPointerRelease();
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -147,6 +148,60 @@ TEST_F(DialogAfterPressTest, ADialogOpenedByAToolsPressLeavesTheToolBarAnswering
         EXPECT_EQ(PrintDialogs(), round);
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     }
+}
+
+// Without a test runner the dialog really runs modal: opened by the text
+// tool's last press, it waits for that press's release, which reaches the
+// window below and ends the press there; the tool sees nothing of it.
+TEST_F(DialogAfterPressTest, ADialogAskedForOnAPressOpensOnceThePressIsReleased)
+{
+    QWidget* print = ToolBarButton(QStringLiteral("print"));
+    ASSERT_NE(print, nullptr);
+    const QPoint printAt = InWindow(print, print->rect().center());
+    const std::size_t entities = Drawing().Entities().size();
+    const QPoint corner = OnLine() + QPoint(60, 40);
+
+    // Answers the property dialog from inside its own modal loop.
+    struct Watch : QObject {
+        std::vector<Qt::MouseButtons> heldAtShow;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* dialog = qobject_cast<Tshuxingfm*>(watched);
+            if (dialog && event->type() == QEvent::Show) {
+                heldAtShow.push_back(QGuiApplication::mouseButtons());
+                QTimer::singleShot(150, dialog, [dialog] { dialog->reject(); });
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        main_->RunCommand(QStringLiteral("mtext"));
+        QTest::mouseMove(Screen(), OnLine() + QPoint(0, 40));
+        QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, OnLine() + QPoint(0, 40));
+        QTest::mouseMove(Screen(), corner);
+        // The release comes a moment after the press, as a hand lifts.
+        bool released = false;
+        QTimer::singleShot(50, main_.get(), [&] {
+            released = true;
+            QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, corner);
+        });
+        QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, corner);
+        ASSERT_TRUE(released);
+        ASSERT_EQ(int(watch.heldAtShow.size()), round);
+        EXPECT_EQ(watch.heldAtShow.back(), Qt::NoButton);
+        EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+        EXPECT_EQ(Drawing().Entities().size(), entities);
+        EXPECT_TRUE(main_->SelectButtonDown());
+
+        QTest::mouseMove(Screen(), printAt);
+        QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, printAt);
+        EXPECT_EQ(PrintDialogs(), round);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
+    qApp->removeEventFilter(&watch);
 }
 
 }  // namespace
