@@ -58,6 +58,19 @@ protected:
         return int(std::count(printer_->dialogs.begin(), printer_->dialogs.end(), TKvPrinter::Dialog::Print));
     }
 
+    // Clicks the tool bar's print button: the print dialog opens, the
+    // round-th time, and nothing is left holding the pointer.
+    void ClickPrintFor(int round)
+    {
+        QWidget* print = ToolBarButton(QStringLiteral("print"));
+        ASSERT_NE(print, nullptr);
+        const QPoint printAt = InWindow(print, print->rect().center());
+        QTest::mouseMove(Screen(), printAt);
+        QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, printAt);
+        EXPECT_EQ(PrintDialogs(), round);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
+
     QPrinter device_{QPrinter::HighResolution};
     ScriptedPrinter* printer_ = nullptr;
 };
@@ -67,9 +80,6 @@ protected:
 // dialog opens, and the property dialog never opens with the button down.
 TEST_F(DialogAfterPressTest, APropertyDialogClosedFromTheKeyboardLeavesTheToolBarAnswering)
 {
-    QWidget* print = ToolBarButton(QStringLiteral("print"));
-    ASSERT_NE(print, nullptr);
-    const QPoint printAt = InWindow(print, print->rect().center());
 
     std::vector<Qt::Key> closers(10, Qt::Key_Escape);
     closers.push_back(Qt::Key_Return);
@@ -103,10 +113,7 @@ TEST_F(DialogAfterPressTest, APropertyDialogClosedFromTheKeyboardLeavesTheToolBa
         EXPECT_EQ(heldAtDialog.back(), Qt::NoButton);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-        QTest::mouseMove(Screen(), printAt);
-        QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, printAt);
-        EXPECT_EQ(PrintDialogs(), round);
-        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        ClickPrintFor(round);
     }
 }
 
@@ -115,9 +122,6 @@ TEST_F(DialogAfterPressTest, APropertyDialogClosedFromTheKeyboardLeavesTheToolBa
 // bar answers after it too, and the tool's steps stay as they were.
 TEST_F(DialogAfterPressTest, ADialogOpenedByAToolsPressLeavesTheToolBarAnswering)
 {
-    QWidget* print = ToolBarButton(QStringLiteral("print"));
-    ASSERT_NE(print, nullptr);
-    const QPoint printAt = InWindow(print, print->rect().center());
     const std::size_t entities = Drawing().Entities().size();
     std::vector<Qt::MouseButtons> heldAtDialog;
     app::ScopedModalRunner runner([&](QDialog& dialog) {
@@ -143,10 +147,7 @@ TEST_F(DialogAfterPressTest, ADialogOpenedByAToolsPressLeavesTheToolBarAnswering
         EXPECT_EQ(Drawing().Entities().size(), entities);
         EXPECT_TRUE(main_->SelectButtonDown());
 
-        QTest::mouseMove(Screen(), printAt);
-        QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, printAt);
-        EXPECT_EQ(PrintDialogs(), round);
-        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        ClickPrintFor(round);
     }
 }
 
@@ -155,9 +156,6 @@ TEST_F(DialogAfterPressTest, ADialogOpenedByAToolsPressLeavesTheToolBarAnswering
 // window below and ends the press there; the tool sees nothing of it.
 TEST_F(DialogAfterPressTest, ADialogAskedForOnAPressOpensOnceThePressIsReleased)
 {
-    QWidget* print = ToolBarButton(QStringLiteral("print"));
-    ASSERT_NE(print, nullptr);
-    const QPoint printAt = InWindow(print, print->rect().center());
     const std::size_t entities = Drawing().Entities().size();
     const QPoint corner = OnLine() + QPoint(60, 40);
 
@@ -196,10 +194,7 @@ TEST_F(DialogAfterPressTest, ADialogAskedForOnAPressOpensOnceThePressIsReleased)
         EXPECT_EQ(Drawing().Entities().size(), entities);
         EXPECT_TRUE(main_->SelectButtonDown());
 
-        QTest::mouseMove(Screen(), printAt);
-        QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, printAt);
-        EXPECT_EQ(PrintDialogs(), round);
-        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        ClickPrintFor(round);
     }
     qApp->removeEventFilter(&watch);
 }

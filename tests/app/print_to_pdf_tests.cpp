@@ -139,6 +139,30 @@ protected:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
+    // The print command with one print dialog, answered with its defaults,
+    // asking and saying nothing else; the pdfinfo of the file it writes,
+    // which must hold one page of width x height mm (whole points).
+    QString PrintOnOnePage(QStringList& dialogs, double widthMm, double heightMm)
+    {
+        dialogs.clear();
+        main_->RunCommand(QStringLiteral("print"));
+        EXPECT_EQ(dialogs, QStringList{QStringLiteral("QPrintDialog")});
+        EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u' ').toStdString();
+        EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join(u' ').toStdString();
+
+        // The default answer: the drawing's name in the home folder.
+        const QString pdf = home_.filePath(QStringLiteral("施工平面图示例.pdf"));
+        EXPECT_TRUE(QFile::exists(pdf));
+        const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+        EXPECT_TRUE(size.hasMatch()) << info.toStdString();
+        EXPECT_NEAR(size.captured(1).toDouble(), widthMm / 25.4 * 72, 1.0);
+        EXPECT_NEAR(size.captured(2).toDouble(), heightMm / 25.4 * 72, 1.0);
+        return pdf;
+    }
+
     apptest::ScopedDataFolder data_;
     QTemporaryDir samples_;
     QTemporaryDir home_;
@@ -164,22 +188,9 @@ TEST_F(PrintToPdfTest, TheSitePlanPrintsOnLandscapeA4WithTheWholeFrame)
         return print ? PrintWithDefaults(*print) : int(QDialog::Rejected);
     });
 
-    main_->RunCommand(QStringLiteral("print"));
-    EXPECT_EQ(dialogs, QStringList{QStringLiteral("QPrintDialog")});
-    EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u' ').toStdString();
-    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join(u' ').toStdString();
-
-    // The default answer: the drawing's name in the home folder.
-    const QString pdf = home_.filePath(QStringLiteral("施工平面图示例.pdf"));
-    ASSERT_TRUE(QFile::exists(pdf));
-    const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
-    const QRegularExpressionMatch size =
-        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
-    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
     // A4 landscape: 297 x 210 mm.
-    EXPECT_NEAR(size.captured(1).toDouble(), 297 / 25.4 * 72, 1.0);
-    EXPECT_NEAR(size.captured(2).toDouble(), 210 / 25.4 * 72, 1.0);
+    const QString pdf = PrintOnOnePage(dialogs, 297, 210);
+    ASSERT_TRUE(QFile::exists(pdf));
 
     // The frame whole on the page: each of its four sides is inked where
     // the drawing puts it, the sheet centre on the page centre.
@@ -258,22 +269,8 @@ TEST_F(PrintToPdfTest, AnA1LandscapeDrawingPrintsOnOneA1PageAfterOneDialog)
     EXPECT_EQ(drawing.pageWidth, 841.0);
     EXPECT_EQ(drawing.pageHeight, 594.0);
 
-    dialogs.clear();
-    main_->RunCommand(QStringLiteral("print"));
-    EXPECT_EQ(dialogs, QStringList{QStringLiteral("QPrintDialog")});
-    EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u' ').toStdString();
-    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join(u' ').toStdString();
-
-    const QString pdf = home_.filePath(QStringLiteral("施工平面图示例.pdf"));
-    ASSERT_TRUE(QFile::exists(pdf));
-    const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
-    const QRegularExpressionMatch size =
-        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
-    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
     // 841 x 594 mm; the file holds whole points.
-    EXPECT_NEAR(size.captured(1).toDouble(), 841 / 25.4 * 72, 1.0);
-    EXPECT_NEAR(size.captured(2).toDouble(), 594 / 25.4 * 72, 1.0);
+    PrintOnOnePage(dialogs, 841, 594);
     EXPECT_EQ(device_.pageLayout().pageSize().id(), QPageSize::A1);
     EXPECT_EQ(device_.pageLayout().orientation(), QPageLayout::Landscape);
 }

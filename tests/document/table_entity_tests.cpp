@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pixel_probes.h"
 #include "document/table_entity.h"
 #include "document/title_block_table.h"
 #include "entity/entity_factory.h"
@@ -180,12 +181,7 @@ TEST(TableEntity, CellTextInkKeepsToItsCellAtEveryScale)
                 }
                 const QRect bounds = QRect(QPoint(int(std::floor(minX)) - 1, int(std::floor(minY)) - 1),
                                            QPoint(int(std::ceil(maxX)) + 1, int(std::ceil(maxY)) + 1));
-                QRect ink;
-                const QImage& img = canvas.Image();
-                for (int y = 0; y < img.height(); ++y)
-                    for (int x = 0; x < img.width(); ++x)
-                        if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
-                            ink |= QRect(x, y, 1, 1);
+                const QRect ink = pixelprobes::InkBounds(canvas.Image());
                 EXPECT_TRUE(ink.isNull() || bounds.contains(ink))
                     << "ink " << ink.width() << "x" << ink.height() << " cell " << bounds.width() << "x"
                     << bounds.height();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "pixel_probes.h"
 #include "entity/multiline_text.h"
 #include "entity/rectangle.h"
 #include "entity/slanted_text.h"
@@ -696,12 +697,7 @@ TEST(TextLayout, InkStaysWithinThePixelOfItsLineBoxesAtEveryScale)
                                              .arg(withDrawing ? "scaled" : "paper")
                                              .arg(slanted ? "slanted" : "lines")
                                              .arg(zoom);
-                    QRect ink;
-                    const QImage& img = canvas.Image();
-                    for (int y = 0; y < img.height(); ++y)
-                        for (int x = 0; x < img.width(); ++x)
-                            if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
-                                ink |= QRect(x, y, 1, 1);
+                    const QRect ink = pixelprobes::InkBounds(canvas.Image());
                     const QRect boxes = DeviceBounds(mode, corners, 1);
                     EXPECT_TRUE(ink.isNull() || boxes.contains(ink))
                         << what.toStdString() << ": ink " << ink.width() << "x" << ink.height() << " at "
