@@ -83,6 +83,21 @@ protected:
         ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
     }
     QString File(const QString& name) const { return library_.Folder() + name; }
+    // 平面图1 opened in the shown main window with a 40 x 20 box in it,
+    // selected; null when no window opened.
+    static Tpmtfm* OpenWithSelectedBox(Tmainfm& main)
+    {
+        main.show();
+        if (!QTest::qWaitForWindowExposed(&main))
+            return nullptr;
+        Tpmtfm* window = main.OpenDrawingWindow(QStringLiteral("平面图1"));
+        if (!window)
+            return nullptr;
+        auto* box = new CRectangle(TPosition2D(0, 20), TPosition2D(40, 0));
+        window->GetDrawing()->AddEntity(std::unique_ptr<CEntity>(box));
+        window->GetDrawing()->AddToSelection(box);
+        return window;
+    }
     static QStringList Names(const QString& path)
     {
         Ctuku category;
@@ -510,14 +525,7 @@ TEST_F(LibraryPanelTest, SaveAsBlockLeftWithExitKeepsTheCategoryTheUserHadOpen)
 {
     ThreeCategories();
     Tmainfm main;
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    Tpmtfm* window = main.OpenDrawingWindow(QStringLiteral("平面图1"));
-    ASSERT_NE(window, nullptr);
-    Tpmtgra& drawing = *window->GetDrawing();
-    auto* box = new CRectangle(TPosition2D(0, 20), TPosition2D(40, 0));
-    drawing.AddEntity(std::unique_ptr<CEntity>(box));
-    drawing.AddToSelection(box);
+    ASSERT_NE(OpenWithSelectedBox(main), nullptr);
     TMadeTukuPnl* panel = main.LibraryPanel();
     QTest::mouseClick(panel->CategoryPanels()[1], Qt::LeftButton);
     ASSERT_EQ(panel->CurrentCategoryIndex(), 1);
@@ -547,13 +555,8 @@ TEST_F(LibraryPanelTest, WithTheIndexesRemovedEveryLibraryCommandOfTheMainWindow
     const QString fill = FillLibraryPath();
     WriteIndexAt(fill, {{QStringLiteral("填充"), QStringLiteral("Tuku0.htk")}});
     Tmainfm main;
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    Tpmtfm* window = main.OpenDrawingWindow(QStringLiteral("平面图1"));
+    Tpmtfm* window = OpenWithSelectedBox(main);
     ASSERT_NE(window, nullptr);
-    auto* box = new CRectangle(TPosition2D(0, 20), TPosition2D(40, 0));
-    window->GetDrawing()->AddEntity(std::unique_ptr<CEntity>(box));
-    window->GetDrawing()->AddToSelection(box);
     TMadeTukuPnl* panel = main.LibraryPanel();
     ASSERT_EQ(panel->CategoryPanels().size(), 3);
 
@@ -824,8 +827,9 @@ TEST_F(LibraryPanelTest, OnlyTheFillChoosersReadTheFillLibrary)
         EXPECT_EQ(panelBuilt, c.reads);
         const std::size_t warnings = messages_.Messages().size() - before;
         EXPECT_EQ(warnings, c.reads ? 1u : 0u);
-        if (warnings > 0)
+        if (warnings > 0) {
             EXPECT_TRUE(messages_.Messages().back().text.contains(QStringLiteral("图库文件已损坏")));
+        }
     }
 }
 

@@ -63,6 +63,16 @@ protected:
     }
 
     QWidget* Box() const { return Window()->PaintBox(); }
+    // A user's double click at p: a click, the second press, its release,
+    // then the pointer moves on.
+    void DoubleClickAt(const QPoint& p)
+    {
+        QTest::mouseMove(Box(), p);
+        QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseMove(Box(), p + QPoint(1, 0));
+    }
     QPoint PixelOf(const TPosition2D& p) const
     {
         const TPosition2D d = Window()->ViewMode(DrawNormal).DocToDevice(p);
@@ -303,20 +313,12 @@ TEST_F(FlowChartBoxRoadTest, ADoubleClickOnTheTextOpensTheBoxsProperties)
     // release.
     // Nothing for one in the empty inside.
     const QPoint empty = EmptyInterior();
-    QTest::mouseMove(Box(), empty);
-    QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, empty);
-    QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, empty);
-    QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, empty);
-    QTest::mouseMove(Box(), empty + QPoint(1, 0));
+    DoubleClickAt(empty);
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(Drawing().GetSelectedCount(), 0);
 
     const QPoint text = TextMiddle();
-    QTest::mouseMove(Box(), text);
-    QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
-    QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
-    QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, text);
-    QTest::mouseMove(Box(), text + QPoint(1, 0));
+    DoubleClickAt(text);
     ASSERT_EQ(dialogs, std::vector<QString>({QStringLiteral("Tshuxingfm")}));
     // The box's own rows: its width.
     EXPECT_EQ(pages, std::vector<QString>({QStringLiteral("宽：")}));
@@ -376,11 +378,7 @@ TEST_F(FlowChartBoxRoadTest, TextTypedRightAfterADoubleClickOnABoxReplacesItsTex
     std::vector<QString> focused;
     app::ScopedModalRunner runner(TypeAndConfirm(QStringLiteral("Start"), "okbut", focused));
     const QPoint text = TextMiddle();
-    QTest::mouseMove(Box(), text);
-    QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
-    QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
-    QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, text);
-    QTest::mouseMove(Box(), text + QPoint(1, 0));
+    DoubleClickAt(text);
     EXPECT_EQ(focused, std::vector<QString>({QStringLiteral("memomtext")}));
     EXPECT_EQ(box_->lines, QStringList{QStringLiteral("Start")});
 }

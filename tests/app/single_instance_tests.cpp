@@ -83,6 +83,22 @@ void SecondStartHere(const QString& path)
     EXPECT_EQ(messages.Messages()[0].text, QStringLiteral("该程序已经运行!"));
 }
 
+// A first editor in the session whose runtime folder is set now, and the
+// paths later starts handed it.
+struct Listener {
+    TKvpmtStart editor;
+    QStringList heard;
+    Listener() { editor.SetRequestObserver([this](const QString& path) { heard << path; }); }
+};
+
+// A second start here hands path over; true once the listener heard it alone.
+bool HandedOver(Listener& first, const QString& path)
+{
+    SecondStartHere(path);
+    WaitFor([&] { return !first.heard.isEmpty(); });
+    return first.heard == QStringList({path});
+}
+
 // A socket that nobody serves any more, as a killed editor leaves it.
 bool LeaveDeadSocket(const QString& path)
 {
@@ -200,18 +216,14 @@ TEST(SingleInstance, EditorsOfTwoRuntimeFoldersEachHearOnlyTheirOwnSecondStarts)
     ScopedInstanceKey key;
     Session one, two;
     ScopedEnv runtime("XDG_RUNTIME_DIR", one.runtime.path());
-    TKvpmtStart first;
-    QStringList heardFirst;
-    first.SetRequestObserver([&](const QString& path) { heardFirst << path; });
-    ASSERT_TRUE(first.Start());
+    Listener first;
+    ASSERT_TRUE(first.editor.Start());
     EXPECT_EQ(TKvpmtStart::ServerPath(), one.runtime.filePath(key.Key().prepend("siteplan-editor-") + ".socket"));
     EXPECT_EQ(QFileInfo(TKvpmtStart::LockPath()).absolutePath(), QFileInfo(TKvpmtStart::ServerPath()).absolutePath());
 
     runtime.Set(two.runtime.path());
-    TKvpmtStart other;
-    QStringList heardOther;
-    other.SetRequestObserver([&](const QString& path) { heardOther << path; });
-    ASSERT_TRUE(other.Start());
+    Listener other;
+    ASSERT_TRUE(other.editor.Start());
     EXPECT_TRUE(QFileInfo(one.runtime.filePath(key.Key().prepend("siteplan-editor-") + ".socket")).exists());
     EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath(TKvpmtStart::InstanceKey())));
 
@@ -227,10 +239,10 @@ TEST(SingleInstance, EditorsOfTwoRuntimeFoldersEachHearOnlyTheirOwnSecondStarts)
     for (const auto& start : starts) {
         runtime.Set(start.session->runtime.path());
         SecondStartHere(start.path);
-        WaitFor([&] { return heardFirst.size() + heardOther.size() == int(&start - starts) + 1; });
+        WaitFor([&] { return first.heard.size() + other.heard.size() == int(&start - starts) + 1; });
     }
-    EXPECT_EQ(heardFirst, QStringList({QStringLiteral("/one/a.pmt"), QStringLiteral("/one/c.pmt")}));
-    EXPECT_EQ(heardOther, QStringList({QStringLiteral("/two/b.pmt"), QStringLiteral("/two/d.pmt")}));
+    EXPECT_EQ(first.heard, QStringList({QStringLiteral("/one/a.pmt"), QStringLiteral("/one/c.pmt")}));
+    EXPECT_EQ(other.heard, QStringList({QStringLiteral("/two/b.pmt"), QStringLiteral("/two/d.pmt")}));
 }
 
 // A socket of the plain name in the shared temporary folder, whoever made
@@ -251,13 +263,9 @@ TEST(SingleInstance, ASocketOfTheNameInTheTemporaryFolderIsNeverUsed)
     QLocalServer::removeServer(TKvpmtStart::InstanceKey());
     ASSERT_TRUE(planted.listen(TKvpmtStart::InstanceKey()));
 
-    TKvpmtStart first;
-    QStringList heard;
-    first.SetRequestObserver([&](const QString& path) { heard << path; });
-    ASSERT_TRUE(first.Start());
-    SecondStartHere(QStringLiteral("/own/plan.pmt"));
-    WaitFor([&] { return !heard.isEmpty(); });
-    EXPECT_EQ(heard, QStringList({QStringLiteral("/own/plan.pmt")}));
+    Listener first;
+    ASSERT_TRUE(first.editor.Start());
+    EXPECT_TRUE(HandedOver(first, QStringLiteral("/own/plan.pmt"))) << first.heard.join(u' ').toStdString();
     EXPECT_EQ(plantedHeard, 0);
 
     // The planted socket is still its maker's.
@@ -266,7 +274,7 @@ TEST(SingleInstance, ASocketOfTheNameInTheTemporaryFolderIsNeverUsed)
     ASSERT_TRUE(probe.waitForConnected(5000));
     WaitFor([&] { return plantedHeard == 1; });
     EXPECT_EQ(plantedHeard, 1);
-    EXPECT_EQ(heard.size(), 1);
+    EXPECT_EQ(first.heard.size(), 1);
 }
 
 // A killed editor leaves its socket behind; the next one, holding the lock,
@@ -277,13 +285,9 @@ TEST(SingleInstance, TheSocketOfAKilledEditorIsReplacedByTheNextOne)
     Session session;
     ScopedEnv runtime("XDG_RUNTIME_DIR", session.runtime.path());
     ASSERT_TRUE(LeaveDeadSocket(TKvpmtStart::ServerPath()));
-    TKvpmtStart first;
-    QStringList heard;
-    first.SetRequestObserver([&](const QString& path) { heard << path; });
-    ASSERT_TRUE(first.Start());
-    SecondStartHere(QStringLiteral("/after/crash.pmt"));
-    WaitFor([&] { return !heard.isEmpty(); });
-    EXPECT_EQ(heard, QStringList({QStringLiteral("/after/crash.pmt")}));
+    Listener first;
+    ASSERT_TRUE(first.editor.Start());
+    EXPECT_TRUE(HandedOver(first, QStringLiteral("/after/crash.pmt"))) << first.heard.join(u' ').toStdString();
 }
 
 // Without a private runtime folder (Qt's own fallback in the temporary
