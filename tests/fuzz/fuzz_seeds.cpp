@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -524,12 +525,75 @@ void WriteMetafileSeeds(const std::vector<std::unique_ptr<CEntity>>& entities)
     }
 }
 
+// Run-length bitmaps of 6 x 4 pixels for the decoder's other roads, each
+// read without refusal: a delta, runs and absolute stretches past the
+// row's end, a delta that leaves the top before any end code, and streams
+// cut short after a delta code and inside an absolute stretch. The 4-bit
+// ones give used-colours 0, so the full table of 16 is read.
+struct RunLengthBitmap {
+    QString name;
+    QByteArray info;
+    QByteArray bits;
+};
+
+std::vector<RunLengthBitmap> MoreRunLengthBitmaps()
+{
+    using namespace rlefiles;
+    const QByteArray info8 =
+        DibInfo(6, 4, 8, kRle8, {qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 160, 0)});
+    std::vector<QRgb> sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen.push_back(qRgb(i * 16, 255 - i * 16, (i * 80) & 0xFF));
+    QByteArray info4 = DibInfo(6, 4, 4, kRle4, sixteen);
+    qToLittleEndian<std::uint32_t>(0, info4.data() + 32);
+    const auto bytes = [](std::initializer_list<int> list) {
+        QByteArray b;
+        for (int v : list)
+            b.append(char(v));
+        return b;
+    };
+    return {
+        {QStringLiteral("rle8-delta-overruns"), info8,
+         bytes({3, 1, 0, 2, 1, 1, 5, 2, 0, 0, 0, 8, 0, 1, 2, 3, 0, 1, 2, 3, 0, 0, 0, 2, 0, 5})},
+        {QStringLiteral("rle8-cut-short-in-a-delta"), info8, bytes({2, 3, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2})},
+        {QStringLiteral("rle4-delta-overruns"), info4,
+         bytes({4, 0x12, 0, 2, 0, 1, 9, 0x34, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 0, 9, 0x12, 0x34, 0x56, 0x78,
+                0x90, 0, 0, 1})},
+        {QStringLiteral("rle4-cut-short-in-absolute"), info4, bytes({3, 0x21, 0, 0, 0, 7, 0x12, 0x34})},
+    };
+}
+
+// Run-length bitmaps our decoder turns away while the metafile still
+// plays: rows top-down, a bit depth the compression does not have, a
+// colour table cut short, and a size past the picture limit.
+std::vector<RunLengthBitmap> RefusedRunLengthBitmaps()
+{
+    using namespace rlefiles;
+    const std::vector<QRgb> table{qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 160, 0)};
+    return {
+        {QStringLiteral("rle8-top-down"), DibInfo(4, -2, 8, kRle8, table), SmallRle8Bits()},
+        {QStringLiteral("rle4-of-8-bits"), DibInfo(4, 2, 8, kRle4, table), SmallRle8Bits()},
+        {QStringLiteral("rle8-colour-table-cut"), SmallRleInfo(8).left(48), SmallRle8Bits()},
+        {QStringLiteral("rle8-16384x16384"), DibInfo(16384, 16384, 8, kRle8, table), EndOfBitmap()},
+    };
+}
+
 // Run-length bitmaps (8 and 4 bits a pixel) in every record that carries
 // one, assembled by hand: our writers write 24-bit bitmaps only.
 std::vector<std::pair<QString, QByteArray>> RunLengthMetafiles()
 {
     using namespace rlefiles;
     std::vector<std::pair<QString, QByteArray>> files;
+    for (const RunLengthBitmap& dib : MoreRunLengthBitmaps()) {
+        files.emplace_back(dib.name + QStringLiteral("-stretchdibits.emf"),
+                           Emf(30, 20, {EmfStretchDibits(dib.info, dib.bits, 6, 4, QRect(0, 0, 30, 20))}));
+        files.emplace_back(dib.name + QStringLiteral("-stretchdib.wmf"),
+                           PlaceableWmf(30, 20, {WmfStretchDib(dib.info + dib.bits, 6, 4, QRect(0, 0, 30, 20))}));
+    }
+    // One record form is enough: the decoder turns these away whatever carries them.
+    for (const RunLengthBitmap& dib : RefusedRunLengthBitmaps())
+        files.emplace_back(dib.name + QStringLiteral("-stretchdibits.emf"),
+                           Emf(30, 20, {EmfStretchDibits(dib.info, dib.bits, 4, 2, QRect(0, 0, 30, 20))}));
     for (const int bits : {8, 4}) {
         const QByteArray info = SmallRleInfo(bits);
         const QByteArray stream = bits == 8 ? SmallRle8Bits() : SmallRle4Bits();
@@ -558,6 +622,15 @@ void WriteRunLengthSeeds()
         Put("image", QStringLiteral("rle%1.bmp").arg(bits), BmpFile(info, stream));
         Put("image", QStringLiteral("rle%1.dib").arg(bits), info + stream);
     }
+    for (const RunLengthBitmap& dib : MoreRunLengthBitmaps()) {
+        Put("image", dib.name + QStringLiteral(".bmp"), BmpFile(dib.info, dib.bits));
+        Put("image", dib.name + QStringLiteral(".dib"), dib.info + dib.bits);
+    }
+    // Bits offsets the reader does not trust, before the colour table's end
+    // and past the file's end: both read from the table's end.
+    Put("image", QStringLiteral("rle8-bits-offset-0.bmp"), BmpFile(SmallRleInfo(8), SmallRle8Bits(), 0));
+    Put("image", QStringLiteral("rle4-bits-offset-past-the-end.bmp"),
+        BmpFile(SmallRleInfo(4), SmallRle4Bits(), 0x10000));
 }
 
 void WriteImageSeeds()
