@@ -16,4 +16,12 @@ QByteArray BytesFromHex(const char* hex)
     return QByteArray::fromHex(compact);
 }
 
+platform::FontValue SongFont12()
+{
+    platform::FontValue font;
+    font.name = QStringLiteral("宋体");
+    font.SetSize(12);
+    return font;
+}
+
 }  // namespace testsupport

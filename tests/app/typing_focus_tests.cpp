@@ -31,6 +31,7 @@
 #include "symbols/entities/elevation_line.h"
 #include "symbols/entities/flow_chart.h"
 #include "symbols/entities/lettered_line.h"
+#include "test_support.h"
 
 using namespace dialogtest;
 
@@ -48,14 +49,6 @@ void TypeIntoFocus(const QString& keys)
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     QTest::keyClicks(focus, keys);
-}
-
-platform::FontValue SongFont()
-{
-    platform::FontValue font;
-    font.name = QStringLiteral("宋体");
-    font.SetSize(12);
-    return font;
 }
 
 // An entity that carries a text, the field its dialog opens on and how to
@@ -81,7 +74,7 @@ const TextBearer kBearers[] = {
     {"multiline",
      [] {
          return std::make_unique<CMText>(CRectangle(TPosition2D(0, 0), TPosition2D(40, -10)),
-                                         QStringList{QStringLiteral("文本")}, SongFont());
+                                         QStringList{QStringLiteral("文本")}, testsupport::SongFont12());
      },
      "memomtext", &Lines},
     {"slanted",
@@ -94,7 +87,7 @@ const TextBearer kBearers[] = {
     {"flowbox",
      [] {
          return std::make_unique<CFlowChart>(CRectangle(TPosition2D(0, 0), TPosition2D(40, -20)), 0,
-                                             QStringList{QStringLiteral("文本")}, SongFont());
+                                             QStringList{QStringLiteral("文本")}, testsupport::SongFont12());
      },
      "memomtext", &Lines},
     {"lettered", [] { return std::make_unique<CZBreakLine>(std::vector<TPosition2D>{{0, 0}, {40, 0}}); },
@@ -141,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(TextBearers, TypingIntoProperties, testing::ValuesIn(kB
 
 TEST(TypingIntoProperties, TabFromTheTabBarEntersThePageBeforeTheButtons)
 {
-    CMText text(CRectangle(TPosition2D(0, 0), TPosition2D(40, -10)), {QStringLiteral("文本")}, SongFont());
+    CMText text(CRectangle(TPosition2D(0, 0), TPosition2D(40, -10)), {QStringLiteral("文本")}, testsupport::SongFont12());
     Tshuxingfm dialog({&text});
     ShowActive(&dialog);
     ASSERT_EQ(FocusName(), "memomtext");

@@ -11,16 +11,9 @@
 #include "symbols/entities/elevation_line.h"
 #include "symbols/entities/flow_chart.h"
 #include "symbols/entities/tower_crane.h"
+#include "test_support.h"
 
 namespace {
-
-platform::FontValue Font12()
-{
-    platform::FontValue font;
-    font.name = QStringLiteral("宋体");
-    font.SetSize(12);
-    return font;
-}
 
 struct Holder {
     const char* what;
@@ -33,7 +26,7 @@ TEST(LabelFontScale, EverySymbolCutsTheScaledSizeDown)
     const Holder holders[] = {
         {"flowchart box",
          [] {
-             const platform::FontValue font = Font12();
+             const platform::FontValue font = testsupport::SongFont12();
              return std::make_unique<CFlowChart>(CRectangle(TPosition2D(0, 50), TPosition2D(100, 0)), 0,
                                                  QStringList{QStringLiteral("文本")}, font);
          },
@@ -42,7 +35,7 @@ TEST(LabelFontScale, EverySymbolCutsTheScaledSizeDown)
          [] {
              auto d = std::make_unique<CArrowLine>(TPosition2D(0, 0), TPosition2D(100, 0), TPosition2D(50, 20),
                                                    DimensionAligned);
-             const platform::FontValue font = Font12();
+             const platform::FontValue font = testsupport::SongFont12();
              d->SetFont(&font);
              return d;
          },
@@ -50,7 +43,7 @@ TEST(LabelFontScale, EverySymbolCutsTheScaledSizeDown)
         {"elevation mark",
          [] {
              auto m = std::make_unique<CBiaoGaoLine>(TPosition2D(0, 0), TPosition2D(30, 0));
-             const platform::FontValue font = Font12();
+             const platform::FontValue font = testsupport::SongFont12();
              m->SetFont(&font);
              return m;
          },
@@ -58,7 +51,7 @@ TEST(LabelFontScale, EverySymbolCutsTheScaledSizeDown)
         {"crane radius",
          [] {
              auto c = std::make_unique<CTadiao>(TPosition2D(0, 0), TPosition2D(100, 0), 10.0);
-             const platform::FontValue font = Font12();
+             const platform::FontValue font = testsupport::SongFont12();
              c->SetFont(&font);
              return c;
          },
