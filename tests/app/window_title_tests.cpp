@@ -79,6 +79,10 @@ TEST(EditorUnderX, TheMainWindowTitleShowsTheProductTitleOnce)
     env.insert("SPE_DATA_DIR", folder.path());
     env.insert("SPE_LOG_MESSAGES", "1");
     env.insert("SPE_NO_SPLASH", "1");
+    // The X keyboard library duplicates counted names with strndup, which
+    // AddressSanitizer's strict string checks take for an overread.
+    if (env.contains("ASAN_OPTIONS"))
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + QStringLiteral(":strict_string_checks=0"));
     editor.setProcessEnvironment(env);
     editor.setWorkingDirectory(folder.path());
     editor.start(QStringLiteral(SPE_EDITOR_PATH), {plan});
@@ -93,8 +97,10 @@ TEST(EditorUnderX, TheMainWindowTitleShowsTheProductTitleOnce)
             break;
         QThread::msleep(100);
     }
+    const bool ended = editor.state() != QProcess::Running;
     editor.kill();
     editor.waitForFinished(10000);
+    const QByteArray editorLog = editor.readAllStandardError();
     // Terminated, not killed: the server removes its lock and socket.
     server.terminate();
     if (!server.waitForFinished(10000)) {
@@ -102,6 +108,7 @@ TEST(EditorUnderX, TheMainWindowTitleShowsTheProductTitleOnce)
         server.waitForFinished(10000);
     }
 
+    EXPECT_FALSE(ended) << "the editor ended on its own:\n" << editorLog.toStdString();
     EXPECT_TRUE(names.contains(expected)) << names.join(u'|').toStdString();
     for (const QString& name : names)
         EXPECT_EQ(name.count(app::BuiltInProductTitle()), 1) << name.toStdString();
