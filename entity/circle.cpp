@@ -36,16 +36,6 @@ void DeviceSquare(const CCircle& circle, const TDrawMode& mode, QPoint& a, QPoin
     b = circle.ToDevicePoint(mode, TPosition2D(c.x + r, c.y - r));
 }
 
-bool HasGdiPlusFill(const CEntity& entity, int kind)
-{
-    if (kind == DrawXorHighlight)
-        return false;
-    // A pattern comes before any other fill, in the outline kind too.
-    if (entity.GetCustomBrush())
-        return true;
-    return kind != DrawOutline && (entity.brushStyle == 0 || entity.brushStyle >= 2);
-}
-
 }  // namespace
 
 static const EntityRegistrar registrar(EtCircle, &MakeDefaultEntity<CCircle>);
@@ -153,7 +143,7 @@ void CCircle::Draw(TDrawMode mode) const
     QPoint a, b;
     DeviceSquare(*this, mode, a, b);
     // The region is only worth building when something will fill it.
-    if (HasGdiPlusFill(*this, kind))
+    if (MayFillRegion(kind))
         FillRegion(CreateRegion(mode), mode);
     ApplyPenBrush(mode);
     ApplyDrawModePen(mode);

@@ -63,16 +63,6 @@ DeviceEllipse ToDevice(const CEllipse& e, const TDrawMode& mode)
     return d;
 }
 
-bool HasFill(const CEntity& entity, int kind)
-{
-    if (kind == DrawXorHighlight)
-        return false;
-    // A pattern comes before any other fill, in the outline kind too.
-    if (entity.GetCustomBrush())
-        return true;
-    return kind != DrawOutline && (entity.brushStyle == 0 || entity.brushStyle >= 2);
-}
-
 // The curve and the box's extent lie inside the box, so a point farther
 // than tol outside the extent is near neither.
 bool NearExtent(const CRectangle& r, const TPosition2D& point, double tol)
@@ -179,7 +169,7 @@ void CEllipse::Draw(TDrawMode mode) const
 void CEllipse::FillInterior(const TDrawMode& mode) const
 {
     // The region is only worth building when something will fill it.
-    if (!mode.canvas || !HasFill(*this, mode.drawKind))
+    if (!mode.canvas || !MayFillRegion(mode.drawKind))
         return;
     FillRegion(CreateRegion(mode), mode);
 }

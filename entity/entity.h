@@ -142,6 +142,10 @@ public:
     // brush counts as a fill): lets a path that nothing would paint go
     // unbuilt.
     bool MayFillPath(const TDrawMode& mode) const;
+    // Whether FillRegion has anything to paint in the draw kind, decided
+    // before a region is built: a custom pattern in every kind but the XOR
+    // one, the brush's own fill outside the outline kinds.
+    bool MayFillRegion(int drawKind) const;
     void FillRegion(const QRegion& region, TDrawMode mode) const;
     QPoint ToDevicePoint(const TDrawMode& mode, const TPosition2D& point) const;
     QPoint ToDevicePointCopy(const TDrawMode& mode, const TPosition2D& point) const;

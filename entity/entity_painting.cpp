@@ -99,16 +99,22 @@ std::optional<platform::GdiBrush> CEntity::MakeGdiPlusPenBrush(platform::GdiPen&
     return platform::GdiBrush::Hatch(brushStyle - 2, platform::ToArgb(brushColor), kOpaqueWhite);
 }
 
-bool CEntity::MayFillPath(const TDrawMode& mode) const
+bool CEntity::MayFillRegion(int drawKind) const
 {
-    if (mode.drawKind == DrawXorHighlight)
+    if (drawKind == DrawXorHighlight)
         return false;
     // A pattern comes before any other fill, in the outline kind too.
     if (customBrush)
         return true;
-    if (mode.drawKind == DrawOutline)
-        return false;
-    return mode.drawKind == DrawErase ? brushStyle != 1 : brushStyle == 0 || brushStyle >= 2;
+    return drawKind != DrawOutline && (brushStyle == 0 || brushStyle >= 2);
+}
+
+bool CEntity::MayFillPath(const TDrawMode& mode) const
+{
+    // Erasing paints over every brush but the clear one.
+    if (mode.drawKind == DrawErase && !customBrush)
+        return brushStyle != 1;
+    return MayFillRegion(mode.drawKind);
 }
 
 void CEntity::DrawPathGdiPlus(const TDrawMode& mode, bool close) const

@@ -21,19 +21,6 @@ const QString& PolygonCaption()
     return caption;
 }
 
-// Whether FillInterior has anything to paint, decided before any path is
-// built: the XOR kind never fills, the outline kind and a clear brush only
-// with a custom one.
-bool HasGdiPlusFill(const CEntity& entity, int kind)
-{
-    if (kind == DrawXorHighlight)
-        return false;
-    // A pattern comes before any other fill, in the outline kind too.
-    if (entity.GetCustomBrush())
-        return true;
-    return kind != DrawOutline && (entity.brushStyle == 0 || entity.brushStyle >= 2);
-}
-
 // The first vertex, then every vertex: the device polygon of Draw and
 // CreateRegion. One buffer per thread, so repeated paints do not allocate.
 const QPolygon& RingDevicePoints(const std::vector<TPosition2D>& vertices, const TDrawMode& mode)
@@ -123,7 +110,7 @@ void CPolygon::AddToPath(const TDrawMode& mode, platform::Path& path) const
 
 void CPolygon::FillInterior(const TDrawMode& mode) const
 {
-    if (!mode.canvas || vertices.size() < 3 || !HasGdiPlusFill(*this, mode.drawKind))
+    if (!mode.canvas || vertices.size() < 3 || !MayFillRegion(mode.drawKind))
         return;
     platform::Path path(platform::FillMode::Alternate);
     AddToPath(mode, path);

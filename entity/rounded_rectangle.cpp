@@ -25,16 +25,6 @@ const QString& RoudRectCaption()
     return caption;
 }
 
-bool HasFill(const CEntity& entity, int kind)
-{
-    if (kind == DrawXorHighlight)
-        return false;
-    // A pattern comes before any other fill, in the outline kind too.
-    if (entity.GetCustomBrush())
-        return true;
-    return kind != DrawOutline && (entity.brushStyle == 0 || entity.brushStyle >= 2);
-}
-
 // The device points of p1 and p2 as canvas coordinates for the figure.
 // Only a box turned away from exactly 0 switches the canvas to the turned
 // low-metric space (where the corner size becomes tenths of a millimetre)
@@ -156,7 +146,7 @@ void CRoudRect::Draw(TDrawMode mode) const
     const int level = canvas->SaveDC();
     QPoint a, b;
     PrepareFigure(*this, mode, a, b);
-    if (HasFill(*this, kind))
+    if (MayFillRegion(kind))
         FillRegion(FigureRegion(*canvas, a, b, cornerWidth, cornerHeight), mode);
     const platform::Pen previous = BeginStyledPen(canvas, kind);
     canvas->SetBrushStyle(platform::BrushStyle::Clear);
