@@ -183,10 +183,15 @@ void Tfmsavetuku::NodeChanged(QTreeWidgetItem* node, int column)
     settingText_ = false;
 }
 
+bool Tfmsavetuku::IndexPresent() const
+{
+    return list_ && list_->CheckIndex();
+}
+
 bool Tfmsavetuku::tvtukuEdited(QTreeWidgetItem* node, QString& text)
 {
     const QString current = node->data(0, kNameRole).toString();
-    if (!list_ || !list_->CheckIndex() || !list_->RenameCategory(current, text)) {
+    if (!IndexPresent() || !list_->RenameCategory(current, text)) {
         text = current;
         return false;
     }
@@ -196,7 +201,7 @@ bool Tfmsavetuku::tvtukuEdited(QTreeWidgetItem* node, QString& text)
 
 void Tfmsavetuku::butNewClick()
 {
-    if (!list_ || !list_->CheckIndex())
+    if (!IndexPresent())
         return;
     QString name = QStringLiteral("图库") + QString::number(tvtuku_->topLevelItemCount());
     if (!list_->AddCategory(name, QStringLiteral("-1")))
@@ -209,7 +214,7 @@ void Tfmsavetuku::butNewClick()
 
 void Tfmsavetuku::butDelClick()
 {
-    if (!list_ || !list_->CheckIndex())
+    if (!IndexPresent())
         return;
     QTreeWidgetItem* node = SelectedNode();
     if (!node)
@@ -250,7 +255,7 @@ void Tfmsavetuku::btnOkClick()
 
 void Tfmsavetuku::btnBakClick()
 {
-    if (!list_ || !list_->CheckIndex())
+    if (!IndexPresent())
         return;
     QTreeWidgetItem* node = SelectedNode();
     if (!node)
@@ -262,7 +267,7 @@ void Tfmsavetuku::btnBakClick()
 
 void Tfmsavetuku::btnInputClick()
 {
-    if (!list_ || !list_->CheckIndex())
+    if (!IndexPresent())
         return;
     const QString path = app::RunFileDialog(this, app::HtkRequest(false, QString()));
     if (path.isEmpty())

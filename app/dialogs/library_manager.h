@@ -66,6 +66,8 @@ private:
     QTreeWidgetItem* SelectedNode() const;
     QTreeWidgetItem* AddNode(const QString& name);
     void NodeChanged(QTreeWidgetItem* node, int column);
+    // A list whose index opens; a missing index is reported every time.
+    bool IndexPresent() const;
 
     CListTuku* list_;
     CZuhe* block_;
