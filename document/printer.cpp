@@ -29,6 +29,21 @@ constexpr FallbackPaper kFallbackPapers[] = {
     {"A6", 105, 148},  {"B4", 250, 354}, {"B5", 182, 257},
 };
 
+// The common papers as the platform's own page sizes. Its print dialog
+// knows a paper by id and name and puts its default back for any other, so
+// a size built under our name would not survive it. B5 is the table's
+// 182 x 257 mm (the JIS size); B4 is the ISO size its paper number gives.
+struct CommonPaper {
+    const char* name;
+    QPageSize::PageSizeId id;
+};
+
+constexpr CommonPaper kCommonPapers[] = {
+    {"A0", QPageSize::A0}, {"A1", QPageSize::A1}, {"A2", QPageSize::A2},
+    {"A3", QPageSize::A3}, {"A4", QPageSize::A4}, {"A5", QPageSize::A5},
+    {"A6", QPageSize::A6}, {"B4", QPageSize::B4}, {"B5", QPageSize::JisB5},
+};
+
 // Trims blanks and control characters on both ends, nothing else.
 QString TrimBlanks(const QString& text)
 {
@@ -58,18 +73,17 @@ QList<QPageSize> PrinterPapers(const QPrinter& printer)
 }
 
 // The paper a name stands for on this printer, when it takes one by that
-// name. A PDF printer takes any size: the common papers as the table without
-// a printer gives them, then Qt's own paper names. A print queue takes the
-// papers it lists.
+// name. A PDF printer takes any size: the common papers, then Qt's own paper
+// names. A print queue takes the papers it lists.
 std::optional<QPageSize> PaperByName(const QPrinter& printer, const QString& name)
 {
     const QString wanted = TrimBlanks(name);
     if (wanted.isEmpty())
         return std::nullopt;
     if (printer.outputFormat() == QPrinter::PdfFormat) {
-        for (const FallbackPaper& paper : kFallbackPapers) {
+        for (const CommonPaper& paper : kCommonPapers) {
             if (wanted == QLatin1String(paper.name))
-                return QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter, wanted);
+                return QPageSize(paper.id);
         }
         for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
             const auto sizeId = QPageSize::PageSizeId(id);

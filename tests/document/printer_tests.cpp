@@ -240,6 +240,8 @@ TEST_F(FilePrinterTest, ApplyDevModeMovesOrientationAndPaper)
         {"A1 by name", Mode(-1, 1, "A1"), true, F::None, QPageSize::A1, QPageLayout::Landscape},
         {"A0 by trimmed name", Mode(-1, 0, " A0 "), true, F::None, QPageSize::A0, QPageLayout::Portrait},
         {"B5 by name", Mode(-1, 0, "B5"), true, F::None, QPageSize::JisB5, QPageLayout::Portrait},
+        // Stored without a printer: the B4 its paper number gives.
+        {"B4 by name", Mode(-1, 1, "B4"), true, F::None, QPageSize::B4, QPageLayout::Landscape},
         {"Qt's own name", Mode(-1, 0, QPageSize::name(QPageSize::Tabloid)), true, F::None, QPageSize::Tabloid,
          QPageLayout::Portrait},
         // The paper stays, but the orientation is already applied.
@@ -257,6 +259,9 @@ TEST_F(FilePrinterTest, ApplyDevModeMovesOrientationAndPaper)
         EXPECT_EQ(printer.LastFailure(), c.failure);
         EXPECT_EQ(printer.LastError().isEmpty(), c.ok);
         EXPECT_EQ(PaperOnPrinter(), c.paper);
+        // The platform's own page, name and all: its print dialog keeps
+        // only a page it knows.
+        EXPECT_EQ(printer_.pageLayout().pageSize(), QPageSize(c.paper));
         EXPECT_EQ(OrientationOnPrinter(), c.orientation);
         EXPECT_EQ(mode, c.mode);
     }

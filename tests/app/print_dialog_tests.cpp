@@ -1,0 +1,265 @@
+// Page setup, preview and printing through the real main window with every
+// dialog in its own nested loop, Qt's print dialog included, answered from a
+// timer as a user would; the printer is Qt's PDF printer and poppler reads
+// what it wrote.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/dialogs/drawing_settings_dialog.h"
+#include "app/document_window.h"
+#include "app/main_window.h"
+#include "app/page_setup_dialog.h"
+#include "app/print_preview.h"
+#include "app/printer_dialogs.h"
+#include "app_test_support.h"
+#include "document/drawing.h"
+#include "document/printer.h"
+#include "pixel_probes.h"
+#include "platform/user_messages.h"
+
+namespace {
+
+// The system lists no print queue, whatever this machine has.
+class NoPrintQueues : public TKvPrinter {
+public:
+    explicit NoPrintQueues(QPrinter* printer) : TKvPrinter(printer) {}
+
+protected:
+    QStringList InstalledPrinters() const override { return {}; }
+};
+
+// Runs a piece of a user's answer from the event loop, after the timer
+// that found the dialog has returned: a click that opens another dialog
+// then runs its nested loop as the user's click would.
+void Later(QObject* context, std::function<void()> action)
+{
+    QTimer::singleShot(0, context, std::move(action));
+}
+
+void ClickLater(QAbstractButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    Later(button, [button] { button->click(); });
+}
+
+// Watches for the modal dialog on top and hands it to the answer each time
+// it comes on top (visit 1, and again after a dialog it opened has closed).
+// A dialog left open for seconds is cancelled and noted, so a fault never
+// hangs the test.
+class ModalAnswers : public QObject {
+public:
+    using Answer = std::function<void(QDialog& dialog, int visit)>;
+
+    explicit ModalAnswers(Answer answer) : answer_(std::move(answer))
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { Look(); });
+        timer_.start(10);
+    }
+
+    // Class names of the dialogs as they came on top, in order.
+    QStringList shown;
+    QStringList stuck;
+
+private:
+    void Look()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (dialog != top_) {
+            top_ = dialog;
+            since_.start();
+            int visit = 1;
+            for (auto& [seen, visits] : visits_)
+                if (seen == dialog)
+                    visit = ++visits;
+            if (visit == 1)
+                visits_.emplace_back(dialog, 1);
+            shown << QString::fromLatin1(dialog->metaObject()->className());
+            answer_(*dialog, visit);
+            return;
+        }
+        if (since_.elapsed() > 5000) {
+            stuck << QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+        }
+    }
+
+    Answer answer_;
+    QTimer timer_;
+    QPointer<QDialog> top_;
+    QElapsedTimer since_;
+    std::vector<std::pair<QPointer<QDialog>, int>> visits_;
+};
+
+struct Paper {
+    const char* name;
+    double width, height;  // portrait, millimetres
+};
+
+// The common papers of page setup; B4 is the printer's B4 (the paper id it
+// stores), B5 the size the paper table gives.
+constexpr Paper kPageSetupPapers[] = {
+    {"A0", 841, 1189}, {"A1", 594, 841}, {"A2", 420, 594}, {"A3", 297, 420}, {"A4", 210, 297},
+    {"A5", 148, 210},  {"A6", 105, 148}, {"B4", 250, 353}, {"B5", 182, 257},
+};
+
+class PrintDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home_.isValid() && files_.isValid());
+        device_.setOutputFormat(QPrinter::PdfFormat);
+        device_.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        device_.setPageSize(QPageSize(QPageSize::A4));
+        device_.setPageOrientation(QPageLayout::Portrait);
+        // The file of a print before: the next one is offered in its folder.
+        device_.setOutputFileName(files_.filePath(QStringLiteral("before.pdf")));
+        previousRunner_ = TKvPrinter::SetDialogRunner(nullptr);
+        app::InstallPrinterDialogs();
+        main_ = std::make_unique<Tmainfm>(nullptr, std::make_unique<NoPrintQueues>(&device_));
+        main_->resize(1000, 700);
+        main_->show();
+        main_->FileNew1Execute();
+        ASSERT_NE(main_->ActiveDocument(), nullptr);
+    }
+    void TearDown() override
+    {
+        messages_.SetAnswer(platform::MessageResult::No);
+        main_.reset();
+        TKvPrinter::SetDialogRunner(previousRunner_);
+    }
+
+    Tpmtgra& Drawing() const { return *main_->ActiveDocument()->GetDrawing(); }
+
+    // The file the print dialog offers: the drawing's name in the folder of
+    // the print before.
+    QString Pdf() const
+    {
+        return app::SuggestedPdfPath(main_->ActiveDocument()->windowTitle(), files_.filePath(QStringLiteral("x.pdf")));
+    }
+
+    // Page setup's answer: the paper from its list and the orientation.
+    static void PickPaper(QDialog& dialog, const QString& paper, int orientation)
+    {
+        auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("cbbPageSize"));
+        ASSERT_NE(combo, nullptr);
+        const int index = combo->findText(paper);
+        ASSERT_GE(index, 0) << paper.toStdString();
+        combo->setCurrentIndex(index);
+        dialog.findChild<QRadioButton*>(orientation ? QStringLiteral("rbLandscape") : QStringLiteral("rbPortrait"))
+            ->click();
+        ClickLater(dialog.findChild<QPushButton*>(QStringLiteral("btnOk")));
+    }
+
+    // 总图设置, 页面设置 with the paper and orientation, 确定 in both.
+    // In: the drawing settings dialog on top.
+    static void SetPaperInSettings(QDialog& dialog, int visit, const QString& paper, int orientation)
+    {
+        if (qobject_cast<TfmPrtdevSet*>(&dialog)) {
+            PickPaper(dialog, paper, orientation);
+        } else if (auto* settings = qobject_cast<Tsetpmtgrafm*>(&dialog)) {
+            // First the page setup, then, back on top, its 确定.
+            ClickLater(visit == 1 ? settings->findChild<QPushButton*>(QStringLiteral("btnpageset")) : settings->okbut());
+        } else {
+            dialog.reject();
+        }
+    }
+
+    // The print dialog answered as it comes: Return where the focus is.
+    static void PressReturn(QDialog& dialog)
+    {
+        QPointer<QDialog> guard(&dialog);
+        Later(&dialog, [guard] {
+            if (!guard)
+                return;
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && guard->isAncestorOf(focus) ? focus : guard.data(), Qt::Key_Return);
+        });
+    }
+
+    // pdfinfo's page count and the page size in points.
+    static QString PdfInfo(const QString& pdf)
+    {
+        QProcess process;
+        process.start(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+    static void ExpectOnePage(const QString& pdf, double widthMm, double heightMm)
+    {
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QString info = PdfInfo(pdf);
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+        ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+        EXPECT_NEAR(size.captured(1).toDouble(), widthMm / 25.4 * 72, 1.0);
+        EXPECT_NEAR(size.captured(2).toDouble(), heightMm / 25.4 * 72, 1.0);
+    }
+
+    apptest::ScopedDataFolder data_;
+    QTemporaryDir home_;
+    QTemporaryDir files_;
+    QPrinter device_{QPrinter::HighResolution};
+    TKvPrinter::DialogRunner previousRunner_;
+    platform::MessageRecorder messages_{platform::MessageResult::No};
+    std::unique_ptr<Tmainfm> main_;
+};
+
+TEST_F(PrintDialogTest, EveryPaperOfPageSetupPrintsOnItsPaperThroughQtsPrintDialog)
+{
+    for (const Paper& paper : kPageSetupPapers) {
+        for (int orientation : {0, 1}) {
+            const QString name = QString::fromLatin1(paper.name);
+            SCOPED_TRACE(std::string(paper.name) + (orientation ? " landscape" : " portrait"));
+            {
+                ModalAnswers settings(
+                    [&](QDialog& dialog, int visit) { SetPaperInSettings(dialog, visit, name, orientation); });
+                main_->RunCommand(QStringLiteral("drawingsettings"));
+                ASSERT_EQ(settings.shown, (QStringList{"Tsetpmtgrafm", "TfmPrtdevSet", "Tsetpmtgrafm"}));
+            }
+            ASSERT_EQ(Drawing().GetPrintDevMode().paperName, name);
+            ASSERT_EQ(Drawing().GetPrintDevMode().orientation, orientation);
+
+            QFile::remove(Pdf());
+            ModalAnswers print([](QDialog& dialog, int visit) {
+                if (qobject_cast<QPrintDialog*>(&dialog) && visit == 1)
+                    PressReturn(dialog);
+                else
+                    dialog.reject();
+            });
+            main_->RunCommand(QStringLiteral("print"));
+            // One print dialog, accepted, and nothing asked besides.
+            EXPECT_EQ(print.shown, QStringList{"QPrintDialog"});
+            EXPECT_TRUE(print.stuck.isEmpty());
+            const double w = orientation ? paper.height : paper.width;
+            const double h = orientation ? paper.width : paper.height;
+            ExpectOnePage(Pdf(), w, h);
+        }
+    }
+    EXPECT_TRUE(messages_.Messages().empty());
+}
+
+}  // namespace
