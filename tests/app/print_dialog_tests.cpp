@@ -76,9 +76,11 @@ public:
         timer_.start(10);
     }
 
-    // Class names of the dialogs as they came on top, in order.
+    // Class names of the dialogs as they came on top, in order, and of
+    // those left open.
     QStringList shown;
     QStringList stuck;
+    std::string Shown() const { return shown.join(u' ').toStdString(); }
 
 private:
     void Look()
@@ -238,7 +240,7 @@ TEST_F(PrintDialogTest, EveryPaperOfPageSetupPrintsOnItsPaperThroughQtsPrintDial
                 ModalAnswers settings(
                     [&](QDialog& dialog, int visit) { SetPaperInSettings(dialog, visit, name, orientation); });
                 main_->RunCommand(QStringLiteral("drawingsettings"));
-                ASSERT_EQ(settings.shown, (QStringList{"Tsetpmtgrafm", "TfmPrtdevSet", "Tsetpmtgrafm"}));
+                ASSERT_EQ(settings.Shown(), "Tsetpmtgrafm TfmPrtdevSet Tsetpmtgrafm");
             }
             ASSERT_EQ(Drawing().GetPrintDevMode().paperName, name);
             ASSERT_EQ(Drawing().GetPrintDevMode().orientation, orientation);
@@ -252,12 +254,47 @@ TEST_F(PrintDialogTest, EveryPaperOfPageSetupPrintsOnItsPaperThroughQtsPrintDial
             });
             main_->RunCommand(QStringLiteral("print"));
             // One print dialog, accepted, and nothing asked besides.
-            EXPECT_EQ(print.shown, QStringList{"QPrintDialog"});
-            EXPECT_TRUE(print.stuck.isEmpty());
+            EXPECT_EQ(print.Shown(), "QPrintDialog");
+            EXPECT_TRUE(print.stuck.isEmpty()) << print.stuck.join(u' ').toStdString();
             const double w = orientation ? paper.height : paper.width;
             const double h = orientation ? paper.width : paper.height;
             ExpectOnePage(Pdf(), w, h);
         }
+    }
+    EXPECT_TRUE(messages_.Messages().empty());
+}
+
+// A drawing made for a paper this printer does not know (a form of another
+// machine's printer, by number or only by name): the printer is there, so
+// the one print dialog of the command comes up, and the page is the
+// printer's paper in the drawing's orientation.
+TEST_F(PrintDialogTest, APaperThePrinterDoesNotKnowPrintsOnItsPaperAfterOneDialog)
+{
+    struct Case {
+        KvPrintDevMode mode;
+        double widthMm, heightMm;
+    };
+    KvPrintDevMode byNumber, byName;
+    byNumber.Set(257, 1, QStringLiteral("施工图纸"));
+    byName.Set(-1, 0, QStringLiteral("自定义"));
+    const Case cases[] = {{byNumber, 297, 210}, {byName, 210, 297}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode.paperName.toStdString());
+        device_.setPageSize(QPageSize(QPageSize::A4));
+        device_.setPageOrientation(QPageLayout::Portrait);
+        Drawing().SetPrintDevMode(c.mode);
+        QFile::remove(Pdf());
+        ModalAnswers print([](QDialog& dialog, int) {
+            if (qobject_cast<QPrintDialog*>(&dialog))
+                PressReturn(dialog);
+            else
+                dialog.reject();
+        });
+        main_->RunCommand(QStringLiteral("print"));
+        EXPECT_EQ(print.Shown(), "QPrintDialog");
+        EXPECT_TRUE(print.stuck.isEmpty()) << print.stuck.join(u' ').toStdString();
+        ExpectOnePage(Pdf(), c.widthMm, c.heightMm);
+        EXPECT_EQ(Drawing().GetPrintDevMode(), c.mode);
     }
     EXPECT_TRUE(messages_.Messages().empty());
 }
