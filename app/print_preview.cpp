@@ -139,27 +139,32 @@ QPushButton* Tpreviewfm::Button(const char* name) const
     return findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
-double Tpreviewfm::PageWidthMm() const
+QSizeF Tpreviewfm::PageSizeMm() const
 {
+    // What printing will give: the drawing's paper and orientation on the
+    // printer, whatever paper another window or dialog left it on.
     double w = 0, h = 0;
     if (drawing_)
-        main_.Printer().GetPaperSizeMm(drawing_->GetPrintDevMode(), w, h);
-    return w;
+        main_.Printer().PaperSizeForSettingsMm(drawing_->GetPrintDevMode(), w, h);
+    return QSizeF(w, h);
+}
+
+double Tpreviewfm::PageWidthMm() const
+{
+    return PageSizeMm().width();
 }
 
 double Tpreviewfm::PageHeightMm() const
 {
-    double w = 0, h = 0;
-    if (drawing_)
-        main_.Printer().GetPaperSizeMm(drawing_->GetPrintDevMode(), w, h);
-    return h;
+    return PageSizeMm().height();
 }
 
 void Tpreviewfm::ComputePageSize()
 {
     // Screen pixels, as the page image is made.
-    pageWidthPx_ = ViewSide(std::trunc(support::MmToScreenPixels(PageWidthMm())));
-    pageHeightPx_ = ViewSide(std::trunc(support::MmToScreenPixels(PageHeightMm())));
+    const QSizeF page = PageSizeMm();
+    pageWidthPx_ = ViewSide(std::trunc(support::MmToScreenPixels(page.width())));
+    pageHeightPx_ = ViewSide(std::trunc(support::MmToScreenPixels(page.height())));
 }
 
 void Tpreviewfm::RenderPage()
@@ -167,7 +172,8 @@ void Tpreviewfm::RenderPage()
     if (!drawing_)
         return;
     // A size the bitmap cannot take has been reported; the previous image stays.
-    QImage page = drawing_->RenderPreviewBitmap(PageWidthMm(), PageHeightMm());
+    const QSizeF size = PageSizeMm();
+    QImage page = drawing_->RenderPreviewBitmap(size.width(), size.height());
     if (page.isNull())
         return;
     pageBitmap_ = std::move(page);

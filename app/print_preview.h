@@ -1,5 +1,6 @@
-// "预览": the printer's page as a white image with the drawing's entities,
-// frame and tables, on grey, at an adjustable zoom. It works on the drawing
+// "预览": the page that printing gives (the drawing's paper and orientation
+// on the printer) as a white image with the drawing's entities, frame and
+// tables, on grey, at an adjustable zoom. It works on the drawing
 // itself: the print-scale buttons and the settings change it.
 //
 // The composed view is painted straight from the page image, clipped to
@@ -10,6 +11,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
+#include <QSizeF>
 
 #include <functional>
 
@@ -41,8 +43,10 @@ public:
     // The "总图设置" button stays disabled while no runner is set.
     void SetSettingsRunner(SettingsRunner runner);
 
-    // The printer's printable page for the drawing's page settings (the
-    // paper table without a printer), in millimetres and screen pixels.
+    // The printer's printable page for the drawing's page settings, as
+    // printing applies them (the paper table without a printer), in
+    // millimetres and screen pixels. The printer is left as it was.
+    QSizeF PageSizeMm() const;
     double PageWidthMm() const;
     double PageHeightMm() const;
     int PageWidthPx() const { return pageWidthPx_; }

@@ -284,6 +284,24 @@ void TKvPrinter::GetPaperSizeMm(KvPrintDevMode mode, double& width, double& heig
         std::swap(width, height);
 }
 
+void TKvPrinter::PaperSizeForSettingsMm(const KvPrintDevMode& mode, double& width, double& height)
+{
+    int dpiX, dpiY, offsetX, offsetY;
+    if (!GetPrinterCaps(dpiX, dpiY, offsetX, offsetY)) {
+        GetPaperSizeMm(mode, width, height);
+        return;
+    }
+    const QPageLayout before = printer_->pageLayout();
+    const Failure failure = failure_;
+    const QString error = error_;
+    KvPrintDevMode wanted = mode;
+    ApplyDevMode(wanted);
+    GetPaperSizeMm(mode, width, height);
+    printer_->setPageLayout(before);
+    failure_ = failure;
+    error_ = error;
+}
+
 int TKvPrinter::GetPaperCount() const
 {
     return int(GetPaperNames().size());

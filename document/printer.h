@@ -67,6 +67,11 @@ public:
     // The printer's printable area, exact millimetres for a named paper;
     // without a printer the table by name, swapped for landscape.
     void GetPaperSizeMm(KvPrintDevMode mode, double& width, double& height) const;
+    // The printable area the printer gives for these settings, as printing
+    // applies them, with the printer and LastFailure() left as they were.
+    // A paper the printer cannot take gives its own paper, as it prints.
+    // Without a printer the table, as GetPaperSizeMm.
+    void PaperSizeForSettingsMm(const KvPrintDevMode& mode, double& width, double& height);
 
     int GetPaperCount() const;
     QStringList GetPaperNames() const;

@@ -644,20 +644,10 @@ void Tsetpmtgrafm::btnpagesetClick()
         return;
     pageMode_ = dialog.Settings();
     pageModeConfirmed_ = true;
-    // The printer's page for the new settings; the printer itself is put
-    // back, since nothing is confirmed before OK.
+    // The printer's page for the new settings; the printer itself stays as
+    // it was, since nothing is confirmed before OK.
     double width = 0, height = 0;
-    int dpiX, dpiY, offsetX, offsetY;
-    if (printer_->GetPrinterCaps(dpiX, dpiY, offsetX, offsetY)) {
-        KvPrintDevMode previous;
-        printer_->ReadDevMode(previous);
-        KvPrintDevMode wanted = pageMode_;
-        printer_->ApplyDevMode(wanted);
-        printer_->GetPaperSizeMm(pageMode_, width, height);
-        printer_->ApplyDevMode(previous);
-    } else {
-        printer_->GetPaperSizeMm(pageMode_, width, height);
-    }
+    printer_->PaperSizeForSettingsMm(pageMode_, width, height);
     editpmtwidth_->setText(support::FormatSixDigits(width, 2));
     editpmtheight_->setText(support::FormatSixDigits(height, 2));
 }

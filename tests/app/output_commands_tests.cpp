@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QFile>
 #include <QImage>
@@ -360,17 +362,77 @@ TEST_F(PrintCommandTest, ThePreviewsPrintButtonPrints)
     EXPECT_TRUE(Dark(page.pixel(Px(297 / 2.0 + 70), Px(105 - 50))));
 }
 
-TEST_F(PrintCommandTest, ThePreviewShowsThePrintersPageNotTheDrawingsSettings)
+TEST_F(PrintCommandTest, ThePreviewShowsTheDrawingsPaperNotThePrinters)
 {
-    // The drawing asks for A4 landscape; the printer holds A3 portrait.
-    device_.setPageSize(QPageSize(QPageSize::A3));
-    device_.setPageOrientation(QPageLayout::Portrait);
-    Tpreviewfm preview(*main_, &Drawing());
-    EXPECT_NEAR(preview.PageWidthMm(), 297, 0.5);
-    EXPECT_NEAR(preview.PageHeightMm(), 420, 0.5);
-    EXPECT_EQ(preview.PageBitmap().size(), QSize(preview.PageWidthPx(), preview.PageHeightPx()));
-    EXPECT_NEAR(preview.PageWidthPx(), 1122, 1);
-    EXPECT_NEAR(preview.PageHeightPx(), 1587, 1);
+    // The printer holds A3 portrait, left there by another window or a
+    // print before; the preview shows what printing the drawing gives.
+    struct Case {
+        const char* what;
+        KvPrintDevMode mode;
+        double widthMm, heightMm;
+    };
+    const Case cases[] = {
+        {"A4 landscape", Mode(9, 1, QStringLiteral("A4")), 297, 210},
+        {"A1 landscape, no paper number", Mode(-1, 1, QStringLiteral("A1")), 841, 594},
+        {"B5 portrait", Mode(-1, 0, QStringLiteral("B5")), 182, 257},
+        // A paper the printer cannot take prints on its own paper, turned
+        // as the drawing asks.
+        {"unknown paper", Mode(-1, 1, QStringLiteral("Foo")), 420, 297},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device_.setPageSize(QPageSize(QPageSize::A3));
+        device_.setPageOrientation(QPageLayout::Portrait);
+        const QPageLayout before = device_.pageLayout();
+        Drawing().SetPrintDevMode(c.mode);
+        Tpreviewfm preview(*main_, &Drawing());
+        EXPECT_NEAR(preview.PageWidthMm(), c.widthMm, 1e-6);
+        EXPECT_NEAR(preview.PageHeightMm(), c.heightMm, 1e-6);
+        EXPECT_EQ(preview.PageWidthPx(), int(c.widthMm / 25.4 * 96));
+        EXPECT_EQ(preview.PageHeightPx(), int(c.heightMm / 25.4 * 96));
+        EXPECT_EQ(preview.PageBitmap().size(), QSize(preview.PageWidthPx(), preview.PageHeightPx()));
+        // Looking changes nothing on the printer.
+        EXPECT_TRUE(device_.pageLayout().isEquivalentTo(before));
+        EXPECT_EQ(device_.pageLayout().pageSize(), before.pageSize());
+
+        // Printing gives the page the preview showed.
+        QFile::remove(PdfPath());
+        main_->RunCommand(QStringLiteral("print"));
+        const QImage page = Rendered();
+        EXPECT_NEAR(page.width(), c.widthMm / 25.4 * 50, 1.5);
+        EXPECT_NEAR(page.height(), c.heightMm / 25.4 * 50, 1.5);
+    }
+    EXPECT_TRUE(messages_.Messages().empty());
+}
+
+TEST_F(PrintCommandTest, EachWindowsPreviewShowsItsOwnPaper)
+{
+    // Two windows on different papers; opening the second put the printer
+    // on its paper.
+    Tpmtfm* first = Window();
+    Drawing().SetPrintDevMode(Mode(-1, 1, QStringLiteral("A1")));
+    main_->FileNew1Execute();
+    Tpmtfm* second = Window();
+    ASSERT_NE(first, second);
+    Drawing().SetPrintDevMode(Mode(11, 0, QStringLiteral("A5")));
+    struct Case {
+        Tpmtfm* window;
+        double widthMm, heightMm;
+    };
+    for (const Case& c : {Case{first, 841, 594}, Case{second, 148, 210}, Case{first, 841, 594}}) {
+        main_->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(c.window->parentWidget()));
+        ASSERT_EQ(Window(), c.window);
+        double width = 0, height = 0;
+        modal_ = [&](QDialog& d) {
+            auto& preview = dynamic_cast<Tpreviewfm&>(d);
+            width = preview.PageWidthMm();
+            height = preview.PageHeightMm();
+            preview.reject();
+        };
+        main_->RunCommand(QStringLiteral("preview"));
+        EXPECT_NEAR(width, c.widthMm, 1e-6);
+        EXPECT_NEAR(height, c.heightMm, 1e-6);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -261,6 +262,85 @@ TEST_F(PrintDialogTest, EveryPaperOfPageSetupPrintsOnItsPaperThroughQtsPrintDial
             ExpectOnePage(Pdf(), w, h);
         }
     }
+    EXPECT_TRUE(messages_.Messages().empty());
+}
+
+bool Dark(QRgb rgb)
+{
+    return qGray(rgb) < 128;
+}
+
+// A3 drawing, page setup A1 横向: the preview is the A1 page with the frame
+// on it, also after its own 总图设置 turns it to A3 纵向, and its 打印 prints
+// the page it shows.
+TEST_F(PrintDialogTest, ThePreviewShowsTheDrawingsPaperAfterPageSetup)
+{
+    KvPrintDevMode a3;
+    a3.Set(8, 1, QStringLiteral("A3"));
+    Drawing().SetPrintDevMode(a3);
+    Drawing().pageWidth = 420;
+    Drawing().pageHeight = 297;
+    {
+        ModalAnswers settings(
+            [&](QDialog& dialog, int visit) { SetPaperInSettings(dialog, visit, QStringLiteral("A1"), 1); });
+        main_->RunCommand(QStringLiteral("drawingsettings"));
+        ASSERT_EQ(settings.Shown(), "Tsetpmtgrafm TfmPrtdevSet Tsetpmtgrafm");
+    }
+    ASSERT_EQ(Drawing().pageWidth, 841.0);
+    ASSERT_EQ(Drawing().pageHeight, 594.0);
+
+    struct Look {
+        QSizeF mm;
+        QSize bitmap;
+        int frameLeft = 0, frameTop = 0;  // inked pixels of the frame's sides
+        int inkedInView = 0;
+    };
+    std::vector<Look> looks;
+    auto look = [&](Tpreviewfm& preview) {
+        Look l;
+        l.mm = QSizeF(preview.PageWidthMm(), preview.PageHeightMm());
+        const QImage& page = preview.PageBitmap();
+        l.bitmap = page.size();
+        // The frame 20 mm from the left and 10 mm from the top of the sheet,
+        // which fills the page.
+        const int x = int(20 / 25.4 * 96), y = int(10 / 25.4 * 96);
+        l.frameLeft = pixelprobes::CountWhere(page, Dark, QRect(x - 4, page.height() / 2, 9, 1));
+        l.frameTop = pixelprobes::CountWhere(page, Dark, QRect(page.width() / 2, y - 4, 1, 9));
+        l.inkedInView = pixelprobes::CountWhere(preview.ViewImage(), Dark, preview.PageRectInView());
+        looks.push_back(l);
+    };
+    QFile::remove(Pdf());
+    ModalAnswers answers([&](QDialog& dialog, int visit) {
+        if (auto* preview = qobject_cast<Tpreviewfm*>(&dialog)) {
+            look(*preview);
+            // 总图设置 first, then 打印, then 退出.
+            const char* next[] = {"tuxingsetbut", "btnprint", "quitbut"};
+            ClickLater(preview->Button(next[std::min(visit, 3) - 1]));
+        } else if (qobject_cast<QPrintDialog*>(&dialog)) {
+            PressReturn(dialog);
+        } else {
+            SetPaperInSettings(dialog, visit, QStringLiteral("A3"), 0);
+        }
+    });
+    main_->RunCommand(QStringLiteral("preview"));
+    EXPECT_EQ(answers.Shown(),
+              "Tpreviewfm Tsetpmtgrafm TfmPrtdevSet Tsetpmtgrafm Tpreviewfm QPrintDialog Tpreviewfm");
+    EXPECT_TRUE(answers.stuck.isEmpty()) << answers.stuck.join(u' ').toStdString();
+    ASSERT_EQ(looks.size(), 3u);
+    const QSizeF pages[] = {{841, 594}, {297, 420}, {297, 420}};
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(looks[i].mm.width(), pages[i].width(), 1e-6);
+        EXPECT_NEAR(looks[i].mm.height(), pages[i].height(), 1e-6);
+        EXPECT_EQ(looks[i].bitmap,
+                  QSize(int(pages[i].width() / 25.4 * 96), int(pages[i].height() / 25.4 * 96)));
+        EXPECT_GT(looks[i].frameLeft, 0);
+        EXPECT_GT(looks[i].frameTop, 0);
+        // The whole page fitted in the view shows the frame.
+        EXPECT_GT(looks[i].inkedInView, 0);
+    }
+    EXPECT_EQ(Drawing().GetPrintDevMode().paperName, QStringLiteral("A3"));
+    ExpectOnePage(Pdf(), 297, 420);
     EXPECT_TRUE(messages_.Messages().empty());
 }
 

@@ -38,6 +38,11 @@ TEST(PrinterWithoutPrinter, PaperSizesComeFromTheTable)
         unbound.GetPaperSizeMm(Mode(9, c.orientation, QString::fromLatin1(c.name)), w, h);
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
+        // The page for given settings is the same table.
+        w = h = -1;
+        unbound.PaperSizeForSettingsMm(Mode(9, c.orientation, QString::fromLatin1(c.name)), w, h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
     }
 }
 
@@ -192,6 +197,43 @@ TEST_F(FilePrinterTest, PageSetupsPapersGiveTheirExactMillimetres)
             EXPECT_NEAR(w, orientation ? c.height : c.width, 1e-9);
             EXPECT_NEAR(h, orientation ? c.width : c.height, 1e-9);
         }
+    }
+}
+
+TEST_F(FilePrinterTest, PaperSizeForSettingsLeavesThePrinterAsItWas)
+{
+    // A printer on A3 portrait with an unprintable border, and the reason a
+    // paper failed before.
+    TKvPrinter printer(&printer_);
+    KvPrintDevMode failed = Mode(-1, 0, QStringLiteral("Foo"));
+    ASSERT_FALSE(printer.ApplyDevMode(failed));
+    printer_.setPageSize(QPageSize(QPageSize::A3));
+    printer_.setPageOrientation(QPageLayout::Portrait);
+    printer_.setPageMargins(QMarginsF(10, 20, 10, 20), QPageLayout::Millimeter);
+    const QPageLayout before = printer_.pageLayout();
+
+    struct Case {
+        const char* what;
+        KvPrintDevMode mode;
+        double width, height;
+    };
+    const Case cases[] = {
+        // The file printer takes the whole paper.
+        {"A4 landscape", Mode(9, 1, QStringLiteral("A4")), 297, 210},
+        {"B5 by name", Mode(-1, 0, QStringLiteral("B5")), 182, 257},
+        // The printer's own paper, turned as the settings ask.
+        {"unknown paper", Mode(-1, 1, QStringLiteral("Bar")), 420, 297},
+        {"unknown number", Mode(30000, 0, QStringLiteral("Odd")), 297, 420},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double w = 0, h = 0;
+        printer.PaperSizeForSettingsMm(c.mode, w, h);
+        EXPECT_NEAR(w, c.width, 1e-9);
+        EXPECT_NEAR(h, c.height, 1e-9);
+        EXPECT_EQ(printer_.pageLayout(), before);
+        EXPECT_EQ(printer.LastFailure(), TKvPrinter::Failure::NoPaper);
+        EXPECT_TRUE(printer.LastError().contains(QStringLiteral("Foo")));
     }
 }
 
