@@ -64,9 +64,11 @@ bool IsPrivateFolder(const QString& path, bool followLink)
 
 // Makes the folder with access for us alone, unless it is there; true when
 // what is there now is private. One that is not is never changed or used.
-bool MakePrivateFolder(const QString& parent, const QString& name)
+// The parent is made only when asked (the user's cache folder, not a
+// temporary folder that is missing).
+bool MakePrivateFolder(const QString& parent, const QString& name, bool makeParent)
 {
-    if (parent.isEmpty() || !QDir().mkpath(parent))
+    if (parent.isEmpty() || !(makeParent ? QDir().mkpath(parent) : QFileInfo(parent).isDir()))
         return false;
     const QString path = parent + QLatin1Char('/') + name;
     if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0 && errno != EEXIST)
@@ -145,13 +147,19 @@ QString TKvpmtStart::InstanceFolder()
         return QFileInfo(runtime).absoluteFilePath();
     // Else a folder of ours made for it: never one another user can reach.
     const QString own = QStringLiteral("siteplan-editor-%1").arg(::geteuid());
-    const QString parents[] = {
-        QDir::tempPath(),
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
+    const struct {
+        QString parent;
+        bool make;
+    } parents[] = {
+        {QDir::tempPath(), false},
+        {QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation), true},
     };
-    for (const QString& parent : parents) {
-        const QString folder = QDir(parent).absolutePath() + QLatin1Char('/') + own;
-        if (!parent.isEmpty() && SocketFitsIn(folder) && MakePrivateFolder(QDir(parent).absolutePath(), own))
+    for (const auto& [parent, make] : parents) {
+        if (parent.isEmpty())
+            continue;
+        const QString absolute = QDir(parent).absolutePath();
+        const QString folder = absolute + QLatin1Char('/') + own;
+        if (SocketFitsIn(folder) && MakePrivateFolder(absolute, own, make))
             return folder;
     }
     return {};

@@ -372,7 +372,7 @@ TEST(SingleInstance, WithoutAUsableRuntimeFolderTheGuardMovesToAFolderOfItsOwn)
     ASSERT_NE(user, nullptr);
     const QString own = QStringLiteral("siteplan-editor-%1").arg(::geteuid());
     enum class Runtime { Open, Long };
-    enum class Squat { None, Open, Link, File };
+    enum class Squat { None, Open, Link, File, Missing };
     const struct {
         const char* what;
         Runtime runtime;
@@ -385,6 +385,7 @@ TEST(SingleInstance, WithoutAUsableRuntimeFolderTheGuardMovesToAFolderOfItsOwn)
         {"temporary folder's taken: open", Runtime::Open, Squat::Open, Squat::None, "cache"},
         {"temporary folder's taken: a link", Runtime::Long, Squat::Link, Squat::None, "cache"},
         {"temporary folder's taken: a file", Runtime::Open, Squat::File, Squat::None, "cache"},
+        {"temporary folder missing", Runtime::Long, Squat::Missing, Squat::None, "cache"},
         {"every folder taken", Runtime::Open, Squat::Open, Squat::Link, ""},
     };
     for (const auto& c : cases) {
@@ -393,8 +394,9 @@ TEST(SingleInstance, WithoutAUsableRuntimeFolderTheGuardMovesToAFolderOfItsOwn)
         ASSERT_TRUE(QFile::setPermissions(shared.path(), kOpen));
         const QString temp = shared.filePath(QStringLiteral("tmp"));
         const QString cache = shared.filePath(QStringLiteral("cache"));
-        MakeFolder(temp, kOpen);
-        MakeFolder(cache, kOpen);
+        if (c.temp != Squat::Missing)
+            MakeFolder(temp, kOpen);
+        // The cache folder is made when missing.
         QString runtimeFolder;
         if (c.runtime == Runtime::Open) {
             // Qt falls back to its own folder in the temporary folder, which
@@ -419,14 +421,19 @@ TEST(SingleInstance, WithoutAUsableRuntimeFolderTheGuardMovesToAFolderOfItsOwn)
             }
         };
         squat(c.temp, temp + u'/' + own);
+        if (c.cache != Squat::None)
+            MakeFolder(cache, kOpen);
         squat(c.cache, cache + u'/' + own);
         ScopedEnv tmpdir("TMPDIR", temp);
         ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
         ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder);
-        ASSERT_EQ(QDir::tempPath(), temp);
+        if (c.temp != Squat::Missing)
+            ASSERT_EQ(QDir::tempPath(), temp);
 
         const QString expected = QString::fromLatin1(c.expected);
         const QString folder = TKvpmtStart::InstanceFolder();
+        // A missing temporary folder is not made.
+        EXPECT_EQ(QFileInfo::exists(temp), c.temp != Squat::Missing);
         if (expected.isEmpty()) {
             EXPECT_EQ(folder, QString());
             platform::MessageRecorder messages;
@@ -561,6 +568,8 @@ public:
         timer_.start();
     }
     QStringList answered;
+    // Runs once, when the next dialog is up.
+    std::function<void()> whileUp;
 
 private:
     void Tick()
@@ -570,7 +579,9 @@ private:
             ticks_ = 0;
             return;
         }
-        if (++ticks_ < 10)
+        if (++ticks_ == 1 && whileUp)
+            std::exchange(whileUp, {})();
+        if (ticks_ < 10)
             return;
         ticks_ = 0;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -684,12 +695,23 @@ TEST_F(HandedOverDrawingTest, AMissingOrDamagedDrawingIsAnsweredAndTheEditorLive
     EXPECT_EQ(main_->Documents().front()->GetDrawing()->GetCount(), 4);
     EXPECT_EQ(main_->Documents().front(), window);
 
+    // A start heard while a drawing's dialog is up waits for it: no second
+    // dialog over the first, the drawings in the order of the starts.
+    const QString another = data_.Path(QStringLiteral("另一个.pmt"));
+    const QString meanwhile = WritePlan(QStringLiteral("meanwhile.pmt"), 1);
+    const qsizetype before = answerer.answered.size();
+    answerer.whileUp = [&] { SendAndHangUp(meanwhile); };
+    SendAndHangUp(another);
+    WaitFor([&] { return Captions().size() == 6; });
+    EXPECT_EQ(Captions().mid(4), QStringList({another, meanwhile}));
+    EXPECT_EQ(answerer.answered.mid(before), QStringList({QStringLiteral("总图设置")}));
+
     // A minimised editor comes back as it was before: maximised.
     const QString third = WritePlan(QStringLiteral("third.pmt"), 2);
     main_->showMinimized();
     ASSERT_TRUE(main_->isMinimized());
     SendAndHangUp(third);
-    WaitFor([&] { return Captions().size() == 5; });
+    WaitFor([&] { return Captions().size() == 7; });
     EXPECT_EQ(Captions().last(), third);
     EXPECT_FALSE(main_->isMinimized());
     EXPECT_TRUE(main_->isMaximized());
