@@ -425,12 +425,16 @@ bool TMadeTukuPnl::IndexPresent() const
     return CListTuku(databasePath_).CheckIndex();
 }
 
-void TMadeTukuPnl::DeleteOnDisk()
+TMadeTukuPnl::TSelectedBlock TMadeTukuPnl::SelectedBlock() const
+{
+    return {loadedPath_, Ctuku::BlockRecord(*library_.GetSelectedSymbol()), library_.GetSelectedIndex()};
+}
+
+void TMadeTukuPnl::DeleteOnDisk(const TSelectedBlock& block)
 {
     // Made on the file as it is now: the panel's copy may be older than
     // what another editor wrote since.
-    const TBlockChange done = Ctuku::DeleteBlockFromFile(loadedPath_, Ctuku::BlockRecord(*library_.GetSelectedSymbol()),
-                                                         library_.GetSelectedIndex());
+    const TBlockChange done = Ctuku::DeleteBlockFromFile(block.path, block.record, block.index);
     Reload();
     if (done == TBlockChange::Gone)
         BlockGoneMessage();
@@ -438,9 +442,7 @@ void TMadeTukuPnl::DeleteOnDisk()
 
 void TMadeTukuPnl::RenameOnDisk()
 {
-    const QString path = loadedPath_;
-    const int index = library_.GetSelectedIndex();
-    const QByteArray record = Ctuku::BlockRecord(*library_.GetSelectedSymbol());
+    const TSelectedBlock block = SelectedBlock();
     // The dialog edits a copy: the panel's blocks are read again after.
     CZuhe copy(*library_.GetSelectedSymbol());
     const QString oldName = copy.name;
@@ -450,7 +452,7 @@ void TMadeTukuPnl::RenameOnDisk()
     }
     TBlockChange done = TBlockChange::Done;
     if (copy.name != oldName)
-        done = Ctuku::RenameBlockInFile(path, record, index, copy.name);
+        done = Ctuku::RenameBlockInFile(block.path, block.record, block.index, copy.name);
     Reload();
     if (done == TBlockChange::Gone)
         BlockGoneMessage();
@@ -464,9 +466,11 @@ void TMadeTukuPnl::DeleteSelectedSymbol()
         NoSelectionMessage();
         return;
     }
+    // Taken before the question: its loop may run anything.
+    const TSelectedBlock block = SelectedBlock();
     if (!AskDelete())
         return;
-    DeleteOnDisk();
+    DeleteOnDisk(block);
 }
 
 void TMadeTukuPnl::RenameSelectedSymbol()
@@ -496,9 +500,10 @@ void TMadeTukuPnl::delpopClick()
     if (categoryPanels_.empty() || !library_.GetSelectedSymbol())
         return;
     // As every deletion: asked first.
+    const TSelectedBlock block = SelectedBlock();
     if (!AskDelete())
         return;
-    DeleteOnDisk();
+    DeleteOnDisk(block);
     if (onSelectTool)
         onSelectTool();
 }

@@ -119,8 +119,15 @@ private:
     void PaintBoxPaint();
     // Shows the category again as its file is now.
     void Reload();
-    // Delete or rename the selected block on its file as the file is now.
-    void DeleteOnDisk();
+    // The selected block: its category file, its record, its place.
+    struct TSelectedBlock {
+        QString path;
+        QByteArray record;
+        int index = -1;
+    };
+    TSelectedBlock SelectedBlock() const;
+    // Delete or rename a block on its file as the file is now.
+    void DeleteOnDisk(const TSelectedBlock& block);
     void RenameOnDisk();
     bool AskDelete() const;
     // The library's index opens; else it is reported.
