@@ -382,15 +382,14 @@ bool TMadeTukuPnl::AskDelete() const
     return platform::ShowMessage(ask) == platform::MessageResult::Yes;
 }
 
-void TMadeTukuPnl::SaveAndReload()
+void TMadeTukuPnl::Reload()
 {
-    // The file the category came from: its index may name another file now.
-    if (loadedPath_ != kNoPath)
-        library_.Save(loadedPath_);
+    // The category as it is on disk now, another editor's changes included.
     const int index = CurrentCategoryIndex();
-    const QString path = loadedPath_;
-    if (path != kNoPath && QFileInfo(path).isFile())
-        library_.Load(path);
+    if (loadedPath_ != kNoPath && QFileInfo(loadedPath_).isFile())
+        library_.Load(loadedPath_);
+    else
+        library_.Clear();
     library_.SetSelectedIndex(-1);
     SizePaintBox();
     RenderThumbnails();
@@ -410,11 +409,53 @@ void NoSelectionMessage()
     platform::ShowMessage(request);
 }
 
+void BlockGoneMessage()
+{
+    platform::MessageRequest request;
+    request.caption = QStringLiteral("提示");
+    request.text = QStringLiteral("该图块已在别处被修改或删除，图库已重新读出。");
+    request.icon = platform::MessageIcon::Warning;
+    platform::ShowMessage(request);
+}
+
 }  // namespace
 
 bool TMadeTukuPnl::IndexPresent() const
 {
     return CListTuku(databasePath_).CheckIndex();
+}
+
+TMadeTukuPnl::TSelectedBlock TMadeTukuPnl::SelectedBlock() const
+{
+    return {loadedPath_, Ctuku::BlockRecord(*library_.GetSelectedSymbol()), library_.GetSelectedIndex()};
+}
+
+void TMadeTukuPnl::DeleteOnDisk(const TSelectedBlock& block)
+{
+    // Made on the file as it is now: the panel's copy may be older than
+    // what another editor wrote since.
+    const TBlockChange done = Ctuku::DeleteBlockFromFile(block.path, block.record, block.index);
+    Reload();
+    if (done == TBlockChange::Gone)
+        BlockGoneMessage();
+}
+
+void TMadeTukuPnl::RenameOnDisk()
+{
+    const TSelectedBlock block = SelectedBlock();
+    // The dialog edits a copy: the panel's blocks are read again after.
+    CZuhe copy(*library_.GetSelectedSymbol());
+    const QString oldName = copy.name;
+    {
+        Tfmedittuku dialog(owner_, &copy);
+        app::RunModal(dialog);
+    }
+    TBlockChange done = TBlockChange::Done;
+    if (copy.name != oldName)
+        done = Ctuku::RenameBlockInFile(block.path, block.record, block.index, copy.name);
+    Reload();
+    if (done == TBlockChange::Gone)
+        BlockGoneMessage();
 }
 
 void TMadeTukuPnl::DeleteSelectedSymbol()
@@ -425,40 +466,31 @@ void TMadeTukuPnl::DeleteSelectedSymbol()
         NoSelectionMessage();
         return;
     }
+    // Taken before the question: its loop may run anything.
+    const TSelectedBlock block = SelectedBlock();
     if (!AskDelete())
         return;
-    library_.DeleteSymbol(library_.GetSelectedIndex());
-    SaveAndReload();
+    DeleteOnDisk(block);
 }
 
 void TMadeTukuPnl::RenameSelectedSymbol()
 {
     if (!IndexPresent())
         return;
-    CZuhe* block = library_.GetSelectedSymbol();
-    if (library_.GetSelectedIndex() < 0 || !block) {
+    if (library_.GetSelectedIndex() < 0 || !library_.GetSelectedSymbol()) {
         NoSelectionMessage();
         return;
     }
-    {
-        Tfmedittuku dialog(owner_, block);
-        app::RunModal(dialog);
-    }
-    SaveAndReload();
+    RenameOnDisk();
 }
 
 void TMadeTukuPnl::renamepopClick()
 {
     if (!IndexPresent())
         return;
-    CZuhe* block = library_.GetSelectedSymbol();
-    if (categoryPanels_.empty() || !block)
+    if (categoryPanels_.empty() || !library_.GetSelectedSymbol())
         return;
-    {
-        Tfmedittuku dialog(owner_, block);
-        app::RunModal(dialog);
-    }
-    SaveAndReload();
+    RenameOnDisk();
 }
 
 void TMadeTukuPnl::delpopClick()
@@ -468,10 +500,10 @@ void TMadeTukuPnl::delpopClick()
     if (categoryPanels_.empty() || !library_.GetSelectedSymbol())
         return;
     // As every deletion: asked first.
+    const TSelectedBlock block = SelectedBlock();
     if (!AskDelete())
         return;
-    library_.DeleteSymbol(library_.GetSelectedIndex());
-    SaveAndReload();
+    DeleteOnDisk(block);
     if (onSelectTool)
         onSelectTool();
 }

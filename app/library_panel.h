@@ -8,9 +8,11 @@
 // chooser's fill-pattern tab, and the main window's symbol library panel,
 // which adds the block tool on a click and the pop-up menu.
 //
-// A category is saved to the file it was read from, never by its index at
-// saving time: the index table may have changed under the panel. Every
-// live panel of a library is rebuilt when its library manager closes.
+// A block is renamed or deleted in the file its category was read from,
+// never by its index at saving time (the index table may have changed under
+// the panel), and on that file as it is on disk at that moment (another
+// editor may have changed it). Every live panel of a library is rebuilt
+// when its library manager closes.
 #pragma once
 
 #include <QImage>
@@ -115,8 +117,18 @@ private:
     void Realign(int index);
     void SizePaintBox();
     void PaintBoxPaint();
-    // Saves the category to the file it came from and shows it again.
-    void SaveAndReload();
+    // Shows the category again as its file is now.
+    void Reload();
+    // The selected block: its category file, its record, its place.
+    struct TSelectedBlock {
+        QString path;
+        QByteArray record;
+        int index = -1;
+    };
+    TSelectedBlock SelectedBlock() const;
+    // Delete or rename a block on its file as the file is now.
+    void DeleteOnDisk(const TSelectedBlock& block);
+    void RenameOnDisk();
     bool AskDelete() const;
     // The library's index opens; else it is reported.
     bool IndexPresent() const;

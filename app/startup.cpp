@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +12,12 @@
 #include <QLockFile>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
+#include <cerrno>
 #include <exception>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -28,6 +35,68 @@ QString UserName()
     if (name.isEmpty())
         name = QDir::home().dirName();
     return name;
+}
+
+// An X display names a server; its screen number (":0.1") is a part of it.
+QString ServerOfXDisplay(QString display)
+{
+    const qsizetype colon = display.lastIndexOf(u':');
+    if (colon < 0)
+        return display;
+    const qsizetype dot = display.indexOf(u'.', colon);
+    if (dot >= 0)
+        display.truncate(dot);
+    if (display.startsWith(QStringLiteral("unix:")))
+        display.remove(0, 4);
+    return display;
+}
+
+// A folder only this user can reach: a folder (not a link, unless asked
+// to follow one), owned by us, with no access for group or others.
+bool IsPrivateFolder(const QString& path, bool followLink)
+{
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    if ((followLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// Makes the folder with access for us alone, unless it is there; true when
+// what is there now is private. One that is not is never changed or used.
+// The parent is made only when asked (the user's cache folder, not a
+// temporary folder that is missing).
+bool MakePrivateFolder(const QString& parent, const QString& name, bool makeParent)
+{
+    if (parent.isEmpty() || !(makeParent ? QDir().mkpath(parent) : QFileInfo(parent).isDir()))
+        return false;
+    const QString path = parent + QLatin1Char('/') + name;
+    if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return false;
+    return IsPrivateFolder(path, false);
+}
+
+// The lock's and the socket's names: short, from the key, so the socket's
+// path stays within what a local socket's address can hold.
+QString InstanceFileName(const QString& suffix)
+{
+    const QByteArray hash =
+        QCryptographicHash::hash(TKvpmtStart::InstanceKey().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return QStringLiteral("spe-") + QString::fromLatin1(hash) + suffix;
+}
+
+const QString kLockSuffix = QStringLiteral(".lock");
+const QString kSocketSuffix = QStringLiteral(".socket");
+
+bool SocketFitsIn(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + InstanceFileName(kSocketSuffix));
+    return path.size() < qsizetype(sizeof(sockaddr_un::sun_path));
+}
+
+QString InstanceFile(const QString& folder, const QString& suffix)
+{
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + InstanceFileName(suffix);
 }
 
 }  // namespace
@@ -50,96 +119,129 @@ TKvpmtStart::~TKvpmtStart()
     }
 }
 
+QString TKvpmtStart::DisplayName()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QStringLiteral("wayland"))) {
+        const QString socket = qEnvironmentVariable("WAYLAND_DISPLAY");
+        return QStringLiteral("wayland ") + (socket.isEmpty() ? QStringLiteral("wayland-0") : socket);
+    }
+    return platform + QLatin1Char(' ') + ServerOfXDisplay(qEnvironmentVariable("DISPLAY"));
+}
+
 QString TKvpmtStart::InstanceKey()
 {
     const QString key = qEnvironmentVariable("SPE_INSTANCE_KEY");
-    return QStringLiteral("siteplan-editor-") + (key.isEmpty() ? UserName() : key);
+    // The host too: a folder in a home shared between machines holds a
+    // lock and a socket of each.
+    return QStringLiteral("siteplan-editor-") + (key.isEmpty() ? UserName() : key) + QLatin1Char('@')
+        + QSysInfo::machineHostName() + QLatin1Char(' ') + DisplayName();
 }
 
 QString TKvpmtStart::InstanceFolder()
 {
-    // Qt hands out only a folder of ours with no access for others (its own
-    // fallback in the temporary folder included); checked again because the
-    // socket must never sit where another user or session can reach it.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        return {};
-    const QFileInfo info(folder);
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (!info.isDir() || info.ownerId() != uint(::geteuid()) || (info.permissions() & others))
-        return {};
-    return info.absoluteFilePath();
+    // Qt's runtime folder, when it is ours alone (Qt's own fallback in the
+    // temporary folder included) and the socket's path fits.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && IsPrivateFolder(runtime, true) && SocketFitsIn(QFileInfo(runtime).absoluteFilePath()))
+        return QFileInfo(runtime).absoluteFilePath();
+    // Else a folder of ours made for it: never one another user can reach.
+    const QString own = QStringLiteral("siteplan-editor-%1").arg(::geteuid());
+    const struct {
+        QString parent;
+        bool make;
+    } parents[] = {
+        {QDir::tempPath(), false},
+        {QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation), true},
+    };
+    for (const auto& [parent, make] : parents) {
+        if (parent.isEmpty())
+            continue;
+        const QString absolute = QDir(parent).absolutePath();
+        const QString folder = absolute + QLatin1Char('/') + own;
+        if (SocketFitsIn(folder) && MakePrivateFolder(absolute, own, make))
+            return folder;
+    }
+    return {};
 }
-
-namespace {
-
-QString InstanceFile(const QString& folder, const QString& suffix)
-{
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + TKvpmtStart::InstanceKey() + suffix;
-}
-
-}  // namespace
 
 QString TKvpmtStart::LockPath()
 {
-    return InstanceFile(InstanceFolder(), QStringLiteral(".lock"));
+    return InstanceFile(InstanceFolder(), kLockSuffix);
 }
 
 QString TKvpmtStart::ServerPath()
 {
-    return InstanceFile(InstanceFolder(), QStringLiteral(".socket"));
+    return InstanceFile(InstanceFolder(), kSocketSuffix);
 }
 
 bool TKvpmtStart::Start(const QString& path)
 {
     const QString folder = InstanceFolder();
     if (folder.isEmpty()) {
-        // No private folder: run without the single-instance guard rather
-        // than put the lock and socket where others can reach them.
-        qWarning().noquote() << "single-instance guard off: no private runtime folder";
+        // No folder of ours anywhere: run without the single-instance guard
+        // rather than put the lock and socket where others can reach them.
+        qWarning().noquote() << "single-instance guard off: no private folder for its lock";
         return true;
     }
-    const QString lockPath = InstanceFile(folder, QStringLiteral(".lock"));
-    const QString serverPath = InstanceFile(folder, QStringLiteral(".socket"));
+    const QString lockPath = InstanceFile(folder, kLockSuffix);
+    const QString serverPath = InstanceFile(folder, kSocketSuffix);
     lock_ = std::make_unique<QLockFile>(lockPath);
     // A lock left by a killed instance is stale at once: its process is gone.
     lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) {
-        // Holding the lock, any socket there is a dead editor's.
-        QLocalServer::removeServer(serverPath);
-        server_ = new QLocalServer;
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        if (!server_->listen(serverPath)) {
-            // Nobody would hear later starts: let them run on their own
-            // instead of ending with their drawings lost.
-            qWarning().noquote() << "single-instance server unavailable:" << serverPath << server_->errorString();
-            delete std::exchange(server_, nullptr);
+    // The lock's holder listens a moment after it took the lock: a start
+    // that finds the lock held waits that long for the socket.
+    QLocalSocket socket;
+    QDeadlineTimer listening(kListenWaitMs);
+    for (;;) {
+        if (lock_->tryLock(0))
+            return Serve(serverPath);
+        if (lock_->error() != QLockFile::LockFailedError) {
+            // The lock cannot be made at all: run without the single-instance
+            // guard rather than refuse to start.
+            qWarning().noquote() << "single-instance lock unavailable:" << lockPath;
             lock_.reset();
             return true;
         }
-        QObject::connect(server_, &QLocalServer::newConnection, [this] { ServeRequests(); });
-        return true;
+        socket.connectToServer(serverPath);
+        if (socket.waitForConnected(2000))
+            break;
+        if (listening.hasExpired()) {
+            // A lock whose holder never listens (one of another machine's
+            // in a shared folder): this start runs on its own rather than
+            // end with its drawing unheard.
+            qWarning().noquote() << "single-instance lock held but nobody listens:" << serverPath;
+            lock_.reset();
+            return true;
+        }
+        QThread::msleep(50);
     }
-    if (lock_->error() != QLockFile::LockFailedError) {
-        // The lock cannot be made at all: run without the single-instance
-        // guard rather than refuse to start.
-        qWarning().noquote() << "single-instance lock unavailable:" << lockPath;
+    lock_.reset();
+    // The first instance has another working folder.
+    const QString forwarded = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    socket.write(forwarded.toUtf8() + '\n');
+    socket.waitForBytesWritten(2000);
+    socket.disconnectFromServer();
+    platform::ShowWarning(QStringLiteral("该程序已经运行!"));
+    return false;
+}
+
+bool TKvpmtStart::Serve(const QString& serverPath)
+{
+    // Holding the lock, any socket there is a dead editor's.
+    QLocalServer::removeServer(serverPath);
+    server_ = new QLocalServer;
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(serverPath)) {
+        // Nobody would hear later starts: let them run on their own
+        // instead of ending with their drawings lost.
+        qWarning().noquote() << "single-instance server unavailable:" << serverPath << server_->errorString();
+        delete std::exchange(server_, nullptr);
         lock_.reset();
         return true;
     }
-    lock_.reset();
-    QLocalSocket socket;
-    socket.connectToServer(serverPath);
-    if (socket.waitForConnected(2000)) {
-        // The first instance has another working folder.
-        const QString forwarded = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
-        socket.write(forwarded.toUtf8() + '\n');
-        socket.waitForBytesWritten(2000);
-        socket.disconnectFromServer();
-    }
-    platform::ShowWarning(QStringLiteral("该程序已经运行!"));
-    return false;
+    QObject::connect(server_, &QLocalServer::newConnection, [this] { ServeRequests(); });
+    return true;
 }
 
 void TKvpmtStart::StartUpdateCheck()
@@ -182,22 +284,45 @@ void TKvpmtStart::ServeRequests()
     while (QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (!socket->canReadLine())
-                return;
-            const QString path = QString::fromUtf8(socket->readLine()).chopped(1);
-            if (observer_)
-                observer_(path);
-            if (main_) {
-                main_->showNormal();
-                main_->raise();
-                main_->activateWindow();
-                OpenCommandLineFile(*main_, path);
-            } else if (!path.isEmpty()) {
-                // Still in the splash: kept until the main window is up.
-                pending_ << path;
-            }
+            // Only read here: opening a drawing may run a dialog, whose loop
+            // can end this connection and delete the socket under us.
+            while (socket->canReadLine())
+                Heard(QString::fromUtf8(socket->readLine()).chopped(1));
         });
     }
+}
+
+void TKvpmtStart::Heard(const QString& path)
+{
+    if (observer_)
+        observer_(path);
+    if (!main_) {
+        // Still in the splash: kept until the main window is up.
+        if (!path.isEmpty())
+            pending_ << path;
+        return;
+    }
+    handedOver_ << path;
+    QMetaObject::invokeMethod(server_, [this] { OpenHandedOver(); }, Qt::QueuedConnection);
+}
+
+void TKvpmtStart::OpenHandedOver()
+{
+    // One at a time: a start heard while a drawing's dialog is up waits
+    // for it.
+    if (opening_)
+        return;
+    opening_ = true;
+    while (main_ && !handedOver_.isEmpty()) {
+        const QString path = handedOver_.takeFirst();
+        // To the front as it was: a maximised window stays maximised.
+        if (main_->isMinimized())
+            main_->setWindowState(main_->windowState() & ~Qt::WindowMinimized);
+        main_->raise();
+        main_->activateWindow();
+        OpenCommandLineFile(*main_, path);
+    }
+    opening_ = false;
 }
 
 bool TKvpmtStart::OpenCommandLineFile(Tmainfm& main, const QString& path)

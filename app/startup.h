@@ -1,6 +1,6 @@
-// Start-up of the editor: one instance per user, held by a lock file and a
-// local server (never by a window title); a second start hands its drawing
-// path to the first, which comes to the front, and ends.
+// Start-up of the editor: one instance per user and display, held by a lock
+// file and a local server (never by a window title); a second start hands
+// its drawing path to the first, which comes to the front, and ends.
 #pragma once
 
 #include <QApplication>
@@ -27,11 +27,18 @@ public:
     TKvpmtStart(const TKvpmtStart&) = delete;
     TKvpmtStart& operator=(const TKvpmtStart&) = delete;
 
-    // Per-user key of the lock and the server; SPE_INSTANCE_KEY replaces it.
+    // The display this start runs on: the platform and its display (an X
+    // server without the screen number, a Wayland socket).
+    static QString DisplayName();
+    // Key of the lock and the server: the user (SPE_INSTANCE_KEY replaces
+    // it), the host and the display, so each display has an editor of its
+    // own. The files are named by a short hash of it.
     static QString InstanceKey();
-    // The lock and the server's socket sit side by side in the user's
-    // private runtime folder, so editors of different sessions (other
-    // runtime folders) never meet. Empty when there is no private folder.
+    // The lock and the server's socket sit side by side in a folder only
+    // this user can reach: Qt's runtime folder when it is private and the
+    // socket's path fits there, else a folder of ours made for it (in the
+    // temporary folder, then in the user's cache folder). Empty only when
+    // none of these can be had.
     static QString InstanceFolder();
     static QString LockPath();
     static QString ServerPath();
@@ -64,14 +71,25 @@ public:
     void SetRequestObserver(std::function<void(const QString& path)> observer) { observer_ = std::move(observer); }
 
 private:
+    // How long a start that finds the lock held waits for its socket.
+    static constexpr int kListenWaitMs = 2000;
+
+    bool Serve(const QString& serverPath);
     void ServeRequests();
+    // A later start's path: kept during the splash, else opened once the
+    // socket's signal has returned.
+    void Heard(const QString& path);
+    void OpenHandedOver();
 
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
-    Tmainfm* main_ = nullptr;
+    QPointer<Tmainfm> main_;
     std::function<void(const QString&)> observer_;
     // Paths of later starts heard before the main window existed.
     QStringList pending_;
+    // Paths of later starts waiting to be opened, and whether one is.
+    QStringList handedOver_;
+    bool opening_ = false;
     // Receives the check's finding on the GUI thread; gone with start-up.
     std::unique_ptr<QObject> noticeContext_;
     QPointer<TAutoUpdate> updateCheck_;

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdlib>
+
 #include "entity/group.h"
 #include "platform/binary_file.h"
 #include "platform/data_folder.h"
@@ -177,6 +179,58 @@ void Ctuku::DeleteSymbol(int index)
         return;
     symbols_.erase(symbols_.begin() + index);
     selectedIndex_ = -1;
+}
+
+QByteArray Ctuku::BlockRecord(const CZuhe& block)
+{
+    platform::BinaryWriter out;
+    block.Save(out);
+    return out.TakeBuffer();
+}
+
+namespace {
+
+// The category file as on disk now, and the index of the block with this
+// record in it (-1 when it is gone); Failed when the file did not read whole.
+TBlockChange FindBlockOnDisk(Ctuku& category, const QString& path, const QByteArray& record, int hint, int& found)
+{
+    found = -1;
+    const TTukuLoad read = category.Load(path);
+    if (read == TTukuLoad::NoFile)
+        return TBlockChange::Gone;
+    if (read != TTukuLoad::Loaded)
+        return TBlockChange::Failed;
+    for (int i = 0; i < category.Count(); ++i) {
+        if (Ctuku::BlockRecord(*category.GetSymbol(i)) != record)
+            continue;
+        if (found < 0 || std::abs(i - hint) < std::abs(found - hint))
+            found = i;
+    }
+    return found < 0 ? TBlockChange::Gone : TBlockChange::Done;
+}
+
+}  // namespace
+
+TBlockChange Ctuku::RenameBlockInFile(const QString& path, const QByteArray& record, int hint, const QString& newName)
+{
+    Ctuku category;
+    int found = -1;
+    const TBlockChange where = FindBlockOnDisk(category, path, record, hint, found);
+    if (where != TBlockChange::Done)
+        return where;
+    category.GetSymbol(found)->SetName(newName);
+    return category.Save(path) ? TBlockChange::Done : TBlockChange::Failed;
+}
+
+TBlockChange Ctuku::DeleteBlockFromFile(const QString& path, const QByteArray& record, int hint)
+{
+    Ctuku category;
+    int found = -1;
+    const TBlockChange where = FindBlockOnDisk(category, path, record, hint, found);
+    if (where != TBlockChange::Done)
+        return where;
+    category.DeleteSymbol(found);
+    return category.Save(path) ? TBlockChange::Done : TBlockChange::Failed;
 }
 
 // ---------------------------------------------------------------------------
@@ -415,6 +469,14 @@ bool CListTuku::DeleteCategory(const QString& name)
             QFile::remove(path);
     }
     return true;
+}
+
+int CListTuku::RowOf(const QString& name, int hint) const
+{
+    const QStringList names = GetCategoryNames();
+    if (hint >= 0 && hint < names.size() && names[hint] == name)
+        return hint;
+    return int(names.indexOf(name));
 }
 
 bool CListTuku::SaveCategory(const Ctuku& category, int index)

@@ -32,6 +32,13 @@ class BinaryReader;
 class BinaryWriter;
 }
 
+// What became of a change to one block of a category file on disk.
+enum class TBlockChange {
+    Done,    // made and written
+    Gone,    // the block is no longer in the file as it was read: nothing written
+    Failed,  // the file could not be read whole or written (reported)
+};
+
 // How a category file read.
 enum class TTukuLoad {
     Loaded,      // every block of the file
@@ -71,6 +78,16 @@ public:
     // The file the last load could not read completely; empty when it did.
     const QString& IncompleteFile() const { return incompleteFile_; }
     bool IsIncompleteFile(const QString& path) const;
+
+    // Changes to one block made on the category file as it is on disk now,
+    // so a change another editor made to the file meanwhile is kept: the
+    // file is read again, the block found by its record as this editor read
+    // it (`BlockRecord`; of equal ones the one at `hint`, else the nearest),
+    // changed, and the file written back atomically.
+    static QByteArray BlockRecord(const CZuhe& block);
+    static TBlockChange RenameBlockInFile(const QString& path, const QByteArray& record, int hint,
+                                          const QString& newName);
+    static TBlockChange DeleteBlockFromFile(const QString& path, const QByteArray& record, int hint);
 
     // The record alone, for the fuzz target and the writers.
     // ReadBlocks appends blocks until `count` are read or a record fails;
@@ -131,6 +148,11 @@ public:
     bool RenameCategory(const QString& oldName, const QString& newName);
     // Asks first; removes the row, then the file when no other row names it.
     bool DeleteCategory(const QString& name);
+    // The row of the category of this name, -1 for none: `hint` when that
+    // row has the name (names read from an index made elsewhere may repeat),
+    // else the first. A list shown earlier finds its rows again this way
+    // after another editor changed the index.
+    int RowOf(const QString& name, int hint = -1) const;
     // Saves the category to its row's file; false for no such row.
     bool SaveCategory(const Ctuku& category, int index);
     // Appends a clone of the block, named, to the category file. Refused

@@ -183,6 +183,18 @@ void Tfmsavetuku::NodeChanged(QTreeWidgetItem* node, int column)
     settingText_ = false;
 }
 
+int Tfmsavetuku::StoredRow(QTreeWidgetItem* node)
+{
+    // The index as it is now: another editor may have added or deleted a
+    // category since the tree was filled.
+    const int row = list_->RowOf(node->data(0, kNameRole).toString(), tvtuku_->indexOfTopLevelItem(node));
+    if (row < 0) {
+        platform::ShowPlainMessage(QStringLiteral("没有找到该图库！"));
+        FillCategoryTree();
+    }
+    return row;
+}
+
 bool Tfmsavetuku::IndexPresent() const
 {
     return list_ && list_->CheckIndex();
@@ -239,7 +251,10 @@ void Tfmsavetuku::btnOkClick()
         return;
     }
     if (block_ && list_) {
-        const QString path = list_->FilePathOf(tvtuku_->indexOfTopLevelItem(node));
+        const int row = StoredRow(node);
+        if (row < 0)
+            return;
+        const QString path = list_->FilePathOf(row);
         // A row whose file name is unusable has nowhere to take the block:
         // say so rather than close as if it were added.
         if (path == QStringLiteral("-1")) {
@@ -261,8 +276,11 @@ void Tfmsavetuku::btnBakClick()
     if (!node)
         return;
     const QString path = app::RunFileDialog(this, app::HtkRequest(true, node->data(0, kNameRole).toString()));
-    if (!path.isEmpty())
-        list_->BackupCategory(tvtuku_->indexOfTopLevelItem(node), path);
+    if (path.isEmpty())
+        return;
+    const int row = StoredRow(node);
+    if (row >= 0)
+        list_->BackupCategory(row, path);
 }
 
 void Tfmsavetuku::btnInputClick()

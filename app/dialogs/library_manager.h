@@ -68,6 +68,9 @@ private:
     void NodeChanged(QTreeWidgetItem* node, int column);
     // A list whose index opens; a missing index is reported every time.
     bool IndexPresent() const;
+    // The node's row in the index as it is now, found by its stored name;
+    // -1, said and the tree filled again, when the category is gone.
+    int StoredRow(QTreeWidgetItem* node);
 
     CListTuku* list_;
     CZuhe* block_;

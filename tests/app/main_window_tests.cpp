@@ -809,6 +809,8 @@ TEST_F(MainWindowTest, ADrawingHandedOverDuringTheSplashOpensOnceTheMainWindowIs
             QDeadlineTimer deadline(20000);
             while (heard.size() == before && !deadline.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            // The drawing opens once the socket's signal has returned.
+            QCoreApplication::processEvents();
             socket.disconnectFromServer();
         };
         send(early);

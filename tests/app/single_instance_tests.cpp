@@ -7,16 +7,30 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 
+#include <poll.h>
 #include <pwd.h>
+#include <chrono>
+#include <thread>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "app/dialogs/drawing_settings_dialog.h"
+#include "app/document_window.h"
+#include "app/main_window.h"
+#include "app/message_boxes.h"
 #include "app/startup.h"
+#include "app_test_support.h"
+#include "document/drawing.h"
+#include "entity/line.h"
 #include "platform/user_messages.h"
 
 namespace {
@@ -208,9 +222,9 @@ TEST(SingleInstance, ALockLeftByAKilledInstanceDoesNotBlockTheNextStart)
     EXPECT_TRUE(messages.Messages().empty());
 }
 
-// Two sessions of one user (other runtime folders, other displays): each
-// editor hears only its own session's later starts, and the second editor
-// does not take the first one's socket.
+// Two sessions of one user (other runtime folders): each editor hears only
+// its own session's later starts, and the second editor does not take the
+// first one's socket.
 TEST(SingleInstance, EditorsOfTwoRuntimeFoldersEachHearOnlyTheirOwnSecondStarts)
 {
     ScopedInstanceKey key;
@@ -218,14 +232,16 @@ TEST(SingleInstance, EditorsOfTwoRuntimeFoldersEachHearOnlyTheirOwnSecondStarts)
     ScopedEnv runtime("XDG_RUNTIME_DIR", one.runtime.path());
     Listener first;
     ASSERT_TRUE(first.editor.Start());
-    EXPECT_EQ(TKvpmtStart::ServerPath(), one.runtime.filePath(key.Key().prepend("siteplan-editor-") + ".socket"));
-    EXPECT_EQ(QFileInfo(TKvpmtStart::LockPath()).absolutePath(), QFileInfo(TKvpmtStart::ServerPath()).absolutePath());
+    const QString firstSocket = TKvpmtStart::ServerPath();
+    EXPECT_EQ(QFileInfo(firstSocket).absolutePath(), one.runtime.path());
+    EXPECT_EQ(QFileInfo(TKvpmtStart::LockPath()).absolutePath(), QFileInfo(firstSocket).absolutePath());
 
     runtime.Set(two.runtime.path());
     Listener other;
     ASSERT_TRUE(other.editor.Start());
-    EXPECT_TRUE(QFileInfo(one.runtime.filePath(key.Key().prepend("siteplan-editor-") + ".socket")).exists());
-    EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath(TKvpmtStart::InstanceKey())));
+    EXPECT_EQ(QFileInfo(TKvpmtStart::ServerPath()).absolutePath(), two.runtime.path());
+    EXPECT_TRUE(QFileInfo(firstSocket).exists());
+    EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath(QFileInfo(firstSocket).fileName())));
 
     const struct {
         Session* session;
@@ -245,7 +261,46 @@ TEST(SingleInstance, EditorsOfTwoRuntimeFoldersEachHearOnlyTheirOwnSecondStarts)
     EXPECT_EQ(other.heard, QStringList({QStringLiteral("/two/b.pmt"), QStringLiteral("/two/d.pmt")}));
 }
 
-// A socket of the plain name in the shared temporary folder, whoever made
+// One runtime folder for every session of the user (systemd's, or Qt's
+// fallback when XDG_RUNTIME_DIR is unset): an editor per display, and a
+// second start hands its drawing to the editor of its own display, however
+// that display is spelled.
+TEST(SingleInstance, EditorsOfTwoDisplaysWithOneRuntimeFolderEachHearTheirOwnSecondStarts)
+{
+    ScopedInstanceKey key;
+    Session session;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", session.runtime.path());
+    ScopedEnv display("DISPLAY", QStringLiteral(":71"));
+    Listener first;
+    ASSERT_TRUE(first.editor.Start());
+    display.Set(QStringLiteral(":72"));
+    Listener other;
+    ASSERT_TRUE(other.editor.Start());
+    EXPECT_NE(TKvpmtStart::ServerPath(), QString());
+
+    const struct {
+        const char* display;
+        Listener* editor;
+    } starts[] = {
+        {":71", &first}, {":72", &other}, {":71.0", &first}, {"unix:72", &other}, {":72.1", &other}, {"unix:71.1", &first},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.display);
+        display.Set(QString::fromLatin1(start.display));
+        const QString path = QStringLiteral("/plans/") + QString::fromLatin1(start.display) + QStringLiteral(".pmt");
+        const qsizetype before = start.editor->heard.size();
+        SecondStartHere(path);
+        WaitFor([&] { return start.editor->heard.size() > before; });
+        EXPECT_EQ(start.editor->heard.mid(before), QStringList({path}));
+    }
+    EXPECT_EQ(first.heard.size() + other.heard.size(), 6);
+    // Another machine's display of the same number is another display.
+    display.Set(QStringLiteral("remote:71"));
+    Listener remote;
+    EXPECT_TRUE(remote.editor.Start());
+}
+
+// A socket of our file name in the shared temporary folder, whoever made
 // it, is neither taken over nor sent to.
 TEST(SingleInstance, ASocketOfTheNameInTheTemporaryFolderIsNeverUsed)
 {
@@ -260,8 +315,10 @@ TEST(SingleInstance, ASocketOfTheNameInTheTemporaryFolderIsNeverUsed)
             socket->deleteLater();
         }
     });
-    QLocalServer::removeServer(TKvpmtStart::InstanceKey());
-    ASSERT_TRUE(planted.listen(TKvpmtStart::InstanceKey()));
+    const QString plantedName = QFileInfo(TKvpmtStart::ServerPath()).fileName();
+    QLocalServer::removeServer(plantedName);
+    ASSERT_TRUE(planted.listen(plantedName));
+    ASSERT_EQ(planted.fullServerName(), QDir::temp().filePath(plantedName));
 
     Listener first;
     ASSERT_TRUE(first.editor.Start());
@@ -270,7 +327,7 @@ TEST(SingleInstance, ASocketOfTheNameInTheTemporaryFolderIsNeverUsed)
 
     // The planted socket is still its maker's.
     QLocalSocket probe;
-    probe.connectToServer(TKvpmtStart::InstanceKey());
+    probe.connectToServer(plantedName);
     ASSERT_TRUE(probe.waitForConnected(5000));
     WaitFor([&] { return plantedHeard == 1; });
     EXPECT_EQ(plantedHeard, 1);
@@ -290,34 +347,193 @@ TEST(SingleInstance, TheSocketOfAKilledEditorIsReplacedByTheNextOne)
     EXPECT_TRUE(HandedOver(first, QStringLiteral("/after/crash.pmt"))) << first.heard.join(u' ').toStdString();
 }
 
-// Without a private runtime folder (Qt's own fallback in the temporary
-// folder taken by someone else) nothing is put in the shared folder: each
-// start runs on its own.
-TEST(SingleInstance, WithoutAPrivateRuntimeFolderEachStartRunsOnItsOwn)
+// Makes a folder (and its parents) with these permission bits.
+void MakeFolder(const QString& path, QFileDevice::Permissions permissions)
+{
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+}
+
+constexpr QFileDevice::Permissions kOpen = QFileDevice::Permissions(0x7777);
+constexpr QFileDevice::Permissions kOwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Where the lock and socket go when Qt's runtime folder will not do: Qt's
+// folder open to others (its own fallback taken by someone else) or too
+// long for a socket's address, and after it our own folder in the
+// temporary folder squatted (open to others, a link, a file). Each time the
+// guard holds: one editor runs, a second start hands its drawing over, and
+// the files are in a folder of this user alone. Only with no such folder
+// anywhere does each start run on its own, leaving nothing behind.
+TEST(SingleInstance, WithoutAUsableRuntimeFolderTheGuardMovesToAFolderOfItsOwn)
 {
     ScopedInstanceKey key;
-    QTemporaryDir shared;
-    const QFileDevice::Permissions open = QFileDevice::Permissions(0x7777);
-    ASSERT_TRUE(QFile::setPermissions(shared.path(), open));
     const passwd* user = ::getpwuid(::geteuid());
     ASSERT_NE(user, nullptr);
-    const QString fallback = shared.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name));
-    ASSERT_TRUE(QDir().mkdir(fallback));
-    ASSERT_TRUE(QFile::setPermissions(fallback, open));
-    ScopedEnv temp("TMPDIR", shared.path());
-    ScopedEnv runtime("XDG_RUNTIME_DIR", fallback);
-    ASSERT_EQ(QDir::tempPath(), shared.path());
-    EXPECT_TRUE(TKvpmtStart::InstanceFolder().isEmpty());
+    const QString own = QStringLiteral("siteplan-editor-%1").arg(::geteuid());
+    enum class Runtime { Open, Long };
+    enum class Squat { None, Open, Link, File, Missing };
+    const struct {
+        const char* what;
+        Runtime runtime;
+        Squat temp;
+        Squat cache;
+        const char* expected;  // "temp", "cache", or "" for no guard
+    } cases[] = {
+        {"runtime folder open to others", Runtime::Open, Squat::None, Squat::None, "temp"},
+        {"runtime folder too long for a socket", Runtime::Long, Squat::None, Squat::None, "temp"},
+        {"temporary folder's taken: open", Runtime::Open, Squat::Open, Squat::None, "cache"},
+        {"temporary folder's taken: a link", Runtime::Long, Squat::Link, Squat::None, "cache"},
+        {"temporary folder's taken: a file", Runtime::Open, Squat::File, Squat::None, "cache"},
+        {"temporary folder missing", Runtime::Long, Squat::Missing, Squat::None, "cache"},
+        {"every folder taken", Runtime::Open, Squat::Open, Squat::Link, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir shared;
+        ASSERT_TRUE(QFile::setPermissions(shared.path(), kOpen));
+        const QString temp = shared.filePath(QStringLiteral("tmp"));
+        const QString cache = shared.filePath(QStringLiteral("cache"));
+        if (c.temp != Squat::Missing)
+            MakeFolder(temp, kOpen);
+        // The cache folder is made when missing.
+        QString runtimeFolder;
+        if (c.runtime == Runtime::Open) {
+            // Qt falls back to its own folder in the temporary folder, which
+            // someone made open to all.
+            runtimeFolder = temp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name);
+            MakeFolder(runtimeFolder, kOpen);
+        } else {
+            runtimeFolder = shared.filePath(QStringLiteral("run/") + QString(94 - shared.path().size() - 5, u'r'));
+            MakeFolder(runtimeFolder, kOwnerOnly);
+            ASSERT_EQ(runtimeFolder.size(), 94);
+        }
+        const QString mine = shared.filePath(QStringLiteral("mine"));
+        MakeFolder(mine, kOwnerOnly);
+        auto squat = [&](Squat how, const QString& path) {
+            if (how == Squat::Open)
+                MakeFolder(path, kOpen);
+            else if (how == Squat::Link)
+                ASSERT_TRUE(QFile::link(mine, path));
+            else if (how == Squat::File) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }
+        };
+        squat(c.temp, temp + u'/' + own);
+        if (c.cache != Squat::None)
+            MakeFolder(cache, kOpen);
+        squat(c.cache, cache + u'/' + own);
+        ScopedEnv tmpdir("TMPDIR", temp);
+        ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
+        ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder);
+        if (c.temp != Squat::Missing)
+            ASSERT_EQ(QDir::tempPath(), temp);
 
+        const QString expected = QString::fromLatin1(c.expected);
+        const QString folder = TKvpmtStart::InstanceFolder();
+        // A missing temporary folder is not made.
+        EXPECT_EQ(QFileInfo::exists(temp), c.temp != Squat::Missing);
+        if (expected.isEmpty()) {
+            EXPECT_EQ(folder, QString());
+            platform::MessageRecorder messages;
+            TKvpmtStart first;
+            EXPECT_TRUE(first.Start());
+            TKvpmtStart second;
+            EXPECT_TRUE(second.Start(QStringLiteral("/x.pmt")));
+            EXPECT_TRUE(messages.Messages().empty());
+            EXPECT_TRUE(QDir(mine).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+            continue;
+        }
+        EXPECT_EQ(folder, (expected == QStringLiteral("temp") ? temp : cache) + u'/' + own);
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        Listener first;
+        ASSERT_TRUE(first.editor.Start());
+        EXPECT_EQ(QFileInfo(TKvpmtStart::ServerPath()).absolutePath(), folder);
+        EXPECT_EQ(QFileInfo(TKvpmtStart::LockPath()).absolutePath(), folder);
+        EXPECT_TRUE(HandedOver(first, QStringLiteral("/plans/a.pmt"))) << first.heard.join(u' ').toStdString();
+        // Nothing of ours in the runtime folder or a squatted one.
+        EXPECT_TRUE(QDir(runtimeFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+        EXPECT_TRUE(QDir(mine).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+    }
+}
+
+// A long key (a long user name) and a runtime folder where only a short
+// name fits: the socket's path stays within a local socket's address.
+TEST(SingleInstance, TheSocketsPathFitsALocalSocketsAddressWhateverTheKey)
+{
+    const QString longKey(300, u'k');
+    ScopedEnv key("SPE_INSTANCE_KEY", longKey);
+    QTemporaryDir base;
+    const QString runtimeFolder = base.filePath(QString(70 - base.path().size() - 1, u'r'));
+    MakeFolder(runtimeFolder, kOwnerOnly);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder);
+    EXPECT_EQ(TKvpmtStart::InstanceFolder(), runtimeFolder);
+    EXPECT_LT(QFile::encodeName(TKvpmtStart::ServerPath()).size(), qsizetype(sizeof(sockaddr_un::sun_path)));
+    Listener first;
+    ASSERT_TRUE(first.editor.Start());
+    EXPECT_TRUE(HandedOver(first, QStringLiteral("/plans/long.pmt"))) << first.heard.join(u' ').toStdString();
+    // Another key has other files.
+    const QString socket = TKvpmtStart::ServerPath();
+    key.Set(longKey + u'x');
+    EXPECT_NE(TKvpmtStart::ServerPath(), socket);
+}
+
+// Two starts at once: the first holds the lock a moment before it listens.
+// The second waits for its socket and hands its drawing over, instead of
+// ending with it unheard; a lock whose holder never listens (another
+// machine's, in a shared folder) lets it run on its own.
+TEST(SingleInstance, AStartFindingTheLockHeldWaitsForItsHolderToListen)
+{
+    ScopedInstanceKey key;
+    Session session;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", session.runtime.path());
+    QLockFile held(TKvpmtStart::LockPath());
+    ASSERT_TRUE(held.tryLock(0));
+    const QByteArray socketPath = QFile::encodeName(TKvpmtStart::ServerPath());
+
+    // The holder listens 300 ms late; a plain socket, as no event loop runs
+    // while the second start waits.
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        memcpy(address.sun_path, socketPath.constData(), socketPath.size());
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+            ::listen(listener, 4);
+    });
+    {
+        platform::MessageRecorder messages;
+        TKvpmtStart second;
+        EXPECT_FALSE(second.Start(QStringLiteral("/plans/at once.pmt")));
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].text, QStringLiteral("该程序已经运行!"));
+    }
+    late.join();
+    pollfd waiting{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 2000), 1) << "the drawing was never handed over";
+    const int connection = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(connection, 0);
+    QByteArray heard;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;)
+        heard.append(buffer, n);
+    ::close(connection);
+    ::close(listener);
+    EXPECT_EQ(QString::fromUtf8(heard), QStringLiteral("/plans/at once.pmt\n"));
+    QFile::remove(QFile::decodeName(socketPath));
+
+    // Nobody ever listens: after the wait this start runs on its own.
     platform::MessageRecorder messages;
-    TKvpmtStart first;
-    EXPECT_TRUE(first.Start());
-    TKvpmtStart second;
-    EXPECT_TRUE(second.Start(QStringLiteral("/x.pmt")));
+    TKvpmtStart alone;
+    EXPECT_TRUE(alone.Start(QStringLiteral("/plans/alone.pmt")));
     EXPECT_TRUE(messages.Messages().empty());
-    EXPECT_EQ(QDir(shared.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-              QStringList({QFileInfo(fallback).fileName()}));
-    EXPECT_TRUE(QDir(fallback).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
 }
 
 // A server that cannot listen leaves the lock free: later starts run on
@@ -335,6 +551,170 @@ TEST(SingleInstance, AnEditorThatCannotListenLeavesTheLockFree)
     TKvpmtStart second;
     EXPECT_TRUE(second.Start(QStringLiteral("/x.pmt")));
     EXPECT_TRUE(messages.Messages().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Drawings handed over to a running editor with real dialogs
+
+// Answers each modal dialog once its nested loop has run for a while (long
+// enough for a connection that ended meanwhile to be torn down there):
+// message boxes by OK, the new drawing's settings by 确定.
+class DialogAnswerer {
+public:
+    DialogAnswerer()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start();
+    }
+    QStringList answered;
+    // Runs once, when the next dialog is up.
+    std::function<void()> whileUp;
+
+private:
+    void Tick()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            ticks_ = 0;
+            return;
+        }
+        if (++ticks_ == 1 && whileUp)
+            std::exchange(whileUp, {})();
+        if (ticks_ < 10)
+            return;
+        ticks_ = 0;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            answered << box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto* settings = qobject_cast<Tsetpmtgrafm*>(modal)) {
+            answered << settings->windowTitle();
+            settings->okbut()->click();
+        }
+    }
+    QTimer timer_;
+    int ticks_ = 0;
+};
+
+// The road of a second start: a connection that sends the path and ends
+// at once.
+void SendAndHangUp(const QString& path)
+{
+    QLocalSocket socket;
+    socket.connectToServer(TKvpmtStart::ServerPath());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(path.toUtf8() + '\n');
+    ASSERT_TRUE(socket.waitForBytesWritten(5000));
+    socket.disconnectFromServer();
+}
+
+class HandedOverDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousHandler_ = platform::SetMessageHandler(app::ShowMessageBox);
+        main_ = std::make_unique<Tmainfm>();
+        app::InstallNewDrawingSettings(*main_);
+    }
+    void TearDown() override
+    {
+        // Closing asks about every changed drawing: no.
+        platform::SetMessageHandler([](const platform::MessageRequest&) { return platform::MessageResult::No; });
+        main_.reset();
+        platform::SetMessageHandler(std::move(previousHandler_));
+    }
+    QString WritePlan(const QString& name, int lines)
+    {
+        Tpmtgra drawing;
+        for (int i = 0; i < lines; ++i)
+            drawing.AddEntity(std::make_unique<CLine>(TPosition2D(0, i), TPosition2D(10, i)));
+        const QString path = data_.Path(name);
+        EXPECT_TRUE(drawing.SaveAs(path));
+        return path;
+    }
+    QStringList Captions() const
+    {
+        QStringList captions;
+        for (Tpmtfm* window : main_->Documents())
+            captions << window->windowTitle();
+        return captions;
+    }
+
+    ScopedInstanceKey key_;
+    Session session_;
+    ScopedEnv runtime_{"XDG_RUNTIME_DIR", session_.runtime.path()};
+    apptest::ScopedDataFolder data_;
+    platform::MessageHandler previousHandler_;
+    std::unique_ptr<Tmainfm> main_;
+};
+
+// Opening a handed-over name that has no file (the new drawing's settings)
+// or a damaged file (a message box) runs a nested loop, in which the second
+// start's connection ends; the editor lives on with its drawings, serves
+// the next start, and its maximised window stays maximised.
+TEST_F(HandedOverDrawingTest, AMissingOrDamagedDrawingIsAnsweredAndTheEditorLivesOn)
+{
+    const QString plan = WritePlan(QStringLiteral("现场.pmt"), 3);
+    const QString later = WritePlan(QStringLiteral("later.pmt"), 1);
+    const QString missing = data_.Path(QStringLiteral("新 平面图.pmt"));
+    const QString damaged = data_.Path(QStringLiteral("damaged.pmt"));
+    QFile bytes(damaged);
+    ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+    bytes.write("not a drawing");
+    bytes.close();
+
+    TKvpmtStart start;
+    ASSERT_TRUE(start.Start());
+    start.ShowMainWindow(*main_, plan);
+    ASSERT_EQ(Captions(), QStringList({plan}));
+    // An unsaved change in the open drawing.
+    Tpmtfm* window = main_->Documents().front();
+    window->GetDrawing()->AddEntity(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(5, 5)));
+    ASSERT_TRUE(main_->isMaximized());
+
+    DialogAnswerer answerer;
+    const struct {
+        QString path;
+        QString answered;
+        QStringList captions;
+    } cases[] = {
+        {missing, QStringLiteral("总图设置"), {plan, missing}},
+        {damaged, QStringLiteral("不能打开此文件!"), {plan, missing}},
+        {missing + QStringLiteral("x"), QStringLiteral("总图设置"), {plan, missing, missing + QStringLiteral("x")}},
+        {later, QString(), {plan, missing, missing + QStringLiteral("x"), later}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const qsizetype before = answerer.answered.size();
+        SendAndHangUp(c.path);
+        WaitFor([&] { return Captions() == c.captions && answerer.answered.size() == before + !c.answered.isEmpty(); });
+        EXPECT_EQ(answerer.answered.mid(before), c.answered.isEmpty() ? QStringList() : QStringList({c.answered}));
+        EXPECT_EQ(Captions(), c.captions);
+        EXPECT_TRUE(main_->isMaximized());
+    }
+    EXPECT_EQ(main_->Documents().front()->GetDrawing()->GetCount(), 4);
+    EXPECT_EQ(main_->Documents().front(), window);
+
+    // A start heard while a drawing's dialog is up waits for it: no second
+    // dialog over the first, the drawings in the order of the starts.
+    const QString another = data_.Path(QStringLiteral("另一个.pmt"));
+    const QString meanwhile = WritePlan(QStringLiteral("meanwhile.pmt"), 1);
+    const qsizetype before = answerer.answered.size();
+    answerer.whileUp = [&] { SendAndHangUp(meanwhile); };
+    SendAndHangUp(another);
+    WaitFor([&] { return Captions().size() == 6; });
+    EXPECT_EQ(Captions().mid(4), QStringList({another, meanwhile}));
+    EXPECT_EQ(answerer.answered.mid(before), QStringList({QStringLiteral("总图设置")}));
+
+    // A minimised editor comes back as it was before: maximised.
+    const QString third = WritePlan(QStringLiteral("third.pmt"), 2);
+    main_->showMinimized();
+    ASSERT_TRUE(main_->isMinimized());
+    SendAndHangUp(third);
+    WaitFor([&] { return Captions().size() == 7; });
+    EXPECT_EQ(Captions().last(), third);
+    EXPECT_FALSE(main_->isMinimized());
+    EXPECT_TRUE(main_->isMaximized());
 }
 
 }  // namespace

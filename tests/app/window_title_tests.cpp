@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUuid>
 
 #include "app/branding.h"
@@ -40,6 +40,67 @@ QStringList EditorWindowNames(const QString& xwininfo, const QString& display)
     return names;
 }
 
+// An X server of its own: it picks a free display and writes its number.
+struct XServer {
+    QProcess process;
+    QString display;
+
+    bool Start(const QString& xvfb)
+    {
+        process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        if (!process.waitForStarted(10000))
+            return false;
+        QDeadlineTimer serverUp(20000);
+        while (display.isEmpty() && !serverUp.hasExpired() && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            const QString out = QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+            if (!out.isEmpty())
+                display = u':' + out;
+        }
+        return !display.isEmpty();
+    }
+    ~XServer()
+    {
+        // Terminated, not killed: the server removes its lock and socket.
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+};
+
+// The editor's environment on a display, with its data folder.
+QProcessEnvironment EditorEnvironment(const QString& display, const QString& dataFolder, const QString& key)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("SPE_INSTANCE_KEY", key);
+    env.insert("SPE_DATA_DIR", dataFolder);
+    env.insert("SPE_LOG_MESSAGES", "1");
+    env.insert("SPE_NO_SPLASH", "1");
+    // The X keyboard library duplicates counted names with strndup, which
+    // AddressSanitizer's strict string checks take for an overread.
+    if (env.contains("ASAN_OPTIONS"))
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + QStringLiteral(":strict_string_checks=0"));
+    return env;
+}
+
+// Waits until the editor on the display shows a window whose name holds
+// `part`; false when it does not within the time or the editor ended.
+bool WaitForWindow(QProcess& editor, const QString& xwininfo, const QString& display, const QString& part)
+{
+    QDeadlineTimer shown(60000);
+    while (!shown.hasExpired() && editor.state() == QProcess::Running) {
+        if (!EditorWindowNames(xwininfo, display).filter(part).isEmpty())
+            return true;
+        // Waiting on the process also notes that it ended.
+        editor.waitForFinished(100);
+    }
+    return false;
+}
+
 // A drawing named on the command line opens maximised: the frame's title is
 // the product title and the drawing's caption, once each, with nothing of
 // the window system's appended.
@@ -57,61 +118,85 @@ TEST(EditorUnderX, TheMainWindowTitleShowsTheProductTitleOnce)
     const QString plan = folder.filePath(QStringLiteral("site plan.pmt"));
     ASSERT_TRUE(drawing.SaveAs(plan));
 
-    // The server picks a free display and writes its number to stdout.
-    QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    QString display;
-    QDeadlineTimer serverUp(20000);
-    while (display.isEmpty() && !serverUp.hasExpired() && server.state() == QProcess::Running) {
-        server.waitForReadyRead(200);
-        const QString out = QString::fromLatin1(server.readAllStandardOutput()).trimmed();
-        if (!out.isEmpty())
-            display = u':' + out;
-    }
-    ASSERT_FALSE(display.isEmpty()) << server.readAllStandardError().toStdString();
+    XServer server;
+    ASSERT_TRUE(server.Start(xvfb)) << server.process.readAllStandardError().toStdString();
+    const QString display = server.display;
 
     QProcess editor;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SPE_INSTANCE_KEY", QUuid::createUuid().toString(QUuid::WithoutBraces));
-    env.insert("SPE_DATA_DIR", folder.path());
-    env.insert("SPE_LOG_MESSAGES", "1");
-    env.insert("SPE_NO_SPLASH", "1");
-    // The X keyboard library duplicates counted names with strndup, which
-    // AddressSanitizer's strict string checks take for an overread.
-    if (env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + QStringLiteral(":strict_string_checks=0"));
-    editor.setProcessEnvironment(env);
+    editor.setProcessEnvironment(
+        EditorEnvironment(display, folder.path(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
     editor.setWorkingDirectory(folder.path());
     editor.start(QStringLiteral(SPE_EDITOR_PATH), {plan});
     ASSERT_TRUE(editor.waitForStarted(10000));
 
     const QString expected = app::BuiltInProductTitle() + QStringLiteral(" - [") + plan + u']';
-    QStringList names;
-    QDeadlineTimer shown(60000);
-    while (!shown.hasExpired() && editor.state() == QProcess::Running) {
-        names = EditorWindowNames(xwininfo, display);
-        if (names.filter(QStringLiteral("[")).size() > 0)
-            break;
-        QThread::msleep(100);
-    }
+    WaitForWindow(editor, xwininfo, display, QStringLiteral("["));
+    const QStringList names = EditorWindowNames(xwininfo, display);
     const bool ended = editor.state() != QProcess::Running;
     editor.kill();
     editor.waitForFinished(10000);
     const QByteArray editorLog = editor.readAllStandardError();
-    // Terminated, not killed: the server removes its lock and socket.
-    server.terminate();
-    if (!server.waitForFinished(10000)) {
-        server.kill();
-        server.waitForFinished(10000);
-    }
 
     EXPECT_FALSE(ended) << "the editor ended on its own:\n" << editorLog.toStdString();
     EXPECT_TRUE(names.contains(expected)) << names.join(u'|').toStdString();
     for (const QString& name : names)
         EXPECT_EQ(name.count(app::BuiltInProductTitle()), 1) << name.toStdString();
+}
+
+// Two displays of one user with one runtime folder (systemd's, one per
+// user): each display has its editor, and a second start hands its drawing
+// to the editor of its own display.
+TEST(EditorUnderX, ASecondStartHandsItsDrawingToTheEditorOfItsOwnDisplay)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    if (xvfb.isEmpty() || xwininfo.isEmpty())
+        GTEST_SKIP() << "Xvfb and xwininfo (scripts/install-packages.sh) are needed";
+
+    QTemporaryDir folder, runtime;
+    ASSERT_TRUE(folder.isValid() && runtime.isValid());
+    QString plans[2];
+    for (int i = 0; i < 2; ++i) {
+        Tpmtgra drawing;
+        drawing.AddEntity(std::make_unique<CLine>(TPosition2D(0, 0), TPosition2D(10, i)));
+        plans[i] = folder.filePath(QStringLiteral("plan %1.pmt").arg(i + 1));
+        ASSERT_TRUE(drawing.SaveAs(plans[i]));
+    }
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    XServer servers[2];
+    QProcess editors[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(servers[i].Start(xvfb)) << servers[i].process.readAllStandardError().toStdString();
+        QProcessEnvironment env = EditorEnvironment(servers[i].display, folder.path(), key);
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        editors[i].setProcessEnvironment(env);
+        editors[i].start(QStringLiteral(SPE_EDITOR_PATH), QStringList());
+        ASSERT_TRUE(editors[i].waitForStarted(10000));
+        // Up before the next one starts: the second display's editor is a
+        // first start of its own, not a second start of this one.
+        ASSERT_TRUE(WaitForWindow(editors[i], xwininfo, servers[i].display, app::BuiltInProductTitle()))
+            << "display " << i << ": " << editors[i].readAllStandardError().toStdString();
+    }
+    // The second starts, the second display's first.
+    for (int i : {1, 0}) {
+        QProcess second;
+        QProcessEnvironment env = EditorEnvironment(servers[i].display, folder.path(), key);
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(SPE_EDITOR_PATH), {plans[i]});
+        ASSERT_TRUE(second.waitForFinished(60000));
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(second.readAllStandardError().contains("该程序已经运行!"));
+        EXPECT_TRUE(WaitForWindow(editors[i], xwininfo, servers[i].display, QFileInfo(plans[i]).fileName()))
+            << "display " << i;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QStringList names = EditorWindowNames(xwininfo, servers[i].display);
+        EXPECT_FALSE(names.filter(QFileInfo(plans[1 - i]).fileName()).size()) << names.join(u'|').toStdString();
+        EXPECT_EQ(editors[i].state(), QProcess::Running);
+        editors[i].kill();
+        editors[i].waitForFinished(10000);
+    }
 }
 
 #endif

@@ -227,6 +227,69 @@ TEST_F(CategoryFileTest, AFailedSaveKeepsTheOldFileAndIsReported)
     }
 }
 
+// A change to one block is made on the file as it is now: the block is
+// found by its record wherever it moved; of equal blocks the one at the
+// place it was read from, else the nearest; a block or file gone changes
+// nothing.
+TEST_F(CategoryFileTest, ABlockIsChangedWhereItIsInTheFileNow)
+{
+    const auto bytesOf = [](const std::vector<std::unique_ptr<CZuhe>>& blocks) {
+        platform::BinaryWriter out;
+        Ctuku::WriteBlocks(out, blocks);
+        return out.Buffer();
+    };
+    const auto blocks = [](std::initializer_list<std::pair<const char*, int>> list) {
+        std::vector<std::unique_ptr<CZuhe>> made;
+        for (const auto& [name, lines] : list)
+            made.push_back(MakeBlock(QString::fromUtf8(name), lines));
+        return made;
+    };
+    const QByteArray tree = Ctuku::BlockRecord(*MakeBlock(QStringLiteral("树"), 1));
+    const QByteArray gate = Ctuku::BlockRecord(*MakeBlock(QStringLiteral("门"), 2));
+    enum Op { Rename, Delete };
+    const struct {
+        const char* what;
+        std::vector<std::unique_ptr<CZuhe>> now;  // the file as it is now
+        Op op;
+        QByteArray record;
+        int hint;
+        TBlockChange done;
+        std::vector<std::unique_ptr<CZuhe>> after;
+    } cases[] = {
+        {"moved forward", blocks({{"门", 2}, {"树", 1}}), Delete, tree, 2, TBlockChange::Done, blocks({{"门", 2}})},
+        {"moved back", blocks({{"新", 3}, {"树", 1}, {"门", 2}}), Rename, gate, 1, TBlockChange::Done,
+         blocks({{"新", 3}, {"树", 1}, {"X", 2}})},
+        {"equal ones: the one at the hint", blocks({{"树", 1}, {"门", 2}, {"树", 1}}), Rename, tree, 2,
+         TBlockChange::Done, blocks({{"树", 1}, {"门", 2}, {"X", 1}})},
+        {"equal ones: the nearest", blocks({{"树", 1}, {"门", 2}, {"门", 2}, {"树", 1}}), Delete, tree, 2,
+         TBlockChange::Done, blocks({{"树", 1}, {"门", 2}, {"门", 2}})},
+        {"renamed meanwhile", blocks({{"树B", 1}, {"门", 2}}), Rename, tree, 0, TBlockChange::Gone,
+         blocks({{"树B", 1}, {"门", 2}})},
+        {"deleted meanwhile", blocks({{"门", 2}}), Delete, tree, 0, TBlockChange::Gone, blocks({{"门", 2}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Path("now.htk");
+        WriteBytes(path, bytesOf(c.now));
+        const TBlockChange done = c.op == Rename ? Ctuku::RenameBlockInFile(path, c.record, c.hint, QStringLiteral("X"))
+                                                 : Ctuku::DeleteBlockFromFile(path, c.record, c.hint);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(ReadBytes(path), bytesOf(c.after));
+    }
+
+    // The file gone: not made again.
+    EXPECT_EQ(Ctuku::DeleteBlockFromFile(Path("gone.htk"), tree, 0), TBlockChange::Gone);
+    EXPECT_EQ(Ctuku::RenameBlockInFile(Path("gone.htk"), tree, 0, QStringLiteral("X")), TBlockChange::Gone);
+    EXPECT_FALSE(QFileInfo::exists(Path("gone.htk")));
+    // Damaged: reported, left as it is.
+    MessageRecorder messages;
+    const QByteArray damaged = bytesOf(blocks({{"树", 1}, {"门", 2}})).chopped(2);
+    WriteBytes(Path("damaged.htk"), damaged);
+    EXPECT_EQ(Ctuku::DeleteBlockFromFile(Path("damaged.htk"), tree, 0), TBlockChange::Failed);
+    EXPECT_EQ(ReadBytes(Path("damaged.htk")), damaged);
+    EXPECT_FALSE(messages.Messages().empty());
+}
+
 TEST(LibraryFileNames, OnlyPlainNamesAreUsed)
 {
     for (const char* good : {"Tuku0.htk", "图库 1.htk", "a..b", " x ", ".htk"})
@@ -320,6 +383,21 @@ TEST_P(LibraryIndexTest, DamagedIndexHasNoCategoriesAndIsReportedOnce)
     EXPECT_TRUE(list_.GetCategoryNames().isEmpty());
     EXPECT_EQ(list_.CategoryCount(), 0);
     EXPECT_EQ(Texts(messages), QStringList{QStringLiteral("不能打开图库索引文件：\n") + QDir::toNativeSeparators(library_.Index())});
+}
+
+// A list shown earlier finds its category's row again by name.
+TEST_P(LibraryIndexTest, RowOfFindsACategoryByItsName)
+{
+    library_.WriteIndex({{QStringLiteral("乔木"), QStringLiteral("Tuku0.htk")},
+                         {QStringLiteral("大门"), QStringLiteral("Tuku1.htk")},
+                         {QStringLiteral("乔木"), QStringLiteral("Tuku2.htk")}});
+    EXPECT_EQ(list_.RowOf(QStringLiteral("大门")), 1);
+    EXPECT_EQ(list_.RowOf(QStringLiteral("大门"), 0), 1);
+    EXPECT_EQ(list_.RowOf(QStringLiteral("乔木"), 2), 2);
+    EXPECT_EQ(list_.RowOf(QStringLiteral("乔木"), 1), 0);
+    EXPECT_EQ(list_.RowOf(QStringLiteral("乔木"), 7), 0);
+    EXPECT_EQ(list_.RowOf(QStringLiteral("大门 ")), -1);
+    EXPECT_EQ(list_.RowOf(QStringLiteral("机械"), 1), -1);
 }
 
 TEST_P(LibraryIndexTest, AddCategoryMakesNamesAndFileNamesUnique)
