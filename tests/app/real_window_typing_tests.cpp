@@ -164,9 +164,8 @@ TEST_F(RealWindowTypingTest, ABoxTypedStartEnterOkHoldsOneLineAboutItsMiddle)
     CFlowChart* box = Add(std::make_unique<CFlowChart>(CRectangle(TPosition2D(-60, 25), TPosition2D(60, -25)), 0,
                                                        QStringList{QStringLiteral("技术负责人审核")}, font));
     Window()->AfterCommand();
-    const TDrawMode view = Window()->ViewMode(DrawNormal);
     TTextLineBoxes before;
-    box->LayoutLines(before, view);
+    box->LayoutLines(before, Window()->ViewMode(DrawNormal));
     ASSERT_EQ(before.size(), 1u);
 
     WhenTheDialogIsUp([](QDialog& dialog) {
@@ -176,8 +175,9 @@ TEST_F(RealWindowTypingTest, ABoxTypedStartEnterOkHoldsOneLineAboutItsMiddle)
     DoubleClickAt(PixelOf((before[0].p1 + before[0].p2) * 0.5));
     EXPECT_EQ(focused_, "memomtext");
     EXPECT_EQ(box->lines, QStringList{QStringLiteral("Start")}) << box->lines.join(u'|').toStdString();
+    // The view of now: the window's canvas may have been made anew.
     TTextLineBoxes lines;
-    box->LayoutLines(lines, view);
+    box->LayoutLines(lines, Window()->ViewMode(DrawNormal));
     ASSERT_FALSE(lines.empty());
     const TTextLineBox& line = lines.front();
     EXPECT_FALSE(line.blank);
