@@ -128,6 +128,8 @@ public:
                        dialog_.IsEdited(endCap_) ? endCap_->isChecked() : end);
     }
 
+    QWidget* TypingField() const override { return angle_; }
+
 private:
     Tshuxingfm& dialog_;
     QGroupBox* position_ = nullptr;

@@ -138,6 +138,8 @@ public:
             beam->beamKind = kindButtons_->checkedId();
     }
 
+    QWidget* TypingField() const override { return slabWidth_; }
+
 private:
     Tshuxingfm& dialog_;
     QGroupBox* kind_ = nullptr;

@@ -74,6 +74,8 @@ public:
         dialog_.TakeEditedNumber(strip_, railway->segmentLength);
     }
 
+    QWidget* TypingField() const override { return width_; }
+
 private:
     Tshuxingfm& dialog_;
     QLineEdit* width_ = nullptr;

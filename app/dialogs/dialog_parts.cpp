@@ -159,4 +159,9 @@ QString IntegerRequiredMessage()
     return QStringLiteral("请输入整型数字!");
 }
 
+QString CopyCountRangeMessage()
+{
+    return QStringLiteral("请输入不小于%1且不超过%2的整数!").arg(kMinCopyCount).arg(kMaxCopyCount);
+}
+
 }  // namespace app

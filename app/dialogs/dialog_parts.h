@@ -71,5 +71,7 @@ QString IntegerRequiredMessage();  // "请输入整型数字!"
 // Copy counts the array commands accept.
 constexpr int kMinCopyCount = 0;
 constexpr int kMaxCopyCount = 100;
+// The refusal of a number outside them: it names the range.
+QString CopyCountRangeMessage();
 
 }  // namespace app

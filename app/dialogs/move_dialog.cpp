@@ -82,9 +82,10 @@ void Tmovefm::okbutClick()
     }
     // The count is truncated like any whole number, but a negative or
     // oversized count is refused rather than clamped: 0 is a real choice
-    // (move the originals) and 1e12 copies is a typing slip.
+    // (move the originals) and 1e12 copies is a typing slip. The refusal
+    // says what is accepted.
     if (count < app::kMinCopyCount || std::trunc(count) > app::kMaxCopyCount) {
-        app::RefuseField(edtCopynumber_, app::IntegerRequiredMessage());
+        app::RefuseField(edtCopynumber_, app::CopyCountRangeMessage());
         return;
     }
     if (offset_) {

@@ -30,6 +30,8 @@ public:
     explicit TRebarTab(Tshuxingfm& dialog) : dialog_(dialog) {}
 
     std::vector<TCheckedField> CheckedFields() const override { return checked_; }
+    // The first number field, where a user opening the tab starts typing.
+    QWidget* TypingField() const override { return checked_.empty() ? nullptr : checked_.front().edit; }
 
 protected:
     // A label and its field on one row; the field is checked by rule.

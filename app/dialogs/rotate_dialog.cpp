@@ -70,8 +70,14 @@ void TfmRotateSet::btnOkClick()
         return;
     }
     const int count = support::TextToInt(edtNumber_->text(), &ok);
-    if (!ok || count < app::kMinCopyCount || count > app::kMaxCopyCount) {
+    // A whole number, even one beyond an int, is told the range.
+    const bool whole = ok || support::IsIntegerString(edtNumber_->text().trimmed().toLatin1(), false);
+    if (!whole) {
         app::RefuseField(edtNumber_, app::IntegerRequiredMessage());
+        return;
+    }
+    if (!ok || count < app::kMinCopyCount || count > app::kMaxCopyCount) {
+        app::RefuseField(edtNumber_, app::CopyCountRangeMessage());
         return;
     }
     if (angle_)

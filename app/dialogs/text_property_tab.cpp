@@ -14,6 +14,17 @@
 
 namespace {
 
+// The memo's lines, empty ones included; a trailing line break (Enter
+// pressed before 确定) ends the last line and adds no empty one.
+QStringList MemoLines(QString text)
+{
+    if (text.isEmpty())
+        return {};
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
 class TTextTab : public QObject, public TPropertyTab {
 public:
     TTextTab(QWidget* sheet, Tshuxingfm& dialog) : dialog_(dialog)
@@ -25,6 +36,8 @@ public:
         memo_->setObjectName(QStringLiteral("memomtext"));
         memo_->setGeometry(8, 18, 372, 104);
         memo_->installEventFilter(this);
+        // Tab moves on to the next control, as everywhere in the dialog.
+        memo_->setTabChangesFocus(true);
 
         positionButtons_ = app::AddRadioGroup(
             sheet, QStringLiteral("rgpposition"), QString(), QRect(4, 138, 200, 40),
@@ -66,10 +79,8 @@ public:
     void Apply(CEntity& entity) const override
     {
         app::TTextEdits edits;
-        if (dialog_.IsEdited(memo_)) {
-            const QString text = memo_->toPlainText();
-            edits.lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-        }
+        if (dialog_.IsEdited(memo_))
+            edits.lines = MemoLines(memo_->toPlainText());
         if (!position_->isHidden() && dialog_.IsEdited(position_))
             edits.alignment = positionButtons_->checkedId();
         if (!chkmode_->isHidden() && dialog_.IsEdited(chkmode_))

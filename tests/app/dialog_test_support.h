@@ -51,6 +51,8 @@ inline QStringList Texts(const platform::MessageRecorder& recorder)
 
 inline const QString kNumber = QStringLiteral("请输入数字!");
 inline const QString kInteger = QStringLiteral("请输入整型数字!");
+// A copy count that is a number but not one of 0 to 100.
+inline const QString kCopyRange = QStringLiteral("请输入不小于0且不超过100的整数!");
 inline const QString kFieldDecimal = QStringLiteral("请输入一个数值！");
 inline const QString kFieldInteger = QStringLiteral("请输入一个整数！");
 

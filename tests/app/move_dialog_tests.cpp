@@ -91,10 +91,12 @@ TEST(MoveDialog, OkParsesTheFieldsOrRefusesTheFirstBadOne)
         {"1", "2", "", kNumber, "edtCopynumber", 0, 0, 0},
         {"1", "2", "-", kNumber, "edtCopynumber", 0, 0, 0},
         {"-", "x", "z", kNumber, "edtX", 0, 0, 0},
-        {"1", "2", "-1", kInteger, "edtCopynumber", 0, 0, 0},
-        {"1", "2", "-0.5", kInteger, "edtCopynumber", 0, 0, 0},
-        {"1", "2", "101", kInteger, "edtCopynumber", 0, 0, 0},
-        {"1", "2", "1e12", kInteger, "edtCopynumber", 0, 0, 0},
+        // Numbers outside 0 to 100: the refusal names the range.
+        {"1", "2", "150", kCopyRange, "edtCopynumber", 0, 0, 0},
+        {"1", "2", "101", kCopyRange, "edtCopynumber", 0, 0, 0},
+        {"1", "2", "-1", kCopyRange, "edtCopynumber", 0, 0, 0},
+        {"1", "2", "-0.5", kCopyRange, "edtCopynumber", 0, 0, 0},
+        {"1", "2", "1e12", kCopyRange, "edtCopynumber", 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.x) + " | " + c.y + " | " + c.count);

@@ -73,10 +73,12 @@ TEST(RotateDialog, OkWritesRadiansAndCountOrRefuses)
         {"lone minus", "-", "1", kNumber, "edtAngle", 0, 0},
         {"lone point", ".", "1", kNumber, "edtAngle", 0, 0},
         {"minus point", "-.", "1", kNumber, "edtAngle", 0, 0},
-        {"too many copies", "45", "500", kInteger, "edtNumber", 0, 0},
+        {"too many copies", "45", "150", kCopyRange, "edtNumber", 0, 0},
+        {"one too many", "45", "101", kCopyRange, "edtNumber", 0, 0},
         {"emptied count", "45", "", kInteger, "edtNumber", 0, 0},
-        {"negative count set", "45", "=-3", kInteger, "edtNumber", 0, 0},
-        {"count beyond int", "45", "99999999999", kInteger, "edtNumber", 0, 0},
+        {"no whole number set", "45", "=2.5", kInteger, "edtNumber", 0, 0},
+        {"negative count set", "45", "=-3", kCopyRange, "edtNumber", 0, 0},
+        {"count beyond int", "45", "99999999999", kCopyRange, "edtNumber", 0, 0},
         {"angle first", "-", "500", kNumber, "edtAngle", 0, 0},
     };
     for (const Case& c : cases) {

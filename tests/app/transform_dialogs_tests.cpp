@@ -113,7 +113,7 @@ TEST(TransformDialogs, RefusedCountKeepsTheDialogOpen)
     });
     EXPECT_FALSE(app::RunMoveDialog(offset, count, QString()));
     EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(Texts(recorder), QStringList{kInteger});
+    EXPECT_EQ(Texts(recorder), QStringList{kCopyRange});
     EXPECT_EQ(count, 1);
 }
 

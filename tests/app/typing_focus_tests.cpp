@@ -7,11 +7,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <numbers>
 #include <string>
 
@@ -20,9 +23,11 @@
 #include "app/dialogs/property_dialog.h"
 #include "app/dialogs/rotate_dialog.h"
 #include "app/dialogs/scale_dialog.h"
+#include "app/command_table.h"
 #include "app/symbol_properties_flow.h"
 #include "app/symbol_properties_marks.h"
 #include "dialog_test_support.h"
+#include "entity/entity_factory.h"
 #include "entity/line.h"
 #include "entity/multiline_text.h"
 #include "entity/slanted_text.h"
@@ -132,6 +137,80 @@ TEST_P(TypingIntoProperties, KeysTypedOnOpeningReplaceTheText)
 INSTANTIATE_TEST_SUITE_P(TextBearers, TypingIntoProperties, testing::ValuesIn(kBearers),
                          [](const testing::TestParamInfo<TextBearer>& info) { return info.param.name; });
 
+// Types into whatever has the focus, key by key: '\n' is Enter and '\t'
+// is Tab.
+void TypeKeys(const QString& keys)
+{
+    for (const QChar ch : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (ch == u'\n')
+            QTest::keyClick(focus, Qt::Key_Return);
+        else if (ch == u'\t')
+            QTest::keyClick(focus, Qt::Key_Tab);
+        else
+            QTest::keyClicks(focus, QString(ch));
+    }
+}
+
+// Enter in the memo breaks a line, but one at the end (pressed before 确定)
+// adds no empty line under the text; Tab moves on and leaves the text alone.
+TEST(TypingIntoProperties, EnterAndTabInTheTextMemo)
+{
+    struct Case {
+        const char* keys;
+        QStringList lines;
+        bool memoKeepsFocus;
+    };
+    app::RegisterFlowChartProperties();
+    const Case cases[] = {
+        {"Start\n", {"Start"}, true},
+        {"Start\n\n", {"Start", ""}, true},
+        {"\nStart", {"", "Start"}, true},
+        {"a\nb\n", {"a", "b"}, true},
+        {"\n", {""}, true},
+        {"Start\t", {"Start"}, false},
+        {"a\nb\t", {"a", "b"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromLatin1(c.keys).replace(u'\n', u'|').replace(u'\t', u'>').toStdString());
+        CFlowChart box(CRectangle(TPosition2D(0, 0), TPosition2D(40, -20)), 0, QStringList{QStringLiteral("文本")},
+                       testsupport::SongFont12());
+        Tshuxingfm dialog({&box});
+        ShowActive(&dialog);
+        ASSERT_EQ(FocusName(), "memomtext");
+        TypeKeys(QString::fromLatin1(c.keys));
+        EXPECT_EQ(FocusName() == "memomtext", c.memoKeepsFocus) << FocusName();
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::mouseClick(dialog.okbut(), Qt::LeftButton);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(box.lines, c.lines) << box.lines.join(u'|').toStdString();
+    }
+
+    // The slanted text's one line alike.
+    CRText slanted;
+    {
+        Tshuxingfm dialog({&slanted});
+        ShowActive(&dialog);
+        TypeKeys(QStringLiteral("Slant\n"));
+        QTest::mouseClick(dialog.okbut(), Qt::LeftButton);
+    }
+    EXPECT_EQ(slanted.GetText().toStdString(), "Slant");
+
+    // A stored empty last line is the text's own: kept while the memo is
+    // not edited.
+    CMText stored(CRectangle(TPosition2D(0, 0), TPosition2D(40, -10)), {QStringLiteral("Start"), QString()},
+                  testsupport::SongFont12());
+    {
+        Tshuxingfm dialog({&stored});
+        ShowActive(&dialog);
+        dialog.findChild<QRadioButton*>(QStringLiteral("rgpposition2"))->click();
+        QTest::mouseClick(dialog.okbut(), Qt::LeftButton);
+    }
+    EXPECT_EQ(stored.GetAlignment(), 2);
+    EXPECT_EQ(stored.GetLines(), (QStringList{QStringLiteral("Start"), QString()}));
+}
+
 TEST(TypingIntoProperties, TabFromTheTabBarEntersThePageBeforeTheButtons)
 {
     CMText text(CRectangle(TPosition2D(0, 0), TPosition2D(40, -10)), {QStringLiteral("文本")}, testsupport::SongFont12());
@@ -147,6 +226,53 @@ TEST(TypingIntoProperties, TabFromTheTabBarEntersThePageBeforeTheButtons)
     dialog.okbut()->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(dialog.Sheet(PageText)->isAncestorOf(QApplication::focusWidget())) << FocusName();
+}
+
+// Every tab that opens as the active page and has a field to type into
+// opens with its first such field focused and its shown text all selected,
+// so a typed digit replaces it. A tab registered later must join the table.
+TEST(TypingIntoProperties, EveryActiveTabOpensOnItsFirstTypingField)
+{
+    RegisterAppCommands();
+    const std::map<int, std::string> first = {
+        {EtZBreakLine, "zbreaklinetext"},      {EtMText, "memomtext"},
+        {EtRText, "memomtext"},                {EtFlowChart, "memomtext"},
+        {EtLiang, "edtLbWidth"},               {EtGangjin, "edtGangjinLength"},
+        {EtCircleGangjin, "edtGangjinRadius"}, {EtRectangleGangjin, "edtRectWgLength"},
+        {EtLGangjin, "edtLGangjinLength"},     {EtZhouXian, "edtZhouXianBianhao"},
+        {EtBiaoGaoLine, "edtBiaoGaoLineText"}, {EtTielu, "edtTieluWidth"},
+        {EtArrowDBLine, "edtArrowdblineangle"}, {EtFlowLine, "edtArrowdblineangle"},
+    };
+    std::set<int> seen;
+    for (int code = EtLine; code <= EtFlowLine; ++code) {
+        const TPropertyTabProvider* tab = FindPropertyTab(code);
+        if (!tab || !tab->activate)
+            continue;
+        SCOPED_TRACE(code);
+        seen.insert(code);
+        ASSERT_TRUE(first.count(code)) << "an active tab without its typing field in the table";
+        std::unique_ptr<CEntity> entity = CreateEntityByType(code);
+        ASSERT_NE(entity, nullptr);
+        Tshuxingfm dialog({entity.get()});
+        ShowActive(&dialog);
+        EXPECT_EQ(dialog.pageshuxing()->currentIndex(), tab->page);
+        EXPECT_EQ(FocusName(), first.at(code));
+        QWidget* focus = QApplication::focusWidget();
+        if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
+            EXPECT_EQ(edit->selectedText(), edit->text());
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(focus)) {
+            EXPECT_EQ(memo->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'),
+                      memo->toPlainText());
+        }
+        TypeIntoFocus(QStringLiteral("7"));
+        if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
+            EXPECT_EQ(edit->text().toStdString(), "7");
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(focus)) {
+            EXPECT_EQ(memo->toPlainText().toStdString(), "7");
+        }
+        dialog.close();
+    }
+    EXPECT_EQ(seen.size(), first.size());
 }
 
 // A dialog with nothing on a text sheet keeps its general sheet current and

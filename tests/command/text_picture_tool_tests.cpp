@@ -250,6 +250,50 @@ TEST(PictureTool, TheNameQuestionAddsTheNameAlongTheBottomEdge)
     EXPECT_EQ(messages[0].buttons, platform::MessageButtons::YesNo);
 }
 
+// One spot clicked twice makes a 5 x 5 box from it, down and to the right;
+// the picture keeps its proportions inside it, so only a square one fills
+// it. The name is the file's without its last extension.
+TEST(PictureTool, ASpotClickedTwiceFitsThePictureIntoAFiveByFiveBox)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* file;
+        QSize size;
+        double width, height;  // of the picture entity
+        const char* name;
+    };
+    const Case cases[] = {
+        {"square.bmp", {30, 30}, 5.0, 5.0, "square"},
+        {"tall.v2.bmp", {12, 36}, 5.0 / 3, 5.0, "tall.v2"},
+        {"wide.site.plan.png", {40, 10}, 5.0, 1.25, "wide.site.plan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QImage image(c.size, QImage::Format_RGB32);
+        image.fill(QColor(0, 128, 0));
+        const QByteArray bytes = QLatin1String(c.file).endsWith(QLatin1String(".png")) ? WithQt(image, "png")
+                                                                                         : platform::EncodeBmp24(image);
+        ToolHarness h;
+        h.Host().openFileAnswer = WriteFile(dir, QLatin1String(c.file), bytes);
+        h.Messages().SetAnswer(platform::MessageResult::Yes);
+        h.SetTool(std::make_unique<CCreatepic>());
+        h.Play({Press({-20.0, 7.5}), Release({-20.0, 7.5}), Press({-20.0, 7.5})});
+        ASSERT_EQ(h.Drawing().GetCount(), 2);
+        auto* picture = dynamic_cast<CPicture*>(h.Drawing().Entities()[0].get());
+        auto* caption = dynamic_cast<CRText*>(h.Drawing().Entities()[1].get());
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(picture->picture.Size(), c.size);
+        ExpectPoint(picture->p1, {-20.0, 7.5});
+        ExpectPoint(picture->p2, {-20.0 + c.width, 7.5 - c.height}, 1e-9);
+        ExpectPoint(picture->p3, {-20.0, 7.5 - c.height}, 1e-9);
+        ExpectPoint(picture->p4, {-20.0 + c.width, 7.5}, 1e-9);
+        EXPECT_EQ(picture->name.toStdString(), c.name);
+        EXPECT_EQ(caption->GetText().toStdString(), c.name);
+    }
+}
+
 TEST(PictureTool, RefusedFilesAddNothing)
 {
     QTemporaryDir dir;
