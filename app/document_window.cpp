@@ -189,28 +189,43 @@ protected:
         if (window_ && window_->front_)
             painter.drawImage(0, 0, window_->front_->Image());
     }
-    // Pointer events that arrive while the window is still inside one (a
-    // press waiting for its release before a dialog opens) are over for
-    // the tool, as if the dialog had been up.
+    // Pointer events that arrive while the window is still inside one
+    // (sent to the area during a tool's dialog) are over for the tool, as
+    // if the dialog had kept them.
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (!window_->InEvent())
-            window_->paintboxMouseDown(*event);
+        if (window_->InEvent())
+            return;
+        window_->PressTaken(*event);
+        window_->paintboxMouseDown(*event);
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (!window_->InEvent())
-            window_->paintboxMouseMove(*event);
+        if (window_->InEvent())
+            return;
+        window_->lastPointer_ = event->position();
+        window_->paintboxMouseMove(*event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (!window_->InEvent())
-            window_->paintboxMouseUp(*event);
+        if (window_->InEvent())
+            return;
+        window_->pressesHeld_ &= ~event->button();
+        window_->lastPointer_ = event->position();
+        window_->paintboxMouseUp(*event);
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
-        if (!window_->InEvent())
-            window_->paintboxDblClick(*event);
+        if (window_->InEvent())
+            return;
+        window_->PressTaken(*event);
+        window_->paintboxDblClick(*event);
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowUnblocked && window_)
+            window_->EndCutOffPressesLater();
+        return QAbstractScrollArea::event(event);
     }
     void wheelEvent(QWheelEvent* event) override { window_->scboxMouseWheel(*event); }
     void keyPressEvent(QKeyEvent* event) override { window_->FormKeyDown(*event); }
@@ -564,9 +579,15 @@ Tpmtfm::TEventScope::TEventScope(Tpmtfm& window) : window_(window)
 
 Tpmtfm::TEventScope::~TEventScope()
 {
-    if (--window_.eventDepth_ == 0 && window_.resizePending_) {
+    if (--window_.eventDepth_ > 0)
+        return;
+    if (window_.resizePending_) {
         window_.resizePending_ = false;
         window_.ViewportResized();
+    }
+    if (window_.cutOffPending_) {
+        window_.cutOffPending_ = false;
+        window_.EndCutOffPressesLater();
     }
 }
 
@@ -767,6 +788,41 @@ void Tpmtfm::paintboxMouseUp(QMouseEvent& event)
     if (event.button() == Qt::RightButton && popupAutomatic_) {
         pmtfmpopupPopup();
         popup_->popup(event.globalPosition().toPoint());
+    }
+}
+
+void Tpmtfm::PressTaken(const QMouseEvent& event)
+{
+    lastPointer_ = event.position();
+    // Only a press the application counts as held can be seen to end.
+    if (QGuiApplication::mouseButtons() & event.button())
+        pressesHeld_ |= event.button();
+}
+
+void Tpmtfm::EndCutOffPressesLater()
+{
+    if (!pressesHeld_)
+        return;
+    QMetaObject::invokeMethod(this, &Tpmtfm::EndCutOffPresses, Qt::QueuedConnection);
+}
+
+void Tpmtfm::EndCutOffPresses()
+{
+    if (InEvent()) {
+        cutOffPending_ = true;
+        return;
+    }
+    for (unsigned bit = Qt::LeftButton; bit <= Qt::MaxMouseButton; bit <<= 1) {
+        const auto button = Qt::MouseButton(bit);
+        if (!(pressesHeld_ & button))
+            continue;
+        pressesHeld_ &= ~button;
+        // Where the area last saw the pointer: the tool sees no jump. The
+        // pop-up answers a release on the area, not one a dialog took.
+        popupAutomatic_ = false;
+        QMouseEvent release(QEvent::MouseButtonRelease, lastPointer_, scbox_->viewport()->mapToGlobal(lastPointer_),
+                            button, pressesHeld_, QGuiApplication::keyboardModifiers());
+        paintboxMouseUp(release);
     }
 }
 

@@ -211,6 +211,15 @@ private:
     // and that press, run when the button goes up.
     void DblClickSteps();
     bool InEvent() const { return eventDepth_ > 0; }
+    // A press the paint box took, held until its release reaches the box.
+    void PressTaken(const QMouseEvent& event);
+    // A modal dialog blocked the window while a press on the paint box was
+    // held: Qt forgets the pressed widget when a window is blocked, so that
+    // release, if it ever comes, is not delivered to the box. Once the
+    // dialog closes (and outside any event), the box ends such presses
+    // itself with the release steps at the last point it saw.
+    void EndCutOffPressesLater();
+    void EndCutOffPresses();
     void RenderAndRepaint(TViewRefresh refresh = TViewRefresh::TakeInChanges);
     // The content rule after a finished tool, a double click or a command.
     bool CheckContent();
@@ -260,6 +269,9 @@ private:
     QPointF pendingDblClickGlobal_;
     Qt::KeyboardModifiers pendingDblClickModifiers_;
     bool pointerInside_ = false;
+    Qt::MouseButtons pressesHeld_;
+    QPointF lastPointer_;
+    bool cutOffPending_ = false;
     // Scroll positions set by the window's own steps render there.
     int quietScroll_ = 0;
     // Paint-box events under way, and a resize that waits for them.

@@ -34,7 +34,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "app/dialogs/modal_runner.h"
 #include "app/about_box.h"
 #include "app/branding.h"
 #include "app/dialogs/drawing_settings_dialog.h"
@@ -940,12 +939,10 @@ QString FileNameForFilter(const QString& path, const QString& selectedFilter, co
 
 void Tmainfm::RunModal(QDialog& dialog)
 {
-    if (modal_) {
+    if (modal_)
         modal_(dialog);
-    } else {
-        app::WaitForPointerRelease();
+    else
         dialog.exec();
-    }
 }
 
 // ---------------------------------------------------------------------------

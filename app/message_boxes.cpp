@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "app/branding.h"
-#include "app/dialogs/modal_runner.h"
 
 namespace app {
 
@@ -86,7 +85,6 @@ QMessageBox* NewMessageBox(const platform::MessageRequest& request, QWidget* par
 
 platform::MessageResult ShowMessageBox(const platform::MessageRequest& request)
 {
-    WaitForPointerRelease();
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();

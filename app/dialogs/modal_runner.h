@@ -13,11 +13,6 @@ using TModalRunner = std::function<int(QDialog&)>;
 
 // The dialog's result: QDialog::exec() unless a runner is installed.
 int RunModal(QDialog& dialog);
-// Before a modal loop starts inside a pointer press (a tool's last click, a
-// double click), waits for that press's release, so the window below sees
-// its button go up instead of the dialog taking the release. Other input
-// waits too; a button held past a few seconds opens the dialog anyway.
-void WaitForPointerRelease();
 // Installs a runner (empty: exec again) and returns the previous one.
 TModalRunner SetModalRunner(TModalRunner runner);
 

@@ -5,23 +5,179 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <vector>
 
 #include "app/dialogs/modal_runner.h"
 #include "app/dialogs/property_dialog.h"
+#include "app/message_boxes.h"
+#include "app/update_check.h"
 #include "command_window_fixture.h"
+#include "command/command.h"
 #include "entity/line.h"
+#include "entity/multiline_text.h"
 #include "scripted_printer.h"
 
 namespace {
+
+// Steps run from inside the modal loops a gesture starts, as a user acts on
+// what is on the screen: each waits until the active modal dialog is one it
+// takes, then acts on it. Past the deadline every dialog still up is closed
+// and every held button let go, so a dialog that takes no input fails the
+// test instead of hanging it.
+class TDialogSteps : public QObject {
+public:
+    using Match = std::function<bool(QWidget*)>;
+    using Act = std::function<void(QWidget*)>;
+
+    explicit TDialogSteps(int deadlineMs = 5000)
+    {
+        connect(&tick_, &QTimer::timeout, this, [this] { Tick(); });
+        tick_.start(5);
+        deadline_.start();
+        deadlineMs_ = deadlineMs;
+    }
+    void Then(Match match, Act act) { steps_.push_back({std::move(match), std::move(act)}); }
+    bool AllDone() const { return steps_.empty(); }
+    void Stop() { tick_.stop(); }
+    bool TimedOut() const { return timedOut_; }
+
+private:
+    void Tick()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (deadline_.elapsed() > deadlineMs_) {
+            timedOut_ = true;
+            if (modal)
+                modal->close();
+            for (QWindow* window : QGuiApplication::topLevelWindows())
+                if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+                    QTest::mouseRelease(window, Qt::LeftButton);
+            return;
+        }
+        if (steps_.empty() || !modal || !modal->isVisible() || !steps_.front().match(modal))
+            return;
+        const Act act = std::move(steps_.front().act);
+        steps_.pop_front();
+        act(modal);
+    }
+
+    struct Step {
+        Match match;
+        Act act;
+    };
+    std::deque<Step> steps_;
+    QTimer tick_;
+    QElapsedTimer deadline_;
+    qint64 deadlineMs_ = 0;
+    bool timedOut_ = false;
+};
+
+// The running program's message boxes instead of the test's recorder.
+class ScopedRealMessageBoxes {
+public:
+    ScopedRealMessageBoxes() : previous_(platform::SetMessageHandler(&app::ShowMessageBox)) {}
+    ~ScopedRealMessageBoxes() { platform::SetMessageHandler(std::move(previous_)); }
+
+private:
+    platform::MessageHandler previous_;
+};
+
+template <class T>
+bool Is(QWidget* w)
+{
+    return qobject_cast<T*>(w) != nullptr;
+}
+
+// A point of a widget in its dialog's platform window.
+QPoint InDialog(QWidget* dialog, const QWidget* widget)
+{
+    return widget->mapTo(dialog, widget->rect().center());
+}
+
+// A click on a dialog's button through the dialog's platform window.
+void ClickIn(QWidget* dialog, const QWidget* button)
+{
+    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, Qt::NoModifier, InDialog(dialog, button));
+}
+
+// Keys typed where the platform sends them: to a modal dialog as soon as
+// it is up (it takes the focus when shown), else to the focused window.
+QWindow* KeyTarget()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal->windowHandle();
+    return QGuiApplication::focusWindow();
+}
+void TypeKey(Qt::Key key)
+{
+    QWindow* target = KeyTarget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key);
+}
+void TypeText(const QString& text)
+{
+    for (QChar c : text) {
+        QWindow* target = KeyTarget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, c.toLatin1());
+    }
+}
+
+// A tool whose press asks questions in turn and records every pointer
+// step it gets: its kind (d, m, u, c for press, move, release, double
+// click), whether its press was still running then, and the last point.
+class TQuestionsTool : public CCommand {
+public:
+    explicit TQuestionsTool(int questions) : questions_(questions) {}
+    std::int32_t GetId() const override { return 0; }
+    int LButtonDown(TDrawMode&, Tpmtgra*, int, TPosition2D& point) override
+    {
+        Record('d', point);
+        inPress_ = true;
+        for (int i = 0; i < questions_; ++i) {
+            platform::MessageRequest question;
+            question.text = QStringLiteral("question %1").arg(i + 1);
+            platform::ShowMessage(question);
+        }
+        inPress_ = false;
+        return 0;
+    }
+    int LButtonUp(TDrawMode&, Tpmtgra*, int, TPosition2D& point) override { return Record('u', point); }
+    int MouseMove(TDrawMode&, Tpmtgra*, int, TPosition2D& point) override { return Record('m', point); }
+    int RButtonDown(TDrawMode&, Tpmtgra*, int, TPosition2D& point) override { return Record('d', point); }
+    void DblClick() override { Record('c', last); }
+
+    QString steps;
+    QString stepsInPress;
+    TPosition2D last;
+
+private:
+    int Record(char kind, const TPosition2D& point)
+    {
+        steps += QLatin1Char(kind);
+        if (inPress_)
+            stepsInPress += QLatin1Char(kind);
+        last = point;
+        return 0;
+    }
+    int questions_;
+    bool inPress_ = false;
+};
 
 class DialogAfterPressTest : public CommandWindowTest {
 protected:
@@ -39,6 +195,11 @@ protected:
     }
 
     QWindow* Screen() const { return main_->windowHandle(); }
+    QPoint PixelOf(TPosition2D p) const
+    {
+        const TPosition2D d = Window()->ViewMode(DrawNormal).DocToDevice(p);
+        return InWindow(Window()->PaintBox(), QPoint(int(std::lround(d.x)), int(std::lround(d.y))));
+    }
     // A point of a widget in the main window's platform window.
     QPoint InWindow(const QWidget* widget, QPoint p) const { return widget->mapTo(main_.get(), p); }
     QPoint OnLine() const
@@ -69,6 +230,20 @@ protected:
         QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, printAt);
         EXPECT_EQ(PrintDialogs(), round);
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
+
+    // The update notice as the update check shows it, with two addresses.
+    static void ShowUpdateNotice()
+    {
+        app::ShowUpdateDialog(QStringLiteral("https://example.invalid/"),
+                              QStringLiteral("https://example.invalid/setup.exe"),
+                              [](const QString&) { return true; });
+    }
+    // The release of a press held on the drawing area, where the platform
+    // sends it while a dialog is up: to the main window, which it blocks.
+    void ReleaseBelow(QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseRelease(Screen(), button, Qt::NoModifier, at);
     }
 
     QPrinter device_{QPrinter::HighResolution};
@@ -151,52 +326,339 @@ TEST_F(DialogAfterPressTest, ADialogOpenedByAToolsPressLeavesTheToolBarAnswering
     }
 }
 
-// Without a test runner the dialog really runs modal: opened by the text
-// tool's last press, it waits for that press's release, which reaches the
-// window below and ends the press there; the tool sees nothing of it.
-TEST_F(DialogAfterPressTest, ADialogAskedForOnAPressOpensOnceThePressIsReleased)
+
+// A message box asked for by a tool's press (加点 with nothing selected)
+// opens while the button is still held and takes keys and clicks: Return
+// typed at once while the press is held, Escape or a click on its button
+// after the release, the release over the box itself. Then the tool bar
+// answers.
+TEST_F(DialogAfterPressTest, AMessageBoxOpenedOnAHeldPressTakesKeysAndClicks)
 {
+    const ScopedRealMessageBoxes boxes;
+    enum class Answer { ReturnAtOnceWhileHeld, EscapeAfterRelease, ClickAfterRelease, ReleaseOverTheBoxThenClick };
+    const Answer answers[] = {Answer::ReturnAtOnceWhileHeld, Answer::EscapeAfterRelease, Answer::ClickAfterRelease,
+                              Answer::ReleaseOverTheBoxThenClick};
+    const QPoint at = OnLine() + QPoint(0, 60);
+    int round = 0;
+    for (Answer answer : answers) {
+        SCOPED_TRACE(int(answer));
+        ++round;
+        main_->RunCommand(QStringLiteral("addpoint"));
+        QTest::mouseMove(Screen(), at);
+        QString text;
+        auto read = [&text](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                text = box->text();
+        };
+        TDialogSteps steps;
+        if (answer == Answer::ReturnAtOnceWhileHeld) {
+            // Typed before anything else happens, as a hand does.
+            QTimer::singleShot(0, main_.get(), [&] {
+                read(QApplication::activeModalWidget());
+                TypeKey(Qt::Key_Return);
+            });
+        } else {
+            steps.Then(Is<QMessageBox>, [&](QWidget* w) {
+                auto* box = static_cast<QMessageBox*>(w);
+                read(box);
+                if (answer == Answer::ReleaseOverTheBoxThenClick)
+                    QTest::mouseRelease(box->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+                else
+                    ReleaseBelow(at);
+                if (answer == Answer::EscapeAfterRelease)
+                    TypeKey(Qt::Key_Escape);
+                else
+                    ClickIn(box, box->button(QMessageBox::Ok));
+            });
+        }
+        QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_FALSE(steps.TimedOut());
+        EXPECT_EQ(text, QStringLiteral("请先选中一个要加点的图元!"));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+
+        ClickPrintFor(round);
+    }
+}
+
+// The update notice arriving while the text tool's last press is held
+// opens over the text dialog that press asked for; both take keys and
+// clicks, the release coming before, while or after them.
+TEST_F(DialogAfterPressTest, TheUpdateNoticeOnAHeldPressTakesKeysAndClicks)
+{
+    enum class Answer { EscapeWhileHeld, ClickAfterRelease, EscapeThenReleaseAfterAll };
+    const Answer answers[] = {Answer::EscapeWhileHeld, Answer::ClickAfterRelease, Answer::EscapeThenReleaseAfterAll};
     const std::size_t entities = Drawing().Entities().size();
     const QPoint corner = OnLine() + QPoint(60, 40);
-
-    // Answers the property dialog from inside its own modal loop.
-    struct Watch : QObject {
-        std::vector<Qt::MouseButtons> heldAtShow;
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            auto* dialog = qobject_cast<Tshuxingfm*>(watched);
-            if (dialog && event->type() == QEvent::Show) {
-                heldAtShow.push_back(QGuiApplication::mouseButtons());
-                QTimer::singleShot(150, dialog, [dialog] { dialog->reject(); });
-            }
-            return false;
-        }
-    } watch;
-    qApp->installEventFilter(&watch);
-
-    for (int round = 1; round <= 3; ++round) {
-        SCOPED_TRACE(round);
+    int round = 0;
+    for (Answer answer : answers) {
+        SCOPED_TRACE(int(answer));
+        ++round;
         main_->RunCommand(QStringLiteral("mtext"));
         QTest::mouseMove(Screen(), OnLine() + QPoint(0, 40));
         QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, OnLine() + QPoint(0, 40));
         QTest::mouseMove(Screen(), corner);
-        // The release comes a moment after the press, as a hand lifts.
-        bool released = false;
-        QTimer::singleShot(50, main_.get(), [&] {
-            released = true;
-            QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, corner);
+
+        // The check's answer comes in while the press is down.
+        QTimer::singleShot(0, main_.get(), [] { ShowUpdateNotice(); });
+        TDialogSteps steps;
+        steps.Then(Is<TfmSoftUpdate>, [&](QWidget* notice) {
+            if (answer == Answer::ClickAfterRelease) {
+                ReleaseBelow(corner);
+                ClickIn(notice, notice->findChild<QToolButton*>(QStringLiteral("btnOk")));
+            } else {
+                TypeKey(Qt::Key_Escape);
+            }
+        });
+        steps.Then(Is<Tshuxingfm>, [&](QWidget* w) {
+            auto* dialog = static_cast<Tshuxingfm*>(w);
+            if (answer == Answer::EscapeWhileHeld)
+                ReleaseBelow(corner);
+            if (answer == Answer::ClickAfterRelease)
+                ClickIn(dialog, dialog->findChild<QPushButton*>(QStringLiteral("cancelbut")));
+            else
+                TypeKey(Qt::Key_Escape);
         });
         QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, corner);
-        ASSERT_TRUE(released);
-        ASSERT_EQ(int(watch.heldAtShow.size()), round);
-        EXPECT_EQ(watch.heldAtShow.back(), Qt::NoButton);
+        EXPECT_FALSE(steps.TimedOut());
+        EXPECT_TRUE(steps.AllDone());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // Released after both dialogs closed: the window below takes it.
+        if (answer == Answer::EscapeThenReleaseAfterAll) {
+            EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::LeftButton);
+            QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, corner);
+        }
+        QApplication::processEvents();
         EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
         EXPECT_EQ(Drawing().Entities().size(), entities);
         EXPECT_TRUE(main_->SelectButtonDown());
 
         ClickPrintFor(round);
     }
-    qApp->removeEventFilter(&watch);
+}
+
+// Keys typed while the press that asked for a dialog is still held go to
+// that dialog: the text typed before the release is the text drawn.
+TEST_F(DialogAfterPressTest, KeysTypedDuringAHeldPressReachTheDialogItOpened)
+{
+    const std::size_t entities = Drawing().Entities().size();
+    const QPoint corner = OnLine() + QPoint(60, 40);
+    const QString typed[] = {QStringLiteral("Gate"), QStringLiteral("B2"), QStringLiteral("x")};
+    int round = 0;
+    for (const QString& text : typed) {
+        SCOPED_TRACE(text.toStdString());
+        ++round;
+        main_->RunCommand(QStringLiteral("mtext"));
+        QTest::mouseMove(Screen(), OnLine() + QPoint(0, 40));
+        QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, OnLine() + QPoint(0, 40));
+        QTest::mouseMove(Screen(), corner);
+
+        // Typed at once, before anything else happens, as a hand does.
+        bool typed = false;
+        QTimer::singleShot(0, main_.get(), [&] {
+            TypeText(text);
+            typed = true;
+        });
+        TDialogSteps steps;
+        Qt::MouseButtons heldAtDialog = Qt::NoButton;
+        steps.Then([&](QWidget* w) { return typed && Is<Tshuxingfm>(w); }, [&](QWidget* w) {
+            heldAtDialog = QGuiApplication::mouseButtons();
+            ReleaseBelow(corner);
+            ClickIn(w, w->findChild<QPushButton*>(QStringLiteral("okbut")));
+        });
+        QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, corner);
+        EXPECT_FALSE(steps.TimedOut());
+        EXPECT_EQ(heldAtDialog, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+        ASSERT_EQ(Drawing().Entities().size(), entities + std::size_t(round));
+        const auto* drawn = dynamic_cast<const CMText*>(Drawing().Entities().back().get());
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->lines, QStringList{text});
+        EXPECT_TRUE(main_->SelectButtonDown());
+
+        ClickPrintFor(round);
+    }
+}
+
+// While a tool's press has its dialog up, pointer events that still reach
+// the drawing area (sent to it straight, past the dialog's modality, as
+// synthesized events come) are over for the tool: none reaches it while
+// its press runs, so it cannot start a second step or dialog inside it.
+TEST_F(DialogAfterPressTest, PointerEventsReachingTheAreaInsideAnEventAreOverForTheTool)
+{
+    const ScopedRealMessageBoxes boxes;
+    auto owned = std::make_unique<TQuestionsTool>(1);
+    TQuestionsTool* tool = owned.get();
+    main_->SetCurrentTool(std::move(owned), {});
+    const QPoint at = OnLine() + QPoint(30, 30);
+    QTest::mouseMove(Screen(), at);
+
+    QWidget* box = Window()->PaintBox();
+    auto send = [box](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPoint local = box->mapFrom(box->window(), p);
+        QMouseEvent event(type, QPointF(local), box->mapToGlobal(QPointF(local)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(box, &event);
+    };
+    TDialogSteps steps;
+    steps.Then(Is<QMessageBox>, [&](QWidget*) {
+        // Delivered by the box's own loop, as they would come.
+        QTimer::singleShot(0, main_.get(), [&] {
+            const QPoint p = at + QPoint(40, 20);
+            send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+            send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+            send(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+            ReleaseBelow(p);
+            TypeKey(Qt::Key_Escape);
+        });
+    });
+    QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_FALSE(steps.TimedOut());
+    QApplication::processEvents();
+    EXPECT_EQ(tool->stepsInPress, QString());
+    // A move, its press, then the release the box kept, ended once it
+    // closed.
+    EXPECT_EQ(tool->steps, QStringLiteral("mdu"));
+    main_->ChooseSelectTool();
+    ClickPrintFor(1);
+}
+
+// A dialog that comes up while a press on the drawing area is held (the
+// update notice) keeps that press's release from the area; once it
+// closes, the area ends the press where it last saw the pointer: a window
+// selection is made, a pan ends (the wheel zooms again), a right button's
+// release opens no pop-up. A release after the dialog reaches the area
+// itself and ends it once.
+TEST_F(DialogAfterPressTest, APressTheAreaMissedUnderADialogEndsWhenTheDialogCloses)
+{
+    enum class Road { SelectionReleasedBelow, SelectionReleasedOverTheNotice, SelectionReleasedAfter, Pan, RightPress };
+    const Road roads[] = {Road::SelectionReleasedBelow, Road::SelectionReleasedOverTheNotice,
+                          Road::SelectionReleasedAfter, Road::Pan, Road::RightPress};
+    const QPoint from = PixelOf(TPosition2D(-60, 20));
+    const QPoint to = PixelOf(TPosition2D(60, -20));
+    int round = 0;
+    for (Road road : roads) {
+        SCOPED_TRACE(int(road));
+        ++round;
+        Drawing().ClearSelection();
+        main_->ChooseSelectTool();
+        const Qt::MouseButton button = road == Road::Pan          ? Qt::MiddleButton
+                                       : road == Road::RightPress ? Qt::RightButton
+                                                                  : Qt::LeftButton;
+        QTest::mouseMove(Screen(), from);
+        QTest::mousePress(Screen(), button, Qt::NoModifier, from);
+        QTest::mouseMove(Screen(), (from + to) / 2);
+        QTest::mouseMove(Screen(), to);
+
+        TDialogSteps steps;
+        steps.Then(Is<TfmSoftUpdate>, [&](QWidget* notice) {
+            if (road == Road::SelectionReleasedOverTheNotice)
+                QTest::mouseRelease(notice->windowHandle(), button, Qt::NoModifier, QPoint(5, 5));
+            else if (road != Road::SelectionReleasedAfter)
+                ReleaseBelow(to, button);
+            TypeKey(Qt::Key_Escape);
+        });
+        ShowUpdateNotice();
+        EXPECT_FALSE(steps.TimedOut());
+        if (road == Road::SelectionReleasedAfter)
+            QTest::mouseRelease(Screen(), button, Qt::NoModifier, to);
+        QApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+
+        switch (road) {
+        case Road::Pan: {
+            const double zoom = Window()->Zoom();
+            QWidget* box = Window()->PaintBox();
+            const QPointF at(box->width() / 2.0, box->height() / 2.0);
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+            EXPECT_NE(Window()->Zoom(), zoom);
+            break;
+        }
+        case Road::RightPress:
+            for (QMenu* menu : Window()->findChildren<QMenu*>())
+                EXPECT_FALSE(menu->isVisible());
+            break;
+        default:
+            EXPECT_EQ(Drawing().GetSelectedCount(), 1);
+            break;
+        }
+        // The select tool holds no press: a move with no button changes
+        // nothing, a click on empty paper clears the selection.
+        QTest::mouseMove(Screen(), from);
+        EXPECT_EQ(Drawing().GetSelectedCount(), road == Road::Pan || road == Road::RightPress ? 0 : 1);
+        QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, from);
+        EXPECT_EQ(Drawing().GetSelectedCount(), 0);
+
+        ClickPrintFor(round);
+    }
+}
+
+// The window whose press a dialog kept is closed while the dialog is up:
+// nothing reaches it afterwards, and the other window's tool bar answers.
+TEST_F(DialogAfterPressTest, AWindowClosedUnderTheDialogIsLeftAlone)
+{
+    main_->FileNew1Execute();
+    QPointer<Tpmtfm> second = Window();
+    ASSERT_NE(second.data(), nullptr);
+    const QPoint at = OnLine();
+    QTest::mouseMove(Screen(), at);
+    QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(Screen(), at + QPoint(40, 30));
+
+    TDialogSteps steps;
+    steps.Then(Is<TfmSoftUpdate>, [&](QWidget*) {
+        main_->FileClose1Execute();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReleaseBelow(at + QPoint(40, 30));
+        TypeKey(Qt::Key_Escape);
+    });
+    ShowUpdateNotice();
+    EXPECT_FALSE(steps.TimedOut());
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+    ASSERT_NE(Window(), nullptr);
+    ClickPrintFor(1);
+}
+
+// A press whose dialogs come one after another: the first one's closing
+// ends the press only once the press itself has returned, never inside it
+// (the second question's loop), and at the point the area last saw.
+TEST_F(DialogAfterPressTest, APressEndsOnlyAfterItsToolStepReturns)
+{
+    const ScopedRealMessageBoxes boxes;
+    auto owned = std::make_unique<TQuestionsTool>(2);
+    TQuestionsTool* tool = owned.get();
+    main_->SetCurrentTool(std::move(owned), {});
+    const QPoint at = OnLine() + QPoint(30, 30);
+    QTest::mouseMove(Screen(), at);
+
+    TDialogSteps steps;
+    steps.Then(Is<QMessageBox>, [&](QWidget*) {
+        ReleaseBelow(at + QPoint(50, 50));
+        TypeKey(Qt::Key_Escape);
+    });
+    steps.Then(Is<QMessageBox>, [&](QWidget*) { TypeKey(Qt::Key_Escape); });
+    QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_FALSE(steps.TimedOut());
+    EXPECT_TRUE(steps.AllDone());
+    QApplication::processEvents();
+    ASSERT_EQ(main_->CurrentTool(), tool);
+    EXPECT_EQ(tool->stepsInPress, QString());
+    EXPECT_EQ(tool->steps, QStringLiteral("mdu"));
+    const QPoint pixel = Window()->PaintBox()->mapFrom(main_.get(), at);
+    const TPosition2D pressed = Window()->ViewMode(DrawNormal).DeviceToDoc(TPosition2D(pixel.x(), pixel.y()));
+    EXPECT_NEAR(tool->last.x, pressed.x, 1e-6);
+    EXPECT_NEAR(tool->last.y, pressed.y, 1e-6);
+    main_->ChooseSelectTool();
+    ClickPrintFor(1);
 }
 
 }  // namespace
