@@ -13,10 +13,8 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,19 +33,12 @@
 #include "app_test_support.h"
 #include "document/drawing.h"
 #include "document/printer.h"
+#include "pdf_pages.h"
 #include "pixel_probes.h"
 #include "platform/user_messages.h"
+#include "scripted_printer.h"
 
 namespace {
-
-// The system lists no print queue, whatever this machine has.
-class NoPrintQueues : public TKvPrinter {
-public:
-    explicit NoPrintQueues(QPrinter* printer) : TKvPrinter(printer) {}
-
-protected:
-    QStringList InstalledPrinters() const override { return {}; }
-};
 
 // Runs a piece of a user's answer from the event loop, after the timer
 // that found the dialog has returned: a click that opens another dialog
@@ -201,25 +192,29 @@ protected:
         });
     }
 
-    // pdfinfo's page count and the page size in points.
-    static QString PdfInfo(const QString& pdf)
+    // 总图设置, its 页面设置 with the paper and orientation, 确定 in both.
+    void SetPaper(const QString& paper, int orientation)
     {
-        QProcess process;
-        process.start(QStringLiteral("pdfinfo"), {pdf});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
+        ModalAnswers settings(
+            [&](QDialog& dialog, int visit) { SetPaperInSettings(dialog, visit, paper, orientation); });
+        main_->RunCommand(QStringLiteral("drawingsettings"));
+        ASSERT_EQ(settings.Shown(), "Tsetpmtgrafm TfmPrtdevSet Tsetpmtgrafm");
+        ASSERT_EQ(Drawing().GetPrintDevMode().paperName, paper);
+        ASSERT_EQ(Drawing().GetPrintDevMode().orientation, orientation);
     }
-    static void ExpectOnePage(const QString& pdf, double widthMm, double heightMm)
+
+    // 打印: one print dialog, accepted as it comes, and nothing asked besides.
+    void Print()
     {
-        ASSERT_TRUE(QFile::exists(pdf));
-        const QString info = PdfInfo(pdf);
-        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
-        const QRegularExpressionMatch size =
-            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
-        ASSERT_TRUE(size.hasMatch()) << info.toStdString();
-        EXPECT_NEAR(size.captured(1).toDouble(), widthMm / 25.4 * 72, 1.0);
-        EXPECT_NEAR(size.captured(2).toDouble(), heightMm / 25.4 * 72, 1.0);
+        ModalAnswers print([](QDialog& dialog, int visit) {
+            if (qobject_cast<QPrintDialog*>(&dialog) && visit == 1)
+                PressReturn(dialog);
+            else
+                dialog.reject();
+        });
+        main_->RunCommand(QStringLiteral("print"));
+        EXPECT_EQ(print.Shown(), "QPrintDialog");
+        EXPECT_TRUE(print.stuck.isEmpty()) << print.stuck.join(u' ').toStdString();
     }
 
     apptest::ScopedDataFolder data_;
@@ -235,31 +230,13 @@ TEST_F(PrintDialogTest, EveryPaperOfPageSetupPrintsOnItsPaperThroughQtsPrintDial
 {
     for (const Paper& paper : kPageSetupPapers) {
         for (int orientation : {0, 1}) {
-            const QString name = QString::fromLatin1(paper.name);
             SCOPED_TRACE(std::string(paper.name) + (orientation ? " landscape" : " portrait"));
-            {
-                ModalAnswers settings(
-                    [&](QDialog& dialog, int visit) { SetPaperInSettings(dialog, visit, name, orientation); });
-                main_->RunCommand(QStringLiteral("drawingsettings"));
-                ASSERT_EQ(settings.Shown(), "Tsetpmtgrafm TfmPrtdevSet Tsetpmtgrafm");
-            }
-            ASSERT_EQ(Drawing().GetPrintDevMode().paperName, name);
-            ASSERT_EQ(Drawing().GetPrintDevMode().orientation, orientation);
-
+            ASSERT_NO_FATAL_FAILURE(SetPaper(QString::fromLatin1(paper.name), orientation));
             QFile::remove(Pdf());
-            ModalAnswers print([](QDialog& dialog, int visit) {
-                if (qobject_cast<QPrintDialog*>(&dialog) && visit == 1)
-                    PressReturn(dialog);
-                else
-                    dialog.reject();
-            });
-            main_->RunCommand(QStringLiteral("print"));
-            // One print dialog, accepted, and nothing asked besides.
-            EXPECT_EQ(print.Shown(), "QPrintDialog");
-            EXPECT_TRUE(print.stuck.isEmpty()) << print.stuck.join(u' ').toStdString();
+            Print();
             const double w = orientation ? paper.height : paper.width;
             const double h = orientation ? paper.width : paper.height;
-            ExpectOnePage(Pdf(), w, h);
+            apptest::ExpectOnePdfPage(Pdf(), w, h);
         }
     }
     EXPECT_TRUE(messages_.Messages().empty());
@@ -280,12 +257,7 @@ TEST_F(PrintDialogTest, ThePreviewShowsTheDrawingsPaperAfterPageSetup)
     Drawing().SetPrintDevMode(a3);
     Drawing().pageWidth = 420;
     Drawing().pageHeight = 297;
-    {
-        ModalAnswers settings(
-            [&](QDialog& dialog, int visit) { SetPaperInSettings(dialog, visit, QStringLiteral("A1"), 1); });
-        main_->RunCommand(QStringLiteral("drawingsettings"));
-        ASSERT_EQ(settings.Shown(), "Tsetpmtgrafm TfmPrtdevSet Tsetpmtgrafm");
-    }
+    ASSERT_NO_FATAL_FAILURE(SetPaper(QStringLiteral("A1"), 1));
     ASSERT_EQ(Drawing().pageWidth, 841.0);
     ASSERT_EQ(Drawing().pageHeight, 594.0);
 
@@ -340,7 +312,7 @@ TEST_F(PrintDialogTest, ThePreviewShowsTheDrawingsPaperAfterPageSetup)
         EXPECT_GT(looks[i].inkedInView, 0);
     }
     EXPECT_EQ(Drawing().GetPrintDevMode().paperName, QStringLiteral("A3"));
-    ExpectOnePage(Pdf(), 297, 420);
+    apptest::ExpectOnePdfPage(Pdf(), 297, 420);
     EXPECT_TRUE(messages_.Messages().empty());
 }
 
@@ -364,16 +336,8 @@ TEST_F(PrintDialogTest, APaperThePrinterDoesNotKnowPrintsOnItsPaperAfterOneDialo
         device_.setPageOrientation(QPageLayout::Portrait);
         Drawing().SetPrintDevMode(c.mode);
         QFile::remove(Pdf());
-        ModalAnswers print([](QDialog& dialog, int) {
-            if (qobject_cast<QPrintDialog*>(&dialog))
-                PressReturn(dialog);
-            else
-                dialog.reject();
-        });
-        main_->RunCommand(QStringLiteral("print"));
-        EXPECT_EQ(print.Shown(), "QPrintDialog");
-        EXPECT_TRUE(print.stuck.isEmpty()) << print.stuck.join(u' ').toStdString();
-        ExpectOnePage(Pdf(), c.widthMm, c.heightMm);
+        Print();
+        apptest::ExpectOnePdfPage(Pdf(), c.widthMm, c.heightMm);
         EXPECT_EQ(Drawing().GetPrintDevMode(), c.mode);
     }
     EXPECT_TRUE(messages_.Messages().empty());
