@@ -299,7 +299,15 @@ void TKvPrinter::PaperSizeForSettingsMm(const KvPrintDevMode& mode, double& widt
     KvPrintDevMode wanted = mode;
     ApplyDevMode(wanted);
     GetPaperSizeMm(mode, width, height);
+    // A print queue takes a whole layout only on a paper it lists; it may
+    // hold another (set by name or size), which goes back piece by piece.
     printer_->setPageLayout(before);
+    const QPageLayout now = printer_->pageLayout();
+    if (!now.isEquivalentTo(before) || !now.pageSize().isEquivalentTo(before.pageSize())) {
+        printer_->setPageSize(before.pageSize());
+        printer_->setPageOrientation(before.orientation());
+        printer_->setPageMargins(before.margins(), before.units());
+    }
     failure_ = failure;
     error_ = error;
 }

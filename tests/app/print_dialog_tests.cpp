@@ -624,4 +624,38 @@ TEST_F(PrintQueueTest, APaperPickedInQtsPrintDialogIsPrintedOn)
     EXPECT_EQ(Drawing().GetPrintDevMode(), a3);
 }
 
+// The queue holds a paper it does not list (the print before set it); the
+// preview of a B5 drawing shows the queue's JIS B5 within its border and
+// leaves the queue's paper as it was.
+TEST_F(PrintQueueTest, ThePreviewShowsTheQueuesPaperAndLeavesThePrinterAsItWas)
+{
+    if (!InChild())
+        return RunWithPrintServer();
+    device_.setPageSize(QPageSize(QPageSize::Tabloid));
+    device_.setPageOrientation(QPageLayout::Landscape);
+    const QPageLayout before = device_.pageLayout();
+    ASSERT_TRUE(before.pageSize().isEquivalentTo(QPageSize(QPageSize::Tabloid)));
+    KvPrintDevMode b5;
+    b5.Set(-1, 0, QStringLiteral("B5"));
+    Drawing().SetPrintDevMode(b5);
+    QSizeF shown;
+    ModalAnswers answers([&](QDialog& dialog, int) {
+        if (auto* preview = qobject_cast<Tpreviewfm*>(&dialog)) {
+            shown = QSizeF(preview->PageWidthMm(), preview->PageHeightMm());
+            ClickLater(preview->Button("quitbut"));
+        } else {
+            dialog.reject();
+        }
+    });
+    main_->RunCommand(QStringLiteral("preview"));
+    EXPECT_EQ(answers.Shown(), "Tpreviewfm");
+    const double border = 2 * kQueueBorder / 72.0 * 25.4;
+    EXPECT_NEAR(shown.width(), 182 - border, 0.02);
+    EXPECT_NEAR(shown.height(), 257 - border, 0.02);
+    EXPECT_TRUE(device_.pageLayout().pageSize().isEquivalentTo(before.pageSize()))
+        << device_.pageLayout().pageSize().name().toStdString();
+    EXPECT_EQ(device_.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_TRUE(device_.pageLayout().isEquivalentTo(before));
+}
+
 }  // namespace
