@@ -12,7 +12,7 @@ namespace support {
 
 namespace {
 
-enum class MeasureKind : std::uint8_t { Extent = 0, FontHeight = 1 };
+enum class MeasureKind : std::uint8_t { Extent = 0, FontHeight = 1, FontEm = 2 };
 
 struct MetricsKey {
     platform::Font font;  // colour cleared: it never changes a measurement
@@ -162,6 +162,18 @@ int MeasureFontHeight(platform::Canvas& canvas)
     return Lookup(canvas, canvas.GetFont(), MeasureKind::FontHeight, QString(),
                   [&] { return QSize(0, canvas.GetTextMetrics().height); })
         .height();
+}
+
+FontEmAndAscent MeasureFontEmAndAscent(platform::Canvas& canvas, const platform::Font& font)
+{
+    const QSize sizes = Lookup(canvas, font, MeasureKind::FontEm, QString(), [&] {
+        const platform::Font saved = canvas.GetFont();
+        canvas.SetFont(font);
+        const platform::TextMetrics tm = canvas.GetTextMetrics();
+        canvas.SetFont(saved);
+        return QSize(tm.height - tm.internalLeading, tm.ascent);
+    });
+    return {sizes.width(), sizes.height()};
 }
 
 void SetTextMetricsCacheEnabled(bool enabled)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "geometry/draw_mode.h"
 #include "pixel_probes.h"
@@ -349,6 +350,33 @@ TEST_F(TextHelpers, CachedMeasurementsEqualUncachedOnes)
     const TextMetricsCacheStats stats = GetTextMetricsCacheStats();
     EXPECT_EQ(stats.misses, afterFirst.misses);
     EXPECT_EQ(stats.hits - afterFirst.hits, setups.size() * fonts.size() * (texts.size() + 2));
+}
+
+// Fonts beyond the size a canvas realises are measured magnified from one
+// realised font; the cache keeps each size's answer, the canvas's own.
+TEST_F(TextHelpers, FontsBeyondTheRealisedSizeKeepTheirOwnMeasureThroughTheCache)
+{
+    const QString text = QStringLiteral("办公室");
+    const int ems[] = {platform::kMaxFontPixels, 9000, 20000, 9000, platform::kMaxFontPixels, 300000};
+    platform::ImageCanvas canvas(1, 1, platform::kWhite, 1200);
+    const auto font = [](int em) {
+        platform::Font f;
+        f.height = -em;
+        return f;
+    };
+    SetTextMetricsCacheEnabled(false);
+    std::vector<QSize> own;
+    for (const int em : ems)
+        own.push_back(MeasureTextExtent(canvas, font(em), text));
+    SetTextMetricsCacheEnabled(true);
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < std::size(ems); ++i) {
+            SCOPED_TRACE(testing::Message() << "em " << ems[i] << " round " << round);
+            EXPECT_EQ(MeasureTextExtent(canvas, font(ems[i]), text), own[i]);
+            EXPECT_NEAR(own[i].width(), 3 * ems[i], 3 * ems[i] * 0.002 + 1);
+            EXPECT_EQ(MeasureFontEmAndAscent(canvas, font(ems[i])).em, ems[i]);
+        }
+    EXPECT_GT(GetTextMetricsCacheStats().hits, 0u);
 }
 
 TEST_F(TextHelpers, MeasuringInAFontPutsTheCanvasFontBack)
