@@ -743,22 +743,26 @@ QRectF DeviceRectF(const TDrawMode& mode, const std::vector<TPosition2D>& points
 
 // A text is drawn at the em it was measured at: at every point size and
 // view scale (fractions too), left- or right-aligned, as a text of lines or
-// as a label (one line measured once and drawn), its ink keeps within its
-// line box plus 3 % and a pixel. A face's hinted cells are the same for
-// neighbouring ems, so the cell height alone does not say which em that was.
+// as a label (one line measured once and drawn), in a font stored as a
+// character or as a cell height, its ink keeps within its line box plus 3 %
+// and a pixel. A face's hinted cells are the same for neighbouring ems, so
+// the cell height alone does not say which em that was.
 TEST(TextLayout, InkKeepsToItsLineBoxAtEverySizeAndViewScale)
 {
     const int sizes[] = {5, 6, 7, 8, 9, 10, 12, 16, 24, 36, 72};
     const double divisors[] = {1, 1.5, 2, 3.7, 1 / 1.3};
     const QString texts[] = {QStringLiteral("办公室"), QStringLiteral("Start 12.5 m")};
-    enum Road { LeftAligned, RightAligned, Label };
-    for (const Road road : {LeftAligned, RightAligned, Label})
+    enum Road { LeftAligned, RightAligned, Label, CellHeight };
+    const char* const roads[] = {"left", "right", "label", "cell height"};
+    for (const Road road : {LeftAligned, RightAligned, Label, CellHeight})
         for (const QString& text : texts)
             for (const double divisor : divisors)
                 for (const int size : sizes) {
-                    SCOPED_TRACE(testing::Message() << (road == Label ? "label" : road == RightAligned ? "right" : "left")
-                                                    << " " << text.toStdString() << " " << size << " pt, view 1:"
-                                                    << divisor);
+                    SCOPED_TRACE(testing::Message() << roads[road] << " " << text.toStdString() << " " << size
+                                                    << " pt, view 1:" << divisor);
+                    platform::FontValue font = Font(size);
+                    if (road == CellHeight)
+                        font.SetHeight(-font.Height());
                     platform::ImageCanvas canvas(1400, 260);
                     TDrawMode mode;
                     mode.Init(&canvas, DrawNormal, divisor, 1.0, 20.0, 20.0, 0.0, 0.0);
@@ -766,15 +770,14 @@ TEST(TextLayout, InkKeepsToItsLineBoxAtEverySizeAndViewScale)
                     const double px = divisor * 25.4 / 96;
                     QRectF box;
                     if (road == Label) {
-                        CRText t(CRectangle(TPosition2D(0.0, 0.0), TPosition2D(100 * px, -50 * px)), text, Font(size));
+                        CRText t(CRectangle(TPosition2D(0.0, 0.0), TPosition2D(100 * px, -50 * px)), text, font);
                         const double w = t.TextWidth(mode);
                         const double h = t.TextHeight(mode);
                         t.DrawMeasured(mode, w, h);
                         const CRectangle r = t.TextBox(mode, text);
                         box = DeviceRectF(mode, {r.p1, r.p2, r.p3, r.p4});
                     } else {
-                        CMText t(CRectangle(TPosition2D(0.0, 0.0), TPosition2D(1360 * px, -200 * px)), {text},
-                                 Font(size));
+                        CMText t(CRectangle(TPosition2D(0.0, 0.0), TPosition2D(1360 * px, -200 * px)), {text}, font);
                         t.SetAlignment(road == RightAligned ? 2 : 0);
                         t.Draw(mode);
                         TTextLineBoxes boxes;

@@ -11,11 +11,13 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/device_range.h"
 #include "platform/metafile/metafile.h"
 #include "platform/metafile/metafile_canvas.h"
 #include "platform/metafile/metafile_player.h"
@@ -131,6 +133,14 @@ TEST(FontMagnification, SizesThatShareARealisedFontKeepTheirOwnMeasure)
         metrics.push_back(canvas.GetTextMetrics());
         EXPECT_NEAR(alone.back().width(), 3 * em, 3 * em * 0.002 + 1) << em;
     }
+    // The largest em: a long text is as wide as the device range, not wider
+    // than an int.
+    ImageCanvas widest(1, 1);
+    widest.SetFont(Font{.height = -kMaxMagnifiedFontPixels});
+    EXPECT_EQ(widest.TextWidth(QString(100, QChar(0x529E))), kDeviceLimit);
+    widest.SetFont(Font{.height = std::numeric_limits<int>::min()});
+    EXPECT_NEAR(widest.TextWidth(kCjk), 3.0 * kMaxMagnifiedFontPixels, 3.0 * kMaxMagnifiedFontPixels * 0.002);
+
     ImageCanvas shared(1, 1);
     for (int round = 0; round < 2; ++round)
         for (std::size_t i = 0; i < std::size(ems); ++i) {
