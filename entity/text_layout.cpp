@@ -43,18 +43,57 @@ struct TDrawnText {
 // 11-pixel cell), so the canvas would realise another em than the one the
 // line box was measured with; nor are hinted cells in proportion to their
 // ems, so the drawn font's own ascent could set the glyphs below the box.
-TDrawnText DrawnText(platform::Canvas& canvas, const platform::Font& measured, const QString& text, double h)
+TDrawnText DrawnText(const platform::Font& measured, const support::TextLineMeasure& line, double h)
 {
     TDrawnText drawn;
-    const int cell = support::MeasureTextExtent(canvas, measured, text).height();
-    const support::FontEmAndAscent sizes = support::MeasureFontEmAndAscent(canvas, measured);
-    const double em = measured.height < 0 ? -double(measured.height) : sizes.em;
+    const int cell = line.extent.height();
+    const double em = measured.height < 0 ? -double(measured.height) : line.em;
     if (!(cell > 0) || !(em > 0))
         return drawn;
     const double k = h / cell;
     drawn.em = std::max(1, TruncateToDevice(std::floor(em * k * (1.0 + kPixelTolerance))));
-    drawn.baseline = sizes.ascent * k;
+    drawn.baseline = line.ascent * k;
     return drawn;
+}
+
+// Pixels of a view height; a text that comes out a rounding error under a
+// pixel is that pixel.
+double DrawnCellPixels(const TDrawMode& mode, double viewHeight)
+{
+    return std::abs(mode.MmToPixels(viewHeight));
+}
+
+// One line measured in `measured` drawn with its cell's top-left corner at
+// the point, its cell viewHeight high. A height that truncates to 0 would
+// make the canvas take its default cell: a text smaller than a pixel is not
+// drawn at all.
+void DrawMeasuredLine(const TDrawMode& mode, platform::Canvas& canvas, const QString& text, const TPosition2D& point,
+                      double angle, double viewHeight, const platform::Font& measured,
+                      const support::TextLineMeasure& line)
+{
+    const double h = DrawnCellPixels(mode, viewHeight);
+    if (!(h >= 1.0 - kPixelTolerance))
+        return;
+    const TDrawnText drawn = DrawnText(measured, line, h);
+    platform::Font rotated = support::CreateRotatedFont(measured, -drawn.em, angle * 180.0 / PI * 10.0);
+    // Erasing writes the text in white, whatever its own colour.
+    if (mode.drawKind == DrawErase)
+        rotated.color = platform::kWhite;
+    // The baseline lies below the cell's top across the writing direction
+    // (device y runs down).
+    const TPosition2D top = mode.DocToDevice(point);
+    const QPoint base(TruncateToDevice(top.x + drawn.baseline * std::sin(angle)),
+                      TruncateToDevice(top.y + drawn.baseline * std::cos(angle)));
+
+    const platform::Font savedFont = canvas.GetFont();
+    const int savedAlign = canvas.TextAlignment();
+    canvas.SetFont(rotated);
+    canvas.SetTextAlign(platform::TextAlign::Left | platform::TextAlign::Baseline);
+    const platform::BackgroundMode savedBk = canvas.SetBkMode(platform::BackgroundMode::Transparent);
+    canvas.TextOut(base.x(), base.y(), text);
+    canvas.SetBkMode(savedBk);
+    canvas.SetTextAlign(savedAlign);
+    canvas.SetFont(savedFont);
 }
 
 // A line of nothing but blanks and control characters has no box.
@@ -216,44 +255,27 @@ void CMText::LayoutOnScreen(TTextLineBoxes& out) const
 
 void CMText::DrawTextLine(const TDrawMode& mode, const QString& text, const TPosition2D& point, double angle) const
 {
-    if (text.isEmpty() || !mode.GetCanvas())
+    platform::Canvas* canvas = mode.GetCanvas();
+    if (text.isEmpty() || !canvas)
         return;
-    DrawTextLine(mode, text, point, angle, ViewTextHeight(mode, text));
+    // Measured once for its view height and its drawing, as ViewTextHeight
+    // would.
+    const platform::Font measured = CanvasFont(*font, *canvas);
+    const support::TextLineMeasure line = support::MeasureTextLine(*canvas, measured, text);
+    const double d = ViewDivisor(mode);
+    const double viewHeight = d != 0.0 && std::isfinite(d) ? mode.PixelsToMm(line.extent.height()) / d : 0.0;
+    DrawMeasuredLine(mode, *canvas, text, point, angle, viewHeight, measured, line);
 }
 
 void CMText::DrawTextLine(const TDrawMode& mode, const QString& text, const TPosition2D& point, double angle,
                           double viewHeight) const
 {
     platform::Canvas* canvas = mode.GetCanvas();
-    if (text.isEmpty() || !canvas)
-        return;
-    const double h = std::abs(mode.MmToPixels(viewHeight));
-    // A height that truncates to 0 would make the canvas take its default
-    // cell: a text smaller than a pixel is not drawn at all. One that comes
-    // out a rounding error under a pixel is that pixel.
-    if (!(h >= 1.0 - kPixelTolerance))
+    if (text.isEmpty() || !canvas || !(DrawnCellPixels(mode, viewHeight) >= 1.0 - kPixelTolerance))
         return;
     const platform::Font measured = CanvasFont(*font, *canvas);
-    const TDrawnText drawn = DrawnText(*canvas, measured, text, h);
-    platform::Font rotated = support::CreateRotatedFont(measured, -drawn.em, angle * 180.0 / PI * 10.0);
-    // Erasing writes the text in white, whatever its own colour.
-    if (mode.drawKind == DrawErase)
-        rotated.color = platform::kWhite;
-    // The cell's top-left corner is at the point; its baseline lies below
-    // that across the writing direction (device y runs down).
-    const TPosition2D top = mode.DocToDevice(point);
-    const QPoint base(TruncateToDevice(top.x + drawn.baseline * std::sin(angle)),
-                      TruncateToDevice(top.y + drawn.baseline * std::cos(angle)));
-
-    const platform::Font savedFont = canvas->GetFont();
-    const int savedAlign = canvas->TextAlignment();
-    canvas->SetFont(rotated);
-    canvas->SetTextAlign(platform::TextAlign::Left | platform::TextAlign::Baseline);
-    const platform::BackgroundMode savedBk = canvas->SetBkMode(platform::BackgroundMode::Transparent);
-    canvas->TextOut(base.x(), base.y(), text);
-    canvas->SetBkMode(savedBk);
-    canvas->SetTextAlign(savedAlign);
-    canvas->SetFont(savedFont);
+    DrawMeasuredLine(mode, *canvas, text, point, angle, viewHeight, measured,
+                     support::MeasureTextLine(*canvas, measured, text));
 }
 
 void CMText::Draw(TDrawMode mode) const

@@ -353,7 +353,8 @@ TEST_F(TextHelpers, CachedMeasurementsEqualUncachedOnes)
 }
 
 // Fonts beyond the size a canvas realises are measured magnified from one
-// realised font; the cache keeps each size's answer, the canvas's own.
+// realised font; the cache keeps each size's answer, the canvas's own, and
+// adds a line's em and ascent to an extent it already holds.
 TEST_F(TextHelpers, FontsBeyondTheRealisedSizeKeepTheirOwnMeasureThroughTheCache)
 {
     const QString text = QStringLiteral("办公室");
@@ -366,15 +367,22 @@ TEST_F(TextHelpers, FontsBeyondTheRealisedSizeKeepTheirOwnMeasureThroughTheCache
     };
     SetTextMetricsCacheEnabled(false);
     std::vector<QSize> own;
-    for (const int em : ems)
+    std::vector<int> ascents;
+    for (const int em : ems) {
         own.push_back(MeasureTextExtent(canvas, font(em), text));
+        ascents.push_back(MeasureTextLine(canvas, font(em), text).ascent);
+    }
     SetTextMetricsCacheEnabled(true);
     for (int round = 0; round < 2; ++round)
         for (std::size_t i = 0; i < std::size(ems); ++i) {
             SCOPED_TRACE(testing::Message() << "em " << ems[i] << " round " << round);
             EXPECT_EQ(MeasureTextExtent(canvas, font(ems[i]), text), own[i]);
             EXPECT_NEAR(own[i].width(), 3 * ems[i], 3 * ems[i] * 0.002 + 1);
-            EXPECT_EQ(MeasureFontEmAndAscent(canvas, font(ems[i])).em, ems[i]);
+            const TextLineMeasure line = MeasureTextLine(canvas, font(ems[i]), text);
+            EXPECT_EQ(line.extent, own[i]);
+            EXPECT_EQ(line.em, ems[i]);
+            EXPECT_EQ(line.ascent, ascents[i]);
+            EXPECT_GT(line.ascent, ems[i] * 0.8);
         }
     EXPECT_GT(GetTextMetricsCacheStats().hits, 0u);
 }
