@@ -28,6 +28,7 @@
 #include "app_test_support.h"
 #include "document/drawing.h"
 #include "document/printer.h"
+#include "entity/entity_factory.h"
 #include "entity/group.h"
 #include "entity/multiline_text.h"
 #include "platform/canvas.h"
@@ -72,7 +73,9 @@ private:
 // A text's place and width on the paper, millimetres from the paper's
 // centre (x right, y down).
 struct TPaperText {
+    QString text;
     double x = 0, y = 0, width = 0;
+    bool office = false;  // an office block's name
 };
 
 class PrintedTextSize : public ::testing::Test {
@@ -124,39 +127,40 @@ protected:
         return pdf;
     }
 
-    // The office names as the preview lays them out: its canvas is a
-    // screen-resolution picture of the paper, the drawing at its scale.
-    std::vector<TPaperText> PreviewedNames()
+    // The one-line texts without spaces (pdftotext's words), in the drawing
+    // and in the office blocks, as the preview lays them out: its canvas is
+    // a screen-resolution picture of the paper, the drawing at its scale.
+    std::vector<TPaperText> PreviewedTexts()
     {
         const Tpmtgra& drawing = Drawing();
         const double scale = drawing.settings.ScaleInUse();
         platform::ImageCanvas canvas(1, 1, platform::kWhite, support::kScreenPixelsPerInch);
         TDrawMode mode;
         mode.Init(&canvas, DrawNormal, scale, scale, 0.0, 0.0, 0.0, 0.0);
-        std::vector<TPaperText> names;
+        std::vector<TPaperText> texts;
+        const auto add = [&](const CEntity& e, bool office) {
+            const auto* text = dynamic_cast<const CMText*>(&e);
+            if (!text || text->ClassTypeCode() != EtMText || text->lines.size() != 1 ||
+                text->lines.front().contains(QLatin1Char(' ')))
+                return;
+            TTextLineBoxes boxes;
+            text->LayoutLines(boxes, mode);
+            const TTextLineBox& b = boxes.front();
+            // Paper millimetres are drawing units over the scale.
+            texts.push_back({text->lines.front(), (b.p1.x + b.p2.x) / 2 / scale, -(b.p1.y + b.p2.y) / 2 / scale,
+                             b.p1.DistanceTo(b.p4) / scale, office});
+        };
         for (const auto& e : drawing.Entities()) {
-            const auto* office = dynamic_cast<const CZuhe*>(e.get());
-            if (!office || office->name != QStringLiteral("办公室"))
-                continue;
-            for (const auto& member : office->members) {
-                const auto* text = dynamic_cast<const CMText*>(member.get());
-                if (!text)
-                    continue;
-                TTextLineBoxes boxes;
-                text->LayoutLines(boxes, mode);
-                if (boxes.size() != 1)
-                    continue;
-                const TTextLineBox& b = boxes.front();
-                // Paper millimetres are drawing units over the scale.
-                names.push_back({(b.p1.x + b.p2.x) / 2 / scale, -(b.p1.y + b.p2.y) / 2 / scale,
-                                 std::abs(b.p4.x - b.p1.x) / scale});
-            }
+            add(*e, false);
+            if (const auto* office = dynamic_cast<const CZuhe*>(e.get()); office && office->name == QStringLiteral("办公室"))
+                for (const auto& member : office->members)
+                    add(*member, true);
         }
-        return names;
+        return texts;
     }
 
-    // The words "办公室" in the PDF, about the page's centre.
-    static std::vector<TPaperText> PrintedNames(const QString& pdf)
+    // The words in the PDF, about the page's centre.
+    static std::vector<TPaperText> PrintedWords(const QString& pdf)
     {
         QProcess process;
         process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
@@ -169,14 +173,31 @@ protected:
         const double mm = 25.4 / 72;
         std::vector<TPaperText> words;
         static const QRegularExpression word(QStringLiteral(
-            "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">办公室</word>"));
+            "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
         for (auto it = word.globalMatch(html); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
             const double x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
-            words.push_back({((x0 + x1) / 2 - cx) * mm, ((y0 + y1) / 2 - cy) * mm, (x1 - x0) * mm});
+            words.push_back({m.captured(5), ((x0 + x1) / 2 - cx) * mm, ((y0 + y1) / 2 - cy) * mm, (x1 - x0) * mm});
         }
         return words;
+    }
+
+    // Each previewed text printed where the preview shows it and as wide,
+    // within 5 %.
+    static void ExpectPrintedAsPreviewed(const std::vector<TPaperText>& previewed,
+                                         const std::vector<TPaperText>& printed)
+    {
+        for (const TPaperText& text : previewed) {
+            SCOPED_TRACE(testing::Message() << text.text.toStdString() << " at " << text.x << ", " << text.y
+                                            << " mm, " << text.width << " mm wide");
+            const TPaperText* match = nullptr;
+            for (const TPaperText& word : printed)
+                if (word.text == text.text && std::hypot(word.x - text.x, word.y - text.y) < 1.5)
+                    match = &word;
+            ASSERT_NE(match, nullptr) << "not printed there";
+            EXPECT_NEAR(match->width, text.width, text.width * 0.05);
+        }
     }
 
     apptest::ScopedDataFolder data_;
@@ -199,22 +220,24 @@ TEST_F(PrintedTextSize, TheSitePlansOfficeNamesPrintAtTheSizeThePreviewShows)
     for (const double scale : {500.0, 2000.0}) {
         SCOPED_TRACE(testing::Message() << "1:" << scale);
         Drawing().settings.drawingScale = scale;
-        const std::vector<TPaperText> previewed = PreviewedNames();
-        ASSERT_EQ(previewed.size(), 2u);
-        const std::vector<TPaperText> printed = PrintedNames(Print());
-        ASSERT_EQ(device_.resolution(), 1200);
-        for (const TPaperText& name : previewed) {
-            SCOPED_TRACE(testing::Message() << "name at " << name.x << ", " << name.y << " mm, " << name.width
-                                            << " mm wide");
+        std::vector<TPaperText> names = PreviewedTexts();
+        std::erase_if(names, [](const TPaperText& t) { return !t.office; });
+        ASSERT_EQ(names.size(), 2u);
+        for (const TPaperText& name : names)
             ASSERT_GT(name.width, 1.5);
-            const TPaperText* match = nullptr;
-            for (const TPaperText& word : printed)
-                if (std::hypot(word.x - name.x, word.y - name.y) < 1.5)
-                    match = &word;
-            ASSERT_NE(match, nullptr) << printed.size() << " printed office names, none there";
-            EXPECT_NEAR(match->width, name.width, name.width * 0.05);
-        }
+        ExpectPrintedAsPreviewed(names, PrintedWords(Print()));
+        ASSERT_EQ(device_.resolution(), 1200);
     }
+}
+
+// So is every other one-line text of the sample, on paper or scaled with
+// the drawing.
+TEST_F(PrintedTextSize, TheSitePlansTextsPrintAtTheSizeThePreviewShows)
+{
+    std::vector<TPaperText> texts = PreviewedTexts();
+    std::erase_if(texts, [](const TPaperText& t) { return t.office; });
+    ASSERT_GE(texts.size(), 5u);
+    ExpectPrintedAsPreviewed(texts, PrintedWords(Print()));
 }
 
 }  // namespace
