@@ -595,6 +595,24 @@ void Tmainfm::ApplyLayout()
     libraryPanel_->BuildCategoryPanels();
     if (!app::HasBrandingFile())
         LoadWebBanner();
+    // Not from the show itself: the messages come over the shown window.
+    QTimer::singleShot(0, this, &Tmainfm::ReportStartProblems);
+}
+
+void Tmainfm::ReportStartProblems()
+{
+    const QStringList failed = platform::DataFolderCopyFailures();
+    if (!failed.isEmpty()) {
+        constexpr int kShown = 5;
+        QStringList shown;
+        for (const QString& path : failed.mid(0, kShown))
+            shown << QDir::toNativeSeparators(path);
+        if (failed.size() > kShown)
+            shown << QStringLiteral("……");
+        platform::ShowWarning(QStringLiteral("不能复制数据文件（磁盘已满？），下次启动时再试：\n") +
+                              shown.join(QLatin1Char('\n')));
+    }
+    app::ShowSymbolLibraryState(*this, false);
 }
 
 void Tmainfm::LoadWebBanner()

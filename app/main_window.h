@@ -212,6 +212,9 @@ private:
     void BuildStatusBar();
     void BuildFlowPalette();
     void ApplyLayout();
+    // Once the window is up: data files a full disk kept from the data
+    // folder, and a symbol library without its index.
+    void ReportStartProblems();
     QToolButton* NewCommandButton(const TCommandEntry& entry, QWidget* parent, QSize size, const QString& name = {});
     void PressButton(const QString& name);
     // Deletes the current tool, and the hint it may have left on the panel.

@@ -203,7 +203,8 @@ bool WriteFileAtomically(const QString& path, const std::function<void(BinaryWri
     });
 }
 
-ScopedAtomicWriteFailure::ScopedAtomicWriteFailure(AtomicWriteStep step) : step_(step), previous_(t_writeFailure)
+ScopedAtomicWriteFailure::ScopedAtomicWriteFailure(AtomicWriteStep step, int succeeding)
+    : step_(step), succeeding_(succeeding), previous_(t_writeFailure)
 {
     t_writeFailure = this;
 }
@@ -218,6 +219,10 @@ bool ScopedAtomicWriteFailure::FailsAt(AtomicWriteStep step)
     ScopedAtomicWriteFailure* failure = t_writeFailure;
     if (Q_LIKELY(!failure) || failure->step_ != step)
         return false;
+    if (failure->succeeding_ > 0) {
+        --failure->succeeding_;
+        return false;
+    }
     ++failure->failures_;
     return true;
 }
