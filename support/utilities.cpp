@@ -124,6 +124,11 @@ BackupSlot NextBackupSlot(const QString& folder, const QString& base, const QStr
         n = after(n);
         slot.next = BackupPath(folder, base, extension, n);
     }
+    // Every other number of the ring kept: a file written past its end
+    // goes instead, or the ring would grow at every second write.
+    for (n = limit + 1; slot.next.isEmpty() && QFileInfo::exists(BackupPath(folder, base, extension, n)); ++n)
+        if (n != k && !kept(BackupPath(folder, base, extension, n)))
+            slot.next = BackupPath(folder, base, extension, n);
     return slot;
 }
 

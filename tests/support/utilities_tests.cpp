@@ -187,6 +187,14 @@ TEST_F(FileUtilities, AKeptBackupIsPassedOverForTheOneAfterIt)
         {"round past 15", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {1}, 15, 2},
         {"every other one kept", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 15, 0},
+        // Then 16 was written: it goes as 15 is written, and the ring stays
+        // at fifteen files instead of growing.
+        {"every other one kept, one past the end", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 15, 16},
+        {"all fifteen kept", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 16, 0},
+        {"all fifteen kept, one past the end", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 17, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
