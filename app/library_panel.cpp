@@ -72,6 +72,10 @@ namespace app {
 bool RunLibraryManager(QWidget* owner, const QString& indexPath, int categoryIndex, CZuhe* block,
                        const QString& caption)
 {
+    // A library without its index has nothing to manage: said once, and no
+    // empty manager opens.
+    if (!CListTuku(indexPath).CheckIndex())
+        return false;
     bool added = false;
     {
         CListTuku list(indexPath);
@@ -193,8 +197,9 @@ void TMadeTukuPnl::ClearHeaders()
 void TMadeTukuPnl::BuildCategoryPanels()
 {
     ClearHeaders();
-    // No index file: an empty panel, without a message (the save command
-    // reports the missing library when it is used).
+    // No index file: an empty panel, without a message here; the main
+    // window says so when the panel comes into view, and each command when
+    // it is used.
     const QStringList names =
         QFileInfo(databasePath_).isFile() ? CListTuku(databasePath_).GetCategoryNames() : QStringList();
     if (firstHeader_) {

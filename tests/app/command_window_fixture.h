@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -47,6 +48,10 @@ protected:
         });
         main_->resize(1000, 700);
         main_->show();
+        // What the start says once the window is up (this data folder has
+        // no symbol library) is not the test's.
+        QCoreApplication::processEvents();
+        messages_.Clear();
         main_->FileNew1Execute();
         ASSERT_NE(Window(), nullptr);
     }

@@ -96,6 +96,10 @@ protected:
             dialog.close();
         });
         main_->show();
+        // What the start says once the window is up (this data folder has
+        // no symbol library) is not the test's.
+        QCoreApplication::processEvents();
+        messages_.Clear();
     }
     void TearDown() override
     {
