@@ -274,9 +274,10 @@ void TKvpmtStart::StartUpdateCheck()
 void TKvpmtStart::Listen(Tmainfm& main)
 {
     main_ = &main;
-    const QStringList waiting = std::exchange(pending_, {});
-    for (const QString& path : waiting)
-        OpenCommandLineFile(main, path);
+    // Those of the splash first, one at a time like any later one: a start
+    // heard while one of them runs a dialog waits its turn.
+    handedOver_ = std::exchange(pending_, {}) + handedOver_;
+    OpenHandedOver();
 }
 
 void TKvpmtStart::ServeRequests()

@@ -717,4 +717,31 @@ TEST_F(HandedOverDrawingTest, AMissingOrDamagedDrawingIsAnsweredAndTheEditorLive
     EXPECT_TRUE(main_->isMaximized());
 }
 
+// Drawings handed over during the splash open in turn once the window is
+// up; a start heard while one of them asks for its settings waits for it
+// like any other.
+TEST_F(HandedOverDrawingTest, DrawingsHandedOverDuringTheSplashKeepTheirTurn)
+{
+    const QString plan = WritePlan(QStringLiteral("现场.pmt"), 1);
+    const QString missing = data_.Path(QStringLiteral("新 平面图.pmt"));
+    const QString early = WritePlan(QStringLiteral("early.pmt"), 1);
+    const QString later = WritePlan(QStringLiteral("later.pmt"), 1);
+
+    TKvpmtStart start;
+    QStringList heard;
+    start.SetRequestObserver([&](const QString& path) { heard << path; });
+    ASSERT_TRUE(start.Start());
+    SendAndHangUp(missing);
+    SendAndHangUp(early);
+    WaitFor([&] { return heard.size() == 2; });
+    ASSERT_EQ(heard, QStringList({missing, early}));
+
+    DialogAnswerer answerer;
+    answerer.whileUp = [&] { SendAndHangUp(later); };
+    start.ShowMainWindow(*main_, plan);
+    WaitFor([&] { return Captions().size() == 4; });
+    EXPECT_EQ(Captions(), QStringList({plan, missing, early, later})) << Captions().join(u'|').toStdString();
+    EXPECT_EQ(answerer.answered, QStringList({QStringLiteral("总图设置")}));
+}
+
 }  // namespace
