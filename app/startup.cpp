@@ -16,6 +16,7 @@
 #include <QThread>
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -219,7 +220,7 @@ bool TKvpmtStart::Start(const QString& path)
     lock_.reset();
     // The first instance has another working folder.
     const QString forwarded = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
-    socket.write(forwarded.toUtf8() + '\n');
+    socket.write(HandOverBytes(forwarded));
     socket.waitForBytesWritten(2000);
     socket.disconnectFromServer();
     platform::ShowWarning(QStringLiteral("该程序已经运行!"));
@@ -284,13 +285,24 @@ void TKvpmtStart::ServeRequests()
 {
     while (QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+        auto received = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, received] {
             // Only read here: opening a drawing may run a dialog, whose loop
             // can end this connection and delete the socket under us.
-            while (socket->canReadLine())
-                Heard(QString::fromUtf8(socket->readLine()).chopped(1));
+            received->append(socket->readAll());
+            for (qsizetype end; (end = received->indexOf('\0')) >= 0;) {
+                const QString path = QString::fromUtf8(received->left(end));
+                received->remove(0, end + 1);
+                Heard(path);
+            }
         });
     }
+}
+
+QByteArray TKvpmtStart::HandOverBytes(const QString& path)
+{
+    // A file name may hold a line break, never a NUL byte.
+    return path.toUtf8() + '\0';
 }
 
 void TKvpmtStart::Heard(const QString& path)

@@ -483,6 +483,23 @@ TEST(SingleInstance, TheSocketsPathFitsALocalSocketsAddressWhateverTheKey)
     EXPECT_NE(TKvpmtStart::ServerPath(), socket);
 }
 
+// A file name may hold any character but the NUL byte: each is handed over
+// whole, as one drawing.
+TEST(SingleInstance, AnyFileNameIsHandedOverWhole)
+{
+    ScopedInstanceKey key;
+    Session session;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", session.runtime.path());
+    Listener first;
+    ASSERT_TRUE(first.editor.Start());
+    for (const QString& path : {QStringLiteral("/plans/two\nlines.pmt"), QStringLiteral("/plans/ends in a break\n"),
+                                QStringLiteral("/plans/\r\n\n.pmt"), QStringLiteral("/plans/平面\t图 .pmt")}) {
+        SCOPED_TRACE(path.toStdString());
+        first.heard.clear();
+        EXPECT_TRUE(HandedOver(first, path)) << first.heard.join(u'|').toStdString();
+    }
+}
+
 // Two starts at once: the first holds the lock a moment before it listens.
 // The second waits for its socket and hands its drawing over, instead of
 // ending with it unheard; a lock whose holder never listens (another
@@ -526,7 +543,7 @@ TEST(SingleInstance, AStartFindingTheLockHeldWaitsForItsHolderToListen)
         heard.append(buffer, n);
     ::close(connection);
     ::close(listener);
-    EXPECT_EQ(QString::fromUtf8(heard), QStringLiteral("/plans/at once.pmt\n"));
+    EXPECT_EQ(heard, TKvpmtStart::HandOverBytes(QStringLiteral("/plans/at once.pmt")));
     QFile::remove(QFile::decodeName(socketPath));
 
     // Nobody ever listens: after the wait this start runs on its own.
@@ -603,7 +620,7 @@ void SendAndHangUp(const QString& path)
     QLocalSocket socket;
     socket.connectToServer(TKvpmtStart::ServerPath());
     ASSERT_TRUE(socket.waitForConnected(5000));
-    socket.write(path.toUtf8() + '\n');
+    socket.write(TKvpmtStart::HandOverBytes(path));
     ASSERT_TRUE(socket.waitForBytesWritten(5000));
     socket.disconnectFromServer();
 }
