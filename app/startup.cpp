@@ -207,22 +207,34 @@ bool TKvpmtStart::Start(const QString& path)
         socket.connectToServer(serverPath);
         if (socket.waitForConnected(2000))
             break;
-        if (listening.hasExpired()) {
-            // A lock whose holder never listens (one of another machine's
-            // in a shared folder): this start runs on its own rather than
-            // end with its drawing unheard.
+        // A lock file no live process holds, though its process id names
+        // one (reused since), is taken over at once; a live holder keeps
+        // its lock. At once only a lock that says whose it is (its holder
+        // writes that once it holds it, so a lock being made is never
+        // taken), after the wait any (one left empty).
+        const bool expired = listening.hasExpired();
+        qint64 holder = 0;
+        QString host, application;
+        if ((expired || lock_->getLockInfo(&holder, &host, &application)) && lock_->removeStaleLockFile()
+            && lock_->tryLock(0))
+            return Serve(serverPath);
+        if (expired) {
+            // A live holder that never listens (its socket removed under
+            // it) is still this display's editor: refused like any second
+            // start, never a second editor beside it.
             qWarning().noquote() << "single-instance lock held but nobody listens:" << serverPath;
-            lock_.reset();
-            return true;
+            break;
         }
         QThread::msleep(50);
     }
     lock_.reset();
-    // The first instance has another working folder.
-    const QString forwarded = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
-    socket.write(HandOverBytes(forwarded));
-    socket.waitForBytesWritten(2000);
-    socket.disconnectFromServer();
+    if (socket.state() == QLocalSocket::ConnectedState) {
+        // The first instance has another working folder.
+        const QString forwarded = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+        socket.write(HandOverBytes(forwarded));
+        socket.waitForBytesWritten(2000);
+        socket.disconnectFromServer();
+    }
     platform::ShowWarning(QStringLiteral("该程序已经运行!"));
     return false;
 }

@@ -502,8 +502,7 @@ TEST(SingleInstance, AnyFileNameIsHandedOverWhole)
 
 // Two starts at once: the first holds the lock a moment before it listens.
 // The second waits for its socket and hands its drawing over, instead of
-// ending with it unheard; a lock whose holder never listens (another
-// machine's, in a shared folder) lets it run on its own.
+// ending with it unheard.
 TEST(SingleInstance, AStartFindingTheLockHeldWaitsForItsHolderToListen)
 {
     ScopedInstanceKey key;
@@ -546,11 +545,48 @@ TEST(SingleInstance, AStartFindingTheLockHeldWaitsForItsHolderToListen)
     EXPECT_EQ(heard, TKvpmtStart::HandOverBytes(QStringLiteral("/plans/at once.pmt")));
     QFile::remove(QFile::decodeName(socketPath));
 
-    // Nobody ever listens: after the wait this start runs on its own.
+    // A live holder that never listens (its socket removed under it) is
+    // still the editor of this display: after the wait the start is refused
+    // like any second start, never run as a second editor.
     platform::MessageRecorder messages;
-    TKvpmtStart alone;
-    EXPECT_TRUE(alone.Start(QStringLiteral("/plans/alone.pmt")));
-    EXPECT_TRUE(messages.Messages().empty());
+    TKvpmtStart deaf;
+    EXPECT_FALSE(deaf.Start(QStringLiteral("/plans/deaf.pmt")));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, QStringLiteral("该程序已经运行!"));
+    EXPECT_TRUE(QFileInfo::exists(TKvpmtStart::LockPath()));
+}
+
+// A lock file no live process holds is taken over, and the start becomes
+// the editor that later starts hand over to: one whose process id is a
+// live process of the same name now (an editor of another display), and
+// one left empty.
+TEST(SingleInstance, ALockNoLiveProcessHoldsIsTakenOver)
+{
+    QByteArray ofThisProcess;
+    {
+        // What a lock of this process says, left without its holder.
+        QTemporaryDir elsewhere;
+        QLockFile other(elsewhere.filePath(QStringLiteral("other.lock")));
+        ASSERT_TRUE(other.tryLock(0));
+        QFile written(elsewhere.filePath(QStringLiteral("other.lock")));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        ofThisProcess = written.readAll();
+    }
+    ASSERT_FALSE(ofThisProcess.isEmpty());
+    for (const QByteArray& left : {ofThisProcess, QByteArray()}) {
+        SCOPED_TRACE(left.size());
+        ScopedInstanceKey key;
+        Session session;
+        ScopedEnv runtime("XDG_RUNTIME_DIR", session.runtime.path());
+        QFile lock(TKvpmtStart::LockPath());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(left);
+        lock.close();
+
+        Listener first;
+        ASSERT_TRUE(first.editor.Start());
+        EXPECT_TRUE(HandedOver(first, QStringLiteral("/plans/after.pmt"))) << first.heard.join(u'|').toStdString();
+    }
 }
 
 // A server that cannot listen leaves the lock free: later starts run on
