@@ -345,7 +345,9 @@ void TKvpmtStart::OpenHandedOver()
             main_->setWindowState(main_->windowState() & ~Qt::WindowMinimized);
         main_->raise();
         main_->activateWindow();
-        OpenCommandLineFile(*main_, path);
+        // One that throws is shown; those after it still open.
+        Tmainfm& main = *main_;
+        TKvApplication::Guarded([&] { return OpenCommandLineFile(main, path); });
     }
     opening_ = false;
 }

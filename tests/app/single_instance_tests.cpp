@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -768,6 +769,29 @@ TEST_F(HandedOverDrawingTest, AMissingOrDamagedDrawingIsAnsweredAndTheEditorLive
     EXPECT_EQ(Captions().last(), third);
     EXPECT_FALSE(main_->isMinimized());
     EXPECT_TRUE(main_->isMaximized());
+}
+
+// A handed-over drawing whose opening throws is shown as an error; the
+// drawings handed over after it still open.
+TEST_F(HandedOverDrawingTest, ADrawingThatFailsToOpenLeavesTheLaterOnesOpening)
+{
+    const QString later = WritePlan(QStringLiteral("later.pmt"), 1);
+    TKvpmtStart start;
+    ASSERT_TRUE(start.Start());
+    start.ShowMainWindow(*main_, QString());
+    int asked = 0;
+    main_->SetNewDrawingHook([&](Tpmtgra&) -> bool {
+        ++asked;
+        throw std::runtime_error("no settings");
+    });
+    DialogAnswerer answerer;
+    SendAndHangUp(data_.Path(QStringLiteral("新 平面图.pmt")));
+    WaitFor([&] { return !answerer.answered.isEmpty(); });
+    SendAndHangUp(later);
+    WaitFor([&] { return !Captions().isEmpty(); });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(answerer.answered, QStringList({QStringLiteral("no settings")}));
+    EXPECT_EQ(Captions(), QStringList({later}));
 }
 
 // Drawings handed over during the splash open in turn once the window is
