@@ -405,22 +405,23 @@ void TMadeTukuPnl::Reload()
 
 namespace {
 
-void NoSelectionMessage()
+void Notice(const QString& text)
 {
     platform::MessageRequest request;
     request.caption = QStringLiteral("提示");
-    request.text = QStringLiteral("请先选中一个图形!");
+    request.text = text;
     request.icon = platform::MessageIcon::Warning;
     platform::ShowMessage(request);
 }
 
+void NoSelectionMessage()
+{
+    Notice(QStringLiteral("请先选中一个图形!"));
+}
+
 void BlockGoneMessage()
 {
-    platform::MessageRequest request;
-    request.caption = QStringLiteral("提示");
-    request.text = QStringLiteral("该图块已在别处被修改或删除，图库已重新读出。");
-    request.icon = platform::MessageIcon::Warning;
-    platform::ShowMessage(request);
+    Notice(QStringLiteral("该图块已在别处被修改或删除，图库已重新读出。"));
 }
 
 }  // namespace
