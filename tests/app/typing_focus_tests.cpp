@@ -246,7 +246,8 @@ TEST(TypingIntoProperties, EveryActiveTabOpensOnItsFirstTypingField)
     std::set<int> seen;
     for (int code = EtLine; code <= EtFlowLine; ++code) {
         const TPropertyTabProvider* tab = FindPropertyTab(code);
-        if (!tab || !tab->activate)
+        // A provider without a builder (a test's, put back empty) shows no tab.
+        if (!tab || !tab->activate || !tab->build)
             continue;
         SCOPED_TRACE(code);
         seen.insert(code);
