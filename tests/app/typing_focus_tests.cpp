@@ -137,22 +137,6 @@ TEST_P(TypingIntoProperties, KeysTypedOnOpeningReplaceTheText)
 INSTANTIATE_TEST_SUITE_P(TextBearers, TypingIntoProperties, testing::ValuesIn(kBearers),
                          [](const testing::TestParamInfo<TextBearer>& info) { return info.param.name; });
 
-// Types into whatever has the focus, key by key: '\n' is Enter and '\t'
-// is Tab.
-void TypeKeys(const QString& keys)
-{
-    for (const QChar ch : keys) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        if (ch == u'\n')
-            QTest::keyClick(focus, Qt::Key_Return);
-        else if (ch == u'\t')
-            QTest::keyClick(focus, Qt::Key_Tab);
-        else
-            QTest::keyClicks(focus, QString(ch));
-    }
-}
-
 // Enter in the memo breaks a line, but one at the end (pressed before 确定)
 // adds no empty line under the text; Tab moves on and leaves the text alone.
 TEST(TypingIntoProperties, EnterAndTabInTheTextMemo)
