@@ -137,6 +137,10 @@ protected:
         main_ = std::make_unique<Tmainfm>(nullptr, MakeWrapper());
         main_->resize(1000, 700);
         main_->show();
+        // What the start says once the window is up (this data folder has
+        // no symbol library) is not the test's.
+        QCoreApplication::processEvents();
+        messages_.Clear();
         main_->FileNew1Execute();
         ASSERT_NE(main_->ActiveDocument(), nullptr);
     }

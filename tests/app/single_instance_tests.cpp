@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -31,7 +32,9 @@
 #include "app/startup.h"
 #include "app_test_support.h"
 #include "document/drawing.h"
+#include "document/symbol_library.h"
 #include "entity/line.h"
+#include "platform/ado_table.h"
 #include "platform/user_messages.h"
 
 namespace {
@@ -428,8 +431,9 @@ TEST(SingleInstance, WithoutAUsableRuntimeFolderTheGuardMovesToAFolderOfItsOwn)
         ScopedEnv tmpdir("TMPDIR", temp);
         ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
         ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder);
-        if (c.temp != Squat::Missing)
+        if (c.temp != Squat::Missing) {
             ASSERT_EQ(QDir::tempPath(), temp);
+        }
 
         const QString expected = QString::fromLatin1(c.expected);
         const QString folder = TKvpmtStart::InstanceFolder();
@@ -667,6 +671,9 @@ protected:
     void SetUp() override
     {
         previousHandler_ = platform::SetMessageHandler(app::ShowMessageBox);
+        // An empty symbol library, so the start says nothing the test must answer.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(SymbolLibraryPath()).path()));
+        ASSERT_TRUE(platform::CreateLibraryIndexFile(SymbolLibraryPath()));
         main_ = std::make_unique<Tmainfm>();
         app::InstallNewDrawingSettings(*main_);
     }
