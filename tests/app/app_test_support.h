@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <deque>
 #include <vector>
@@ -14,6 +15,33 @@
 #include "platform/data_folder.h"
 
 namespace apptest {
+
+// Sets an environment variable for a scope; the old value (or its absence)
+// comes back at the end.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ScopedEnv(const char* name, const QString& value) : ScopedEnv(name, value.toUtf8()) {}
+    ~ScopedEnv()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    void Set(const QString& value) { qputenv(name_, value.toUtf8()); }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
 
 class ScopedDataFolder {
 public:

@@ -26,6 +26,7 @@
 #include "app/main_window.h"
 #include "app/printer_dialogs.h"
 #include "app_test_support.h"
+#include "scripted_printer.h"
 #include "document/drawing.h"
 #include "document/printer.h"
 #include "entity/entity_factory.h"
@@ -39,36 +40,7 @@
 #ifdef SPE_MAKE_SAMPLES_PATH
 namespace {
 
-// The system lists no print queue: Qt's printer writes PDF.
-class NoQueues : public TKvPrinter {
-public:
-    explicit NoQueues(QPrinter* printer) : TKvPrinter(printer) {}
-
-protected:
-    QStringList InstalledPrinters() const override { return {}; }
-};
-
-// Sets an environment variable for a scope.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
+using apptest::ScopedEnv;
 
 // A text's place and width on the paper, millimetres from the paper's
 // centre (x right, y down).
@@ -89,7 +61,7 @@ protected:
         device_.setOutputFormat(QPrinter::PdfFormat);
         previousRunner_ = TKvPrinter::SetDialogRunner(nullptr);
         app::InstallPrinterDialogs();
-        main_ = std::make_unique<Tmainfm>(nullptr, std::make_unique<NoQueues>(&device_));
+        main_ = std::make_unique<Tmainfm>(nullptr, std::make_unique<NoPrintQueues>(&device_));
         main_->resize(1000, 700);
         main_->show();
         ASSERT_NE(main_->OpenDrawingFile(samples_.filePath(QStringLiteral("施工平面图示例.pmt"))), nullptr);
@@ -203,8 +175,8 @@ protected:
     apptest::ScopedDataFolder data_;
     QTemporaryDir samples_;
     QTemporaryDir home_;
-    ScopedVariable home_env_{"HOME", home_.path().toUtf8()};
-    ScopedVariable config_env_{"XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toUtf8()};
+    ScopedEnv home_env_{"HOME", home_.path().toUtf8()};
+    ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toUtf8()};
     QPrinter device_{QPrinter::HighResolution};
     TKvPrinter::DialogRunner previousRunner_;
     platform::MessageRecorder messages_{platform::MessageResult::No};

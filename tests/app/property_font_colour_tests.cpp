@@ -136,9 +136,10 @@ protected:
                 // The tab's text field shows the chosen colour at once.
                 auto* field = properties->findChild<QLineEdit*>(QLatin1String(c.textField));
                 EXPECT_NE(field, nullptr);
-                if (field)
+                if (field) {
                     EXPECT_EQ(field->palette().color(QPalette::Text),
                               platform::ToQColor(answer == FontAnswer::Red ? kRed : kGreen));
+                }
             }
             QTest::mouseClick(confirmProperties ? properties->okbut() : properties->cancelbut(), Qt::LeftButton);
             return dialog.result();

@@ -53,27 +53,7 @@ private:
     QString key_;
 };
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-    void Set(const QString& value) { qputenv(name_, value.toUtf8()); }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
+using apptest::ScopedEnv;
 
 // A session of its own: a private runtime folder.
 struct Session {
