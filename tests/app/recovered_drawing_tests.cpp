@@ -284,4 +284,33 @@ TEST_F(RecoveredDrawingTest, TheRealSaveDialogOfARecoveredDrawingOpensInTheUsers
     EXPECT_EQ(QDir(RingFolder()).entryList({QStringLiteral("recovered*")}), QStringList());
 }
 
+
+// A link of the user's to the ring folder is the ring: a ring file opened
+// through it is a recovered drawing, and the folder is not taken as the
+// user's drawing folder that later save dialogs offer.
+TEST_F(RecoveredDrawingTest, TheRingReachedThroughALinkIsNeverTheFolderSavesOffer)
+{
+    FillRing({1, 2, 3});
+    const QString link = files_.filePath(QStringLiteral("autosaves"));
+    ASSERT_TRUE(QFile::link(RingFolder(), link));
+    answers_.push_back(link + QStringLiteral("/pmtbaktmp2.pmt"));
+    main_->RunCommand(QStringLiteral("fileopen"));
+    Tpmtfm* window = main_->ActiveDocument();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->DocumentPath(), link + QStringLiteral("/pmtbaktmp2.pmt"));
+    EXPECT_TRUE(Recent().empty());
+    Change(*window);
+    main_->RunCommand(QStringLiteral("filesave"));
+    ASSERT_EQ(requests_.size(), 2u);
+    EXPECT_EQ(requests_[1].folder, Tmainfm::DefaultDrawingFolder());
+    // Nor for a new drawing.
+    main_->RunCommand(QStringLiteral("filenew"));
+    Tpmtfm* fresh = main_->ActiveDocument();
+    ASSERT_NE(fresh, window);
+    Change(*fresh);
+    main_->RunCommand(QStringLiteral("filesave"));
+    ASSERT_EQ(requests_.size(), 3u);
+    EXPECT_EQ(requests_[2].folder, Tmainfm::DefaultDrawingFolder());
+}
+
 }  // namespace
