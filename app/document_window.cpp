@@ -347,6 +347,11 @@ void Tpmtfm::SetDocumentPath(const QString& path)
 {
     documentPath_ = path;
     setWindowTitle(path);
+    // Held while shown, so that no editor's ring removes it.
+    ringHold_.reset();
+    TAutoSaver* saver = owner_ ? owner_->AutoSaver() : nullptr;
+    if (saver && saver->Holds(path))
+        ringHold_ = std::make_unique<platform::TFileHold>(path);
 }
 
 QAbstractScrollArea* Tpmtfm::ScrollBox() const

@@ -26,6 +26,7 @@
 #include "document/undo_ring.h"
 #include "geometry/draw_mode.h"
 #include "geometry/position.h"
+#include "platform/file_hold.h"
 
 class QAbstractScrollArea;
 class QAction;
@@ -252,6 +253,8 @@ private:
     double docOffsetY_ = 0.0;
     TMoveScbox panner_;
     QString documentPath_;
+    // A file of the autosave ring, while the window shows it.
+    std::unique_ptr<platform::TFileHold> ringHold_;
     CCreatecursor crosshair_;
     std::unique_ptr<platform::ImageCanvas> backBuffer_;
     std::unique_ptr<platform::FrontBuffer> front_;

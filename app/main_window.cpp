@@ -917,7 +917,9 @@ void Tmainfm::RememberDrawingFolder(const QString& path)
     if (path.isEmpty())
         return;
     const QString folder = QFileInfo(path).absolutePath();
-    if (!IsProgramFolder(folder))
+    // The ring too, also reached through a link of the user's: a drawing
+    // saved there would be asked a new name at every save.
+    if (!IsProgramFolder(folder) && !autoSaver_.Holds(path))
         drawingFolder_ = folder;
 }
 

@@ -223,6 +223,8 @@ private:
     Tpmtfm* OpenWindow(const QString& name, bool fromFile, bool* read);
     void OpenFromFolder(const QString& folderName);
     void SaveWithDialog(Tpmtfm& window);
+    // The folder later open and save dialogs start in; never one of the
+    // program's folders or the autosave ring.
     void RememberDrawingFolder(const QString& path);
     // Records an opened or saved drawing, unless it lies in the autosave
     // folder, whose files the ring removes in turn.

@@ -10,6 +10,7 @@
 #include "document/drawing.h"
 #include "platform/binary_file.h"
 #include "platform/data_folder.h"
+#include "platform/file_hold.h"
 #include "platform/user_messages.h"
 #include "support/utilities.h"
 
@@ -79,12 +80,14 @@ QString TAutoSaver::Write(const Writer& write)
         for (const QString& path : keptFiles_())
             if (!path.isEmpty())
                 kept.insert(FileKey(path));
-    const support::BackupKept isKept = [&kept](const QString& path) { return kept.contains(FileKey(path)); };
+    // Also what a window of another editor on the same data folder shows.
+    const support::BackupKept isKept = [&kept](const QString& path) {
+        return kept.contains(FileKey(path)) || platform::IsFileHeld(path);
+    };
     QString written;
     if (QDir().mkpath(folder))
         written = support::WriteNextBackup(folder + QLatin1Char('/'), QStringLiteral("pmtbaktmp"),
-                                           QStringLiteral(".pmt"), kRingSize, write,
-                                           kept.isEmpty() ? support::BackupKept() : isKept);
+                                           QStringLiteral(".pmt"), kRingSize, write, isKept);
     if (!written.isEmpty()) {
         failureReported_ = false;
         return written;

@@ -5,7 +5,8 @@
 // once the new file is complete, deletes the next-numbered one, so the ring
 // keeps at most 14 files and a failed write never costs an old copy.
 // Writing never touches the window's drawing: no path, no saved mark. A
-// file an open window shows is never removed: the ring passes over it.
+// file an open window shows is never removed: the ring passes over it, and
+// over a file another editor's window holds (platform::TFileHold).
 //
 // The window's use after each snapshot it pushes:
 //     saver.WriteIfDue(gate, [&](const QString& p) { return ring.At(0).WriteFile(p); });

@@ -284,4 +284,62 @@ TEST_F(RecoveredDrawingTest, TheRealSaveDialogOfARecoveredDrawingOpensInTheUsers
     EXPECT_EQ(QDir(RingFolder()).entryList({QStringLiteral("recovered*")}), QStringList());
 }
 
+
+// A link of the user's to the ring folder is the ring: a ring file opened
+// through it is a recovered drawing, and the folder is not taken as the
+// user's drawing folder that later save dialogs offer.
+TEST_F(RecoveredDrawingTest, TheRingReachedThroughALinkIsNeverTheFolderSavesOffer)
+{
+    FillRing({1, 2, 3});
+    const QString link = files_.filePath(QStringLiteral("autosaves"));
+    ASSERT_TRUE(QFile::link(RingFolder(), link));
+    answers_.push_back(link + QStringLiteral("/pmtbaktmp2.pmt"));
+    main_->RunCommand(QStringLiteral("fileopen"));
+    Tpmtfm* window = main_->ActiveDocument();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->DocumentPath(), link + QStringLiteral("/pmtbaktmp2.pmt"));
+    EXPECT_TRUE(Recent().empty());
+    Change(*window);
+    main_->RunCommand(QStringLiteral("filesave"));
+    ASSERT_EQ(requests_.size(), 2u);
+    EXPECT_EQ(requests_[1].folder, Tmainfm::DefaultDrawingFolder());
+    // Nor for a new drawing.
+    main_->RunCommand(QStringLiteral("filenew"));
+    Tpmtfm* fresh = main_->ActiveDocument();
+    ASSERT_NE(fresh, window);
+    Change(*fresh);
+    main_->RunCommand(QStringLiteral("filesave"));
+    ASSERT_EQ(requests_.size(), 3u);
+    EXPECT_EQ(requests_[2].folder, Tmainfm::DefaultDrawingFolder());
+}
+
+
+// A second editor of the user (another display) shares the data folder and
+// its ring: its autosaves pass over the file a window here shows too.
+TEST_F(RecoveredDrawingTest, AnotherEditorsRingLeavesTheFileAWindowShowsInPlace)
+{
+    FillRing({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+    const QByteArray ringBytes = Bytes(Ring(5));
+    Tpmtfm* window = OpenFromRing(5);
+    ASSERT_NE(window, nullptr);
+    TAutoSaver other(RingFolder());
+    const auto write = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("other") == 5;
+    };
+    for (int i = 1; i <= 16; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(other.Write(write).isEmpty());
+        EXPECT_EQ(Bytes(Ring(5)), ringBytes);
+        EXPECT_LE(RingCount(), 14);
+    }
+    // Saved under a name of the user's, the ring file is the ring's again.
+    answers_.push_back(files_.filePath(QStringLiteral("mine.pmt")));
+    main_->RunCommand(QStringLiteral("filesaveas"));
+    ASSERT_EQ(window->DocumentPath(), files_.filePath(QStringLiteral("mine.pmt")));
+    for (int i = 1; i <= 15; ++i)
+        other.Write(write);
+    EXPECT_EQ(Bytes(Ring(5)), QByteArray("other"));
+}
+
 }  // namespace

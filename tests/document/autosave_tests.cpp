@@ -12,6 +12,7 @@
 #include "entity/line.h"
 #include "platform/binary_file.h"
 #include "platform/data_folder.h"
+#include "platform/file_hold.h"
 #include "platform/user_messages.h"
 
 namespace {
@@ -81,6 +82,28 @@ TEST_F(AutoSave, AFileAnOpenWindowShowsOutlivesSixteenWrites)
         saver.Write([&](const QString& path) { return WriteText(path, "new"); });
     EXPECT_NE(ReadAll(Ring(3)), QByteArray("old 3"));
     EXPECT_NE(ReadAll(Ring(4)), QByteArray("old 4"));
+}
+
+// Two editors of one user share the ring: a file a window of the other one
+// shows is held there, and passed over here.
+TEST_F(AutoSave, AFileHeldByAnotherEditorOutlivesSixteenWrites)
+{
+    TAutoSaver saver(Folder());
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    for (int n = 1; n <= 14; ++n)
+        ASSERT_TRUE(WriteText(Ring(n), "old " + QByteArray::number(n)));
+    auto shown = std::make_unique<platform::TFileHold>(Ring(7));
+    ASSERT_TRUE(shown->Holding());
+    for (int i = 1; i <= 16; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(saver.Write([&](const QString& path) { return WriteText(path, "new"); }).isEmpty());
+        EXPECT_EQ(ReadAll(Ring(7)), QByteArray("old 7"));
+        EXPECT_LE(FileCount(), 14);
+    }
+    shown.reset();
+    for (int i = 1; i <= 15; ++i)
+        saver.Write([&](const QString& path) { return WriteText(path, "new"); });
+    EXPECT_EQ(ReadAll(Ring(7)), QByteArray("new"));
 }
 
 TEST_F(AutoSave, DrawingIsWrittenWithoutTouchingItsMarks)
