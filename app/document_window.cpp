@@ -203,7 +203,7 @@ protected:
     {
         if (window_->InEvent())
             return;
-        window_->lastPointer_ = event->position();
+        window_->PointerSeen(*event);
         window_->paintboxMouseMove(*event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -211,7 +211,7 @@ protected:
         if (window_->InEvent())
             return;
         window_->pressesHeld_ &= ~event->button();
-        window_->lastPointer_ = event->position();
+        window_->PointerSeen(*event);
         window_->paintboxMouseUp(*event);
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override
@@ -791,9 +791,15 @@ void Tpmtfm::paintboxMouseUp(QMouseEvent& event)
     }
 }
 
+void Tpmtfm::PointerSeen(const QMouseEvent& event)
+{
+    const QPoint pixel = event.position().toPoint();
+    lastPointerPoint_ = ViewMode(DrawXorHighlight).DeviceToDoc(TPosition2D(pixel.x(), pixel.y()));
+}
+
 void Tpmtfm::PressTaken(const QMouseEvent& event)
 {
-    lastPointer_ = event.position();
+    PointerSeen(event);
     // Only a press the application counts as held can be seen to end.
     if (QGuiApplication::mouseButtons() & event.button())
         pressesHeld_ |= event.button();
@@ -817,11 +823,15 @@ void Tpmtfm::EndCutOffPresses()
         if (!(pressesHeld_ & button))
             continue;
         pressesHeld_ &= ~button;
-        // Where the area last saw the pointer: the tool sees no jump. The
-        // pop-up answers a release on the area, not one a dialog took.
+        // Where the tool last saw the pointer on the drawing, wherever the
+        // view has moved since (the window resized under the dialog): the
+        // tool sees no jump. The pop-up answers a release on the area, not
+        // one a dialog took.
         popupAutomatic_ = false;
-        QMouseEvent release(QEvent::MouseButtonRelease, lastPointer_, scbox_->viewport()->mapToGlobal(lastPointer_),
-                            button, pressesHeld_, QGuiApplication::keyboardModifiers());
+        const TPosition2D device = ViewMode(DrawXorHighlight).DocToDevice(lastPointerPoint_);
+        const QPointF at(platform::RoundToDevice(device.x), platform::RoundToDevice(device.y));
+        QMouseEvent release(QEvent::MouseButtonRelease, at, scbox_->viewport()->mapToGlobal(at), button, pressesHeld_,
+                            QGuiApplication::keyboardModifiers());
         paintboxMouseUp(release);
     }
 }

@@ -232,6 +232,14 @@ protected:
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     }
 
+    // A recording tool made current, asking its questions on each press.
+    TQuestionsTool* UseQuestionsTool(int questions)
+    {
+        auto owned = std::make_unique<TQuestionsTool>(questions);
+        TQuestionsTool* tool = owned.get();
+        main_->SetCurrentTool(std::move(owned), {});
+        return tool;
+    }
     // The update notice as the update check shows it, with two addresses.
     static void ShowUpdateNotice()
     {
@@ -490,9 +498,7 @@ TEST_F(DialogAfterPressTest, KeysTypedDuringAHeldPressReachTheDialogItOpened)
 TEST_F(DialogAfterPressTest, PointerEventsReachingTheAreaInsideAnEventAreOverForTheTool)
 {
     const ScopedRealMessageBoxes boxes;
-    auto owned = std::make_unique<TQuestionsTool>(1);
-    TQuestionsTool* tool = owned.get();
-    main_->SetCurrentTool(std::move(owned), {});
+    TQuestionsTool* tool = UseQuestionsTool(1);
     const QPoint at = OnLine() + QPoint(30, 30);
     QTest::mouseMove(Screen(), at);
 
@@ -600,6 +606,62 @@ TEST_F(DialogAfterPressTest, APressTheAreaMissedUnderADialogEndsWhenTheDialogClo
     }
 }
 
+// The window is resized while a dialog keeps a press from the drawing area
+// (a window manager resizes a window that a dialog blocks): the press ends
+// at the drawing point the tool last saw, not at the pixel that point had
+// before the view moved, so a window selection takes what its band showed.
+TEST_F(DialogAfterPressTest, APressCutOffEndsAtTheDrawingPointLastSeenAlsoAfterAResize)
+{
+    const QSize before = main_->size();
+    const QSize sizes[] = {before, QSize(760, 540), QSize(1240, 780)};
+    // The notice comes while the press is held; under it the window takes
+    // its new size and the button goes up, then Escape closes it.
+    auto noticeWhileResizedTo = [&](const QSize& size, QPoint releaseAt) {
+        TDialogSteps steps;
+        steps.Then(Is<TfmSoftUpdate>, [&](QWidget*) {
+            main_->resize(size);
+            QApplication::processEvents();
+            ReleaseBelow(releaseAt);
+            TypeKey(Qt::Key_Escape);
+        });
+        ShowUpdateNotice();
+        EXPECT_FALSE(steps.TimedOut());
+        QApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+    };
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        main_->resize(before);
+        QApplication::processEvents();
+        TQuestionsTool* tool = UseQuestionsTool(0);
+        const QPoint at = OnLine() + QPoint(-70, 40);
+        QTest::mouseMove(Screen(), at);
+        QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(Screen(), at + QPoint(25, -15));
+        const TPosition2D seen = tool->last;
+        noticeWhileResizedTo(size, at + QPoint(25, -15));
+        ASSERT_EQ(tool->steps, QStringLiteral("mdmu"));
+        const double pixel = Window()->ViewMode(DrawNormal).PixelSize();
+        EXPECT_NEAR(tool->last.x, seen.x, pixel);
+        EXPECT_NEAR(tool->last.y, seen.y, pixel);
+
+        // A band drawn over the line.
+        main_->resize(before);
+        QApplication::processEvents();
+        Drawing().ClearSelection();
+        main_->ChooseSelectTool();
+        const QPoint from = PixelOf(TPosition2D(-60, 20));
+        const QPoint to = PixelOf(TPosition2D(60, -20));
+        QTest::mouseMove(Screen(), from);
+        QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(Screen(), (from + to) / 2);
+        QTest::mouseMove(Screen(), to);
+        noticeWhileResizedTo(size, to);
+        EXPECT_EQ(Drawing().GetSelectedCount(), 1);
+    }
+    ClickPrintFor(1);
+}
+
 // The window whose press a dialog kept is closed while the dialog is up:
 // nothing reaches it afterwards, and the other window's tool bar answers.
 TEST_F(DialogAfterPressTest, AWindowClosedUnderTheDialogIsLeftAlone)
@@ -634,9 +696,7 @@ TEST_F(DialogAfterPressTest, AWindowClosedUnderTheDialogIsLeftAlone)
 TEST_F(DialogAfterPressTest, APressEndsOnlyAfterItsToolStepReturns)
 {
     const ScopedRealMessageBoxes boxes;
-    auto owned = std::make_unique<TQuestionsTool>(2);
-    TQuestionsTool* tool = owned.get();
-    main_->SetCurrentTool(std::move(owned), {});
+    TQuestionsTool* tool = UseQuestionsTool(2);
     const QPoint at = OnLine() + QPoint(30, 30);
     QTest::mouseMove(Screen(), at);
 
