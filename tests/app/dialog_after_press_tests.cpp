@@ -662,6 +662,33 @@ TEST_F(DialogAfterPressTest, APressCutOffEndsAtTheDrawingPointLastSeenAlsoAfterA
     ClickPrintFor(1);
 }
 
+// A dialog closed while the button is still held: the area ends the press
+// then, and the release that follows (after more dragging) reaches no tool,
+// so a tool that acts on every release (a Bezier anchor) acts once.
+TEST_F(DialogAfterPressTest, APressCutOffEndsOnceWhenTheButtonGoesUpAfterTheDialog)
+{
+    TQuestionsTool* tool = UseQuestionsTool(0);
+    const QPoint at = OnLine() + QPoint(30, 30);
+    QTest::mouseMove(Screen(), at);
+    QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(Screen(), at + QPoint(10, 0));
+    TDialogSteps steps;
+    steps.Then(Is<TfmSoftUpdate>, [&](QWidget*) { TypeKey(Qt::Key_Escape); });
+    ShowUpdateNotice();
+    EXPECT_FALSE(steps.TimedOut());
+    QApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::LeftButton);
+    EXPECT_EQ(tool->steps, QStringLiteral("mdmu"));
+
+    QTest::mouseMove(Screen(), at + QPoint(20, 0));
+    QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, at + QPoint(20, 0));
+    QTest::mouseMove(Screen(), at + QPoint(30, 0));
+    QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, at + QPoint(30, 0));
+    EXPECT_EQ(tool->steps, QStringLiteral("mdmumdu"));
+    main_->ChooseSelectTool();
+    ClickPrintFor(1);
+}
+
 // The window whose press a dialog kept is closed while the dialog is up:
 // nothing reaches it afterwards, and the other window's tool bar answers.
 TEST_F(DialogAfterPressTest, AWindowClosedUnderTheDialogIsLeftAlone)
