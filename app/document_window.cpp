@@ -1011,6 +1011,16 @@ void Tpmtfm::ReportSaveFailure(const QString& path)
     platform::ShowWarning(QStringLiteral("不能保存此文件!\n") + QDir::toNativeSeparators(path));
 }
 
+int Tpmtfm::SaveUnderItsPath()
+{
+    if (!drawing_)
+        return 0;
+    TAutoSaver* saver = owner_ ? owner_->AutoSaver() : nullptr;
+    if (saver && saver->Holds(documentPath_))
+        return 0;
+    return drawing_->Save(documentPath_);
+}
+
 void Tpmtfm::FormCloseQuery(bool& canClose)
 {
     canClose = false;
@@ -1027,7 +1037,7 @@ void Tpmtfm::FormCloseQuery(bool& canClose)
     if (answer == platform::MessageResult::Yes) {
         // Changes not yet snapshotted belong to what is saved.
         CheckContent();
-        const int written = drawing_->Save(documentPath_);
+        const int written = SaveUnderItsPath();
         if (written == 1) {
             canClose = true;
         } else if (written < 0) {

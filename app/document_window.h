@@ -136,6 +136,11 @@ public:
     const TUndoRing& UndoRing() const { return undoRing_; }
     // The owner saved the drawing: the state now on screen is the saved one.
     void MarkDrawingSaved();
+    // 保存's write to the window's own file (Tpmtgra::Save): 1 written, 0
+    // nothing written (no file yet: a name is to be asked), -1 failed. A
+    // file in the autosave folder is never written to: the ring removes its
+    // files in turn, so such a drawing goes under a new name.
+    int SaveUnderItsPath();
     // After a command of the owner changed (or may have changed) the
     // drawing: index, content rule, a fresh current tool when it changed,
     // render, repaint.

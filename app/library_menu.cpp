@@ -1,6 +1,7 @@
 #include "app/library_menu.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include "app/command_table.h"
 #include "app/document_window.h"
@@ -58,6 +59,27 @@ bool ExtractBrushEntities(Tmainfm& main, Tpmtfm& window)
     return true;
 }
 
+void ShowSymbolLibraryState(Tmainfm& main, bool rebuild)
+{
+    TMadeTukuPnl* panel = main.LibraryPanel();
+    if (!panel)
+        return;
+    const QString index = panel->DatabasePath();
+    if (!QFileInfo(index).isFile()) {
+        // Says "没有找到图库文件！" with the path.
+        CListTuku(index).CheckIndex();
+        // The categories it listed went with it (a rebuild without the
+        // file says nothing).
+        if (!panel->CategoryPanels().isEmpty())
+            panel->BuildCategoryPanels();
+        return;
+    }
+    // An index that came back is shown; one that cannot be read says so
+    // while the panel is built. A panel with categories keeps the open one.
+    if (rebuild && panel->CategoryPanels().isEmpty())
+        panel->BuildCategoryPanels();
+}
+
 bool HasLibraryPopupCommand(TPopupCommand command)
 {
     return command == TPopupCommand::SaveAsBlock || command == TPopupCommand::SaveAsBrush;
@@ -78,7 +100,10 @@ void RegisterLibraryMenu()
         return RunLibraryManager(QApplication::activeWindow(), indexPath, category, &block);
     });
     RegisterActionHandler(QStringLiteral("opentuku"), [](Tmainfm& main) {
-        main.SetLibraryPanelWidth(main.LibraryPanelWidth() > 1 ? 1 : 180);
+        const bool opening = main.LibraryPanelWidth() <= 1;
+        main.SetLibraryPanelWidth(opening ? 180 : 1);
+        if (opening)
+            ShowSymbolLibraryState(main, true);
     });
     RegisterActionHandler(QStringLiteral("savetuku"), [](Tmainfm& main) {
         if (Tpmtfm* window = ActiveWindowWithDrawing(main))

@@ -24,6 +24,12 @@ bool SaveSelectionAsBrush(Tpmtfm& window);
 // drawing, kept through the window's change check. True when extracted.
 bool ExtractBrushEntities(Tmainfm& main, Tpmtfm& window);
 
+// The symbol library's panel shows nothing without its index: said once
+// when the panel comes into view (at start, just built, and as 打开/关闭图库
+// opens it, with `rebuild`: an index that came back is shown, a panel whose
+// index went is emptied), never on a rebuild.
+void ShowSymbolLibraryState(Tmainfm& main, bool rebuild);
+
 bool HasLibraryPopupCommand(TPopupCommand command);
 bool RunLibraryPopupCommand(Tmainfm& main, TPopupCommand command, Tpmtfm& window);
 

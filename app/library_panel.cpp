@@ -72,6 +72,10 @@ namespace app {
 bool RunLibraryManager(QWidget* owner, const QString& indexPath, int categoryIndex, CZuhe* block,
                        const QString& caption)
 {
+    // A library without its index has nothing to manage: said once, and no
+    // empty manager opens.
+    if (!CListTuku(indexPath).CheckIndex())
+        return false;
     bool added = false;
     {
         CListTuku list(indexPath);
@@ -193,8 +197,9 @@ void TMadeTukuPnl::ClearHeaders()
 void TMadeTukuPnl::BuildCategoryPanels()
 {
     ClearHeaders();
-    // No index file: an empty panel, without a message (the save command
-    // reports the missing library when it is used).
+    // No index file: an empty panel, without a message here; the main
+    // window says so when the panel comes into view, and each command when
+    // it is used.
     const QStringList names =
         QFileInfo(databasePath_).isFile() ? CListTuku(databasePath_).GetCategoryNames() : QStringList();
     if (firstHeader_) {
@@ -400,22 +405,23 @@ void TMadeTukuPnl::Reload()
 
 namespace {
 
-void NoSelectionMessage()
+void Notice(const QString& text)
 {
     platform::MessageRequest request;
     request.caption = QStringLiteral("提示");
-    request.text = QStringLiteral("请先选中一个图形!");
+    request.text = text;
     request.icon = platform::MessageIcon::Warning;
     platform::ShowMessage(request);
 }
 
+void NoSelectionMessage()
+{
+    Notice(QStringLiteral("请先选中一个图形!"));
+}
+
 void BlockGoneMessage()
 {
-    platform::MessageRequest request;
-    request.caption = QStringLiteral("提示");
-    request.text = QStringLiteral("该图块已在别处被修改或删除，图库已重新读出。");
-    request.icon = platform::MessageIcon::Warning;
-    platform::ShowMessage(request);
+    Notice(QStringLiteral("该图块已在别处被修改或删除，图库已重新读出。"));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
@@ -107,8 +108,22 @@ Tmainfm::Tmainfm(QWidget* parent, std::unique_ptr<TKvPrinter> printer)
     BuildBottomBar();
     BuildStatusBar();
 
-    recentFiles_.LoadRecentFiles(RecentFilesPath(), fileMenu_, Action(QStringLiteral("fileexit")),
-                                 [this](const QString& path) { OpenDrawingFile(path); });
+    // An autosave listed by an earlier version names whatever the ring
+    // holds under that number now.
+    recentFiles_.LoadRecentFiles(
+        RecentFilesPath(), fileMenu_, Action(QStringLiteral("fileexit")),
+        [this](const QString& path) { OpenDrawingFile(path); },
+        [this](const QString& path) { return autoSaver_.Holds(path); });
+    // The ring never removes what a window shows, a recovered drawing above
+    // all.
+    autoSaver_.SetKeptFiles([this] {
+        QStringList paths;
+        for (Tpmtfm* window : Documents())
+            paths << window->DocumentPath();
+        if (!openingPath_.isEmpty())
+            paths << openingPath_;
+        return paths;
+    });
 
     RunWindowSetups(*this);
     UpdateCommandStates();
@@ -579,6 +594,24 @@ void Tmainfm::ApplyLayout()
     libraryPanel_->BuildCategoryPanels();
     if (!app::HasBrandingFile())
         LoadWebBanner();
+    // Not from the show itself: the messages come over the shown window.
+    QTimer::singleShot(0, this, &Tmainfm::ReportStartProblems);
+}
+
+void Tmainfm::ReportStartProblems()
+{
+    const QStringList failed = platform::DataFolderCopyFailures();
+    if (!failed.isEmpty()) {
+        constexpr int kShown = 5;
+        QStringList shown;
+        for (const QString& path : failed.mid(0, kShown))
+            shown << QDir::toNativeSeparators(path);
+        if (failed.size() > kShown)
+            shown << QStringLiteral("……");
+        platform::ShowWarning(QStringLiteral("不能复制数据文件（磁盘已满？），下次启动时再试：\n") +
+                              shown.join(QLatin1Char('\n')));
+    }
+    app::ShowSymbolLibraryState(*this, false);
 }
 
 void Tmainfm::LoadWebBanner()
@@ -832,10 +865,11 @@ QString Tmainfm::AskSavePath(const QString& suggested)
     request.defaultSuffix = QStringLiteral("pmt");
     request.overwritePrompt = true;
     // A drawing that has its own file outside the program's folders starts
-    // there; any other (a new drawing, a sample) starts in the user's folder
-    // under its caption.
+    // there; any other (a new drawing, a sample, a recovered autosave)
+    // starts in the user's folder under its caption.
     const QFileInfo info(suggested);
-    if (!suggested.isEmpty() && info.isAbsolute() && info.dir().exists() && !IsProgramFolder(info.absolutePath())) {
+    if (!suggested.isEmpty() && info.isAbsolute() && info.dir().exists() && !IsProgramFolder(info.absolutePath()) &&
+        !autoSaver_.Holds(suggested)) {
         request.folder = info.absolutePath();
         request.selected = info.absoluteFilePath();
     } else {
@@ -1008,7 +1042,11 @@ Tpmtfm* Tmainfm::OpenWindow(const QString& name, bool fromFile, bool* read)
     // The paper of the drawing as read, not the defaults.
     ApplyPaperToPrinter(*printer_, *drawing);
 
-    auto* window = new Tpmtfm(this, std::move(drawing));
+    Tpmtfm* window = nullptr;
+    {
+        const QScopedValueRollback<QString> opening(openingPath_, name);
+        window = new Tpmtfm(this, std::move(drawing));
+    }
     window->SetDocumentPath(name);
     // A save under a new name renames the window in the 窗口 list too.
     connect(window, &QWidget::windowTitleChanged, this, [this] { UpdateWindowMenu(); });
@@ -1046,15 +1084,21 @@ Tpmtfm* Tmainfm::OpenDrawingFile(const QString& path)
     bool read = false;
     Tpmtfm* window = OpenWindow(path, true, &read);
     if (window && read)
-        recentFiles_.AddRecentFile(RecentFilesPath(), path);
+        RecordRecentFile(path);
     return window;
+}
+
+void Tmainfm::RecordRecentFile(const QString& path)
+{
+    if (!autoSaver_.Holds(path))
+        recentFiles_.AddRecentFile(RecentFilesPath(), path);
 }
 
 bool Tmainfm::SaveDrawingAs(Tpmtgra& drawing, const QString& path)
 {
     if (!drawing.SaveAs(path))
         return false;
-    recentFiles_.AddRecentFile(RecentFilesPath(), path);
+    RecordRecentFile(path);
     return true;
 }
 
@@ -1104,7 +1148,7 @@ void Tmainfm::FileSave1Execute()
     Tpmtfm* window = ActiveDocument();
     if (!window || !window->GetDrawing())
         return;
-    const int written = window->GetDrawing()->Save(window->DocumentPath());
+    const int written = window->SaveUnderItsPath();
     if (written == 1)
         window->MarkDrawingSaved();
     else if (written < 0)

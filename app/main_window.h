@@ -212,6 +212,9 @@ private:
     void BuildStatusBar();
     void BuildFlowPalette();
     void ApplyLayout();
+    // Once the window is up: data files a full disk kept from the data
+    // folder, and a symbol library without its index.
+    void ReportStartProblems();
     QToolButton* NewCommandButton(const TCommandEntry& entry, QWidget* parent, QSize size, const QString& name = {});
     void PressButton(const QString& name);
     // Deletes the current tool, and the hint it may have left on the panel.
@@ -221,6 +224,9 @@ private:
     void OpenFromFolder(const QString& folderName);
     void SaveWithDialog(Tpmtfm& window);
     void RememberDrawingFolder(const QString& path);
+    // Records an opened or saved drawing, unless it lies in the autosave
+    // folder, whose files the ring removes in turn.
+    void RecordRecentFile(const QString& path);
     void UpdateWindowMenu();
     void CascadeWindows();
     void TileWindows(Qt::Orientation orientation);
@@ -257,6 +263,9 @@ private:
     // The autosave period (the 120-second TimeSave) is kept by the gate's clock.
     TAutoSaveGate autoSaveGate_;
     TAutoSaver autoSaver_;
+    // The file a window is being made for: its first snapshot may autosave
+    // before the window is listed.
+    QString openingPath_;
     int untitledCount_ = 0;
     QString drawingFolder_;
     bool layoutApplied_ = false;

@@ -21,7 +21,8 @@ QString TAddFilemenu::RecordedPath(const QString& path)
 }
 
 void TAddFilemenu::LoadRecentFiles(const QString& iniPath, QMenu* menu, QAction* before,
-                                   const std::function<void(const QString&)>& open)
+                                   const std::function<void(const QString&)>& open,
+                                   const std::function<bool(const QString&)>& skip)
 {
     if (!QFileInfo::exists(iniPath))
         return;
@@ -32,7 +33,7 @@ void TAddFilemenu::LoadRecentFiles(const QString& iniPath, QMenu* menu, QAction*
         const QString value = ini.ReadString(kSection, QString::number(i));
         if (value == QLatin1String("-1"))
             break;
-        if (!value.isEmpty() && QFileInfo(value).isFile())
+        if (!value.isEmpty() && QFileInfo(value).isFile() && !(skip && skip(value)))
             paths_.push_back(value);
     }
     if (paths_.empty() || !menu)

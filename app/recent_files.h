@@ -20,12 +20,13 @@ public:
 
     void Clear() { paths_.clear(); }
 
-    // Reads the list (entries that are empty or name no existing file are
-    // skipped; they still use one of the seven keys read) and inserts one
-    // item per path before `before`, then a separator. Nothing without the
-    // file.
+    // Reads the list (entries that are empty, name no existing file or are
+    // ones `skip` refuses are passed over; they still use one of the seven
+    // keys read) and inserts one item per path before `before`, then a
+    // separator. Nothing without the file.
     void LoadRecentFiles(const QString& iniPath, QMenu* menu, QAction* before,
-                         const std::function<void(const QString&)>& open);
+                         const std::function<void(const QString&)>& open,
+                         const std::function<bool(const QString&)>& skip = {});
 
     // Puts `path` at the head and rewrites the section; false when empty or
     // when the settings file could not be written (the list in memory holds

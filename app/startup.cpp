@@ -16,6 +16,7 @@
 #include <QThread>
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -206,22 +207,34 @@ bool TKvpmtStart::Start(const QString& path)
         socket.connectToServer(serverPath);
         if (socket.waitForConnected(2000))
             break;
-        if (listening.hasExpired()) {
-            // A lock whose holder never listens (one of another machine's
-            // in a shared folder): this start runs on its own rather than
-            // end with its drawing unheard.
+        // A lock file no live process holds, though its process id names
+        // one (reused since), is taken over at once; a live holder keeps
+        // its lock. At once only a lock that says whose it is (its holder
+        // writes that once it holds it, so a lock being made is never
+        // taken), after the wait any (one left empty).
+        const bool expired = listening.hasExpired();
+        qint64 holder = 0;
+        QString host, application;
+        if ((expired || lock_->getLockInfo(&holder, &host, &application)) && lock_->removeStaleLockFile()
+            && lock_->tryLock(0))
+            return Serve(serverPath);
+        if (expired) {
+            // A live holder that never listens (its socket removed under
+            // it) is still this display's editor: refused like any second
+            // start, never a second editor beside it.
             qWarning().noquote() << "single-instance lock held but nobody listens:" << serverPath;
-            lock_.reset();
-            return true;
+            break;
         }
         QThread::msleep(50);
     }
     lock_.reset();
-    // The first instance has another working folder.
-    const QString forwarded = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
-    socket.write(forwarded.toUtf8() + '\n');
-    socket.waitForBytesWritten(2000);
-    socket.disconnectFromServer();
+    if (socket.state() == QLocalSocket::ConnectedState) {
+        // The first instance has another working folder.
+        const QString forwarded = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+        socket.write(HandOverBytes(forwarded));
+        socket.waitForBytesWritten(2000);
+        socket.disconnectFromServer();
+    }
     platform::ShowWarning(QStringLiteral("该程序已经运行!"));
     return false;
 }
@@ -274,22 +287,34 @@ void TKvpmtStart::StartUpdateCheck()
 void TKvpmtStart::Listen(Tmainfm& main)
 {
     main_ = &main;
-    const QStringList waiting = std::exchange(pending_, {});
-    for (const QString& path : waiting)
-        OpenCommandLineFile(main, path);
+    // Those of the splash first, one at a time like any later one: a start
+    // heard while one of them runs a dialog waits its turn.
+    handedOver_ = std::exchange(pending_, {}) + handedOver_;
+    OpenHandedOver();
 }
 
 void TKvpmtStart::ServeRequests()
 {
     while (QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+        auto received = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, received] {
             // Only read here: opening a drawing may run a dialog, whose loop
             // can end this connection and delete the socket under us.
-            while (socket->canReadLine())
-                Heard(QString::fromUtf8(socket->readLine()).chopped(1));
+            received->append(socket->readAll());
+            for (qsizetype end; (end = received->indexOf('\0')) >= 0;) {
+                const QString path = QString::fromUtf8(received->left(end));
+                received->remove(0, end + 1);
+                Heard(path);
+            }
         });
     }
+}
+
+QByteArray TKvpmtStart::HandOverBytes(const QString& path)
+{
+    // A file name may hold a line break, never a NUL byte.
+    return path.toUtf8() + '\0';
 }
 
 void TKvpmtStart::Heard(const QString& path)
@@ -320,7 +345,9 @@ void TKvpmtStart::OpenHandedOver()
             main_->setWindowState(main_->windowState() & ~Qt::WindowMinimized);
         main_->raise();
         main_->activateWindow();
-        OpenCommandLineFile(*main_, path);
+        // One that throws is shown; those after it still open.
+        Tmainfm& main = *main_;
+        TKvApplication::Guarded([&] { return OpenCommandLineFile(main, path); });
     }
     opening_ = false;
 }

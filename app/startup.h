@@ -42,6 +42,9 @@ public:
     static QString InstanceFolder();
     static QString LockPath();
     static QString ServerPath();
+    // What a later start sends the first: its drawing's path (empty for
+    // none), ended by a NUL byte.
+    static QByteArray HandOverBytes(const QString& path);
 
     // True for the first instance (it holds the lock and listens). False when
     // another runs: it was sent `path` and asked to come to the front, and

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
 
 #include <utility>
 
@@ -12,6 +14,15 @@
 #include "support/utilities.h"
 
 namespace {
+
+// One spelling per file: symbolic links and "." parts resolved where the
+// file is there, the absolute clean path where it is not.
+QString FileKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
 
 qint64 SteadyMs()
 {
@@ -53,13 +64,27 @@ QString TAutoSaver::Folder() const
     return folder_.isEmpty() ? platform::DataPath(platform::AutosaveFolderName()) : folder_;
 }
 
+bool TAutoSaver::Holds(const QString& path) const
+{
+    if (path.isEmpty())
+        return false;
+    return FileKey(QFileInfo(path).absolutePath()) == FileKey(Folder());
+}
+
 QString TAutoSaver::Write(const Writer& write)
 {
     const QString folder = Folder();
+    QSet<QString> kept;
+    if (keptFiles_)
+        for (const QString& path : keptFiles_())
+            if (!path.isEmpty())
+                kept.insert(FileKey(path));
+    const support::BackupKept isKept = [&kept](const QString& path) { return kept.contains(FileKey(path)); };
     QString written;
     if (QDir().mkpath(folder))
         written = support::WriteNextBackup(folder + QLatin1Char('/'), QStringLiteral("pmtbaktmp"),
-                                           QStringLiteral(".pmt"), kRingSize, write);
+                                           QStringLiteral(".pmt"), kRingSize, write,
+                                           kept.isEmpty() ? support::BackupKept() : isKept);
     if (!written.isEmpty()) {
         failureReported_ = false;
         return written;

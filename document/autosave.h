@@ -4,13 +4,15 @@
 // of the data folder. Each write takes the lowest free number and, only
 // once the new file is complete, deletes the next-numbered one, so the ring
 // keeps at most 14 files and a failed write never costs an old copy.
-// Writing never touches the window's drawing: no path, no saved mark.
+// Writing never touches the window's drawing: no path, no saved mark. A
+// file an open window shows is never removed: the ring passes over it.
 //
 // The window's use after each snapshot it pushes:
 //     saver.WriteIfDue(gate, [&](const QString& p) { return ring.At(0).WriteFile(p); });
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -45,11 +47,18 @@ class TAutoSaver {
 public:
     static constexpr int kRingSize = 15;
     using Writer = std::function<bool(const QString& path)>;
+    // The files open windows show (and the one being opened), asked at
+    // each write.
+    using KeptFiles = std::function<QStringList()>;
 
     // Empty folder: the data folder's "自动保存文件".
     explicit TAutoSaver(QString folder = QString());
 
     QString Folder() const;
+    void SetKeptFiles(KeptFiles files) { keptFiles_ = std::move(files); }
+    // Whether the file lies in the ring's folder: a drawing there is saved
+    // only under a new name, and never listed among the recent files.
+    bool Holds(const QString& path) const;
 
     // Creates the folder, writes the next ring file with write(path) and
     // then removes the next-numbered file. The first failure after a
@@ -66,5 +75,6 @@ public:
 
 private:
     QString folder_;
+    KeptFiles keptFiles_;
     bool failureReported_ = false;
 };

@@ -27,7 +27,7 @@ TLibrarySaveRunner SetLibrarySaveRunner(TLibrarySaveRunner runner)
 bool Tpmtgra::SaveSelectionToLibrary(const QString& databasePath, int categoryIndex) const
 {
     if (!QFileInfo(databasePath).isFile()) {
-        platform::ShowPlainMessage(QStringLiteral("没有找到图库文件！") + QDir::toNativeSeparators(databasePath));
+        platform::ShowWarning(QStringLiteral("没有找到图库文件！") + QDir::toNativeSeparators(databasePath));
         return false;
     }
     if (selection_.empty()) {

@@ -72,29 +72,31 @@ QList<QPageSize> PrinterPapers(const QPrinter& printer)
     return QPrinterInfo(printer).supportedPageSizes();
 }
 
+const CommonPaper* CommonPaperNamed(const QString& name)
+{
+    for (const CommonPaper& paper : kCommonPapers) {
+        if (name == QLatin1String(paper.name))
+            return &paper;
+    }
+    return nullptr;
+}
+
 // The paper a name stands for on this printer, when it takes one by that
 // name. A PDF printer takes any size: the common papers, then Qt's own paper
 // names. A print queue takes the papers it lists.
 std::optional<QPageSize> PaperByName(const QPrinter& printer, const QString& name)
 {
+    if (printer.outputFormat() != QPrinter::PdfFormat)
+        return QueuePaperByName(QPrinterInfo(printer).supportedPageSizes(), name);
     const QString wanted = TrimBlanks(name);
     if (wanted.isEmpty())
         return std::nullopt;
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        for (const CommonPaper& paper : kCommonPapers) {
-            if (wanted == QLatin1String(paper.name))
-                return QPageSize(paper.id);
-        }
-        for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
-            const auto sizeId = QPageSize::PageSizeId(id);
-            if (sizeId != QPageSize::Custom && QPageSize::name(sizeId) == wanted)
-                return QPageSize(sizeId);
-        }
-        return std::nullopt;
-    }
-    for (const QPageSize& size : QPrinterInfo(printer).supportedPageSizes()) {
-        if (TrimBlanks(size.name()) == wanted)
-            return size;
+    if (const CommonPaper* common = CommonPaperNamed(wanted))
+        return QPageSize(common->id);
+    for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+        const auto sizeId = QPageSize::PageSizeId(id);
+        if (sizeId != QPageSize::Custom && QPageSize::name(sizeId) == wanted)
+            return QPageSize(sizeId);
     }
     return std::nullopt;
 }
@@ -297,7 +299,15 @@ void TKvPrinter::PaperSizeForSettingsMm(const KvPrintDevMode& mode, double& widt
     KvPrintDevMode wanted = mode;
     ApplyDevMode(wanted);
     GetPaperSizeMm(mode, width, height);
+    // A print queue takes a whole layout only on a paper it lists; it may
+    // hold another (set by name or size), which goes back piece by piece.
     printer_->setPageLayout(before);
+    const QPageLayout now = printer_->pageLayout();
+    if (!now.isEquivalentTo(before) || !now.pageSize().isEquivalentTo(before.pageSize())) {
+        printer_->setPageSize(before.pageSize());
+        printer_->setPageOrientation(before.orientation());
+        printer_->setPageMargins(before.margins(), before.units());
+    }
     failure_ = failure;
     error_ = error;
 }
@@ -362,6 +372,26 @@ TKvPrinter::DialogResult TKvPrinter::RunDialog(Dialog dialog, QWidget* parent)
     if (!printer_ || !runner)
         return DialogResult::Failed;
     return runner(*printer_, dialog, parent);
+}
+
+std::optional<QPageSize> QueuePaperByName(const QList<QPageSize>& papers, const QString& name)
+{
+    const QString wanted = TrimBlanks(name);
+    if (wanted.isEmpty())
+        return std::nullopt;
+    // A queue names papers its own way (B5 is "JIS B5", and its "B5" may be
+    // the ISO size): a common paper is the queue's paper of that size.
+    if (const CommonPaper* common = CommonPaperNamed(wanted)) {
+        for (const QPageSize& size : papers) {
+            if (size.id() == common->id)
+                return size;
+        }
+    }
+    for (const QPageSize& size : papers) {
+        if (TrimBlanks(size.name()) == wanted)
+            return size;
+    }
+    return std::nullopt;
 }
 
 void paperSizeFallback(const QString& paperName, double& width, double& height)

@@ -8,10 +8,13 @@
 // table.
 #pragma once
 
+#include <QList>
+#include <QPageSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "document/page_settings.h"
@@ -105,6 +108,12 @@ private:
     Failure failure_ = Failure::None;
     QString error_;
 };
+
+// The paper a name stands for among a print queue's papers (trimmed, exact):
+// one of page setup's common papers is the queue's paper of its size, under
+// whatever name the queue gives it; any other name, the queue's paper of that
+// name. None when the queue has neither.
+std::optional<QPageSize> QueuePaperByName(const QList<QPageSize>& papers, const QString& name);
 
 // Size of a paper by name when no printer answers, portrait, in millimetres;
 // names outside the table give A4.

@@ -1,6 +1,5 @@
 #include "document/undo_ring.h"
 
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -304,20 +303,14 @@ QByteArray TDrawingSnapshot::FileBytes() const
 
 bool TDrawingSnapshot::WriteFile(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const std::int32_t count = qToLittleEndian(std::int32_t(entityCount_));
-    bool ok = file.write(head_) == head_.size() &&
-              file.write(reinterpret_cast<const char*>(&count), 4) == 4;
-    for (std::size_t i = 0; ok && i < pages_.size(); ++i)
-        ok = file.write(pages_[i]->bytes) == pages_[i]->bytes.size();
-    ok = ok && file.write(tail_) == tail_.size();
-    if (!ok) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // The one atomic write: a full disk never leaves a ring file cut short.
+    return platform::WriteFileAtomically(path, [this](platform::BinaryWriter& out) {
+        out.WriteBytes(head_);
+        out.WriteInt32(std::int32_t(entityCount_));
+        for (const TSnapshotPagePtr& page : pages_)
+            out.WriteBytes(page->bytes);
+        out.WriteBytes(tail_);
+    });
 }
 
 // ---------------------------------------------------------------------------

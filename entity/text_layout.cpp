@@ -26,6 +26,76 @@ platform::Font CanvasFont(const platform::FontValue& value, const platform::Canv
     return f;
 }
 
+// How far under a whole pixel a computed text height may come out and
+// still be that pixel: millimetres there and back lose a bit or two.
+constexpr double kPixelTolerance = 1e-9;
+
+// How a text measured in a font is drawn at a cell height of h pixels.
+struct TDrawnText {
+    int em = 1;            // logical units
+    double baseline = 0.0;  // below the top of the cell
+};
+
+// The em it was measured at, scaled as its cell is to h, toward zero and at
+// least a pixel, with the baseline where the measured one falls at that
+// scale. A cell height alone would not do: a face's hinted cells are the
+// same for neighbouring ems (9, 10 and 11 pixels of one face all have an
+// 11-pixel cell), so the canvas would realise another em than the one the
+// line box was measured with; nor are hinted cells in proportion to their
+// ems, so the drawn font's own ascent could set the glyphs below the box.
+TDrawnText DrawnText(const platform::Font& measured, const support::TextLineMeasure& line, double h)
+{
+    TDrawnText drawn;
+    const int cell = line.extent.height();
+    const double em = measured.height < 0 ? -double(measured.height) : line.em;
+    if (!(cell > 0) || !(em > 0))
+        return drawn;
+    const double k = h / cell;
+    drawn.em = std::max(1, TruncateToDevice(std::floor(em * k * (1.0 + kPixelTolerance))));
+    drawn.baseline = line.ascent * k;
+    return drawn;
+}
+
+// Pixels of a view height; a text that comes out a rounding error under a
+// pixel is that pixel.
+double DrawnCellPixels(const TDrawMode& mode, double viewHeight)
+{
+    return std::abs(mode.MmToPixels(viewHeight));
+}
+
+// One line measured in `measured` drawn with its cell's top-left corner at
+// the point, its cell viewHeight high. A height that truncates to 0 would
+// make the canvas take its default cell: a text smaller than a pixel is not
+// drawn at all.
+void DrawMeasuredLine(const TDrawMode& mode, platform::Canvas& canvas, const QString& text, const TPosition2D& point,
+                      double angle, double viewHeight, const platform::Font& measured,
+                      const support::TextLineMeasure& line)
+{
+    const double h = DrawnCellPixels(mode, viewHeight);
+    if (!(h >= 1.0 - kPixelTolerance))
+        return;
+    const TDrawnText drawn = DrawnText(measured, line, h);
+    platform::Font rotated = support::CreateRotatedFont(measured, -drawn.em, angle * 180.0 / PI * 10.0);
+    // Erasing writes the text in white, whatever its own colour.
+    if (mode.drawKind == DrawErase)
+        rotated.color = platform::kWhite;
+    // The baseline lies below the cell's top across the writing direction
+    // (device y runs down).
+    const TPosition2D top = mode.DocToDevice(point);
+    const QPoint base(TruncateToDevice(top.x + drawn.baseline * std::sin(angle)),
+                      TruncateToDevice(top.y + drawn.baseline * std::cos(angle)));
+
+    const platform::Font savedFont = canvas.GetFont();
+    const int savedAlign = canvas.TextAlignment();
+    canvas.SetFont(rotated);
+    canvas.SetTextAlign(platform::TextAlign::Left | platform::TextAlign::Baseline);
+    const platform::BackgroundMode savedBk = canvas.SetBkMode(platform::BackgroundMode::Transparent);
+    canvas.TextOut(base.x(), base.y(), text);
+    canvas.SetBkMode(savedBk);
+    canvas.SetTextAlign(savedAlign);
+    canvas.SetFont(savedFont);
+}
+
 // A line of nothing but blanks and control characters has no box.
 bool IsBlank(const QString& text)
 {
@@ -185,37 +255,27 @@ void CMText::LayoutOnScreen(TTextLineBoxes& out) const
 
 void CMText::DrawTextLine(const TDrawMode& mode, const QString& text, const TPosition2D& point, double angle) const
 {
-    if (text.isEmpty() || !mode.GetCanvas())
+    platform::Canvas* canvas = mode.GetCanvas();
+    if (text.isEmpty() || !canvas)
         return;
-    DrawTextLine(mode, text, point, angle, ViewTextHeight(mode, text));
+    // Measured once for its view height and its drawing, as ViewTextHeight
+    // would.
+    const platform::Font measured = CanvasFont(*font, *canvas);
+    const support::TextLineMeasure line = support::MeasureTextLine(*canvas, measured, text);
+    const double d = ViewDivisor(mode);
+    const double viewHeight = d != 0.0 && std::isfinite(d) ? mode.PixelsToMm(line.extent.height()) / d : 0.0;
+    DrawMeasuredLine(mode, *canvas, text, point, angle, viewHeight, measured, line);
 }
 
 void CMText::DrawTextLine(const TDrawMode& mode, const QString& text, const TPosition2D& point, double angle,
                           double viewHeight) const
 {
     platform::Canvas* canvas = mode.GetCanvas();
-    if (text.isEmpty() || !canvas)
+    if (text.isEmpty() || !canvas || !(DrawnCellPixels(mode, viewHeight) >= 1.0 - kPixelTolerance))
         return;
-    const double h = mode.MmToPixels(viewHeight);
-    // A height that truncates to 0 would make the canvas take its default
-    // cell: a text smaller than a pixel is not drawn at all.
-    if (!(std::abs(h) >= 1.0))
-        return;
-    platform::Font rotated = support::CreateRotatedFont(CanvasFont(*font, *canvas), h, angle * 180.0 / PI * 10.0);
-    // Erasing writes the text in white, whatever its own colour.
-    if (mode.drawKind == DrawErase)
-        rotated.color = platform::kWhite;
-    const QPoint q = ToDevicePoint(mode, point);
-
-    const platform::Font savedFont = canvas->GetFont();
-    const int savedAlign = canvas->TextAlignment();
-    canvas->SetFont(rotated);
-    canvas->SetTextAlign(platform::TextAlign::Left | platform::TextAlign::Top);
-    const platform::BackgroundMode savedBk = canvas->SetBkMode(platform::BackgroundMode::Transparent);
-    canvas->TextOut(q.x(), q.y(), text);
-    canvas->SetBkMode(savedBk);
-    canvas->SetTextAlign(savedAlign);
-    canvas->SetFont(savedFont);
+    const platform::Font measured = CanvasFont(*font, *canvas);
+    DrawMeasuredLine(mode, *canvas, text, point, angle, viewHeight, measured,
+                     support::MeasureTextLine(*canvas, measured, text));
 }
 
 void CMText::Draw(TDrawMode mode) const

@@ -5,6 +5,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -169,6 +172,16 @@ namespace {
 thread_local ScopedAtomicWriteFailure* t_writeFailure = nullptr;
 thread_local ScopedFileOpenRecorder* t_openRecorder = nullptr;
 
+// A file system that keeps data back until the sync reports a full disk
+// there; one that cannot sync a file at all is no failure.
+bool SyncedToDisk(QSaveFile& file)
+{
+    const int handle = file.handle();
+    if (handle < 0)
+        return true;
+    return ::fsync(handle) == 0 || errno == EINVAL || errno == EROFS;
+}
+
 // `write` fills the open temporary file and answers whether it succeeded.
 template <class Write>
 bool WriteThroughSaveFile(const QString& path, Write&& write)
@@ -176,7 +189,11 @@ bool WriteThroughSaveFile(const QString& path, Write&& write)
     QSaveFile file(path);
     if (ScopedAtomicWriteFailure::FailsAt(AtomicWriteStep::Open) || !file.open(QIODevice::WriteOnly))
         return false;
-    if (!write(file) || ScopedAtomicWriteFailure::FailsAt(AtomicWriteStep::Write)) {
+    // The last bytes may still sit in Qt's buffer, and the commit would
+    // rename a file cut short by a full disk: flushed and synced here, where
+    // a failure still cancels.
+    if (!write(file) || !file.flush() || !SyncedToDisk(file) ||
+        ScopedAtomicWriteFailure::FailsAt(AtomicWriteStep::Write)) {
         file.cancelWriting();
         return false;
     }
@@ -203,7 +220,8 @@ bool WriteFileAtomically(const QString& path, const std::function<void(BinaryWri
     });
 }
 
-ScopedAtomicWriteFailure::ScopedAtomicWriteFailure(AtomicWriteStep step) : step_(step), previous_(t_writeFailure)
+ScopedAtomicWriteFailure::ScopedAtomicWriteFailure(AtomicWriteStep step, int succeeding)
+    : step_(step), succeeding_(succeeding), previous_(t_writeFailure)
 {
     t_writeFailure = this;
 }
@@ -218,6 +236,10 @@ bool ScopedAtomicWriteFailure::FailsAt(AtomicWriteStep step)
     ScopedAtomicWriteFailure* failure = t_writeFailure;
     if (Q_LIKELY(!failure) || failure->step_ != step)
         return false;
+    if (failure->succeeding_ > 0) {
+        --failure->succeeding_;
+        return false;
+    }
     ++failure->failures_;
     return true;
 }

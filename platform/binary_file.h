@@ -182,10 +182,11 @@ bool WriteFileAtomically(const QString& path, const std::function<void(BinaryWri
 enum class AtomicWriteStep { Open, Write, Commit };
 
 // Every atomic write fails at the step, as a full disk or a refused rename
-// would: the temporary file is dropped and the target stays as it was.
+// would: the temporary file is dropped and the target stays as it was. With
+// `succeeding`, that many writes go through first (a disk that fills up).
 class ScopedAtomicWriteFailure {
 public:
-    explicit ScopedAtomicWriteFailure(AtomicWriteStep step);
+    explicit ScopedAtomicWriteFailure(AtomicWriteStep step, int succeeding = 0);
     ~ScopedAtomicWriteFailure();
     ScopedAtomicWriteFailure(const ScopedAtomicWriteFailure&) = delete;
     ScopedAtomicWriteFailure& operator=(const ScopedAtomicWriteFailure&) = delete;
@@ -197,6 +198,7 @@ public:
 
 private:
     AtomicWriteStep step_;
+    int succeeding_;
     int failures_ = 0;
     ScopedAtomicWriteFailure* previous_;
 };

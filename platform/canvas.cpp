@@ -353,9 +353,20 @@ int FontPixels(double v)
     return std::isfinite(v) ? int(std::clamp(std::round(v), 1.0, double(kMaxFontPixels))) : kMaxFontPixels;
 }
 
-}  // namespace
+// The em a font asks for, in whole device pixels: beyond kMaxFontPixels it
+// is realised at that size and magnified, up to kMaxMagnifiedFontPixels.
+int EmPixels(double v)
+{
+    return std::isfinite(v) ? int(std::clamp(std::round(v), 1.0, double(kMaxMagnifiedFontPixels))) : kMaxFontPixels;
+}
 
-QFont ToQFont(const Font& font, const QTransform* logicalToDevice)
+struct RealisedFont {
+    QFont font;
+    // What the realised font's metrics and glyphs are multiplied by.
+    double magnify = 1.0;
+};
+
+RealisedFont RealiseFont(const Font& font, const QTransform* logicalToDevice)
 {
     RegisterFontSubstitutions();
     const double sy = logicalToDevice ? ScaleY(*logicalToDevice) : 1.0;
@@ -391,23 +402,36 @@ QFont ToQFont(const Font& font, const QTransform* logicalToDevice)
     if (font.quality == 3)  // NONANTIALIASED_QUALITY
         f.setStyleStrategy(QFont::NoAntialias);
 
-    const auto pixels = FontPixels;
+    int em = 0;
     if (font.height < 0) {
-        f.setPixelSize(pixels(-double(font.height) * sy));
+        em = EmPixels(-double(font.height) * sy);
     } else {
+        // The em that fills the cell with the face's ascent and descent,
+        // taken at the cell's pixels (at most the realised limit).
         const double cell = (font.height == 0 ? 16.0 : double(font.height)) * sy;
-        f.setPixelSize(pixels(cell));
+        f.setPixelSize(FontPixels(cell));
         const QFontMetricsF fm(f);
         const double natural = fm.ascent() + fm.descent();
-        if (natural > 0)
-            f.setPixelSize(pixels(cell * std::min(cell, double(kMaxFontPixels)) / natural));
+        em = natural > 0 ? EmPixels(cell * std::min(cell, double(kMaxFontPixels)) / natural) : EmPixels(cell);
     }
+    RealisedFont r;
+    const int realised = std::min(em, kMaxFontPixels);
+    f.setPixelSize(realised);
+    r.magnify = double(em) / realised;
     if (font.width > 0) {
-        const double natural = QFontMetricsF(f).averageCharWidth();
+        const double natural = QFontMetricsF(f).averageCharWidth() * r.magnify;
         if (natural > 0)
             f.setStretch(std::clamp(int(std::lround(100.0 * font.width * sx / natural)), 1, 4000));
     }
-    return f;
+    r.font = f;
+    return r;
+}
+
+}  // namespace
+
+QFont ToQFont(const Font& font, const QTransform* logicalToDevice)
+{
+    return RealiseFont(font, logicalToDevice).font;
 }
 
 // ---------------------------------------------------------------------------
@@ -668,6 +692,9 @@ struct PainterCanvas::Impl {
         bool noAntialias = false;
         QFont qfont;
         std::optional<QFontMetrics> metrics;
+        // The realised font's metrics and glyphs times this give the em
+        // asked for (above kMaxFontPixels).
+        double magnify = 1.0;
         // Colour, escapement and orientation are applied per text: labels
         // turned every way share one realised font.
         bool Matches(const Font& f, double x, double y, bool na) const
@@ -690,6 +717,7 @@ struct PainterCanvas::Impl {
         bool noAntialias = false;
         QFont qfont;
         QFontMetrics metrics;
+        double magnify = 1.0;
     };
     static constexpr std::size_t kRealisedFonts = 256;
     std::vector<Realised> realised;
@@ -1031,7 +1059,7 @@ struct PainterCanvas::Impl {
         if (key.width <= 0) {
             key.width = 0;
             if (key.height < 0) {
-                key.height = -FontPixels(-double(key.height) * sy);
+                key.height = -EmPixels(-double(key.height) * sy);
                 kx = ky = 0;
             } else {
                 // A cell height is realised at the em that fills the cell
@@ -1039,8 +1067,8 @@ struct PainterCanvas::Impl {
                 const double cell = (key.height == 0 ? 16.0 : double(key.height)) * sy;
                 key.height = -FontPixels(cell);
                 const double natural = NaturalHeight(key);
-                if (natural > 0)
-                    key.height = -FontPixels(cell * std::min(cell, double(kMaxFontPixels)) / natural);
+                key.height = -(natural > 0 ? EmPixels(cell * std::min(cell, double(kMaxFontPixels)) / natural)
+                                           : EmPixels(cell));
                 kx = ky = 0;
             }
         }
@@ -1049,16 +1077,19 @@ struct PainterCanvas::Impl {
             if (r.hash == hash && r.sx == kx && r.sy == ky && r.noAntialias == noAntialias && r.key == key) {
                 font.qfont = r.qfont;
                 font.metrics.emplace(r.metrics);
+                font.magnify = r.magnify;
                 font.valid = true;
                 return;
             }
         }
-        font.qfont = ToQFont(st.font, &xform);
+        const RealisedFont made = RealiseFont(st.font, &xform);
+        font.qfont = made.font;
+        font.magnify = made.magnify;
         if (noAntialias)
             font.qfont.setStyleStrategy(QFont::StyleStrategy(font.qfont.styleStrategy() | QFont::NoAntialias));
         font.metrics.emplace(font.qfont, owner.device_);
         font.valid = true;
-        Realised r{key, hash, kx, ky, noAntialias, font.qfont, *font.metrics};
+        Realised r{key, hash, kx, ky, noAntialias, font.qfont, *font.metrics, font.magnify};
         if (realised.size() < kRealisedFonts) {
             realised.push_back(std::move(r));
         } else {
@@ -1429,6 +1460,10 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
     const double sy = d.font.sy > 0 ? d.font.sy : 1.0;
     linear = QTransform(linear.m11() / sy, linear.m12() / sy, linear.m21() / sy, linear.m22() / sy, 0, 0);
     QTransform frame;
+    // A font beyond the realised limit is drawn from the limit, magnified.
+    const double magnify = d.font.magnify;
+    if (magnify != 1.0)
+        frame.scale(magnify, magnify);
     if (st.font.escapement != 0)
         frame.rotate(-double(st.font.escapement) / 10.0);  // any int, INT_MIN too
     const QPointF origin = m.map(QPointF(ref));
@@ -1462,7 +1497,7 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
     painter_->setWorldTransform(d.xform);
 
     if (align & TextAlign::UpdateCP) {
-        const int logicalAdvance = int(std::lround(advance / (d.font.sx > 0 ? d.font.sx : 1.0)));
+        const int logicalAdvance = ClampToDevice(std::round(advance * magnify / (d.font.sx > 0 ? d.font.sx : 1.0)));
         if ((align & TextAlign::Center) == TextAlign::Center)
             return;
         QPoint& current = MutableState().current;
@@ -1587,9 +1622,10 @@ QSize PainterCanvas::TextExtent(const QString& text)
     d.Sync();
     d.EnsureFont();
     const QFontMetrics& fm = *d.font.metrics;
-    const double sx = d.font.sx > 0 ? d.font.sx : 1.0;
-    const double sy = d.font.sy > 0 ? d.font.sy : 1.0;
-    return QSize(int(std::lround(fm.horizontalAdvance(text) / sx)), int(std::lround((fm.ascent() + fm.descent()) / sy)));
+    // Magnified, a long text may be wider than an int holds.
+    const double sx = (d.font.sx > 0 ? d.font.sx : 1.0) / d.font.magnify;
+    const double sy = (d.font.sy > 0 ? d.font.sy : 1.0) / d.font.magnify;
+    return QSize(RoundToDevice(fm.horizontalAdvance(text) / sx), RoundToDevice((fm.ascent() + fm.descent()) / sy));
 }
 
 TextMetrics PainterCanvas::GetTextMetrics()
@@ -1598,10 +1634,10 @@ TextMetrics PainterCanvas::GetTextMetrics()
     d.Sync();
     d.EnsureFont();
     const QFontMetrics& fm = *d.font.metrics;
-    const double sx = d.font.sx > 0 ? d.font.sx : 1.0;
-    const double sy = d.font.sy > 0 ? d.font.sy : 1.0;
-    auto ly = [&](double v) { return int(std::lround(v / sy)); };
-    auto lx = [&](double v) { return int(std::lround(v / sx)); };
+    const double sx = (d.font.sx > 0 ? d.font.sx : 1.0) / d.font.magnify;
+    const double sy = (d.font.sy > 0 ? d.font.sy : 1.0) / d.font.magnify;
+    auto ly = [&](double v) { return RoundToDevice(v / sy); };
+    auto lx = [&](double v) { return RoundToDevice(v / sx); };
     TextMetrics tm;
     tm.ascent = ly(fm.ascent());
     tm.descent = ly(fm.descent());

@@ -140,12 +140,15 @@ struct DeviceCaps {
 
 // Largest pixel size a font is realised at: beyond about 16,000 pixels Qt's
 // font metrics overflow (negative ascents) and at 65,536 it falls back to a
-// fixed small box font.
+// fixed small box font. A painter canvas realises a larger em at this size
+// and magnifies its metrics and glyphs to the em asked for, up to
+// kMaxMagnifiedFontPixels.
 inline constexpr int kMaxFontPixels = 1 << 13;
+inline constexpr int kMaxMagnifiedFontPixels = 1 << 22;
 
 // The QFont for a logical font at a given device resolution; faces go
 // through the substitution table registered at start. The pixel size is
-// kept within 1..kMaxFontPixels.
+// kept within 1..kMaxFontPixels (a larger em is realised at the limit).
 QFont ToQFont(const Font& font, const QTransform* logicalToDevice = nullptr);
 
 class Canvas {

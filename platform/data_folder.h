@@ -26,25 +26,51 @@ QStringList DataFileNames();         // the three files
 bool IsWritableFolder(const QString& folder);
 
 // Copies every data folder and file of `shipped` that `target` lacks, the
-// folders recursively; what the target has is never overwritten. A library
-// folder (平面图库, 填充图库) is copied only into a missing or empty one, so
-// a library the target has is never mixed with the starter's files; the
-// autosave folder is made, empty. False when a copy failed (what could be
-// copied stays).
-bool FillDataFolder(const QString& shipped, const QString& target);
+// folders recursively; what the target has is never overwritten. Each file
+// is written beside its place and renamed, so a failed copy (a full disk)
+// leaves nothing under the file's name.
+//
+// A library folder (平面图库, 填充图库) is its index and its category files
+// together. It is copied into a missing or empty one, and completed when
+// everything it holds is the shipped copy's own file at the same place,
+// byte for byte: what a start that ran out of disk left. A library holding
+// anything else (a category of the user's, a starter category the user
+// changed, an index that lost a row) is the user's and is never added to,
+// not even its missing index: the starter's would list other categories.
+// The autosave folder is made, empty. False when a copy failed (what could
+// be copied stays); the files not copied are added to `failed`.
+bool FillDataFolder(const QString& shipped, const QString& target, QStringList* failed = nullptr);
 
 // The choice itself: `overridePath` when not empty (created when missing and
 // filled from programFolder); else `programFolder` when writable; else
 // `userFolder`, created and filled from programFolder. Paths are returned
-// without a trailing separator.
-QString ChooseDataFolder(const QString& overridePath, const QString& programFolder, const QString& userFolder);
+// without a trailing separator. The files a fill could not copy are added
+// to `failed`.
+QString ChooseDataFolder(const QString& overridePath, const QString& programFolder, const QString& userFolder,
+                         QStringList* failed = nullptr);
 
 // The data folder of this process: SPE_DATA_DIR, the program's folder or
 // the user's data folder (QStandardPaths::AppDataLocation), decided once.
 QString DataFolder();
+// The files the filling of this process's data folder could not copy (a
+// full disk), for the warning at start; empty when every copy went.
+QStringList DataFolderCopyFailures();
 // A path inside the data folder.
 QString DataPath(const QString& name);
 // Decide again at the next DataFolder() (tests that change SPE_DATA_DIR).
 void ForgetDataFolder();
+
+// Test seam: while it lives, DataFolder() fills from `shipped` instead of
+// the program's own folder.
+class ScopedShippedDataFolder {
+public:
+    explicit ScopedShippedDataFolder(const QString& shipped);
+    ~ScopedShippedDataFolder();
+    ScopedShippedDataFolder(const ScopedShippedDataFolder&) = delete;
+    ScopedShippedDataFolder& operator=(const ScopedShippedDataFolder&) = delete;
+
+private:
+    QString previous_;
+};
 
 }  // namespace platform

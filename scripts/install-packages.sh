@@ -10,7 +10,7 @@ packages=(
   libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev
-  poppler-utils mdbtools libreoffice-draw-nogui xvfb x11-utils
+  poppler-utils mdbtools libreoffice-draw-nogui xvfb x11-utils cups-daemon
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei fonts-liberation2 fonts-dejavu-core
 )
 

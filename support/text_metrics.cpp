@@ -63,14 +63,23 @@ size_t qHash(const MetricsKey& k, size_t seed = 0) noexcept
 
 constexpr int kDefaultCapacity = 1 << 16;
 
+// A measurement, and for a text line the em and ascent of its font, taken
+// on the first draw that asks (hits of the same text need no second key).
+struct MetricsValue {
+    QSize size;
+    int em = 0;
+    int ascent = 0;
+    bool fontSizes = false;
+};
+
 struct MetricsCache {
-    QCache<MetricsKey, QSize> cache{kDefaultCapacity};
+    QCache<MetricsKey, MetricsValue> cache{kDefaultCapacity};
     bool enabled = true;
     // The entry looked up last, which the cache keeps at its front: a label
     // is measured several times in a row (placed, boxed, drawn), and a key
     // compare is cheaper than hashing it again.
     std::optional<MetricsKey> lastKey;
-    QSize lastSize;
+    MetricsValue lastValue;
     std::uint64_t hits = 0;
     std::uint64_t misses = 0;
 };
@@ -108,35 +117,56 @@ int CostOf(const QString& text)
     return 1 + int(text.size() / 32);
 }
 
-// Looks the key up, or measures and keeps the result.
+// Looks the key up, or measures and keeps the result; with wantSizes the
+// font's em and ascent too (sizes fills them in).
+template <typename Measure, typename Sizes>
+MetricsValue Lookup(const platform::Canvas& canvas, const platform::Font& font, MeasureKind kind, const QString& text,
+                    Measure measure, bool wantSizes, Sizes sizes)
+{
+    MetricsCache& c = Cache();
+    if (!c.enabled) {
+        MetricsValue v{measure()};
+        if (wantSizes)
+            sizes(v);
+        return v;
+    }
+    MetricsKey key = MakeKey(canvas, font, kind, text);
+    MetricsValue* found = nullptr;
+    if (c.lastKey && *c.lastKey == key) {
+        found = &c.lastValue;
+    } else if (const MetricsValue* hit = c.cache.object(key)) {
+        c.lastValue = *hit;
+        c.lastKey = std::move(key);
+        found = &c.lastValue;
+    }
+    if (found) {
+        ++c.hits;
+        if (wantSizes && !found->fontSizes) {
+            sizes(*found);
+            if (MetricsValue* entry = c.cache.object(*c.lastKey))
+                *entry = *found;
+        }
+        return *found;
+    }
+    ++c.misses;
+    MetricsValue v{measure()};
+    if (wantSizes)
+        sizes(v);
+    // An entry dearer than the whole capacity is not kept.
+    if (c.cache.insert(key, new MetricsValue(v), CostOf(text))) {
+        c.lastKey = std::move(key);
+        c.lastValue = v;
+    } else {
+        c.lastKey.reset();
+    }
+    return v;
+}
+
 template <typename Measure>
 QSize Lookup(const platform::Canvas& canvas, const platform::Font& font, MeasureKind kind, const QString& text,
              Measure measure)
 {
-    MetricsCache& c = Cache();
-    if (!c.enabled)
-        return measure();
-    MetricsKey key = MakeKey(canvas, font, kind, text);
-    if (c.lastKey && *c.lastKey == key) {
-        ++c.hits;
-        return c.lastSize;
-    }
-    if (const QSize* hit = c.cache.object(key)) {
-        ++c.hits;
-        c.lastSize = *hit;
-        c.lastKey = std::move(key);
-        return c.lastSize;
-    }
-    ++c.misses;
-    const QSize size = measure();
-    // An entry dearer than the whole capacity is not kept.
-    if (c.cache.insert(key, new QSize(size), CostOf(text))) {
-        c.lastKey = std::move(key);
-        c.lastSize = size;
-    } else {
-        c.lastKey.reset();
-    }
-    return size;
+    return Lookup(canvas, font, kind, text, measure, false, [](MetricsValue&) {}).size;
 }
 
 }  // namespace
@@ -162,6 +192,33 @@ int MeasureFontHeight(platform::Canvas& canvas)
     return Lookup(canvas, canvas.GetFont(), MeasureKind::FontHeight, QString(),
                   [&] { return QSize(0, canvas.GetTextMetrics().height); })
         .height();
+}
+
+TextLineMeasure MeasureTextLine(platform::Canvas& canvas, const platform::Font& font, const QString& text)
+{
+    const auto inFont = [&](auto ask) {
+        const platform::Font saved = canvas.GetFont();
+        canvas.SetFont(font);
+        ask();
+        canvas.SetFont(saved);
+    };
+    const MetricsValue v = Lookup(
+        canvas, font, MeasureKind::Extent, text,
+        [&] {
+            QSize size;
+            inFont([&] { size = canvas.TextExtent(text); });
+            return size;
+        },
+        true,
+        [&](MetricsValue& value) {
+            inFont([&] {
+                const platform::TextMetrics tm = canvas.GetTextMetrics();
+                value.em = tm.height - tm.internalLeading;
+                value.ascent = tm.ascent;
+            });
+            value.fontSizes = true;
+        });
+    return {v.size, v.em, v.ascent};
 }
 
 void SetTextMetricsCacheEnabled(bool enabled)

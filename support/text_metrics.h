@@ -28,6 +28,15 @@ QSize MeasureTextExtent(platform::Canvas& canvas, const QString& text);
 QSize MeasureTextExtent(platform::Canvas& canvas, const platform::Font& font, const QString& text);
 // Cell height (ascent + descent) of the canvas's current font.
 int MeasureFontHeight(platform::Canvas& canvas);
+// MeasureTextExtent in the font with the em (cell height less internal
+// leading) the canvas realises the font at and its ascent, in logical
+// units: what drawing a measured line needs, at the cost of one lookup.
+struct TextLineMeasure {
+    QSize extent;
+    int em = 0;
+    int ascent = 0;
+};
+TextLineMeasure MeasureTextLine(platform::Canvas& canvas, const platform::Font& font, const QString& text);
 
 struct TextMetricsCacheStats {
     std::uint64_t hits = 0;

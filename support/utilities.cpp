@@ -100,7 +100,8 @@ QString BackupPath(const QString& folder, const QString& base, const QString& ex
 
 }  // namespace
 
-BackupSlot NextBackupSlot(const QString& folder, const QString& base, const QString& extension, int limit)
+BackupSlot NextBackupSlot(const QString& folder, const QString& base, const QString& extension, int limit,
+                          const BackupKept& kept)
 {
     BackupSlot slot;
     int k = 1;
@@ -108,7 +109,26 @@ BackupSlot NextBackupSlot(const QString& folder, const QString& base, const QStr
         ++k;
     slot.number = k;
     slot.path = BackupPath(folder, base, extension, k);
-    slot.next = BackupPath(folder, base, extension, k < limit ? k + 1 : 1);
+    const auto after = [limit](int n) { return n < limit ? n + 1 : 1; };
+    int n = after(k);
+    slot.next = BackupPath(folder, base, extension, n);
+    if (!kept)
+        return slot;
+    // A kept file stays in the ring and the gap moves past it, so the ring
+    // still goes round without growing.
+    for (int tries = 0; n == k || kept(slot.next); ++tries) {
+        if (tries >= limit) {
+            slot.next.clear();
+            break;
+        }
+        n = after(n);
+        slot.next = BackupPath(folder, base, extension, n);
+    }
+    // Every other number of the ring kept: a file written past its end
+    // goes instead, or the ring would grow at every second write.
+    for (n = limit + 1; slot.next.isEmpty() && QFileInfo::exists(BackupPath(folder, base, extension, n)); ++n)
+        if (n != k && !kept(BackupPath(folder, base, extension, n)))
+            slot.next = BackupPath(folder, base, extension, n);
     return slot;
 }
 
@@ -118,15 +138,15 @@ QString NextBackupFileName(const QString& folder, const QString& base, const QSt
 }
 
 QString WriteNextBackup(const QString& folder, const QString& base, const QString& extension, int limit,
-                        const std::function<bool(const QString& path)>& write)
+                        const std::function<bool(const QString& path)>& write, const BackupKept& kept)
 {
-    const BackupSlot slot = NextBackupSlot(folder, base, extension, limit);
+    const BackupSlot slot = NextBackupSlot(folder, base, extension, limit, kept);
     if (!write || !write(slot.path)) {
         // A half-written file would close the gap and push the ring on.
         QFile::remove(slot.path);
         return QString();
     }
-    if (slot.next != slot.path)
+    if (!slot.next.isEmpty() && slot.next != slot.path)
         QFile::remove(slot.next);
     return slot.path;
 }

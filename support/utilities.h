@@ -67,10 +67,15 @@ struct BackupSlot {
     int number = 0;
     QString path;  // the file to write: the lowest number with no file
     QString next;  // the file that goes once the new one is written: number
-                   // + 1, or 1 when number >= limit
+                   // + 1, or 1 when number >= limit; a kept file is passed
+                   // over for the one after it, going round; empty when no
+                   // other number is free to go
 };
+// Files the ring must never remove (drawings open in windows).
+using BackupKept = std::function<bool(const QString& path)>;
 // Computes the names only; no file is touched.
-BackupSlot NextBackupSlot(const QString& folder, const QString& base, const QString& extension, int limit);
+BackupSlot NextBackupSlot(const QString& folder, const QString& base, const QString& extension, int limit,
+                          const BackupKept& kept = {});
 // The path of NextBackupSlot. Unlike a ring that removes the next file
 // before writing, nothing is deleted here: the caller deletes the slot's
 // next file only after the new one is written (WriteNextBackup does the
@@ -82,7 +87,7 @@ QString NextBackupFileName(const QString& folder, const QString& base, const QSt
 // it was and every old backup is kept. Returns the written path, or an empty
 // text on failure.
 QString WriteNextBackup(const QString& folder, const QString& base, const QString& extension, int limit,
-                        const std::function<bool(const QString& path)>& write);
+                        const std::function<bool(const QString& path)>& write, const BackupKept& kept = {});
 
 // The version text of a program file. Only the running program carries one
 // (kProgramVersion); for any other path false, version untouched.

@@ -58,6 +58,15 @@ private:
     QStringList installed_;
 };
 
+// The system lists no print queue, whatever this machine has.
+class NoPrintQueues : public TKvPrinter {
+public:
+    explicit NoPrintQueues(QPrinter* printer) : TKvPrinter(printer) {}
+
+protected:
+    QStringList InstalledPrinters() const override { return {}; }
+};
+
 // A PDF printer writing to a file: a printer that answers on any machine.
 class FilePrinterTest : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabWidget>
 
 #include "platform/colour.h"
 #include "platform/font_value.h"
@@ -70,6 +71,12 @@ void CentreOnScreen(QWidget* window)
 {
     if (QScreen* screen = window->screen())
         window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+void SetPageShown(QTabWidget* tabs, int page, bool shown)
+{
+    tabs->setTabEnabled(page, shown);
+    tabs->setTabVisible(page, shown);
 }
 
 void FocusForTyping(QWidget* field)

@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QWidget;
 
 namespace platform {
@@ -34,6 +35,11 @@ QFont DialogFont(const platform::FontValue& font);
 // A text field shows its text as the entity will: in the font and its colour.
 void ShowInFont(QWidget* field, const platform::FontValue& font);
 
+
+// Shows or hides a page of a tab widget. A hidden page is disabled as well:
+// the tab bar's arrow keys and wheel and Ctrl+Tab pass over disabled pages
+// only, and would bring up a hidden one.
+void SetPageShown(QTabWidget* tabs, int page, bool shown);
 
 // A dialog with a title bar and a close box, no minimize or maximize box,
 // and a fixed client area.

@@ -309,7 +309,7 @@ void Tsetpmtgrafm::ShowPages(const TSettingsPages& pages)
 {
     int active = -1;
     for (int i = 0; i < 4; ++i) {
-        PagepmtSet_->setTabVisible(i, pages.shown[std::size_t(i)]);
+        app::SetPageShown(PagepmtSet_, i, pages.shown[std::size_t(i)]);
         if (pages.shown[std::size_t(i)] && (active < 0 || i == pages.active))
             active = i;
     }

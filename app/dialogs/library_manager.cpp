@@ -291,12 +291,15 @@ void Tfmsavetuku::btnInputClick()
     if (path.isEmpty())
         return;
     QTreeWidgetItem* node = SelectedNode();
+    const QString chosen = node ? node->data(0, kNameRole).toString() : QString();
     const int selected = node ? tvtuku_->indexOfTopLevelItem(node) : -1;
     const bool imported = list_->ImportCategoryFile(path);
     FillCategoryTree();
-    // The new category, or the one chosen before.
+    // The new category, or the one chosen before, found by its name: the
+    // tree is filled from the index as it is now, which another editor may
+    // have changed.
     const int count = tvtuku_->topLevelItemCount();
-    const int index = imported ? count - 1 : selected;
+    const int index = imported ? count - 1 : (node ? list_->RowOf(chosen, selected) : -1);
     if (index >= 0 && index < count)
         tvtuku_->setCurrentItem(tvtuku_->topLevelItem(index));
 }

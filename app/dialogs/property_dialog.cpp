@@ -107,7 +107,7 @@ Tshuxingfm::Tshuxingfm(const TEntityList& entities, QWidget* parent) : QDialog(p
         sheets_.push_back(sheet);
     }
     for (int page = 1; page < PropertyPageCount; ++page)
-        pageshuxing_->setTabVisible(page, false);
+        app::SetPageShown(pageshuxing_, page, false);
 
     okbut_ = app::AddButton(this, QStringLiteral("okbut"), QStringLiteral("确定"), QRect(224, 252, 75, 25));
     okbut_->setDefault(true);
@@ -317,7 +317,7 @@ void Tshuxingfm::ShowTypeProperties()
         if (typeTab_) {
             tabPage_ = provider->page;
             typeTab_->Show(first);
-            pageshuxing_->setTabVisible(provider->page, true);
+            app::SetPageShown(pageshuxing_, provider->page, true);
             if (provider->activate)
                 pageshuxing_->setCurrentIndex(provider->page);
         }

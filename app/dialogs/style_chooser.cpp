@@ -171,7 +171,7 @@ Tsetstylefm::Tsetstylefm(QWidget* owner) : QDialog(owner)
         if (patternPanel_)
             patternPanel_->ManageLibrary();
     });
-    PageStyleSet_->setTabVisible(2, false);
+    app::SetPageShown(PageStyleSet_, 2, false);
 
     okbut_ = app::AddButton(this, QStringLiteral("okbut"), QStringLiteral("确定"), QRect(148, 310, 80, 25));
     okbut_->setDefault(true);
@@ -188,10 +188,10 @@ void Tsetstylefm::PrepareFor(TStyleChooserUse use, int preset)
     const bool pen = use == TStyleChooserUse::PropertyPen || use == TStyleChooserUse::SettingsGridPen;
     const bool fill = use == TStyleChooserUse::PropertyFill || use == TStyleChooserUse::MainFill;
     styleMode = pen ? 'p' : 'b';
-    PageStyleSet_->setTabVisible(0, pen);
-    PageStyleSet_->setTabVisible(1, fill);
+    app::SetPageShown(PageStyleSet_, 0, pen);
+    app::SetPageShown(PageStyleSet_, 1, fill);
     customTabWanted_ = !pen;
-    PageStyleSet_->setTabVisible(2, customTabWanted_);
+    app::SetPageShown(PageStyleSet_, 2, customTabWanted_);
     pnlCusStyletop_->setVisible(use == TStyleChooserUse::FillLibrary);
     if (pen)
         PageStyleSet_->setCurrentIndex(0);

@@ -25,6 +25,17 @@ QStringList MemoLines(QString text)
     return text.split(QLatin1Char('\n'));
 }
 
+// The memo's text for a text's lines, which MemoLines gives back: an empty
+// last line of the text's own takes a line break of its own, or an edit
+// elsewhere in the memo would drop it.
+QString MemoText(const QStringList& lines)
+{
+    QString text = lines.join(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        text += QLatin1Char('\n');
+    return text;
+}
+
 class TTextTab : public QObject, public TPropertyTab {
 public:
     TTextTab(QWidget* sheet, Tshuxingfm& dialog) : dialog_(dialog)
@@ -63,7 +74,7 @@ public:
         const std::optional<app::TTextValues> values = app::ReadTextValues(first);
         if (!values)
             return;
-        memo_->setPlainText(values->lines.join(QLatin1Char('\n')));
+        memo_->setPlainText(MemoText(values->lines));
         if (QAbstractButton* button = positionButtons_->button(values->alignment))
             button->setChecked(true);
         chkmode_->setChecked(values->singleLine);

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -47,12 +50,33 @@ protected:
         });
         main_->resize(1000, 700);
         main_->show();
+        // What the start says once the window is up (this data folder has
+        // no symbol library) is not the test's.
+        QCoreApplication::processEvents();
+        messages_.Clear();
         main_->FileNew1Execute();
         ASSERT_NE(Window(), nullptr);
     }
 
     Tpmtfm* Window() const { return main_->ActiveDocument(); }
     Tpmtgra& Drawing() const { return *Window()->GetDrawing(); }
+    QWidget* Box() const { return Window()->PaintBox(); }
+    // The drawing area's pixel of a drawing point, in the view of now.
+    QPoint PixelOf(const TPosition2D& p) const
+    {
+        const TPosition2D d = Window()->ViewMode(DrawNormal).DocToDevice(p);
+        return QPoint(int(std::lround(d.x)), int(std::lround(d.y)));
+    }
+    // A user's double click at p: a click, the second press, its release,
+    // then the pointer moves on.
+    void DoubleClickAt(const QPoint& p)
+    {
+        QTest::mouseMove(Box(), p);
+        QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseMove(Box(), p + QPoint(1, 0));
+    }
 
     // The item of the main menu "top" with this caption; null when missing.
     QAction* MenuItem(const QString& top, const QString& caption) const

@@ -25,6 +25,22 @@ inline void TypeInto(QLineEdit* edit, const QString& text)
         QTest::keyClicks(edit, text);
 }
 
+// Types into whatever has the focus, key by key, as a keyboard does: '\n'
+// is Enter and '\t' is Tab.
+inline void TypeKeys(const QString& keys)
+{
+    for (const QChar ch : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (ch == u'\n')
+            QTest::keyClick(focus, Qt::Key_Return);
+        else if (ch == u'\t')
+            QTest::keyClick(focus, Qt::Key_Tab);
+        else
+            QTest::keyClicks(focus, QString(ch));
+    }
+}
+
 // Shows the dialog modelessly and makes it the active window, so focus
 // moves as it does for a user.
 inline void ShowActive(QWidget* dialog)

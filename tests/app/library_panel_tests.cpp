@@ -593,9 +593,12 @@ TEST_F(LibraryPanelTest, WithTheIndexesRemovedEveryLibraryCommandOfTheMainWindow
         {"存为填充样式", [&] { main.RunCommand(QStringLiteral("savebrush")); }, {fills}, {}},
         {"填充样式库管理", [&] { main.RunCommand(QStringLiteral("brushlibrary")); }, {fills},
          {QStringLiteral("setstylefm")}},
-        // Closing the manager rebuilds the panel: no categories now.
-        {"图库管理 and 新建", [&] { main.RunCommand(QStringLiteral("managetuku")); }, {symbols, symbols},
-         {QStringLiteral("fmsavetuku")}},
+        // Said once; no empty manager opens.
+        {"图库管理", [&] { main.RunCommand(QStringLiteral("managetuku")); }, {symbols}, {}},
+        {"打开/关闭图库 closing the panel", [&] { main.RunCommand(QStringLiteral("opentuku")); }, {}, {}},
+        // Coming into view the panel says so, and shows the library as it
+        // is: no categories now.
+        {"打开/关闭图库 opening it", [&] { main.RunCommand(QStringLiteral("opentuku")); }, {symbols}, {}},
         {"the empty panel's 删除", [&] { popup("delpop"); }, {symbols}, {}},
     };
     messages_.SetAnswer(MessageResult::Yes);
@@ -609,6 +612,11 @@ TEST_F(LibraryPanelTest, WithTheIndexesRemovedEveryLibraryCommandOfTheMainWindow
             texts << message.text;
         EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(dialogs, c.dialogs);
+        // Every one a warning, as the others.
+        for (const auto& message : messages_.Messages()) {
+            EXPECT_EQ(message.caption, QStringLiteral("警告"));
+            EXPECT_EQ(message.icon, platform::MessageIcon::Warning);
+        }
     }
     EXPECT_TRUE(panel->CategoryPanels().isEmpty());
     EXPECT_EQ(ReadBytes(File(QStringLiteral("Tuku0.htk"))), category);

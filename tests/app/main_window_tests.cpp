@@ -96,6 +96,10 @@ protected:
             dialog.close();
         });
         main_->show();
+        // What the start says once the window is up (this data folder has
+        // no symbol library) is not the test's.
+        QCoreApplication::processEvents();
+        messages_.Clear();
     }
     void TearDown() override
     {
@@ -803,7 +807,7 @@ TEST_F(MainWindowTest, ADrawingHandedOverDuringTheSplashOpensOnceTheMainWindowIs
             QLocalSocket socket;
             socket.connectToServer(TKvpmtStart::ServerPath());
             ASSERT_TRUE(socket.waitForConnected(5000));
-            socket.write(path.toUtf8() + '\n');
+            socket.write(TKvpmtStart::HandOverBytes(path));
             socket.waitForBytesWritten(5000);
             const qsizetype before = heard.size();
             QDeadlineTimer deadline(20000);

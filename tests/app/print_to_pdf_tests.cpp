@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -32,20 +31,13 @@
 #include "app_test_support.h"
 #include "document/drawing.h"
 #include "document/printer.h"
+#include "pdf_pages.h"
 #include "pixel_probes.h"
 #include "platform/user_messages.h"
+#include "scripted_printer.h"
 
 #ifdef SPE_MAKE_SAMPLES_PATH
 namespace {
-
-// The system lists no print queue, whatever this machine has.
-class NoPrintQueues : public TKvPrinter {
-public:
-    explicit NoPrintQueues(QPrinter* printer) : TKvPrinter(printer) {}
-
-protected:
-    QStringList InstalledPrinters() const override { return {}; }
-};
 
 // Sets an environment variable for a scope.
 class ScopedEnv {
@@ -129,16 +121,6 @@ protected:
         return texts;
     }
 
-    // Runs a poppler tool; its standard output.
-    static QString Run(const QString& program, const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
-
     // The print command with one print dialog, answered with its defaults,
     // asking and saying nothing else; the pdfinfo of the file it writes,
     // which must hold one page of width x height mm (whole points).
@@ -152,14 +134,7 @@ protected:
 
         // The default answer: the drawing's name in the home folder.
         const QString pdf = home_.filePath(QStringLiteral("施工平面图示例.pdf"));
-        EXPECT_TRUE(QFile::exists(pdf));
-        const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
-        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
-        const QRegularExpressionMatch size =
-            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
-        EXPECT_TRUE(size.hasMatch()) << info.toStdString();
-        EXPECT_NEAR(size.captured(1).toDouble(), widthMm / 25.4 * 72, 1.0);
-        EXPECT_NEAR(size.captured(2).toDouble(), heightMm / 25.4 * 72, 1.0);
+        apptest::ExpectOnePdfPage(pdf, widthMm, heightMm);
         return pdf;
     }
 
@@ -195,8 +170,8 @@ TEST_F(PrintToPdfTest, TheSitePlanPrintsOnLandscapeA4WithTheWholeFrame)
     // The frame whole on the page: each of its four sides is inked where
     // the drawing puts it, the sheet centre on the page centre.
     const QString prefix = home_.filePath(QStringLiteral("page"));
-    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-singlefile"),
-                                     QStringLiteral("-png"), pdf, prefix});
+    apptest::RunPoppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"),
+                                                     QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
     const QImage page(prefix + QStringLiteral(".png"));
     ASSERT_FALSE(page.isNull());
     EXPECT_GT(page.width(), page.height());

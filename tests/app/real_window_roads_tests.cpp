@@ -62,22 +62,6 @@ protected:
         CommandWindowTest::TearDown();
     }
 
-    QWidget* Box() const { return Window()->PaintBox(); }
-    // A user's double click at p: a click, the second press, its release,
-    // then the pointer moves on.
-    void DoubleClickAt(const QPoint& p)
-    {
-        QTest::mouseMove(Box(), p);
-        QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
-        QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
-        QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, p);
-        QTest::mouseMove(Box(), p + QPoint(1, 0));
-    }
-    QPoint PixelOf(const TPosition2D& p) const
-    {
-        const TPosition2D d = Window()->ViewMode(DrawNormal).DocToDevice(p);
-        return QPoint(int(std::lround(d.x)), int(std::lround(d.y)));
-    }
     // A horizontal line through the page centre, rendered and snapshotted.
     CLine* AddLine()
     {

@@ -27,18 +27,7 @@
 
 namespace {
 
-// Keys as a keyboard sends them: '\n' is Enter, anything else a character.
-void TypeKeys(const QString& keys)
-{
-    for (const QChar ch : keys) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        if (ch == u'\n')
-            QTest::keyClick(focus, Qt::Key_Return);
-        else
-            QTest::keyClicks(focus, QString(ch));
-    }
-}
+using dialogtest::TypeKeys;
 
 // Runs its action once, on the first modal dialog that shows, after the
 // show.
@@ -57,22 +46,6 @@ struct TShowWatch : QObject {
 
 class RealWindowTypingTest : public CommandWindowTest {
 protected:
-    QWidget* Box() const { return Window()->PaintBox(); }
-    QPoint PixelOf(const TPosition2D& p) const
-    {
-        const TDrawMode view = Window()->ViewMode(DrawNormal);
-        const TPosition2D d = view.DocToDevice(p);
-        return QPoint(int(std::lround(d.x)), int(std::lround(d.y)));
-    }
-    // A click, then the second press and its release at p.
-    void DoubleClickAt(const QPoint& p)
-    {
-        QTest::mouseMove(Box(), p);
-        QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
-        QTest::mouseDClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
-        QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, p);
-        QTest::mouseMove(Box(), p + QPoint(1, 0));
-    }
     // Once the next dialog shows, runs `act` on it inside the dialog's own
     // loop, when it is active; the name of the widget that had the focus
     // then goes to focused_. A dialog left open is cancelled.

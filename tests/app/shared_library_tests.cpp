@@ -361,4 +361,34 @@ TEST_F(SharedLibraryTest, AManagerOpenWhileTheOtherEditorChangesTheIndexWorksOnT
     EXPECT_NE(rows[1].second, rows[2].second);
 }
 
+// A refused 导入 fills the tree again from the index: the category chosen
+// before stays chosen, found by its name, though the other editor deleted
+// one above it meanwhile, and 加入 goes there.
+TEST_F(SharedLibraryTest, ARefusedImportKeepsTheChosenCategory)
+{
+    Tmainfm a;
+    CListTuku listA(SymbolLibraryPath());
+    auto block = MakeBlock(QStringLiteral("塔吊"), 2);
+    Tfmsavetuku manager(&a, 0, block.get(), &listA);
+    QTreeWidget* tree = manager.tvtuku();
+    tree->setCurrentItem(tree->topLevelItem(1));
+    ASSERT_EQ(tree->currentItem()->text(0), QStringLiteral("机械"));
+    ASSERT_TRUE(CListTuku(SymbolLibraryPath()).DeleteCategory(QStringLiteral("施工现场")));
+
+    const QString notACategory = library_.Outside() + QStringLiteral("not a category.htk");
+    WriteBytes(notACategory, QByteArray("xx"));
+    const auto previous =
+        app::SetLibraryFileDialogRunner([&](const app::TLibraryFileRequest&) { return notACategory; });
+    manager.btnInputClick();
+    app::SetLibraryFileDialogRunner(previous);
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("机械"));
+
+    manager.findChild<QLineEdit*>(QStringLiteral("edtzuhe"))->setText(QStringLiteral("塔吊"));
+    manager.btnOkClick();
+    EXPECT_EQ(Names(File(QStringLiteral("Tuku1.htk"))).value(2), QStringLiteral("塔吊"));
+    EXPECT_EQ(Names(File(QStringLiteral("Tuku2.htk"))).size(), 1);
+}
+
 }  // namespace

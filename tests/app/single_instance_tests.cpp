@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,7 +32,9 @@
 #include "app/startup.h"
 #include "app_test_support.h"
 #include "document/drawing.h"
+#include "document/symbol_library.h"
 #include "entity/line.h"
+#include "platform/ado_table.h"
 #include "platform/user_messages.h"
 
 namespace {
@@ -427,8 +431,9 @@ TEST(SingleInstance, WithoutAUsableRuntimeFolderTheGuardMovesToAFolderOfItsOwn)
         ScopedEnv tmpdir("TMPDIR", temp);
         ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
         ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder);
-        if (c.temp != Squat::Missing)
+        if (c.temp != Squat::Missing) {
             ASSERT_EQ(QDir::tempPath(), temp);
+        }
 
         const QString expected = QString::fromLatin1(c.expected);
         const QString folder = TKvpmtStart::InstanceFolder();
@@ -483,10 +488,26 @@ TEST(SingleInstance, TheSocketsPathFitsALocalSocketsAddressWhateverTheKey)
     EXPECT_NE(TKvpmtStart::ServerPath(), socket);
 }
 
+// A file name may hold any character but the NUL byte: each is handed over
+// whole, as one drawing.
+TEST(SingleInstance, AnyFileNameIsHandedOverWhole)
+{
+    ScopedInstanceKey key;
+    Session session;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", session.runtime.path());
+    Listener first;
+    ASSERT_TRUE(first.editor.Start());
+    for (const QString& path : {QStringLiteral("/plans/two\nlines.pmt"), QStringLiteral("/plans/ends in a break\n"),
+                                QStringLiteral("/plans/\r\n\n.pmt"), QStringLiteral("/plans/平面\t图 .pmt")}) {
+        SCOPED_TRACE(path.toStdString());
+        first.heard.clear();
+        EXPECT_TRUE(HandedOver(first, path)) << first.heard.join(u'|').toStdString();
+    }
+}
+
 // Two starts at once: the first holds the lock a moment before it listens.
 // The second waits for its socket and hands its drawing over, instead of
-// ending with it unheard; a lock whose holder never listens (another
-// machine's, in a shared folder) lets it run on its own.
+// ending with it unheard.
 TEST(SingleInstance, AStartFindingTheLockHeldWaitsForItsHolderToListen)
 {
     ScopedInstanceKey key;
@@ -526,14 +547,51 @@ TEST(SingleInstance, AStartFindingTheLockHeldWaitsForItsHolderToListen)
         heard.append(buffer, n);
     ::close(connection);
     ::close(listener);
-    EXPECT_EQ(QString::fromUtf8(heard), QStringLiteral("/plans/at once.pmt\n"));
+    EXPECT_EQ(heard, TKvpmtStart::HandOverBytes(QStringLiteral("/plans/at once.pmt")));
     QFile::remove(QFile::decodeName(socketPath));
 
-    // Nobody ever listens: after the wait this start runs on its own.
+    // A live holder that never listens (its socket removed under it) is
+    // still the editor of this display: after the wait the start is refused
+    // like any second start, never run as a second editor.
     platform::MessageRecorder messages;
-    TKvpmtStart alone;
-    EXPECT_TRUE(alone.Start(QStringLiteral("/plans/alone.pmt")));
-    EXPECT_TRUE(messages.Messages().empty());
+    TKvpmtStart deaf;
+    EXPECT_FALSE(deaf.Start(QStringLiteral("/plans/deaf.pmt")));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, QStringLiteral("该程序已经运行!"));
+    EXPECT_TRUE(QFileInfo::exists(TKvpmtStart::LockPath()));
+}
+
+// A lock file no live process holds is taken over, and the start becomes
+// the editor that later starts hand over to: one whose process id is a
+// live process of the same name now (an editor of another display), and
+// one left empty.
+TEST(SingleInstance, ALockNoLiveProcessHoldsIsTakenOver)
+{
+    QByteArray ofThisProcess;
+    {
+        // What a lock of this process says, left without its holder.
+        QTemporaryDir elsewhere;
+        QLockFile other(elsewhere.filePath(QStringLiteral("other.lock")));
+        ASSERT_TRUE(other.tryLock(0));
+        QFile written(elsewhere.filePath(QStringLiteral("other.lock")));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        ofThisProcess = written.readAll();
+    }
+    ASSERT_FALSE(ofThisProcess.isEmpty());
+    for (const QByteArray& left : {ofThisProcess, QByteArray()}) {
+        SCOPED_TRACE(left.size());
+        ScopedInstanceKey key;
+        Session session;
+        ScopedEnv runtime("XDG_RUNTIME_DIR", session.runtime.path());
+        QFile lock(TKvpmtStart::LockPath());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(left);
+        lock.close();
+
+        Listener first;
+        ASSERT_TRUE(first.editor.Start());
+        EXPECT_TRUE(HandedOver(first, QStringLiteral("/plans/after.pmt"))) << first.heard.join(u'|').toStdString();
+    }
 }
 
 // A server that cannot listen leaves the lock free: later starts run on
@@ -603,7 +661,7 @@ void SendAndHangUp(const QString& path)
     QLocalSocket socket;
     socket.connectToServer(TKvpmtStart::ServerPath());
     ASSERT_TRUE(socket.waitForConnected(5000));
-    socket.write(path.toUtf8() + '\n');
+    socket.write(TKvpmtStart::HandOverBytes(path));
     ASSERT_TRUE(socket.waitForBytesWritten(5000));
     socket.disconnectFromServer();
 }
@@ -613,6 +671,9 @@ protected:
     void SetUp() override
     {
         previousHandler_ = platform::SetMessageHandler(app::ShowMessageBox);
+        // An empty symbol library, so the start says nothing the test must answer.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(SymbolLibraryPath()).path()));
+        ASSERT_TRUE(platform::CreateLibraryIndexFile(SymbolLibraryPath()));
         main_ = std::make_unique<Tmainfm>();
         app::InstallNewDrawingSettings(*main_);
     }
@@ -715,6 +776,56 @@ TEST_F(HandedOverDrawingTest, AMissingOrDamagedDrawingIsAnsweredAndTheEditorLive
     EXPECT_EQ(Captions().last(), third);
     EXPECT_FALSE(main_->isMinimized());
     EXPECT_TRUE(main_->isMaximized());
+}
+
+// A handed-over drawing whose opening throws is shown as an error; the
+// drawings handed over after it still open.
+TEST_F(HandedOverDrawingTest, ADrawingThatFailsToOpenLeavesTheLaterOnesOpening)
+{
+    const QString later = WritePlan(QStringLiteral("later.pmt"), 1);
+    TKvpmtStart start;
+    ASSERT_TRUE(start.Start());
+    start.ShowMainWindow(*main_, QString());
+    int asked = 0;
+    main_->SetNewDrawingHook([&](Tpmtgra&) -> bool {
+        ++asked;
+        throw std::runtime_error("no settings");
+    });
+    DialogAnswerer answerer;
+    SendAndHangUp(data_.Path(QStringLiteral("新 平面图.pmt")));
+    WaitFor([&] { return !answerer.answered.isEmpty(); });
+    SendAndHangUp(later);
+    WaitFor([&] { return !Captions().isEmpty(); });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(answerer.answered, QStringList({QStringLiteral("no settings")}));
+    EXPECT_EQ(Captions(), QStringList({later}));
+}
+
+// Drawings handed over during the splash open in turn once the window is
+// up; a start heard while one of them asks for its settings waits for it
+// like any other.
+TEST_F(HandedOverDrawingTest, DrawingsHandedOverDuringTheSplashKeepTheirTurn)
+{
+    const QString plan = WritePlan(QStringLiteral("现场.pmt"), 1);
+    const QString missing = data_.Path(QStringLiteral("新 平面图.pmt"));
+    const QString early = WritePlan(QStringLiteral("early.pmt"), 1);
+    const QString later = WritePlan(QStringLiteral("later.pmt"), 1);
+
+    TKvpmtStart start;
+    QStringList heard;
+    start.SetRequestObserver([&](const QString& path) { heard << path; });
+    ASSERT_TRUE(start.Start());
+    SendAndHangUp(missing);
+    SendAndHangUp(early);
+    WaitFor([&] { return heard.size() == 2; });
+    ASSERT_EQ(heard, QStringList({missing, early}));
+
+    DialogAnswerer answerer;
+    answerer.whileUp = [&] { SendAndHangUp(later); };
+    start.ShowMainWindow(*main_, plan);
+    WaitFor([&] { return Captions().size() == 4; });
+    EXPECT_EQ(Captions(), QStringList({plan, missing, early, later})) << Captions().join(u'|').toStdString();
+    EXPECT_EQ(answerer.answered, QStringList({QStringLiteral("总图设置")}));
 }
 
 }  // namespace

@@ -67,12 +67,6 @@ protected:
         CommandWindowTest::SetUp();
     }
 
-    QWidget* Box() const { return Window()->PaintBox(); }
-    QPoint PixelOf(const TPosition2D& p) const
-    {
-        const TPosition2D d = Window()->ViewMode(DrawNormal).DocToDevice(p);
-        return QPoint(int(std::lround(d.x)), int(std::lround(d.y)));
-    }
     QRect DeviceRect(const TPosition2D& topLeft, const TPosition2D& bottomRight) const
     {
         return QRect(PixelOf(topLeft), PixelOf(bottomRight));

@@ -299,13 +299,7 @@ private:
 
 class SymbolWalkthrough : public CommandWindowTest, public testing::WithParamInterface<TSymbolSample> {
 protected:
-    QWidget* Box() const { return Window()->PaintBox(); }
     TDrawMode View() const { return Window()->ViewMode(DrawNormal); }
-    QPoint PixelOf(const TPosition2D& p) const
-    {
-        const TPosition2D d = View().DocToDevice(p);
-        return QPoint(int(std::lround(d.x)), int(std::lround(d.y)));
-    }
     TPosition2D PointAt(QPoint pixel) const { return View().DeviceToDoc(TPosition2D(pixel.x(), pixel.y())); }
     QByteArray DrawingBytes() const
     {

@@ -721,8 +721,11 @@ TEST(TableEditor, EditedTitleBlockIsDrawnInItsPlaceOnTheSheet)
     // The table's top edge, five rows up, and nothing above it.
     EXPECT_GT(pixelprobes::CountWhere(image, dark, QRect(left + 5, top - 1, right - left - 10, 3)), right - left - 20);
     EXPECT_EQ(pixelprobes::CountWhere(image, dark, QRect(left - 20, top - 30, right - left + 10, 26)), 0);
-    // The added row is one box with its text: no column line inside it.
-    EXPECT_EQ(pixelprobes::CountWhere(image, dark, QRect(column1 - 1, addedTop + 3, 3, bottom - addedTop - 6)), 0);
+    // The added row is one box with its text: no column line inside it
+    // (the text's strokes may cross where the line was).
+    const int inside = bottom - addedTop - 6;
+    for (int x = column1 - 1; x <= column1 + 1; ++x)
+        EXPECT_LT(pixelprobes::CountWhere(image, dark, QRect(x, addedTop + 3, 1, inside)), inside / 2) << x;
     EXPECT_GT(pixelprobes::CountWhere(image, dark, QRect(left + 3, addedTop + 3, right - left - 6, bottom - addedTop - 6)),
               30);
     // The old rows above it keep their column line.

@@ -137,22 +137,6 @@ TEST_P(TypingIntoProperties, KeysTypedOnOpeningReplaceTheText)
 INSTANTIATE_TEST_SUITE_P(TextBearers, TypingIntoProperties, testing::ValuesIn(kBearers),
                          [](const testing::TestParamInfo<TextBearer>& info) { return info.param.name; });
 
-// Types into whatever has the focus, key by key: '\n' is Enter and '\t'
-// is Tab.
-void TypeKeys(const QString& keys)
-{
-    for (const QChar ch : keys) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        if (ch == u'\n')
-            QTest::keyClick(focus, Qt::Key_Return);
-        else if (ch == u'\t')
-            QTest::keyClick(focus, Qt::Key_Tab);
-        else
-            QTest::keyClicks(focus, QString(ch));
-    }
-}
-
 // Enter in the memo breaks a line, but one at the end (pressed before 确定)
 // adds no empty line under the text; Tab moves on and leaves the text alone.
 TEST(TypingIntoProperties, EnterAndTabInTheTextMemo)
@@ -211,6 +195,54 @@ TEST(TypingIntoProperties, EnterAndTabInTheTextMemo)
     EXPECT_EQ(stored.GetLines(), (QStringList{QStringLiteral("Start"), QString()}));
 }
 
+// A text's lines shown in the memo and read back after an edit elsewhere in
+// it are the lines it had: an empty last line of its own (typed with two
+// Enters) is not taken for the closing line break and lost.
+TEST(TypingIntoProperties, AnEditedMemoKeepsTheLinesTheEditDidNotTouch)
+{
+    struct Case {
+        QStringList stored;
+        QStringList afterX;  // "X" typed at the end of the first line
+    };
+    const Case cases[] = {
+        {{"Start", ""}, {"StartX", ""}},
+        {{"a", "", ""}, {"aX", "", ""}},
+        {{"", "Start"}, {"X", "Start"}},
+        {{""}, {"X"}},
+        {{"a", "b"}, {"aX", "b"}},
+    };
+    // End of the first line; an edit that the caller then undoes or keeps.
+    const auto editFirstLine = [](QPlainTextEdit* memo, bool undo) {
+        QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_End);
+        QTest::keyClicks(memo, QStringLiteral("X"));
+        if (undo)
+            QTest::keyClick(memo, Qt::Key_Backspace);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.join(u'|').toStdString());
+        for (const bool undo : {true, false}) {
+            CMText text(CRectangle(TPosition2D(0, 0), TPosition2D(40, -10)), c.stored, testsupport::SongFont12());
+            Tshuxingfm dialog({&text});
+            ShowActive(&dialog);
+            editFirstLine(dialog.findChild<QPlainTextEdit*>(QStringLiteral("memomtext")), undo);
+            QTest::mouseClick(dialog.okbut(), Qt::LeftButton);
+            EXPECT_EQ(text.GetLines(), undo ? c.stored : c.afterX) << text.GetLines().join(u'|').toStdString();
+        }
+    }
+
+    // The slanted text's whole text alike.
+    for (const QString& stored : {QStringLiteral("A\n"), QStringLiteral("A\n\n"), QStringLiteral("A")}) {
+        CRText slanted;
+        slanted.SetText(stored);
+        Tshuxingfm dialog({&slanted});
+        ShowActive(&dialog);
+        editFirstLine(dialog.findChild<QPlainTextEdit*>(QStringLiteral("memomtext")), false);
+        QTest::mouseClick(dialog.okbut(), Qt::LeftButton);
+        EXPECT_EQ(slanted.GetText(), QStringLiteral("AX") + stored.mid(1));
+    }
+}
+
 TEST(TypingIntoProperties, TabFromTheTabBarEntersThePageBeforeTheButtons)
 {
     CMText text(CRectangle(TPosition2D(0, 0), TPosition2D(40, -10)), {QStringLiteral("文本")}, testsupport::SongFont12());
@@ -246,7 +278,8 @@ TEST(TypingIntoProperties, EveryActiveTabOpensOnItsFirstTypingField)
     std::set<int> seen;
     for (int code = EtLine; code <= EtFlowLine; ++code) {
         const TPropertyTabProvider* tab = FindPropertyTab(code);
-        if (!tab || !tab->activate)
+        // A provider without a builder (a test's, put back empty) shows no tab.
+        if (!tab || !tab->activate || !tab->build)
             continue;
         SCOPED_TRACE(code);
         seen.insert(code);

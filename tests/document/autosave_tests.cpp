@@ -52,6 +52,37 @@ TEST_F(AutoSave, SixteenWritesGoRoundTheRingOfFifteen)
     EXPECT_EQ(FileCount(), 14);
 }
 
+TEST_F(AutoSave, AFileAnOpenWindowShowsOutlivesSixteenWrites)
+{
+    TAutoSaver saver(Folder());
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    // After a crash: the ring had gone round, 1 to 14 remain, and the user
+    // opened 3 and 4 (one named by another spelling of its path).
+    for (int n = 1; n <= 14; ++n)
+        ASSERT_TRUE(WriteText(Ring(n), "old " + QByteArray::number(n)));
+    const QStringList open = {Ring(3), Folder() + QStringLiteral("/./pmtbaktmp4.pmt")};
+    saver.SetKeptFiles([&open] { return open; });
+    EXPECT_TRUE(saver.Holds(open[0]));
+    EXPECT_TRUE(saver.Holds(open[1]));
+    EXPECT_FALSE(saver.Holds(dir.filePath(QStringLiteral("plan.pmt"))));
+    EXPECT_FALSE(saver.Holds(QString()));
+
+    for (int i = 1; i <= 16; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(saver.Write([&](const QString& path) { return WriteText(path, "new"); }).isEmpty());
+        EXPECT_EQ(ReadAll(Ring(3)), QByteArray("old 3"));
+        EXPECT_EQ(ReadAll(Ring(4)), QByteArray("old 4"));
+        // The ring still goes round with a gap: never more than 14 files.
+        EXPECT_LE(FileCount(), 14);
+    }
+    // Once the windows are closed the two are ordinary ring files again.
+    saver.SetKeptFiles({});
+    for (int i = 1; i <= 15; ++i)
+        saver.Write([&](const QString& path) { return WriteText(path, "new"); });
+    EXPECT_NE(ReadAll(Ring(3)), QByteArray("old 3"));
+    EXPECT_NE(ReadAll(Ring(4)), QByteArray("old 4"));
+}
+
 TEST_F(AutoSave, DrawingIsWrittenWithoutTouchingItsMarks)
 {
     Tpmtgra drawing;

@@ -156,6 +156,9 @@ TEST(SaveSelectionToLibrary, RefusesWithoutAnIndexFileOrASelectionAndReportsTheD
     EXPECT_FALSE(drawing.SaveSelectionToLibrary(index, 0));
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_TRUE(messages.Messages()[0].text.startsWith(QStringLiteral("没有找到图库文件！")));
+    // As every other missing-index message.
+    EXPECT_EQ(messages.Messages()[0].caption, QStringLiteral("警告"));
+    EXPECT_EQ(messages.Messages()[0].icon, platform::MessageIcon::Warning);
     EXPECT_EQ(runs, 0);
 
     // No selection.

@@ -22,6 +22,7 @@
 #include "entity/multiline_text.h"
 #include "entity/polyline.h"
 #include "entity/rectangle.h"
+#include "platform/canvas.h"
 #include "platform/font_value.h"
 #include "platform/gdiplus_paint.h"
 #include "platform/image_files.h"
@@ -99,8 +100,42 @@ const std::vector<Fill>& Fills()
     return fills;
 }
 
+// Texts of several sizes down the sheet, left-aligned from x -5 mm: where
+// each one's top is (sheet millimetres).
+struct SizedText {
+    int points;
+    double top;
+};
+
+const std::vector<SizedText>& SizedTexts()
+{
+    static const std::vector<SizedText> texts = {{6, -32}, {7, -38}, {9, -45}, {12, -53}, {20, -63}};
+    return texts;
+}
+
+CMText MakeSizedText(const SizedText& t)
+{
+    platform::FontValue font;
+    font.SetSize(t.points);
+    return CMText(CRectangle(TPosition2D(-5.0, t.top), TPosition2D(55.0, t.top - 5)), QStringList{QStringLiteral("办公室")},
+                  font);
+}
+
+// The sheet rectangle (millimetres) of a sized text's line as the export
+// lays it out: 96 dpi, the drawing's scale 1.
+QRectF SizedTextBox(const SizedText& t)
+{
+    platform::ImageCanvas canvas(1, 1);
+    TDrawMode mode;
+    mode.Init(&canvas, DrawNormal, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0);
+    TTextLineBoxes boxes;
+    MakeSizedText(t).LayoutLines(boxes, mode);
+    const TTextLineBox& b = boxes.front();
+    return QRectF(QPointF(b.p1.x, b.p1.y), QPointF(b.p2.x, b.p2.y)).normalized();
+}
+
 // Every fill kind, a dashed polyline, a wide dashed one, a wide solid line
-// and Chinese text.
+// and Chinese text, some of it in a few sizes.
 void BuildDrawing(Tpmtgra& drawing)
 {
     for (const Fill& f : Fills()) {
@@ -143,6 +178,32 @@ void BuildDrawing(Tpmtgra& drawing)
     font.SetSize(28);
     Add<CMText>(drawing, CRectangle(TPosition2D(-130, -40), TPosition2D(-10, -70)),
                 QStringList{QStringLiteral("塔吊基础平面")}, font);
+    for (const SizedText& t : SizedTexts())
+        Add<CMText>(drawing, MakeSizedText(t));
+}
+
+// The ink of a text along its line: the picture box of its sheet rectangle
+// (corners a and b), a line's height more all round, searched for dark
+// pixels; whether its left and right ends keep within the box plus 3 % and
+// a pixel of the picture.
+::testing::AssertionResult InkKeepsToTheLine(const QImage& image, QPointF a, QPointF b)
+{
+    const QRectF box = QRectF(a, b).normalized();
+    const QRect area = box.adjusted(-box.height(), -box.height(), box.height(), box.height()).toAlignedRect();
+    int left = image.width(), right = -1;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            if (qGray(image.pixel(x, y)) < 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    if (right < 0)
+        return ::testing::AssertionFailure() << "no ink";
+    const double slack = 0.03 * box.width() + 1;
+    if (left >= box.left() - slack && right + 1 <= box.right() + slack)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "ink x " << left << ".." << right + 1 << ", line x " << box.left()
+                                         << ".." << box.right();
 }
 
 // Sheet millimetres (y up, the centre at 0, 0) to pixels of our ".bmp"
@@ -353,5 +414,16 @@ TEST(MetafileExchange, LibreOfficeReadsOurExportsWithTheirFillsLinesAndText)
         EXPECT_GT(inkMine, 200);
         EXPECT_GT(inkTheirs, inkMine * scale * 0.3);
         EXPECT_LT(inkTheirs, inkMine * scale * 3);
+
+        // Texts of every size are as wide as their lines: the picture's
+        // own font and glyph places are the measured ones.
+        for (const SizedText& t : SizedTexts()) {
+            SCOPED_TRACE(testing::Message() << t.points << " pt");
+            const QRectF line = SizedTextBox(t);
+            EXPECT_TRUE(InkKeepsToTheLine(ours, map.Ours(line.left(), line.top()), map.Ours(line.right(), line.bottom())))
+                << "ours";
+            EXPECT_TRUE(InkKeepsToTheLine(theirs, map.Other(line.left(), line.top()),
+                                          map.Other(line.right(), line.bottom())));
+        }
     }
 }

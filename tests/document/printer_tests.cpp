@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 #include "document/printer.h"
 #include "platform/user_messages.h"
@@ -306,6 +307,50 @@ TEST_F(FilePrinterTest, ApplyDevModeMovesOrientationAndPaper)
         EXPECT_EQ(printer_.pageLayout().pageSize(), QPageSize(c.paper));
         EXPECT_EQ(OrientationOnPrinter(), c.orientation);
         EXPECT_EQ(mode, c.mode);
+    }
+}
+
+// A print queue's papers as its driver description names them: B5 is
+// "JIS B5", and "B5" is the ISO size or missing.
+TEST(PrintQueuePapers, CommonPapersGoByTheirSizeOthersByTheQueuesName)
+{
+    auto paper = [](double w, double h, const char* name) {
+        return QPageSize(QSizeF(w, h), QPageSize::Millimeter, QString::fromLatin1(name));
+    };
+    const QPageSize letter = paper(215.9, 279.4, "US Letter"), a4 = paper(210, 297, "A4"),
+                    a0 = paper(841, 1189, "A0"), jisB5 = paper(182, 257, "JIS B5"),
+                    isoB5 = paper(176, 250, "B5"), envelopeB5 = paper(176, 250, "Envelope B5"),
+                    isoB4 = paper(250, 353, "B4"), jisB4 = paper(257, 364, "JIS B4");
+    const QList<QPageSize> standardNames{letter, a0, a4, jisB4, jisB5, isoB4, isoB5};
+    const QList<QPageSize> ippNames{letter, a4, jisB4, jisB5, isoB4, envelopeB5};
+    const QList<QPageSize> noJisB5{letter, a4, isoB5};
+    struct Case {
+        const char* what;
+        const QList<QPageSize>& queue;
+        QString name;
+        std::optional<QPageSize> paper;
+    };
+    const Case cases[] = {
+        {"B5 is JIS B5 by its size", standardNames, QStringLiteral("B5"), jisB5},
+        {"B5 where no paper is named B5", ippNames, QStringLiteral(" B5 "), jisB5},
+        {"B4 is the ISO size", standardNames, QStringLiteral("B4"), isoB4},
+        {"A0", standardNames, QStringLiteral("A0"), a0},
+        {"A0 the queue lacks", ippNames, QStringLiteral("A0"), std::nullopt},
+        // Without a paper of that size the queue's name still counts.
+        {"B5 by name without JIS B5", noJisB5, QStringLiteral("B5"), isoB5},
+        {"the queue's own name", ippNames, QStringLiteral("JIS B4"), jisB4},
+        {"the queue's own name trimmed", ippNames, QStringLiteral("US Letter "), letter},
+        {"case counts", standardNames, QStringLiteral("a4"), std::nullopt},
+        {"no name", standardNames, QString(), std::nullopt},
+        {"unknown name", standardNames, QStringLiteral("自定义"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<QPageSize> found = QueuePaperByName(c.queue, c.name);
+        ASSERT_EQ(found.has_value(), c.paper.has_value());
+        if (found) {
+            EXPECT_EQ(*found, *c.paper) << found->name().toStdString();
+        }
     }
 }
 

@@ -351,6 +351,15 @@ TEST(UndoRing, SnapshotWritesTheDrawingsFileWithoutTouchingIt)
     EXPECT_TRUE(drawing.modified);
     EXPECT_FALSE(drawing.hasFile);
     EXPECT_TRUE(drawing.filePath.isEmpty());
+
+    // A full disk: refused, and nothing half-written takes the name.
+    const QString failed = dir.filePath(QStringLiteral("full.pmt"));
+    for (const auto step : {platform::AtomicWriteStep::Write, platform::AtomicWriteStep::Commit}) {
+        const platform::ScopedAtomicWriteFailure full(step);
+        EXPECT_FALSE(ring.At(0).WriteFile(failed));
+        EXPECT_EQ(full.Failures(), 1);
+        EXPECT_FALSE(QFile::exists(failed));
+    }
 }
 
 TEST(UndoRing, SnapshotThatCannotBeReadLeavesTheDrawing)

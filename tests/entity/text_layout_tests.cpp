@@ -711,3 +711,152 @@ TEST(TextLayout, InkStaysWithinThePixelOfItsLineBoxesAtEveryScale)
 }
 
 }  // namespace
+
+namespace {
+
+// The device rectangle (not rounded) of drawing points.
+QRectF DeviceRectF(const TDrawMode& mode, const std::vector<TPosition2D>& points)
+{
+    QPolygonF poly;
+    for (const TPosition2D& p : points) {
+        const TPosition2D d = mode.DocToDevice(p);
+        poly << QPointF(d.x, d.y);
+    }
+    return poly.boundingRect();
+}
+
+// Whether the ink keeps within the line box plus 3 % and a pixel.
+::testing::AssertionResult InkKeepsToBox(const QRect& ink, const QRectF& box)
+{
+    if (ink.isNull())
+        return ::testing::AssertionFailure() << "no ink in a box of " << box.width() << " x " << box.height();
+    const double dx = 0.03 * box.width() + 1.0;
+    const double dy = 0.03 * box.height() + 1.0;
+    const QRectF room = box.adjusted(-dx, -dy, dx, dy);
+    if (ink.left() >= room.left() && ink.right() + 1 <= room.right() && ink.top() >= room.top() &&
+        ink.bottom() + 1 <= room.bottom() && ink.width() <= box.width() * 1.03 + 1.0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "ink x " << ink.left() << ".." << ink.right() + 1 << " y " << ink.top()
+                                         << ".." << ink.bottom() + 1 << ", box x " << box.left() << ".."
+                                         << box.right() << " y " << box.top() << ".." << box.bottom();
+}
+
+// A text is drawn at the em it was measured at: at every point size and
+// view scale (fractions too), left- or right-aligned, as a text of lines or
+// as a label (one line measured once and drawn), in a font stored as a
+// character or as a cell height, its ink keeps within its line box plus 3 %
+// and a pixel. A face's hinted cells are the same for neighbouring ems, so
+// the cell height alone does not say which em that was.
+TEST(TextLayout, InkKeepsToItsLineBoxAtEverySizeAndViewScale)
+{
+    const int sizes[] = {5, 6, 7, 8, 9, 10, 12, 16, 24, 36, 72};
+    const double divisors[] = {1, 1.5, 2, 3.7, 1 / 1.3};
+    const QString texts[] = {QStringLiteral("办公室"), QStringLiteral("Start 12.5 m")};
+    enum Road { LeftAligned, RightAligned, Label, CellHeight };
+    const char* const roads[] = {"left", "right", "label", "cell height"};
+    for (const Road road : {LeftAligned, RightAligned, Label, CellHeight})
+        for (const QString& text : texts)
+            for (const double divisor : divisors)
+                for (const int size : sizes) {
+                    SCOPED_TRACE(testing::Message() << roads[road] << " " << text.toStdString() << " " << size
+                                                    << " pt, view 1:" << divisor);
+                    platform::FontValue font = Font(size);
+                    if (road == CellHeight)
+                        font.SetHeight(-font.Height());
+                    platform::ImageCanvas canvas(1400, 260);
+                    TDrawMode mode;
+                    mode.Init(&canvas, DrawNormal, divisor, 1.0, 20.0, 20.0, 0.0, 0.0);
+                    // Drawing units of one device pixel.
+                    const double px = divisor * 25.4 / 96;
+                    QRectF box;
+                    if (road == Label) {
+                        CRText t(CRectangle(TPosition2D(0.0, 0.0), TPosition2D(100 * px, -50 * px)), text, font);
+                        const double w = t.TextWidth(mode);
+                        const double h = t.TextHeight(mode);
+                        t.DrawMeasured(mode, w, h);
+                        const CRectangle r = t.TextBox(mode, text);
+                        box = DeviceRectF(mode, {r.p1, r.p2, r.p3, r.p4});
+                    } else {
+                        CMText t(CRectangle(TPosition2D(0.0, 0.0), TPosition2D(1360 * px, -200 * px)), {text}, font);
+                        t.SetAlignment(road == RightAligned ? 2 : 0);
+                        t.Draw(mode);
+                        TTextLineBoxes boxes;
+                        t.LayoutLines(boxes, mode);
+                        ASSERT_EQ(boxes.size(), 1u);
+                        box = DeviceRectF(mode, Corners(boxes[0]));
+                    }
+                    EXPECT_TRUE(InkKeepsToBox(pixelprobes::InkBounds(canvas.Image()), box));
+                }
+}
+
+}  // namespace
+
+namespace {
+
+// A text whose drawn cell is exactly one pixel (16 pixels measured, the
+// view 16 times smaller: the millimetres there and back come to a hair
+// under 1) is drawn, a pixel high, within a pixel of its line box.
+TEST(TextLayout, ATextExactlyOnePixelHighIsDrawn)
+{
+    struct Case {
+        int points;
+        int cell;  // measured pixels of the face at that size
+    };
+    for (const Case c : {Case{12, 16}, Case{10, 13}}) {
+        for (const bool slanted : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.points << " pt" << (slanted ? " slanted" : ""));
+            platform::ImageCanvas canvas(200, 100);
+            TDrawMode mode;
+            mode.Init(&canvas, DrawNormal, c.cell, 1.0, 20.0, 20.0, 0.0, 0.0);
+            std::vector<TPosition2D> corners;
+            double cellPixels = 0;
+            if (slanted) {
+                CRText t(CRectangle(TPosition2D(0.0, 0.0), TPosition2D(500.0, -100.0)), QStringLiteral("办公室"),
+                         Font(c.points));
+                cellPixels = mode.MmToPixels(t.TextHeight(mode));
+                t.Draw(mode);
+                const CRectangle box = t.TextBox(mode, t.GetText());
+                corners = {box.p1, box.p2, box.p3, box.p4};
+            } else {
+                CMText t(CRectangle(TPosition2D(0.0, 0.0), TPosition2D(500.0, -100.0)), {QStringLiteral("办公室")},
+                         Font(c.points));
+                cellPixels = mode.MmToPixels(t.ViewTextHeight(mode, t.lines.front()));
+                t.Draw(mode);
+                TTextLineBoxes boxes;
+                t.LayoutLines(boxes, mode);
+                corners = Corners(boxes.front());
+            }
+            ASSERT_NEAR(cellPixels, 1.0, 1e-12);
+            const QRect ink = pixelprobes::InkBounds(canvas.Image());
+            ASSERT_FALSE(ink.isNull());
+            EXPECT_TRUE(DeviceBounds(mode, corners, 1).contains(ink));
+        }
+    }
+}
+
+// Zoomed in a hundred times, a 72-point text asks for an em beyond the
+// largest size a font is realised at; it is drawn magnified to its measured
+// size and reaches the end of its line box (at the realised limit it would
+// stop 15 % short). Its last character is a full block, inked to the end of
+// its advance.
+TEST(TextLayout, ATextBeyondTheRealisedFontSizeFillsItsLineBox)
+{
+    platform::ImageCanvas canvas(800, 800);
+    TDrawMode mode;
+    mode.Init(&canvas, DrawNormal, 0.01, 1.0, 0.0, 0.0, 0.0, 0.0);
+    CMText t(CRectangle(TPosition2D(0.0, 0.0), TPosition2D(1.0, -1.0)), {QStringLiteral("办公\u2588")}, Font(72));
+    TTextLineBoxes boxes;
+    t.LayoutLines(boxes, mode);
+    ASSERT_EQ(boxes.size(), 1u);
+    const QRectF box = DeviceRectF(mode, Corners(boxes.front()));
+    ASSERT_GT(box.height(), platform::kMaxFontPixels);
+    // The window shows the right end of the line box at mid-height.
+    mode.SetDeviceOrigin(780 - box.right(), 400 - box.center().y());
+    t.Draw(mode);
+    const QRect ink = pixelprobes::InkBounds(canvas.Image());
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_LE(ink.right() + 1, 780 + 1);
+    EXPECT_GT(ink.right() + 1, 780 - 0.02 * box.height());
+}
+
+}  // namespace

@@ -7,8 +7,11 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <limits>
+
+#include <sys/resource.h>
 
 #include "platform/binary_file.h"
 #include "test_support.h"
@@ -393,6 +396,41 @@ TEST(AtomicWrite, AFailureAtAnyStepKeepsTheOldFile)
     // The failure ends with its scope.
     EXPECT_TRUE(platform::WriteFileAtomically(path, QByteArray("new")));
     EXPECT_EQ(FileBytes(path), QByteArray("new"));
+}
+
+// A disk that fills up while the last bytes still wait in Qt's write
+// buffer (a file under 16 KB): the failure shows only as they are flushed,
+// and must still keep the old file. A file size limit stands in for the
+// full disk; it holds for root too.
+TEST(AtomicWrite, ADiskFullAtTheLastBufferedBytesKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("target.bin");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArray("old contents")));
+    const QByteArray drawing(11000, 'x');
+
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    rlimit unlimited = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    rlimit full = unlimited;
+    full.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const bool bytes = platform::WriteFileAtomically(path, drawing);
+    const bool record = platform::WriteFileAtomically(path, [&](BinaryWriter& out) { out.WriteBytes(drawing); });
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_FALSE(bytes);
+    EXPECT_FALSE(record);
+    EXPECT_EQ(FileBytes(path), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.bin")});
+    // With room again the same write goes through.
+    EXPECT_TRUE(platform::WriteFileAtomically(path, drawing));
+    EXPECT_EQ(FileBytes(path), drawing);
 }
 
 TEST(AtomicWrite, ADirectoryInTheWayIsRefusedAndKept)

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
+#include "platform/binary_file.h"
 #include "platform/data_folder.h"
 
 namespace {
@@ -144,6 +146,124 @@ TEST_F(DataFolderTest, ALibraryTheTargetHasIsNeverAddedToEvenWithoutItsIndex)
                   QStringList{QStringLiteral("Tuku3.htk")});
         EXPECT_EQ(ReadAll(user + QStringLiteral("/填充图库/KvBrushList.mdb")), QByteArray("starter fills"));
     }
+}
+
+// What a start that ran out of disk left is completed; a library holding
+// anything of the user's is not touched, its missing index included.
+TEST_F(DataFolderTest, AnUnfinishedStarterLibraryIsCompletedAndTheUsersNever)
+{
+    const QString shipped = Path(QStringLiteral("program"));
+    const QString library = shipped + QStringLiteral("/平面图库");
+    ASSERT_TRUE(QDir().mkpath(library));
+    const QMap<QString, QByteArray> starter = {{QStringLiteral("TukuList.mdb"), "starter index"},
+                                               {QStringLiteral("Tuku1.htk"), "starter 1"},
+                                               {QStringLiteral("Tuku2.htk"), "starter 2"}};
+    for (auto it = starter.begin(); it != starter.end(); ++it)
+        ASSERT_TRUE(WriteText(library + QLatin1Char('/') + it.key(), it.value()));
+
+    const struct {
+        const char* name;
+        QMap<QString, QByteArray> before;
+        bool completed;
+    } cases[] = {
+        {"the index missing", {{"Tuku1.htk", "starter 1"}, {"Tuku2.htk", "starter 2"}}, true},
+        {"a category file missing", {{"TukuList.mdb", "starter index"}, {"Tuku1.htk", "starter 1"}}, true},
+        {"only one category file", {{"Tuku2.htk", "starter 2"}}, true},
+        {"a category of the user's", {{"Tuku1.htk", "starter 1"}, {"Tuku3.htk", "mine"}}, false},
+        {"a starter category the user changed", {{"Tuku1.htk", "edited"}}, false},
+        {"a category the user deleted", {{"TukuList.mdb", "index without Tuku2"}, {"Tuku1.htk", "starter 1"}}, false},
+        {"a file cut short", {{"Tuku1.htk", "starter"}}, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString user = Path(QStringLiteral("user%1").arg(++n));
+        const QString folder = user + QStringLiteral("/平面图库");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (auto it = c.before.begin(); it != c.before.end(); ++it)
+            ASSERT_TRUE(WriteText(folder + QLatin1Char('/') + it.key(), it.value()));
+
+        QStringList failed;
+        EXPECT_TRUE(FillDataFolder(shipped, user, &failed));
+        EXPECT_TRUE(failed.isEmpty());
+        const QMap<QString, QByteArray> expected = c.completed ? starter : c.before;
+        QMap<QString, QByteArray> after;
+        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            after[name] = ReadAll(folder + QLatin1Char('/') + name);
+        EXPECT_EQ(after, expected);
+    }
+}
+
+// A disk that fills up during the first start: what was copied is whole,
+// what was not is listed, and the next start completes the folder.
+TEST_F(DataFolderTest, AFullDiskAtTheFirstStartIsListedAndTheNextStartCompletesTheFolder)
+{
+    const QString shipped = Path(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(shipped + QStringLiteral("/平面图库")));
+    ASSERT_TRUE(QDir().mkpath(shipped + QStringLiteral("/填充图库")));
+    const QStringList files = {QStringLiteral("平面图库/Tuku1.htk"), QStringLiteral("平面图库/TukuList.mdb"),
+                               QStringLiteral("填充图库/Tuku1.htk"), QStringLiteral("填充图库/KvBrushList.mdb"),
+                               QStringLiteral("KvStart.jpg")};
+    for (const QString& name : files)
+        ASSERT_TRUE(WriteText(shipped + QLatin1Char('/') + name, "shipped " + name.toUtf8()));
+    const QString user = Path(QStringLiteral("user"));
+    const auto present = [&] {
+        QStringList names;
+        for (const QString& name : files)
+            if (QFileInfo::exists(user + QLatin1Char('/') + name))
+                names << name;
+        return names;
+    };
+
+    QStringList failed;
+    {
+        // Room for one file: the first category file, not its index.
+        ScopedAtomicWriteFailure full(AtomicWriteStep::Write, 1);
+        EXPECT_EQ(ChooseDataFolder(user, shipped, QString(), &failed), user);
+    }
+    ASSERT_EQ(present(), QStringList{QStringLiteral("平面图库/Tuku1.htk")});
+    QStringList missing;
+    for (const QString& name : files.mid(1))
+        missing << user + QLatin1Char('/') + name;
+    failed.sort();
+    missing.sort();
+    EXPECT_EQ(failed, missing);
+    // Nothing half-written is left beside them.
+    EXPECT_EQ(QDir(user + QStringLiteral("/平面图库")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Tuku1.htk")});
+    EXPECT_TRUE(QDir(user + QStringLiteral("/填充图库")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+    failed.clear();
+    EXPECT_EQ(ChooseDataFolder(user, shipped, QString(), &failed), user);
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_EQ(present(), files);
+    for (const QString& name : files)
+        EXPECT_EQ(ReadAll(user + QLatin1Char('/') + name), "shipped " + name.toUtf8()) << name.toStdString();
+}
+
+TEST_F(DataFolderTest, TheProcessKeepsWhatItsFolderCouldNotCopyForTheWarning)
+{
+    const QString shipped = MakeShipped();
+    const QString fresh = Path(QStringLiteral("fresh"));
+    qputenv(kDataFolderVariable, fresh.toUtf8());
+    const ScopedShippedDataFolder program(shipped);
+    ForgetDataFolder();
+    {
+        ScopedAtomicWriteFailure full(AtomicWriteStep::Commit);
+        EXPECT_EQ(DataFolder(), fresh);
+    }
+    const QStringList failed = DataFolderCopyFailures();
+    EXPECT_TRUE(failed.contains(fresh + QStringLiteral("/平面图库/道路/a.htk")));
+    EXPECT_TRUE(failed.contains(fresh + QStringLiteral("/KvStart.jpg")));
+    // Decided once: asked again, the same list.
+    EXPECT_EQ(DataFolderCopyFailures(), failed);
+
+    ForgetDataFolder();
+    EXPECT_EQ(DataFolder(), fresh);
+    EXPECT_TRUE(DataFolderCopyFailures().isEmpty());
+    EXPECT_EQ(ReadAll(fresh + QStringLiteral("/平面图库/道路/a.htk")), QByteArray("lib"));
+    qunsetenv(kDataFolderVariable);
+    ForgetDataFolder();
 }
 
 TEST_F(DataFolderTest, ProcessFolderFollowsTheEnvironment)

@@ -60,6 +60,10 @@ std::vector<Case> Cases()
         {"em 14", MakeFont("宋体", -14), 1.0, PenMode::Copy},
         {"em 12 at double", MakeFont("宋体", -12), 2.0, PenMode::Copy},
         {"cell 16 at double", MakeFont("宋体", 16), 2.0, PenMode::Copy},
+        // Beyond the realised limit: one realised font, magnified by each.
+        {"em 9000 at a hundredth", MakeFont("宋体", -900000), 0.01, PenMode::Copy},
+        {"em 10000 at a hundredth", MakeFont("宋体", -1000000), 0.01, PenMode::Copy},
+        {"cell 12000 at a hundredth", MakeFont("宋体", 1200000), 0.01, PenMode::Copy},
     };
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "geometry/draw_mode.h"
 #include "pixel_probes.h"
@@ -349,6 +350,41 @@ TEST_F(TextHelpers, CachedMeasurementsEqualUncachedOnes)
     const TextMetricsCacheStats stats = GetTextMetricsCacheStats();
     EXPECT_EQ(stats.misses, afterFirst.misses);
     EXPECT_EQ(stats.hits - afterFirst.hits, setups.size() * fonts.size() * (texts.size() + 2));
+}
+
+// Fonts beyond the size a canvas realises are measured magnified from one
+// realised font; the cache keeps each size's answer, the canvas's own, and
+// adds a line's em and ascent to an extent it already holds.
+TEST_F(TextHelpers, FontsBeyondTheRealisedSizeKeepTheirOwnMeasureThroughTheCache)
+{
+    const QString text = QStringLiteral("办公室");
+    const int ems[] = {platform::kMaxFontPixels, 9000, 20000, 9000, platform::kMaxFontPixels, 300000};
+    platform::ImageCanvas canvas(1, 1, platform::kWhite, 1200);
+    const auto font = [](int em) {
+        platform::Font f;
+        f.height = -em;
+        return f;
+    };
+    SetTextMetricsCacheEnabled(false);
+    std::vector<QSize> own;
+    std::vector<int> ascents;
+    for (const int em : ems) {
+        own.push_back(MeasureTextExtent(canvas, font(em), text));
+        ascents.push_back(MeasureTextLine(canvas, font(em), text).ascent);
+    }
+    SetTextMetricsCacheEnabled(true);
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < std::size(ems); ++i) {
+            SCOPED_TRACE(testing::Message() << "em " << ems[i] << " round " << round);
+            EXPECT_EQ(MeasureTextExtent(canvas, font(ems[i]), text), own[i]);
+            EXPECT_NEAR(own[i].width(), 3 * ems[i], 3 * ems[i] * 0.002 + 1);
+            const TextLineMeasure line = MeasureTextLine(canvas, font(ems[i]), text);
+            EXPECT_EQ(line.extent, own[i]);
+            EXPECT_EQ(line.em, ems[i]);
+            EXPECT_EQ(line.ascent, ascents[i]);
+            EXPECT_GT(line.ascent, ems[i] * 0.8);
+        }
+    EXPECT_GT(GetTextMetricsCacheStats().hits, 0u);
 }
 
 TEST_F(TextHelpers, MeasuringInAFontPutsTheCanvasFontBack)

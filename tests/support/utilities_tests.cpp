@@ -171,6 +171,60 @@ TEST_F(FileUtilities, BackupNamesOnlyComputeAndDeleteNothing)
     }
 }
 
+TEST_F(FileUtilities, AKeptBackupIsPassedOverForTheOneAfterIt)
+{
+    struct Case {
+        const char* name;
+        std::set<int> present;
+        std::set<int> kept;
+        int number;
+        int next;  // 0: nothing goes
+    };
+    const Case cases[] = {
+        {"the next one kept", {1, 2, 3, 5, 6}, {5}, 4, 6},
+        {"two kept in a row", {1, 2, 3, 5, 6, 7}, {5, 6}, 4, 7},
+        {"a kept one elsewhere changes nothing", {1, 2, 3, 5, 6}, {2}, 4, 5},
+        {"round past 15", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {1}, 15, 2},
+        {"every other one kept", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 15, 0},
+        // Then 16 was written: it goes as 15 is written, and the ring stays
+        // at fifteen files instead of growing.
+        {"every other one kept, one past the end", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 15, 16},
+        {"all fifteen kept", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 16, 0},
+        {"all fifteen kept, one past the end", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 17, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int n = 1; n <= 40; ++n)
+            QFile::remove(Backup(n));
+        for (int n : c.present)
+            Touch(Backup(n));
+        std::set<QString> kept;
+        for (int n : c.kept)
+            kept.insert(Backup(n));
+        const BackupKept isKept = [&kept](const QString& path) { return kept.count(path) > 0; };
+        const BackupSlot slot =
+            NextBackupSlot(folder, QStringLiteral("pmtbaktmp"), QStringLiteral(".pmt"), 15, isKept);
+        EXPECT_EQ(slot.number, c.number);
+        EXPECT_EQ(slot.next, c.next ? Backup(c.next) : QString());
+        // Written: the kept files are all still there.
+        const QString written = WriteNextBackup(folder, QStringLiteral("pmtbaktmp"), QStringLiteral(".pmt"), 15,
+                                                [&](const QString& path) {
+                                                    Touch(path, "new");
+                                                    return true;
+                                                },
+                                                isKept);
+        EXPECT_EQ(written, Backup(c.number));
+        std::set<int> expected = c.present;
+        expected.insert(c.number);
+        expected.erase(c.next);
+        EXPECT_EQ(Present(), expected);
+    }
+}
+
 TEST_F(FileUtilities, WriteNextBackupDeletesTheNextOnlyAfterWriting)
 {
     for (int n : {1, 2, 3, 5, 6})

@@ -628,6 +628,59 @@ TEST(DimensionLineDrawing, LabelStandsWhereItsPositionSays)
     }
 }
 
+// A label is drawn at the size it was measured at: at every point size and
+// view scale its ink keeps to its text box, a few per cent and a pixel at
+// most beyond, so a label across its line stays within the line's gap and
+// one above its line never reaches the line.
+TEST(DimensionLineDrawing, LabelKeepsToItsTextBoxAtEverySize)
+{
+    for (const int position : {0, 1}) {
+        for (const int size : {5, 6, 7, 9, 12, 24}) {
+            for (const double divisor : {1.0, 1.5, 2.0, 3.7, 1 / 1.3}) {
+                SCOPED_TRACE(testing::Message() << "position " << position << ", " << size << " pt, view 1:" << divisor);
+                CArrowLine d({-100, -50}, {100, -50}, {0, 0}, DimensionAligned);
+                d.showExtensionLines = false;
+                d.SetLabelPosition(position);
+                platform::FontValue font = testsupport::SongFont12();
+                font.SetSize(size);
+                d.SetFont(&font);
+                platform::ImageCanvas canvas(800, 600);
+                TDrawMode view;
+                view.Init(&canvas, DrawNormal, divisor, 1.0, kOx, kOy, 0, 0);
+                view.mmPerInch = 96;
+                const double lineY = view.DocToDevice(TPosition2D(0, 0)).y;
+                ASSERT_EQ(lineY, kOy);
+
+                CRText placed(d.label);
+                placed.SetText(d.LabelText(view));
+                TPosition2D origin, endCorner;
+                d.PlaceLabel(view, origin, endCorner);
+                placed.SetOrigin(origin);
+                placed.SetEndCorner(endCorner);
+                const CRectangle box = placed.TextBox(view, placed.GetText());
+                QPolygonF device;
+                for (const TPosition2D& p : {box.p1, box.p2, box.p3, box.p4}) {
+                    const TPosition2D q = view.DocToDevice(p);
+                    device << QPointF(q.x, q.y);
+                }
+                const QRectF bounds = device.boundingRect();
+
+                d.DrawLabel(view);
+                const QRect ink = pixelprobes::InkBounds(canvas.Image());
+                ASSERT_FALSE(ink.isNull());
+                const double slack = 0.03 * bounds.width() + 1;
+                EXPECT_GE(ink.left(), bounds.left() - slack);
+                EXPECT_LE(ink.right() + 1, bounds.right() + slack);
+                EXPECT_GE(ink.top(), bounds.top() - 1);
+                if (position == 0) {
+                    ASSERT_NEAR(bounds.bottom(), lineY, 1e-9);
+                    EXPECT_LT(ink.bottom(), kOy) << "the label inks its line";
+                }
+            }
+        }
+    }
+}
+
 TEST(DimensionLineDrawing, PiecesByDrawKind)
 {
     // A red dimension with a dashed pen of width 3: dimension line dashed and
