@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -196,6 +197,7 @@ protected:
     {
         if (window_->InEvent())
             return;
+        window_->EndCutOffPressesFirst();
         window_->PressTaken(*event);
         window_->paintboxMouseDown(*event);
     }
@@ -203,6 +205,7 @@ protected:
     {
         if (window_->InEvent())
             return;
+        window_->EndCutOffPressesFirst();
         window_->PointerSeen(*event);
         window_->paintboxMouseMove(*event);
     }
@@ -211,6 +214,7 @@ protected:
         if (window_->InEvent())
             return;
         window_->pressesHeld_ &= ~event->button();
+        window_->pressesCutOff_ &= ~event->button();
         window_->PointerSeen(*event);
         window_->paintboxMouseUp(*event);
     }
@@ -218,11 +222,14 @@ protected:
     {
         if (window_->InEvent())
             return;
+        window_->EndCutOffPressesFirst();
         window_->PressTaken(*event);
         window_->paintboxDblClick(*event);
     }
     bool event(QEvent* event) override
     {
+        if (event->type() == QEvent::WindowBlocked && window_)
+            window_->pressesCutOff_ |= window_->pressesHeld_;
         if (event->type() == QEvent::WindowUnblocked && window_)
             window_->EndCutOffPressesLater();
         return QAbstractScrollArea::event(event);
@@ -807,9 +814,17 @@ void Tpmtfm::PressTaken(const QMouseEvent& event)
 
 void Tpmtfm::EndCutOffPressesLater()
 {
-    if (!pressesHeld_)
+    if (!(pressesHeld_ & pressesCutOff_))
         return;
     QMetaObject::invokeMethod(this, &Tpmtfm::EndCutOffPresses, Qt::QueuedConnection);
+}
+
+void Tpmtfm::EndCutOffPressesFirst()
+{
+    // Once the window is unblocked, the next pointer event can come before
+    // the queued end: the press it cut off ends before that event.
+    if ((pressesHeld_ & pressesCutOff_) && !QApplication::activeModalWidget())
+        EndCutOffPresses();
 }
 
 void Tpmtfm::EndCutOffPresses()
@@ -820,9 +835,10 @@ void Tpmtfm::EndCutOffPresses()
     }
     for (unsigned bit = Qt::LeftButton; bit <= Qt::MaxMouseButton; bit <<= 1) {
         const auto button = Qt::MouseButton(bit);
-        if (!(pressesHeld_ & button))
+        if (!(pressesHeld_ & pressesCutOff_ & button))
             continue;
         pressesHeld_ &= ~button;
+        pressesCutOff_ &= ~button;
         // Where the tool last saw the pointer on the drawing, wherever the
         // view has moved since (the window resized under the dialog): the
         // tool sees no jump. The pop-up answers a release on the area, not

@@ -227,6 +227,9 @@ private:
     // itself with the release steps at the drawing point it last saw.
     void EndCutOffPressesLater();
     void EndCutOffPresses();
+    // A pointer event reaching the box ends those presses first: a press
+    // taken after the dialog closed is the user's next one.
+    void EndCutOffPressesFirst();
     void RenderAndRepaint(TViewRefresh refresh = TViewRefresh::TakeInChanges);
     // The content rule after a finished tool, a double click or a command.
     bool CheckContent();
@@ -277,6 +280,8 @@ private:
     Qt::KeyboardModifiers pendingDblClickModifiers_;
     bool pointerInside_ = false;
     Qt::MouseButtons pressesHeld_;
+    // Held when a modal dialog blocked the window.
+    Qt::MouseButtons pressesCutOff_;
     TPosition2D lastPointerPoint_;
     bool cutOffPending_ = false;
     // Scroll positions set by the window's own steps render there.

@@ -157,7 +157,11 @@ public:
         inPress_ = false;
         return 0;
     }
-    int LButtonUp(TDrawMode&, Tpmtgra*, int, TPosition2D& point) override { return Record('u', point); }
+    int LButtonUp(TDrawMode&, Tpmtgra*, int, TPosition2D& point) override
+    {
+        releases.push_back(point);
+        return Record('u', point);
+    }
     int MouseMove(TDrawMode&, Tpmtgra*, int, TPosition2D& point) override { return Record('m', point); }
     int RButtonDown(TDrawMode&, Tpmtgra*, int, TPosition2D& point) override { return Record('d', point); }
     void DblClick() override { Record('c', last); }
@@ -165,6 +169,7 @@ public:
     QString steps;
     QString stepsInPress;
     TPosition2D last;
+    std::vector<TPosition2D> releases;
 
 private:
     int Record(char kind, const TPosition2D& point)
@@ -744,6 +749,45 @@ TEST_F(DialogAfterPressTest, APressEndsOnlyAfterItsToolStepReturns)
     const TPosition2D pressed = Window()->ViewMode(DrawNormal).DeviceToDoc(TPosition2D(pixel.x(), pixel.y()));
     EXPECT_NEAR(tool->last.x, pressed.x, 1e-6);
     EXPECT_NEAR(tool->last.y, pressed.y, 1e-6);
+    main_->ChooseSelectTool();
+    ClickPrintFor(1);
+}
+
+
+// The user's next press can reach the drawing area before the end of the
+// press the dialog cut off, which waits for the event loop: that press is
+// ended first, at its own point, and the new one runs to its own release.
+TEST_F(DialogAfterPressTest, APressCutOffEndsBeforeTheNextPressTheAreaTakes)
+{
+    TQuestionsTool* tool = UseQuestionsTool(0);
+    const QPoint at = OnLine() + QPoint(30, 30);
+    const QPoint next = at + QPoint(40, 0);
+    QTest::mouseMove(Screen(), at);
+    QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+    const TPosition2D pressed = tool->last;
+    QString stepsAtNext;
+    TDialogSteps steps;
+    steps.Then(Is<TfmSoftUpdate>, [&](QWidget* notice) {
+        ReleaseBelow(at);
+        static_cast<QDialog*>(notice)->reject();
+        // Delivered at once, as when it came in with the closing key.
+        QTestPrivate::qtestMouseButtons = Qt::LeftButton;
+        qt_handleMouseEvent(Screen(), next, Screen()->mapToGlobal(next), Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, Qt::NoModifier, int(++QTest::lastMouseTimestamp));
+        stepsAtNext = tool->steps;
+    });
+    const QString before = tool->steps;
+    ShowUpdateNotice();
+    EXPECT_FALSE(steps.TimedOut());
+    QApplication::processEvents();
+    // The old press's release, then the pointer's move and the new press.
+    EXPECT_EQ(stepsAtNext, before + QStringLiteral("umd"));
+    EXPECT_EQ(tool->steps, before + QStringLiteral("umd"));
+    ASSERT_EQ(tool->releases.size(), 1u);
+    EXPECT_NEAR(tool->releases[0].x, pressed.x, 1e-6);
+    EXPECT_NEAR(tool->releases[0].y, pressed.y, 1e-6);
+    QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, next);
+    EXPECT_EQ(tool->steps, before + QStringLiteral("umdu"));
     main_->ChooseSelectTool();
     ClickPrintFor(1);
 }
