@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -196,6 +197,7 @@ protected:
     {
         if (window_->InEvent())
             return;
+        window_->EndCutOffPressesFirst();
         window_->PressTaken(*event);
         window_->paintboxMouseDown(*event);
     }
@@ -203,7 +205,8 @@ protected:
     {
         if (window_->InEvent())
             return;
-        window_->lastPointer_ = event->position();
+        window_->EndCutOffPressesFirst();
+        window_->PointerSeen(*event);
         window_->paintboxMouseMove(*event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -211,18 +214,22 @@ protected:
         if (window_->InEvent())
             return;
         window_->pressesHeld_ &= ~event->button();
-        window_->lastPointer_ = event->position();
+        window_->pressesCutOff_ &= ~event->button();
+        window_->PointerSeen(*event);
         window_->paintboxMouseUp(*event);
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
         if (window_->InEvent())
             return;
+        window_->EndCutOffPressesFirst();
         window_->PressTaken(*event);
         window_->paintboxDblClick(*event);
     }
     bool event(QEvent* event) override
     {
+        if (event->type() == QEvent::WindowBlocked && window_)
+            window_->pressesCutOff_ |= window_->pressesHeld_;
         if (event->type() == QEvent::WindowUnblocked && window_)
             window_->EndCutOffPressesLater();
         return QAbstractScrollArea::event(event);
@@ -796,9 +803,15 @@ void Tpmtfm::paintboxMouseUp(QMouseEvent& event)
     }
 }
 
+void Tpmtfm::PointerSeen(const QMouseEvent& event)
+{
+    const QPoint pixel = event.position().toPoint();
+    lastPointerPoint_ = ViewMode(DrawXorHighlight).DeviceToDoc(TPosition2D(pixel.x(), pixel.y()));
+}
+
 void Tpmtfm::PressTaken(const QMouseEvent& event)
 {
-    lastPointer_ = event.position();
+    PointerSeen(event);
     // Only a press the application counts as held can be seen to end.
     if (QGuiApplication::mouseButtons() & event.button())
         pressesHeld_ |= event.button();
@@ -806,9 +819,17 @@ void Tpmtfm::PressTaken(const QMouseEvent& event)
 
 void Tpmtfm::EndCutOffPressesLater()
 {
-    if (!pressesHeld_)
+    if (!(pressesHeld_ & pressesCutOff_))
         return;
     QMetaObject::invokeMethod(this, &Tpmtfm::EndCutOffPresses, Qt::QueuedConnection);
+}
+
+void Tpmtfm::EndCutOffPressesFirst()
+{
+    // Once the window is unblocked, the next pointer event can come before
+    // the queued end: the press it cut off ends before that event.
+    if ((pressesHeld_ & pressesCutOff_) && !QApplication::activeModalWidget())
+        EndCutOffPresses();
 }
 
 void Tpmtfm::EndCutOffPresses()
@@ -819,14 +840,19 @@ void Tpmtfm::EndCutOffPresses()
     }
     for (unsigned bit = Qt::LeftButton; bit <= Qt::MaxMouseButton; bit <<= 1) {
         const auto button = Qt::MouseButton(bit);
-        if (!(pressesHeld_ & button))
+        if (!(pressesHeld_ & pressesCutOff_ & button))
             continue;
         pressesHeld_ &= ~button;
-        // Where the area last saw the pointer: the tool sees no jump. The
-        // pop-up answers a release on the area, not one a dialog took.
+        pressesCutOff_ &= ~button;
+        // Where the tool last saw the pointer on the drawing, wherever the
+        // view has moved since (the window resized under the dialog): the
+        // tool sees no jump. The pop-up answers a release on the area, not
+        // one a dialog took.
         popupAutomatic_ = false;
-        QMouseEvent release(QEvent::MouseButtonRelease, lastPointer_, scbox_->viewport()->mapToGlobal(lastPointer_),
-                            button, pressesHeld_, QGuiApplication::keyboardModifiers());
+        const TPosition2D device = ViewMode(DrawXorHighlight).DocToDevice(lastPointerPoint_);
+        const QPointF at(platform::RoundToDevice(device.x), platform::RoundToDevice(device.y));
+        QMouseEvent release(QEvent::MouseButtonRelease, at, scbox_->viewport()->mapToGlobal(at), button, pressesHeld_,
+                            QGuiApplication::keyboardModifiers());
         paintboxMouseUp(release);
     }
 }

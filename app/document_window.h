@@ -217,15 +217,20 @@ private:
     // and that press, run when the button goes up.
     void DblClickSteps();
     bool InEvent() const { return eventDepth_ > 0; }
+    // The drawing point under the pointer at a paint-box event.
+    void PointerSeen(const QMouseEvent& event);
     // A press the paint box took, held until its release reaches the box.
     void PressTaken(const QMouseEvent& event);
     // A modal dialog blocked the window while a press on the paint box was
     // held: Qt forgets the pressed widget when a window is blocked, so that
     // release, if it ever comes, is not delivered to the box. Once the
     // dialog closes (and outside any event), the box ends such presses
-    // itself with the release steps at the last point it saw.
+    // itself with the release steps at the drawing point it last saw.
     void EndCutOffPressesLater();
     void EndCutOffPresses();
+    // A pointer event reaching the box ends those presses first: a press
+    // taken after the dialog closed is the user's next one.
+    void EndCutOffPressesFirst();
     void RenderAndRepaint(TViewRefresh refresh = TViewRefresh::TakeInChanges);
     // The content rule after a finished tool, a double click or a command.
     bool CheckContent();
@@ -278,7 +283,9 @@ private:
     Qt::KeyboardModifiers pendingDblClickModifiers_;
     bool pointerInside_ = false;
     Qt::MouseButtons pressesHeld_;
-    QPointF lastPointer_;
+    // Held when a modal dialog blocked the window.
+    Qt::MouseButtons pressesCutOff_;
+    TPosition2D lastPointerPoint_;
     bool cutOffPending_ = false;
     // Scroll positions set by the window's own steps render there.
     int quietScroll_ = 0;

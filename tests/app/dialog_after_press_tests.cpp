@@ -157,7 +157,11 @@ public:
         inPress_ = false;
         return 0;
     }
-    int LButtonUp(TDrawMode&, Tpmtgra*, int, TPosition2D& point) override { return Record('u', point); }
+    int LButtonUp(TDrawMode&, Tpmtgra*, int, TPosition2D& point) override
+    {
+        releases.push_back(point);
+        return Record('u', point);
+    }
     int MouseMove(TDrawMode&, Tpmtgra*, int, TPosition2D& point) override { return Record('m', point); }
     int RButtonDown(TDrawMode&, Tpmtgra*, int, TPosition2D& point) override { return Record('d', point); }
     void DblClick() override { Record('c', last); }
@@ -165,6 +169,7 @@ public:
     QString steps;
     QString stepsInPress;
     TPosition2D last;
+    std::vector<TPosition2D> releases;
 
 private:
     int Record(char kind, const TPosition2D& point)
@@ -232,6 +237,14 @@ protected:
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     }
 
+    // A recording tool made current, asking its questions on each press.
+    TQuestionsTool* UseQuestionsTool(int questions)
+    {
+        auto owned = std::make_unique<TQuestionsTool>(questions);
+        TQuestionsTool* tool = owned.get();
+        main_->SetCurrentTool(std::move(owned), {});
+        return tool;
+    }
     // The update notice as the update check shows it, with two addresses.
     static void ShowUpdateNotice()
     {
@@ -490,9 +503,7 @@ TEST_F(DialogAfterPressTest, KeysTypedDuringAHeldPressReachTheDialogItOpened)
 TEST_F(DialogAfterPressTest, PointerEventsReachingTheAreaInsideAnEventAreOverForTheTool)
 {
     const ScopedRealMessageBoxes boxes;
-    auto owned = std::make_unique<TQuestionsTool>(1);
-    TQuestionsTool* tool = owned.get();
-    main_->SetCurrentTool(std::move(owned), {});
+    TQuestionsTool* tool = UseQuestionsTool(1);
     const QPoint at = OnLine() + QPoint(30, 30);
     QTest::mouseMove(Screen(), at);
 
@@ -600,6 +611,89 @@ TEST_F(DialogAfterPressTest, APressTheAreaMissedUnderADialogEndsWhenTheDialogClo
     }
 }
 
+// The window is resized while a dialog keeps a press from the drawing area
+// (a window manager resizes a window that a dialog blocks): the press ends
+// at the drawing point the tool last saw, not at the pixel that point had
+// before the view moved, so a window selection takes what its band showed.
+TEST_F(DialogAfterPressTest, APressCutOffEndsAtTheDrawingPointLastSeenAlsoAfterAResize)
+{
+    const QSize before = main_->size();
+    const QSize sizes[] = {before, QSize(760, 540), QSize(1240, 780)};
+    // The notice comes while the press is held; under it the window takes
+    // its new size and the button goes up, then Escape closes it.
+    auto noticeWhileResizedTo = [&](const QSize& size, QPoint releaseAt) {
+        TDialogSteps steps;
+        steps.Then(Is<TfmSoftUpdate>, [&](QWidget*) {
+            main_->resize(size);
+            QApplication::processEvents();
+            ReleaseBelow(releaseAt);
+            TypeKey(Qt::Key_Escape);
+        });
+        ShowUpdateNotice();
+        EXPECT_FALSE(steps.TimedOut());
+        QApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+    };
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        main_->resize(before);
+        QApplication::processEvents();
+        TQuestionsTool* tool = UseQuestionsTool(0);
+        const QPoint at = OnLine() + QPoint(-70, 40);
+        QTest::mouseMove(Screen(), at);
+        QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(Screen(), at + QPoint(25, -15));
+        const TPosition2D seen = tool->last;
+        noticeWhileResizedTo(size, at + QPoint(25, -15));
+        ASSERT_EQ(tool->steps, QStringLiteral("mdmu"));
+        const double pixel = Window()->ViewMode(DrawNormal).PixelSize();
+        EXPECT_NEAR(tool->last.x, seen.x, pixel);
+        EXPECT_NEAR(tool->last.y, seen.y, pixel);
+
+        // A band drawn over the line.
+        main_->resize(before);
+        QApplication::processEvents();
+        Drawing().ClearSelection();
+        main_->ChooseSelectTool();
+        const QPoint from = PixelOf(TPosition2D(-60, 20));
+        const QPoint to = PixelOf(TPosition2D(60, -20));
+        QTest::mouseMove(Screen(), from);
+        QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(Screen(), (from + to) / 2);
+        QTest::mouseMove(Screen(), to);
+        noticeWhileResizedTo(size, to);
+        EXPECT_EQ(Drawing().GetSelectedCount(), 1);
+    }
+    ClickPrintFor(1);
+}
+
+// A dialog closed while the button is still held: the area ends the press
+// then, and the release that follows (after more dragging) reaches no tool,
+// so a tool that acts on every release (a Bezier anchor) acts once.
+TEST_F(DialogAfterPressTest, APressCutOffEndsOnceWhenTheButtonGoesUpAfterTheDialog)
+{
+    TQuestionsTool* tool = UseQuestionsTool(0);
+    const QPoint at = OnLine() + QPoint(30, 30);
+    QTest::mouseMove(Screen(), at);
+    QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(Screen(), at + QPoint(10, 0));
+    TDialogSteps steps;
+    steps.Then(Is<TfmSoftUpdate>, [&](QWidget*) { TypeKey(Qt::Key_Escape); });
+    ShowUpdateNotice();
+    EXPECT_FALSE(steps.TimedOut());
+    QApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::LeftButton);
+    EXPECT_EQ(tool->steps, QStringLiteral("mdmu"));
+
+    QTest::mouseMove(Screen(), at + QPoint(20, 0));
+    QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, at + QPoint(20, 0));
+    QTest::mouseMove(Screen(), at + QPoint(30, 0));
+    QTest::mouseClick(Screen(), Qt::LeftButton, Qt::NoModifier, at + QPoint(30, 0));
+    EXPECT_EQ(tool->steps, QStringLiteral("mdmumdu"));
+    main_->ChooseSelectTool();
+    ClickPrintFor(1);
+}
+
 // The window whose press a dialog kept is closed while the dialog is up:
 // nothing reaches it afterwards, and the other window's tool bar answers.
 TEST_F(DialogAfterPressTest, AWindowClosedUnderTheDialogIsLeftAlone)
@@ -634,9 +728,7 @@ TEST_F(DialogAfterPressTest, AWindowClosedUnderTheDialogIsLeftAlone)
 TEST_F(DialogAfterPressTest, APressEndsOnlyAfterItsToolStepReturns)
 {
     const ScopedRealMessageBoxes boxes;
-    auto owned = std::make_unique<TQuestionsTool>(2);
-    TQuestionsTool* tool = owned.get();
-    main_->SetCurrentTool(std::move(owned), {});
+    TQuestionsTool* tool = UseQuestionsTool(2);
     const QPoint at = OnLine() + QPoint(30, 30);
     QTest::mouseMove(Screen(), at);
 
@@ -657,6 +749,45 @@ TEST_F(DialogAfterPressTest, APressEndsOnlyAfterItsToolStepReturns)
     const TPosition2D pressed = Window()->ViewMode(DrawNormal).DeviceToDoc(TPosition2D(pixel.x(), pixel.y()));
     EXPECT_NEAR(tool->last.x, pressed.x, 1e-6);
     EXPECT_NEAR(tool->last.y, pressed.y, 1e-6);
+    main_->ChooseSelectTool();
+    ClickPrintFor(1);
+}
+
+
+// The user's next press can reach the drawing area before the end of the
+// press the dialog cut off, which waits for the event loop: that press is
+// ended first, at its own point, and the new one runs to its own release.
+TEST_F(DialogAfterPressTest, APressCutOffEndsBeforeTheNextPressTheAreaTakes)
+{
+    TQuestionsTool* tool = UseQuestionsTool(0);
+    const QPoint at = OnLine() + QPoint(30, 30);
+    const QPoint next = at + QPoint(40, 0);
+    QTest::mouseMove(Screen(), at);
+    QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+    const TPosition2D pressed = tool->last;
+    QString stepsAtNext;
+    TDialogSteps steps;
+    steps.Then(Is<TfmSoftUpdate>, [&](QWidget* notice) {
+        ReleaseBelow(at);
+        static_cast<QDialog*>(notice)->reject();
+        // Delivered at once, as when it came in with the closing key.
+        QTestPrivate::qtestMouseButtons = Qt::LeftButton;
+        qt_handleMouseEvent(Screen(), next, Screen()->mapToGlobal(next), Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, Qt::NoModifier, int(++QTest::lastMouseTimestamp));
+        stepsAtNext = tool->steps;
+    });
+    const QString before = tool->steps;
+    ShowUpdateNotice();
+    EXPECT_FALSE(steps.TimedOut());
+    QApplication::processEvents();
+    // The old press's release, then the pointer's move and the new press.
+    EXPECT_EQ(stepsAtNext, before + QStringLiteral("umd"));
+    EXPECT_EQ(tool->steps, before + QStringLiteral("umd"));
+    ASSERT_EQ(tool->releases.size(), 1u);
+    EXPECT_NEAR(tool->releases[0].x, pressed.x, 1e-6);
+    EXPECT_NEAR(tool->releases[0].y, pressed.y, 1e-6);
+    QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, next);
+    EXPECT_EQ(tool->steps, before + QStringLiteral("umdu"));
     main_->ChooseSelectTool();
     ClickPrintFor(1);
 }
