@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class DecodeBudget;
+
 struct DibParts {
     QByteArray info;  // BITMAPINFOHEADER (40 bytes), no colour table
     QByteArray bits;  // bottom-up rows, 24-bit BGR, padded to 4 bytes
@@ -17,17 +19,33 @@ struct DibParts {
 DibParts DibFromImage(const QImage& image);
 
 // The image of a DIB given as its info block and bits (colour table in
-// RGBQUADs). A null image for anything damaged or not decodable, for
-// bitmaps beyond the picture size or allocation limits (image_files.h),
+// RGBQUADs), in the format its depth gives (indexed bitmaps indexed). A
+// null image for anything damaged or not decodable, for bitmaps beyond the
+// picture size or allocation limits (image_files.h) or what is left of the
+// budget (decode_budget.h; without one, a budget of the DIB's own bytes),
 // refused before any pixel memory is taken, and for top-down run-length
-// bitmaps, which the format does not have.
-QImage ImageFromDib(const QByteArray& info, const QByteArray& bits);
+// bitmaps, which the format does not have. tooLarge (when given) tells a
+// refusal for the size from damage.
+QImage ImageFromDib(const QByteArray& info, const QByteArray& bits, DecodeBudget* budget = nullptr,
+                    bool* tooLarge = nullptr);
+// The same as a picture that draws without a conversion: RGB32, or
+// ARGB32_Premultiplied when it has transparency. The budget pays for the
+// decoded picture and its copy in that format; run-length bitmaps are
+// decoded straight into RGB32.
+QImage DrawableImageFromDib(const QByteArray& info, const QByteArray& bits, DecodeBudget* budget = nullptr,
+                            bool* tooLarge = nullptr);
 
 // Length of the info block (header, masks and colour table) at the start of
 // a packed DIB; -1 when it is not a DIB or the block runs past the end.
 qsizetype PackedDibInfoSize(const uchar* data, qsizetype size);
 // The image of a packed DIB (info block directly followed by the bits).
-QImage ImageFromPackedDib(const uchar* data, qsizetype size);
+QImage ImageFromPackedDib(const uchar* data, qsizetype size, DecodeBudget* budget = nullptr);
+QImage DrawableImageFromPackedDib(const uchar* data, qsizetype size, DecodeBudget* budget = nullptr);
+
+// Bytes a decode of the DIB takes at its peak (the picture in the format
+// its depth gives and, for drawable, its RGB32 copy); -1 when the info
+// block is not a DIB header.
+qint64 DibDecodePeakBytes(const QByteArray& info, bool drawable);
 
 // Height of the DIB's rows as stored: negative for a top-down bitmap, 0 when
 // the info block is not a DIB header.
