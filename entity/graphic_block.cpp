@@ -56,32 +56,35 @@ TBlockPicture::TBlockPicture(platform::PictureFile raster)
     raster_ = std::move(raster);
 }
 
-TBlockPicture TBlockPicture::FromBytes(const QByteArray& bytes, bool* decoded)
+TBlockPicture TBlockPicture::FromBytes(const QByteArray& bytes, bool* decoded,
+                                      const platform::DecodeBudgetPtr& budget)
 {
     if (decoded)
         *decoded = false;
     if (bytes.isEmpty())
         return {};
     platform::Metafile metafile;
-    if (metafile.Load(bytes)) {
+    if (metafile.Load(bytes, budget)) {
         if (decoded)
             *decoded = true;
         return TBlockPicture(std::move(metafile));
     }
-    return FromRasterBytes(bytes, platform::PictureKindFromBytes(bytes), decoded);
+    return FromRasterBytes(bytes, platform::PictureKindFromBytes(bytes), decoded, budget);
 }
 
-TBlockPicture TBlockPicture::FromRasterBytes(const QByteArray& bytes, platform::PictureKind kind, bool* decoded)
+TBlockPicture TBlockPicture::FromRasterBytes(const QByteArray& bytes, platform::PictureKind kind, bool* decoded,
+                                            const platform::DecodeBudgetPtr& budget)
 {
     if (decoded)
         *decoded = false;
     if (bytes.isEmpty())
         return {};
-    platform::PictureFile raster = platform::PictureFile::FromBytes(bytes, kind);
-    if (raster.IsEmpty()) {
+    const platform::DecodeBudgetPtr paying = budget ? budget : platform::DecodeBudget::ForFileBytes(bytes.size());
+    platform::PictureFile raster = platform::PictureFile::FromBytes(bytes, kind, paying.get());
+    if (raster.IsEmpty() && !raster.TooLarge()) {
         const platform::PictureKind content = platform::PictureKindFromBytes(bytes);
         if (content != kind && content != platform::PictureKind::None)
-            raster = platform::PictureFile::FromBytes(bytes, content);
+            raster = platform::PictureFile::FromBytes(bytes, content, paying.get());
     }
     if (raster.IsEmpty())
         return {};
@@ -327,10 +330,11 @@ void CGraphic::Load(platform::BinaryReader& in)
     ReadRecordMarker(in, kMarkers);
     CRectangle::Load(in);
     // Bytes that do not decode stay with the block, to be saved unchanged;
-    // the count has kept the record in step.
+    // the count has kept the record in step. The file's pictures share
+    // one decode budget.
     QByteArray bytes = ReadPictureBytes(in);
     bool decoded = false;
-    picture = TBlockPicture::FromBytes(bytes, &decoded);
+    picture = TBlockPicture::FromBytes(bytes, &decoded, in.SharedPictureBudget());
     if (!decoded)
         picture = TBlockPicture::Undecoded(std::move(bytes));
     blockId = in.ReadInt32();

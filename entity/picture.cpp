@@ -145,7 +145,7 @@ void CPicture::Load(platform::BinaryReader& in)
     const platform::PictureKind kind = StoredKind();
     bool decoded = false;
     if (kind != platform::PictureKind::None)
-        picture = TBlockPicture::FromRasterBytes(bytes, kind, &decoded);
+        picture = TBlockPicture::FromRasterBytes(bytes, kind, &decoded, in.SharedPictureBudget());
     if (!decoded)
         picture = TBlockPicture::Undecoded(std::move(bytes));
 }
