@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <QLineF>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -309,6 +312,27 @@ DibParts DibFromImage(const QImage& image)
         }
     }
     return dib;
+}
+
+QImage ImageToCover(const QImage& image, const QRect& dest, const QTransform& toDevice)
+{
+    if (image.isNull())
+        return image;
+    // The device length of each of dest's sides, turned or not; dest's
+    // corners as the canvas takes them, in doubles.
+    const QPointF origin = toDevice.map(QPointF(dest.left(), dest.top()));
+    const double across = QLineF(origin, toDevice.map(QPointF(dest.left() + double(dest.width()), dest.top()))).length();
+    const double down = QLineF(origin, toDevice.map(QPointF(dest.left(), dest.top() + double(dest.height())))).length();
+    auto pixels = [](double covered, int held) {
+        if (!std::isfinite(covered))
+            return held;
+        return int(std::clamp(std::ceil(covered), 1.0, double(held)));
+    };
+    const int w = pixels(across, image.width());
+    const int h = pixels(down, image.height());
+    if (w == image.width() && h == image.height())
+        return image;
+    return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 int DibStoredHeight(const QByteArray& info)

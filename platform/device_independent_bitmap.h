@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
+#include <QTransform>
 
 namespace platform {
 
@@ -17,6 +19,12 @@ struct DibParts {
 // A 24-bit bottom-up DIB of the image; transparent pixels are flattened
 // onto white, as a metafile bitmap has no alpha.
 DibParts DibFromImage(const QImage& image);
+
+// What a recording keeps of a bitmap drawn into dest (logical units) under
+// the logical-to-device transform: the image, scaled down where it holds
+// more pixels than dest covers on the device along its width or height
+// (at least one a side), so no bitmap is recorded beyond what it shows.
+QImage ImageToCover(const QImage& image, const QRect& dest, const QTransform& toDevice);
 
 // The image of a DIB given as its info block and bits (colour table in
 // RGBQUADs), in the format its depth gives (indexed bitmaps indexed). A
