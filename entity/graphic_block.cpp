@@ -126,7 +126,7 @@ QSize TBlockPicture::Size() const
     return {};
 }
 
-QImage TBlockPicture::ToImage() const
+QImage TBlockPicture::ToImage(qint64 maxBytes) const
 {
     if (kind_ == Kind::Raster)
         return raster_.Image();
@@ -140,14 +140,26 @@ QImage TBlockPicture::ToImage() const
         return {};
     const double w = size.width();
     const double h = size.height();
+    double pixels = double(platform::DecodedPicturePixelsAllowed());
+    if (maxBytes > 0)
+        pixels = std::min(pixels, double(maxBytes / 4));
     const double fit = std::min({1.0, platform::kMaxPictureSide / w, platform::kMaxPictureSide / h,
-                                 std::sqrt(double(platform::DecodedPicturePixelsAllowed()) / (w * h))});
+                                 std::sqrt(pixels / (w * h))});
     if (fit < 1.0)
         size = QSize(std::max(1, int(w * fit)), std::max(1, int(h * fit)));
-    platform::ImageCanvas canvas(size.width(), size.height(), platform::kWhite);
-    platform::PlayMetafile(canvas, metafile_, QRectF(0, 0, size.width(), size.height()));
-    // The canvas paints into its image for its whole life: keep a copy.
-    return canvas.Image().copy();
+    // Played onto the picture itself, which is ours once the canvas ends.
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    const int dotsPerMeter = int(std::lround(96 / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    {
+        platform::PainterCanvas canvas(&image, 96, 96);
+        platform::PlayMetafile(canvas, metafile_, QRectF(0, 0, size.width(), size.height()));
+    }
+    return image;
 }
 
 QByteArray TBlockPicture::EncodedBytes(platform::PictureKind kind) const

@@ -79,8 +79,9 @@ public:
     QSize Size() const;
     // A raster picture's image, or the metafile played into a white image of
     // its size (scaled down, proportions kept, to the picture size limits
-    // of platform/image_files.h); null for an empty picture.
-    QImage ToImage() const;
+    // of platform/image_files.h and to at most maxBytes at four bytes a
+    // pixel when given); null for an empty picture.
+    QImage ToImage(qint64 maxBytes = 0) const;
     // The file bytes of the given raster kind: the picture's own when it is
     // of that kind, otherwise its image encoded (BMP 24-bit, ICO, JPEG).
     // Empty for an empty picture, for PictureKind::None or when encoding
