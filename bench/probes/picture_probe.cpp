@@ -9,6 +9,8 @@
 //     picture_probe open FILE   read a drawing file
 //     picture_probe draw FILE   read a drawing file and draw its view three times
 //     picture_probe save FILE   read a drawing file and save it again
+//     picture_probe photos FILE writes FILE: a drawing of ten 2-megapixel photos
+//                               stored as our writer stores them (24-bit bitmaps)
 //
 // Prints the result's size (a drawing's entity count, a save's bytes) and
 // the milliseconds the road took.
@@ -25,6 +27,7 @@
 #include "command/create_pic.h"
 #include "document/drawing.h"
 #include "entity/graphic_block.h"
+#include "entity/picture.h"
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/image_files.h"
@@ -34,7 +37,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s bmp|tool|play|play3|export|open|draw|save FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s bmp|tool|play|play3|export|open|draw|save|photos FILE\n", argv[0]);
         return 2;
     }
     QGuiApplication app(argc, argv);
@@ -111,6 +114,20 @@ int main(int argc, char** argv)
         if (!drawing.SaveAs(saved))
             error = QStringLiteral("not saved");
         std::printf("saved: %lld bytes\n", static_cast<long long>(QFileInfo(saved).size()));
+    } else if (std::strcmp(road, "photos") == 0) {
+        QImage photo(1600, 1250, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x % 256, y % 256, (x ^ y) % 256));
+        const platform::PictureFile bitmap = platform::PictureFile::FromImage(photo, platform::PictureKind::Bmp);
+        Tpmtgra drawing;
+        for (int i = 0; i < 10; ++i)
+            drawing.AddEntity(std::make_unique<CPicture>(TPosition2D(i * 20.0, 0.0), TPosition2D(i * 20.0 + 16, -12.5),
+                                                         TBlockPicture(bitmap), QStringLiteral(".bmp")));
+        timer.start();
+        if (!drawing.SaveAs(path))
+            error = QStringLiteral("not saved");
+        size = QSize(drawing.GetCount(), 1);
     } else {
         return 2;
     }

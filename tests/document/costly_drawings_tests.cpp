@@ -196,6 +196,39 @@ TEST(CostlyDrawings, PicturesOfOneFileShareItsBudget)
     EXPECT_EQ(decoded, 4) << "16 MB each from the 64 MB floor";
 }
 
+// An undo snapshot keeps each large picture record on a page of its own;
+// the pages of one snapshot share one budget, as the file they came from
+// does, instead of each taking a budget of its own.
+TEST(CostlyDrawings, UndoRestoresWithTheBudgetOfTheWholeSnapshot)
+{
+    // 41 MB of pixels each, in a 64 kB record: the stream's no-op jumps
+    // fill the record up to a page of its own.
+    QByteArray bits;
+    while (bits.size() < 64 * 1024)
+        bits += QByteArray("\x00\x02\x00\x00", 4);
+    bits += rlefiles::EndOfBitmap();
+    const QByteArray bitmap =
+        rlefiles::BmpFile(rlefiles::DibInfo(3200, 3200, 8, rlefiles::kRle8, {qRgb(255, 0, 0)}), bits);
+    const QByteArray bytes = DrawingOfPictures(6, bitmap, QStringLiteral(".bmp"));
+    auto decodedIn = [](const Tpmtgra& drawing) {
+        int decoded = 0;
+        for (const auto& entity : drawing.Entities())
+            decoded += static_cast<const CPicture*>(entity.get())->picture.IsRaster();
+        return decoded;
+    };
+    Tpmtgra drawing;
+    platform::BinaryReader in(bytes);
+    drawing.ReadFileRecord(in);
+    EXPECT_EQ(decodedIn(drawing), 1);
+    TUndoRing ring;
+    ring.Push(drawing);
+    ASSERT_GE(ring.Current()->Pages().size(), 6u);
+    platform::ResetDecodeBytesTaken();
+    const std::unique_ptr<Tpmtgra> restored = ring.Current()->Restore();
+    EXPECT_EQ(decodedIn(*restored), 1);
+    EXPECT_EQ(DrawingBytes(*restored), bytes);
+}
+
 // Export records a bitmap no larger than it shows on the page, in both
 // metafile forms; one drawn larger than its pixels keeps them.
 TEST(ExportedBitmaps, RecordedAtMostAtTheSizeTheyCover)
