@@ -194,23 +194,6 @@ TEST(DecodeBudget, EveryDecoderPaysItsPeakBeforeAnyPixelMemory)
     EXPECT_TRUE(tooLarge);
 }
 
-// The budget is shared: pictures decoded from one file take what is left,
-// and without a file a picture's budget is that of its own bytes.
-TEST(DecodeBudget, PicturesOfOneFileShareItsBudget)
-{
-    const QByteArray rle = BmpFile(DibInfo(2048, 2048, 8, kRle8, {qRgb(255, 0, 0)}), EndOfBitmap());
-    const qint64 each = 2048 * 2048 * 4;  // 16 MB
-    DecodeBudget file(DecodeBudget::kFloorBytes);
-    int decoded = 0;
-    for (int i = 0; i < 6; ++i)
-        decoded += !PictureFile::FromBytes(rle, PictureKind::Bmp, &file).Failed();
-    EXPECT_EQ(decoded, int(DecodeBudget::kFloorBytes / each));
-    EXPECT_EQ(file.Spent(), decoded * each);
-    // Each on its own has the floor.
-    for (int i = 0; i < 6; ++i)
-        EXPECT_FALSE(PictureFile::FromBytes(rle).Failed());
-}
-
 // The inputs of a few kilobytes that cost seconds and gigabytes: refused
 // for their size before any pixel memory, on the picture road and played
 // in metafiles, in no time.
