@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "platform/decode_budget.h"
@@ -205,9 +206,12 @@ qint64 DrawableCopyBytes(const DibShape& shape)
     return StoredPictureBytes(shape) == shape.width * 4 * shape.height ? 0 : shape.width * 4 * shape.height;
 }
 
-// Run-length bitmaps are decoded straight into the drawable format.
+// Run-length bitmaps are decoded straight into the drawable format. A
+// size beyond the picture limits is more than any budget holds.
 qint64 PeakBytes(const DibShape& shape, bool drawable)
 {
+    if (!PictureSizeAllowed(shape.width, shape.height))
+        return std::numeric_limits<qint64>::max();
     if (shape.runLengths && drawable)
         return shape.width * 4 * shape.height;
     return StoredPictureBytes(shape) + (drawable ? DrawableCopyBytes(shape) : 0);

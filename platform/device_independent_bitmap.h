@@ -52,7 +52,8 @@ QImage DrawableImageFromPackedDib(const uchar* data, qsizetype size, DecodeBudge
 
 // Bytes a decode of the DIB takes at its peak (the picture in the format
 // its depth gives and, for drawable, its RGB32 copy); -1 when the info
-// block is not a DIB header.
+// block is not a DIB header, the most a qint64 holds for a size beyond the
+// picture limits.
 qint64 DibDecodePeakBytes(const QByteArray& info, bool drawable);
 
 // Height of the DIB's rows as stored: negative for a top-down bitmap, 0 when

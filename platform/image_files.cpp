@@ -89,21 +89,25 @@ QSize IconImageSize(const QByteArray& bytes)
 
 // What Qt's reader of the format takes at its peak, from the header, for
 // the picture and its drawable copy; -1 when the header says nothing.
-// An icon's reader makes the image, a mask and a 32-bit copy.
+// An icon's reader makes the image (up to four bytes a pixel), a mask and a
+// 32-bit copy, and we the drawable one: thirteen bytes a pixel.
 qint64 QtReadPeakBytes(const QByteArray& bytes, const char* format, QSize* size)
 {
     if (std::strcmp(format, "ico") == 0) {
         *size = IconImageSize(bytes);
-        return size->isValid() ? qint64(size->width()) * size->height() * 13 : -1;
+        if (!size->isValid())
+            return -1;
+        if (!PictureSizeAllowed(size->width(), size->height()))
+            return std::numeric_limits<qint64>::max();
+        return qint64(size->width()) * size->height() * 13;
     }
     if (bytes.size() < kBmpFileHeaderSize + 16)
         return -1;
     const QByteArray info = bytes.mid(kBmpFileHeaderSize, std::min<qsizetype>(bytes.size() - kBmpFileHeaderSize, 124));
     const qint64 peak = DibDecodePeakBytes(info, true);
+    auto side = [](qint64 v) { return int(std::min<qint64>(v < 0 ? -v : v, std::numeric_limits<int>::max())); };
     if (peak >= 0)
-        *size = QSize(int(std::min<qint64>(std::abs(qint64(qFromLittleEndian<std::int32_t>(info.constData() + 4))),
-                                         std::numeric_limits<int>::max())),
-                      std::abs(DibStoredHeight(info)));
+        *size = QSize(side(qFromLittleEndian<std::int32_t>(info.constData() + 4)), side(DibStoredHeight(info)));
     return peak;
 }
 
