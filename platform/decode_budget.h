@@ -7,9 +7,9 @@
 // every picture, bitmap record and pattern brush decoded from it. It grows
 // with the file: the larger of a floor and a fixed number of decoded bytes
 // per byte of the file. A picture file's bytes hold at least a bit of each
-// pixel, so no valid uncompressed picture (four bytes a pixel from one bit)
-// comes near it; compressed pictures fit up to 40:1, and any picture of up
-// to 16 million pixels fits the floor.
+// pixel, so no valid uncompressed picture (some four bytes a pixel decoded
+// from one bit) comes near it; compressed pictures fit up to about 40:1,
+// and any picture of some ten million pixels fits the floor.
 //
 // Each road takes its peak (an indexed picture and its 32-bit copy, JPEG's
 // coefficient buffers and its pixels) before it allocates any pixel memory;
@@ -43,7 +43,7 @@ public:
     qint64 Spent() const { return spent_.load(); }
     qint64 Left() const { return limit_ - Spent(); }
     // Takes the bytes when they fit what is left; false, and nothing taken,
-    // otherwise (a negative count takes nothing).
+    // otherwise (a negative count is refused).
     bool Take(qint64 bytes);
 
 private:
