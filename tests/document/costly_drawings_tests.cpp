@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "document/library_thumbnails.h"
 #include "document/symbol_library.h"
 #include "document/undo_ring.h"
+#include "entity/entity_factory.h"
 #include "entity/graphic_block.h"
 #include "entity/group.h"
 #include "entity/picture.h"
@@ -93,6 +95,24 @@ TEST(CostlyDrawings, OpenDrawSaveAndExportWithinTheFileBudget)
             const QString path = dir.filePath(QLatin1String(name));
             ASSERT_EQ(drawing.ExportPicture(path), TExportResult::Written) << name;
             EXPECT_LT(QFile(path).size(), 1 << 20) << name;
+        }
+        // The clipboard: the selection as a bitmap, and its copies pasted
+        // into another drawing and drawn.
+        for (const auto& entity : drawing.Entities())
+            drawing.AddToSelection(entity.get());
+        EXPECT_FALSE(drawing.SelectionBitmap().isNull());
+        std::deque<std::unique_ptr<CEntity>> copies;
+        drawing.CopySelection(copies);
+        Tpmtgra pasted;
+        for (auto& copy : copies)
+            pasted.AddEntity(std::move(copy));
+        DrawView(pasted, canvas);
+        ASSERT_EQ(pasted.GetCount(), drawing.GetCount());
+        for (int i = 0; i < drawing.GetCount(); ++i) {
+            platform::BinaryWriter original, copy;
+            WriteEntityWithType(original, *drawing.Entities()[i]);
+            WriteEntityWithType(copy, *pasted.Entities()[i]);
+            EXPECT_EQ(copy.Buffer(), original.Buffer());
         }
         // Through undo, as the window pushes and restores it.
         TUndoRing ring;
