@@ -128,7 +128,14 @@ Decoded ReadWithQt(const QByteArray& bytes, const char* format, DecodeBudget& bu
         return out;
     }
     QSize paid;
-    const qint64 peak = QtReadPeakBytes(bytes, format, &paid);
+    qint64 peak = QtReadPeakBytes(bytes, format, &paid);
+    // A header we cannot read but the reader can: paid from the size the
+    // reader gives, as the most a pixel of its formats takes, before it
+    // decodes anything.
+    if (peak < 0 && declared.isValid()) {
+        paid = declared;
+        peak = qint64(declared.width()) * declared.height() * (std::strcmp(format, "ico") == 0 ? 13 : 8);
+    }
     if (peak >= 0 && (!DecodedPictureAllowed(paid.width(), paid.height()) || !budget.Take(peak))) {
         out.Refuse();
         return out;

@@ -98,6 +98,21 @@ QByteArray PlainBmp(int width, int height, int bitCount)
     return BmpFile(DibInfo(width, height, bitCount, 0, table), QByteArray(stride * height, '\1'));
 }
 
+// A two-colour ".bmp" whose info block gives a size none of its layouts
+// has: the BMP reader takes it as the oldest layout (16-bit sides), which
+// our header reading does not.
+QByteArray UnknownHeaderSizeBmp(int width, int height)
+{
+    Bytes info;
+    info.U32(0).U16(std::uint32_t(width)).U16(std::uint32_t(height)).U16(1).U16(1);
+    info.U32(0x00FFFFFF).U32(0x000000FF);
+    const qint64 stride = (qint64(width) + 31) / 32 * 4;
+    Bytes file;
+    file.U8('B').U8('M').U32(std::uint32_t(14 + info.bytes.size() + stride * height)).U32(0);
+    file.U32(std::uint32_t(14 + info.bytes.size()));
+    return file.Add(info.bytes).Add(QByteArray(stride * height, '\x5A')).bytes;
+}
+
 // Whole-picture coefficient buffers, two bytes a coefficient, 64 a block:
 // libjpeg's colour files have a 16 x 16 unit of four luminance blocks and
 // two colour blocks, grey ones an 8 x 8 unit of one block.
@@ -150,6 +165,8 @@ TEST(DecodeBudget, EveryDecoderPaysItsPeakBeforeAnyPixelMemory)
         {"24 bits: read as 32 bits, drawn as it is", EncodeBmp24(gradient), 96 * 40 * 4},
         {"32 bits with alpha: premultiplied in place", costly::AlphaBmp32(50, 20), 50 * 20 * 4},
         {"icon: picture, mask and two copies", WithQt(icon, "ico"), 32 * 16 * 13},
+        {"a header only the reader takes: from its size, eight bytes a pixel", UnknownHeaderSizeBmp(64, 32),
+         64 * 32 * 8},
         {"baseline JPEG", LibjpegFile(gradient, false, false), 96 * 40 * 4},
         {"progressive JPEG: coefficients of three components",
          LibjpegFile(gradient, true, false), 96 * 40 * 4 + ColourCoefficientBytes(96, 40)},
