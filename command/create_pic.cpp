@@ -13,7 +13,9 @@
 #include "entity/picture.h"
 #include "entity/slanted_text.h"
 #include "command/create_mtext.h"
+#include "platform/decode_budget.h"
 #include "platform/image_files.h"
+#include "platform/jpeg_codec.h"
 #include "platform/metafile.h"
 #include "platform/read_error.h"
 #include "platform/user_messages.h"
@@ -55,37 +57,68 @@ bool PictureSizeAllowed(const QSize& size)
     return platform::DecodedPictureAllowed(size.width(), size.height());
 }
 
-QImage LoadPictureImage(const QString& path)
+QImage LoadPictureImage(const QString& path, TPictureLoad* outcome)
 {
+    TPictureLoad unused;
+    TPictureLoad& result = outcome ? *outcome : unused;
+    result = TPictureLoad::Unreadable;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
     if (bytes.isEmpty())
         return {};
+    const platform::DecodeBudgetPtr budget = platform::DecodeBudget::ForFileBytes(bytes.size());
+    auto tooLarge = [&result] {
+        result = TPictureLoad::TooLarge;
+        return QImage();
+    };
+    auto loaded = [&result](QImage image) {
+        if (!image.isNull())
+            result = TPictureLoad::Loaded;
+        return image;
+    };
     try {
         if (LooksLikeMetafile(bytes)) {
             platform::Metafile metafile;
-            if (!metafile.Load(bytes) || !PictureSizeAllowed(metafile.SizeInPixels(96)))
+            if (!metafile.Load(bytes, budget))
                 return {};
-            return TBlockPicture(metafile).ToImage();
+            // Any frame is rendered, scaled down to the limits; half the
+            // budget is left for the bitmaps it holds.
+            const qint64 share = budget->Left() / 2;
+            const QImage image = TBlockPicture(metafile).ToImage(share);
+            if (image.isNull())
+                return {};
+            budget->Take(image.sizeInBytes());
+            return loaded(image);
+        }
+        const platform::PictureKind kind = platform::PictureKindFromBytes(bytes);
+        if (kind == platform::PictureKind::Jpeg) {
+            platform::JpegDecoding how;
+            how.budget = budget.get();
+            how.shrinkToFit = true;
+            const QImage image = platform::DecodeJpeg(bytes, how);
+            return how.tooLarge ? tooLarge() : loaded(image);
+        }
+        if (kind != platform::PictureKind::None) {
+            const platform::PictureFile picture = platform::PictureFile::FromBytes(bytes, kind, budget.get());
+            if (picture.TooLarge())
+                return tooLarge();
+            return picture.Failed() ? QImage() : loaded(picture.Image());
         }
         const QSize declared = DeclaredSize(bytes);
-        if (!PictureSizeAllowed(declared))
-            return {};
-        const platform::PictureKind kind = platform::PictureKindFromBytes(bytes);
-        if (kind != platform::PictureKind::None) {
-            const platform::PictureFile picture = platform::PictureFile::FromBytes(bytes, kind);
-            return picture.Failed() ? QImage() : picture.Image();
-        }
+        if (declared.isValid() && !PictureSizeAllowed(declared))
+            return tooLarge();
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         QImage image = reader.read();
-        if (image.isNull() || !PictureSizeAllowed(image.size()))
+        if (image.isNull())
             return {};
-        return image;
+        if (!PictureSizeAllowed(image.size()))
+            return tooLarge();
+        return loaded(image);
     } catch (const std::exception&) {
         return {};
     }
@@ -120,8 +153,9 @@ int CCreatepic::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D&
     // Everything is built before anything is appended, so a failure leaves
     // the drawing as it was.
     std::unique_ptr<CPicture> picture;
+    TPictureLoad outcome = TPictureLoad::Unreadable;
     try {
-        const QImage image = LoadPictureImage(path);
+        const QImage image = LoadPictureImage(path, &outcome);
         if (!image.isNull()) {
             const platform::PictureFile bitmap =
                 platform::PictureFile::FromImage(platform::OpaqueRgb32(image), platform::PictureKind::Bmp);
@@ -136,7 +170,8 @@ int CCreatepic::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D&
     if (!picture) {
         platform::MessageRequest warning;
         warning.caption = QStringLiteral("警告");
-        warning.text = QStringLiteral("不能打开此文件!");
+        warning.text = outcome == TPictureLoad::TooLarge ? QStringLiteral("图片太大，不能打开此文件!")
+                                                         : QStringLiteral("不能打开此文件!");
         warning.icon = platform::MessageIcon::Warning;
         platform::ShowMessage(warning);
         return 0;

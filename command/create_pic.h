@@ -26,9 +26,15 @@ QString PictureOpenFilter();
 // or a metafile rendered.
 bool PictureSizeAllowed(const QSize& size);
 
+enum class TPictureLoad { Loaded, Unreadable, TooLarge };
+
 // The file's picture as an image: BMP, JPEG and ICO through our readers,
 // EMF and placeable WMF through our metafile player, every other format
-// through Qt's image plugins (PNG, GIF, TIFF). A size beyond
-// PictureSizeAllowed, read from the header, is refused without decoding.
-// Null on any failure.
-QImage LoadPictureImage(const QString& path);
+// through Qt's image plugins (PNG, GIF, TIFF). The file's decode budget
+// (platform/decode_budget.h) and PictureSizeAllowed bound what is decoded,
+// read from the header before any pixel memory is taken: a metafile is
+// rendered scaled down to fit them, a JPEG decoded at the largest of
+// libjpeg's scalings (1/2, 1/4, 1/8) that fits, any other picture beyond
+// them refused as too large. Null on any failure; outcome (when given)
+// tells a picture too large from one that does not read.
+QImage LoadPictureImage(const QString& path, TPictureLoad* outcome = nullptr);

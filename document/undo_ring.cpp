@@ -253,11 +253,15 @@ std::unique_ptr<Tpmtgra> TDrawingSnapshot::Restore(Tpmtgra* reuse) const
 
     // Read every other page before anything is taken from `reuse`, so a
     // read error leaves it whole.
+    // The pages are one drawing's records: their pictures share one decode
+    // budget, as when the drawing is read from its file.
+    const platform::DecodeBudgetPtr budget = platform::DecodeBudget::ForFileBytes(bodySize_);
     std::vector<TOwnedEntityList> read(pages_.size());
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         if (reuseFirst[i] >= 0)
             continue;
         platform::BinaryReader in(pages_[i]->bytes);
+        in.SharePictureBudget(budget);
         read[i].reserve(std::size_t(pages_[i]->count));
         for (std::int32_t j = 0; j < pages_[i]->count; ++j)
             read[i].push_back(ReadEntityWithType(in));

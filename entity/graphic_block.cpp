@@ -56,32 +56,35 @@ TBlockPicture::TBlockPicture(platform::PictureFile raster)
     raster_ = std::move(raster);
 }
 
-TBlockPicture TBlockPicture::FromBytes(const QByteArray& bytes, bool* decoded)
+TBlockPicture TBlockPicture::FromBytes(const QByteArray& bytes, bool* decoded,
+                                      const platform::DecodeBudgetPtr& budget)
 {
     if (decoded)
         *decoded = false;
     if (bytes.isEmpty())
         return {};
     platform::Metafile metafile;
-    if (metafile.Load(bytes)) {
+    if (metafile.Load(bytes, budget)) {
         if (decoded)
             *decoded = true;
         return TBlockPicture(std::move(metafile));
     }
-    return FromRasterBytes(bytes, platform::PictureKindFromBytes(bytes), decoded);
+    return FromRasterBytes(bytes, platform::PictureKindFromBytes(bytes), decoded, budget);
 }
 
-TBlockPicture TBlockPicture::FromRasterBytes(const QByteArray& bytes, platform::PictureKind kind, bool* decoded)
+TBlockPicture TBlockPicture::FromRasterBytes(const QByteArray& bytes, platform::PictureKind kind, bool* decoded,
+                                            const platform::DecodeBudgetPtr& budget)
 {
     if (decoded)
         *decoded = false;
     if (bytes.isEmpty())
         return {};
-    platform::PictureFile raster = platform::PictureFile::FromBytes(bytes, kind);
-    if (raster.IsEmpty()) {
+    const platform::DecodeBudgetPtr paying = budget ? budget : platform::DecodeBudget::ForFileBytes(bytes.size());
+    platform::PictureFile raster = platform::PictureFile::FromBytes(bytes, kind, paying.get());
+    if (raster.IsEmpty() && !raster.TooLarge()) {
         const platform::PictureKind content = platform::PictureKindFromBytes(bytes);
         if (content != kind && content != platform::PictureKind::None)
-            raster = platform::PictureFile::FromBytes(bytes, content);
+            raster = platform::PictureFile::FromBytes(bytes, content, paying.get());
     }
     if (raster.IsEmpty())
         return {};
@@ -123,7 +126,7 @@ QSize TBlockPicture::Size() const
     return {};
 }
 
-QImage TBlockPicture::ToImage() const
+QImage TBlockPicture::ToImage(qint64 maxBytes) const
 {
     if (kind_ == Kind::Raster)
         return raster_.Image();
@@ -137,14 +140,26 @@ QImage TBlockPicture::ToImage() const
         return {};
     const double w = size.width();
     const double h = size.height();
+    double pixels = double(platform::DecodedPicturePixelsAllowed());
+    if (maxBytes > 0)
+        pixels = std::min(pixels, double(maxBytes / 4));
     const double fit = std::min({1.0, platform::kMaxPictureSide / w, platform::kMaxPictureSide / h,
-                                 std::sqrt(double(platform::DecodedPicturePixelsAllowed()) / (w * h))});
+                                 std::sqrt(pixels / (w * h))});
     if (fit < 1.0)
         size = QSize(std::max(1, int(w * fit)), std::max(1, int(h * fit)));
-    platform::ImageCanvas canvas(size.width(), size.height(), platform::kWhite);
-    platform::PlayMetafile(canvas, metafile_, QRectF(0, 0, size.width(), size.height()));
-    // The canvas paints into its image for its whole life: keep a copy.
-    return canvas.Image().copy();
+    // Played onto the picture itself, which is ours once the canvas ends.
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    const int dotsPerMeter = int(std::lround(96 / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    {
+        platform::PainterCanvas canvas(&image, 96, 96);
+        platform::PlayMetafile(canvas, metafile_, QRectF(0, 0, size.width(), size.height()));
+    }
+    return image;
 }
 
 QByteArray TBlockPicture::EncodedBytes(platform::PictureKind kind) const
@@ -327,10 +342,11 @@ void CGraphic::Load(platform::BinaryReader& in)
     ReadRecordMarker(in, kMarkers);
     CRectangle::Load(in);
     // Bytes that do not decode stay with the block, to be saved unchanged;
-    // the count has kept the record in step.
+    // the count has kept the record in step. The file's pictures share
+    // one decode budget.
     QByteArray bytes = ReadPictureBytes(in);
     bool decoded = false;
-    picture = TBlockPicture::FromBytes(bytes, &decoded);
+    picture = TBlockPicture::FromBytes(bytes, &decoded, in.SharedPictureBudget());
     if (!decoded)
         picture = TBlockPicture::Undecoded(std::move(bytes));
     blockId = in.ReadInt32();

@@ -49,13 +49,17 @@ public:
 
     // Metafile bytes (EMF or placeable WMF) first, then a BMP, ICO or JPEG
     // file recognised by its first bytes. False, and an empty picture, for
-    // anything else, empty bytes included.
-    static TBlockPicture FromBytes(const QByteArray& bytes, bool* decoded = nullptr);
+    // anything else, empty bytes included, and for a picture over what is
+    // left of the decode budget of the file the bytes came from (without
+    // one, a budget of these bytes alone). A metafile's bitmaps are decoded
+    // from that budget when it is played.
+    static TBlockPicture FromBytes(const QByteArray& bytes, bool* decoded = nullptr,
+                                   const platform::DecodeBudgetPtr& budget = {});
     // Raster bytes of the given kind only (a picture record names its
     // kind); bytes of another raster kind are still taken by their content.
     // Empty on failure.
     static TBlockPicture FromRasterBytes(const QByteArray& bytes, platform::PictureKind kind,
-                                         bool* decoded = nullptr);
+                                         bool* decoded = nullptr, const platform::DecodeBudgetPtr& budget = {});
     // An empty picture that keeps stored bytes it could not decode: nothing
     // is drawn, and the record is written back with the same bytes rather
     // than losing the user's picture.
@@ -75,8 +79,9 @@ public:
     QSize Size() const;
     // A raster picture's image, or the metafile played into a white image of
     // its size (scaled down, proportions kept, to the picture size limits
-    // of platform/image_files.h); null for an empty picture.
-    QImage ToImage() const;
+    // of platform/image_files.h and to at most maxBytes at four bytes a
+    // pixel when given); null for an empty picture.
+    QImage ToImage(qint64 maxBytes = 0) const;
     // The file bytes of the given raster kind: the picture's own when it is
     // of that kind, otherwise its image encoded (BMP 24-bit, ICO, JPEG).
     // Empty for an empty picture, for PictureKind::None or when encoding

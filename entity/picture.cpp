@@ -123,8 +123,11 @@ void CPicture::Save(platform::BinaryWriter& out) const
     CRectangle::Save(out);
     out.WriteInt32(blockId);
     support::WriteUString(out, fileExt);
-    // Bytes kept undecoded go back as they were read.
-    const QByteArray bytes = picture.IsEmpty() ? picture.Bytes() : picture.EncodedBytes(StoredKind());
+    // A raster picture's bytes, and bytes kept undecoded, go back as they
+    // were read, whichever kind they are: a save never re-encodes them.
+    // Only a metafile given to a picture is encoded into its kind.
+    const bool asRead = picture.IsEmpty() || (picture.IsRaster() && StoredKind() != platform::PictureKind::None);
+    const QByteArray bytes = asRead ? picture.Bytes() : picture.EncodedBytes(StoredKind());
     out.WriteInt32(static_cast<std::int32_t>(bytes.size()));
     out.WriteBytes(bytes);
 }
@@ -145,7 +148,7 @@ void CPicture::Load(platform::BinaryReader& in)
     const platform::PictureKind kind = StoredKind();
     bool decoded = false;
     if (kind != platform::PictureKind::None)
-        picture = TBlockPicture::FromRasterBytes(bytes, kind, &decoded);
+        picture = TBlockPicture::FromRasterBytes(bytes, kind, &decoded, in.SharedPictureBudget());
     if (!decoded)
         picture = TBlockPicture::Undecoded(std::move(bytes));
 }

@@ -94,6 +94,18 @@ QByteArray BinaryWriter::TakeBuffer()
 
 BinaryReader::BinaryReader(QByteArray data) : data_(std::move(data)) {}
 
+const DecodeBudgetPtr& BinaryReader::SharedPictureBudget() const
+{
+    if (!budget_)
+        budget_ = DecodeBudget::ForFileBytes(data_.size());
+    return budget_;
+}
+
+DecodeBudget& BinaryReader::PictureBudget() const
+{
+    return *SharedPictureBudget();
+}
+
 BinaryReader BinaryReader::FromDevice(QIODevice& device)
 {
     QByteArray all = device.readAll();

@@ -14,10 +14,12 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/decode_budget.h"
 #include "platform/read_error.h"
 
 class QIODevice;
@@ -150,6 +152,14 @@ public:
 
     [[noreturn]] void Fail(const char* what) const;
 
+    // The decode budget of the pictures read from these bytes (decode_budget.h):
+    // made for the whole data on first use, unless one was shared in.
+    DecodeBudget& PictureBudget() const;
+    const DecodeBudgetPtr& SharedPictureBudget() const;
+    // Readers of parts of one file (the pages of a snapshot) share the
+    // file's budget.
+    void SharePictureBudget(DecodeBudgetPtr budget) { budget_ = std::move(budget); }
+
 private:
     template <typename T>
     T Get()
@@ -164,6 +174,7 @@ private:
 
     QByteArray data_;
     qint64 pos_ = 0;
+    mutable DecodeBudgetPtr budget_;
 };
 
 // Writes the bytes through a temporary file beside the target and a rename,

@@ -5,9 +5,15 @@
 #include <QPainter>
 #include <QtEndian>
 
-#include <algorithm>
-#include <cstring>
+#include <QLineF>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "platform/decode_budget.h"
 #include "platform/image_files.h"
 
 namespace platform {
@@ -54,11 +60,12 @@ void CoverEveryIndex(QImage& image)
 constexpr std::uint32_t kRunLength8 = 1;
 constexpr std::uint32_t kRunLength4 = 2;
 
-// A run-length DIB (8 or 4 bits a pixel, bottom-up) as an indexed image.
-// The stream need not write every pixel: one it leaves keeps index 0, and
-// a stream cut short is read as far as it goes. A null image when the
-// header does not fit the compression or the colour table is not there.
-QImage ImageFromRunLengths(const QByteArray& info, const QByteArray& bits)
+// A run-length DIB (8 or 4 bits a pixel, bottom-up) as an indexed image, or
+// straight as RGB32 through its colour table. The stream need not write
+// every pixel: one it leaves keeps index 0, and a stream cut short is read
+// as far as it goes. A null image when the header does not fit the
+// compression or the colour table is not there.
+QImage ImageFromRunLengths(const QByteArray& info, const QByteArray& bits, QImage::Format format)
 {
     const auto* p = reinterpret_cast<const uchar*>(info.constData());
     const std::uint32_t headerSize = qFromLittleEndian<std::uint32_t>(p);
@@ -77,12 +84,22 @@ QImage ImageFromRunLengths(const QByteArray& info, const QByteArray& bits)
         const uchar* q = p + headerSize + 4 * i;
         table.append(qRgb(q[2], q[1], q[0]));
     }
-    QImage image = NewDecodedPicture(w, h, QImage::Format_Indexed8);
+    const bool indexed = format == QImage::Format_Indexed8;
+    QImage image = NewDecodedPicture(w, h, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (image.isNull())
         return QImage();
     image.setColorTable(table);
     CoverEveryIndex(image);
-    image.fill(0);
+    // Every index a stream can name has a colour: the table's, black after.
+    QRgb colourOf[256];
+    for (int i = 0; i < 256; ++i)
+        colourOf[i] = i < table.size() ? table[i] : qRgb(0, 0, 0);
+    if (indexed) {
+        image.fill(0);
+    } else {
+        image.setColorTable({});
+        image.fill(colourOf[0]);
+    }
 
     const auto* s = reinterpret_cast<const uchar*>(bits.constData());
     const qsizetype n = bits.size();
@@ -92,8 +109,15 @@ QImage ImageFromRunLengths(const QByteArray& info, const QByteArray& bits)
     auto put = [&](qint64 count, auto indexOf) {
         if (y < h) {
             uchar* row = image.scanLine(int(h - 1 - y));
-            for (qint64 i = 0; i < count && x + i < w; ++i)
-                row[x + i] = uchar(indexOf(i));
+            const qint64 end = std::min(count, w - x);
+            if (indexed) {
+                for (qint64 i = 0; i < end; ++i)
+                    row[x + i] = uchar(indexOf(i));
+            } else {
+                auto* pixels = reinterpret_cast<QRgb*>(row);
+                for (qint64 i = 0; i < end; ++i)
+                    pixels[x + i] = colourOf[indexOf(i) & 0xFF];
+            }
         }
         x += count;
     };
@@ -125,13 +149,128 @@ QImage ImageFromRunLengths(const QByteArray& info, const QByteArray& bits)
             const qint64 shown = std::min<qint64>(code, (n - at) * (bitCount == 8 ? 1 : 2));
             const uchar* from = s + at;
             if (bitCount == 8)
-                put(shown, [from](qint64 i) { return from[i]; });
+                put(shown, [from](qint64 i) { return int(from[i]); });
             else
                 put(shown, [from](qint64 i) { return i % 2 == 0 ? from[i / 2] >> 4 : from[i / 2] & 0x0F; });
             at += bytes + (bytes & 1);
         }
     }
     return image;
+}
+
+// What a DIB's header says about the picture it holds.
+struct DibShape {
+    qint64 width = 0;
+    qint64 height = 0;  // rows, whichever way they run
+    int bitCount = 0;
+    std::uint32_t compression = 0;
+    bool runLengths = false;
+};
+
+std::optional<DibShape> ShapeOf(const QByteArray& info)
+{
+    const qint64 storedHeight = DibStoredHeight(info);
+    if (storedHeight == 0)
+        return std::nullopt;
+    const auto* p = reinterpret_cast<const uchar*>(info.constData());
+    DibShape shape;
+    shape.width = DibWidth(info);
+    shape.height = storedHeight < 0 ? -storedHeight : storedHeight;
+    if (shape.width < 1)
+        return std::nullopt;
+    if (qFromLittleEndian<std::uint32_t>(p) == 12) {
+        shape.bitCount = qFromLittleEndian<std::uint16_t>(p + 10);
+    } else {
+        shape.bitCount = qFromLittleEndian<std::uint16_t>(p + 14);
+        shape.compression = qFromLittleEndian<std::uint32_t>(p + 16);
+        shape.runLengths = shape.compression == kRunLength8 || shape.compression == kRunLength4;
+    }
+    return shape;
+}
+
+// Bytes of the picture the decoder makes: run-length bitmaps indexed, the
+// BMP reader's by depth (one bit, eight bits, else 32 bits a pixel).
+qint64 StoredPictureBytes(const DibShape& shape)
+{
+    if (shape.runLengths || (shape.bitCount > 1 && shape.bitCount <= 8))
+        return ((shape.width + 3) & ~qint64(3)) * shape.height;
+    if (shape.bitCount == 1)
+        return (shape.width + 31) / 32 * 4 * shape.height;
+    return shape.width * 4 * shape.height;
+}
+
+// The drawable copy of a picture that is not 32 bits a pixel already (a
+// 32-bit one is premultiplied in place).
+qint64 DrawableCopyBytes(const DibShape& shape)
+{
+    return StoredPictureBytes(shape) == shape.width * 4 * shape.height ? 0 : shape.width * 4 * shape.height;
+}
+
+// Run-length bitmaps are decoded straight into the drawable format. A
+// size beyond the picture limits is more than any budget holds.
+qint64 PeakBytes(const DibShape& shape, bool drawable)
+{
+    if (!PictureSizeAllowed(shape.width, shape.height))
+        return std::numeric_limits<qint64>::max();
+    if (shape.runLengths && drawable)
+        return shape.width * 4 * shape.height;
+    return StoredPictureBytes(shape) + (drawable ? DrawableCopyBytes(shape) : 0);
+}
+
+QImage DrawableFormat(QImage image)
+{
+    if (image.hasAlphaChannel())
+        return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.format() != QImage::Format_RGB32)
+        return std::move(image).convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+QImage DecodeDib(const QByteArray& info, const QByteArray& bits, DecodeBudget* budget, bool* tooLarge, bool drawable)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    const std::optional<DibShape> shape = ShapeOf(info);
+    if (!shape || bits.isEmpty())
+        return QImage();
+    // Before anything is decoded: the size a header declares may be forged.
+    DecodeBudgetPtr own;
+    if (!budget) {
+        own = DecodeBudget::ForFileBytes(qint64(info.size()) + bits.size());
+        budget = own.get();
+    }
+    if (!DecodedPictureAllowed(shape->width, shape->height) || !budget->Take(PeakBytes(*shape, drawable))) {
+        if (tooLarge)
+            *tooLarge = true;
+        return QImage();
+    }
+    // Our own decoding, as the BMP reader leaves the pixels a run-length
+    // stream skips unwritten.
+    if (shape->runLengths && info.size() >= 40)
+        return ImageFromRunLengths(info, bits, drawable ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+    if (shape->runLengths)
+        return QImage();
+    // The BMP reader takes a file: put the 14-byte file header in front so
+    // that every bit depth, colour table and compression it knows is read.
+    QByteArray file(14, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    const qint64 total = 14 + qint64(info.size()) + bits.size();
+    if (total > 0x7FFFFFFF)
+        return QImage();
+    PutUInt32(file.data() + 2, std::uint32_t(total));
+    PutUInt32(file.data() + 10, std::uint32_t(14 + info.size()));
+    file.append(info);
+    file.append(bits);
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    QImage image;
+    // Never more than was paid for.
+    if (!reader.read(&image) || image.width() > shape->width || image.height() > shape->height)
+        return QImage();
+    CoverEveryIndex(image);
+    return drawable ? DrawableFormat(std::move(image)) : image;
 }
 
 }  // namespace
@@ -179,6 +318,27 @@ DibParts DibFromImage(const QImage& image)
     return dib;
 }
 
+QImage ImageToCover(const QImage& image, const QRect& dest, const QTransform& toDevice)
+{
+    if (image.isNull())
+        return image;
+    // The device length of each of dest's sides, turned or not; dest's
+    // corners as the canvas takes them, in doubles.
+    const QPointF origin = toDevice.map(QPointF(dest.left(), dest.top()));
+    const double across = QLineF(origin, toDevice.map(QPointF(dest.left() + double(dest.width()), dest.top()))).length();
+    const double down = QLineF(origin, toDevice.map(QPointF(dest.left(), dest.top() + double(dest.height())))).length();
+    auto pixels = [](double covered, int held) {
+        if (!std::isfinite(covered))
+            return held;
+        return int(std::clamp(std::ceil(covered), 1.0, double(held)));
+    };
+    const int w = pixels(across, image.width());
+    const int h = pixels(down, image.height());
+    if (w == image.width() && h == image.height())
+        return image;
+    return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 int DibStoredHeight(const QByteArray& info)
 {
     if (info.size() < 12)
@@ -192,41 +352,20 @@ int DibStoredHeight(const QByteArray& info)
     return qFromLittleEndian<std::int32_t>(p + 8);
 }
 
-QImage ImageFromDib(const QByteArray& info, const QByteArray& bits)
+qint64 DibDecodePeakBytes(const QByteArray& info, bool drawable)
 {
-    const qint64 storedHeight = DibStoredHeight(info);
-    if (storedHeight == 0 || bits.isEmpty())
-        return QImage();
-    // Before anything is decoded: the size a header declares may be forged.
-    if (!DecodedPictureAllowed(DibWidth(info), storedHeight < 0 ? -storedHeight : storedHeight))
-        return QImage();
-    // Our own decoding, as the BMP reader leaves the pixels a run-length
-    // stream skips unwritten.
-    if (info.size() >= 40 && qFromLittleEndian<std::uint32_t>(info.constData()) >= 40) {
-        const std::uint32_t compression = qFromLittleEndian<std::uint32_t>(info.constData() + 16);
-        if (compression == kRunLength8 || compression == kRunLength4)
-            return ImageFromRunLengths(info, bits);
-    }
-    // The BMP reader takes a file: put the 14-byte file header in front so
-    // that every bit depth, colour table and compression it knows is read.
-    QByteArray file(14, '\0');
-    file[0] = 'B';
-    file[1] = 'M';
-    const qint64 total = 14 + qint64(info.size()) + bits.size();
-    if (total > 0x7FFFFFFF)
-        return QImage();
-    PutUInt32(file.data() + 2, std::uint32_t(total));
-    PutUInt32(file.data() + 10, std::uint32_t(14 + info.size()));
-    file.append(info);
-    file.append(bits);
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    QImage image;
-    if (!reader.read(&image) || !DecodedPictureAllowed(image.width(), image.height()))
-        return QImage();
-    CoverEveryIndex(image);
-    return image;
+    const std::optional<DibShape> shape = ShapeOf(info);
+    return shape ? PeakBytes(*shape, drawable) : -1;
+}
+
+QImage ImageFromDib(const QByteArray& info, const QByteArray& bits, DecodeBudget* budget, bool* tooLarge)
+{
+    return DecodeDib(info, bits, budget, tooLarge, false);
+}
+
+QImage DrawableImageFromDib(const QByteArray& info, const QByteArray& bits, DecodeBudget* budget, bool* tooLarge)
+{
+    return DecodeDib(info, bits, budget, tooLarge, true);
 }
 
 qsizetype PackedDibInfoSize(const uchar* data, qsizetype size)
@@ -257,13 +396,28 @@ qsizetype PackedDibInfoSize(const uchar* data, qsizetype size)
     return total <= size ? qsizetype(total) : -1;
 }
 
-QImage ImageFromPackedDib(const uchar* data, qsizetype size)
+namespace {
+
+QImage FromPackedDib(const uchar* data, qsizetype size, DecodeBudget* budget, bool drawable)
 {
     const qsizetype infoSize = PackedDibInfoSize(data, size);
     if (infoSize < 0)
         return QImage();
-    return ImageFromDib(QByteArray(reinterpret_cast<const char*>(data), infoSize),
-                        QByteArray(reinterpret_cast<const char*>(data) + infoSize, size - infoSize));
+    return DecodeDib(QByteArray(reinterpret_cast<const char*>(data), infoSize),
+                     QByteArray(reinterpret_cast<const char*>(data) + infoSize, size - infoSize), budget, nullptr,
+                     drawable);
+}
+
+}  // namespace
+
+QImage ImageFromPackedDib(const uchar* data, qsizetype size, DecodeBudget* budget)
+{
+    return FromPackedDib(data, size, budget, false);
+}
+
+QImage DrawableImageFromPackedDib(const uchar* data, qsizetype size, DecodeBudget* budget)
+{
+    return FromPackedDib(data, size, budget, true);
 }
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/decode_budget.h"
 #include "platform/device_independent_bitmap.h"
 #include "platform/jpeg_codec.h"
 
@@ -26,13 +27,14 @@ namespace {
 constexpr int kBmpFileHeaderSize = 14;
 constexpr int kBmpInfoHeaderSize = 40;
 
-// Formats that draw without a conversion per paint.
-QImage DrawableFormat(const QImage& image)
+// Formats that draw without a conversion per paint; converted in place
+// where the depth stays.
+QImage DrawableFormat(QImage image)
 {
     if (image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.format() != QImage::Format_RGB32)
-        return image.convertToFormat(QImage::Format_RGB32);
+        return std::move(image).convertToFormat(QImage::Format_RGB32);
     return image;
 }
 
@@ -41,36 +43,123 @@ QString TooLargeText()
     return QStringLiteral("The picture is too large");
 }
 
-// One format's reader only: bytes of another format under this kind fail.
-QImage ReadWithQt(const QByteArray& bytes, const char* format, QString* error)
+struct Decoded {
+    QImage image;
+    QString error;
+    bool tooLarge = false;
+
+    void Refuse()
+    {
+        image = QImage();
+        error = TooLargeText();
+        tooLarge = true;
+    }
+};
+
+// An icon's first image (the one Qt's reader takes), as its directory and
+// the image's own header declare it: the larger of the two, since the
+// reader goes by the header. Invalid when neither is there.
+QSize IconImageSize(const QByteArray& bytes)
 {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 6 + 16)
+        return {};
+    const uchar* entry = p + 6;
+    qint64 width = entry[0] == 0 ? 256 : entry[0];
+    qint64 height = entry[1] == 0 ? 256 : entry[1];
+    const qint64 at = qFromLittleEndian<std::uint32_t>(entry + 12);
+    if (at >= 0 && at + 24 <= n && std::memcmp(p + at, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        width = std::max<qint64>(width, qFromBigEndian<std::uint32_t>(p + at + 16));
+        height = std::max<qint64>(height, qFromBigEndian<std::uint32_t>(p + at + 20));
+    } else if (at >= 0 && at + 12 <= n) {
+        const std::uint32_t headerSize = qFromLittleEndian<std::uint32_t>(p + at);
+        if (headerSize == 12) {
+            width = std::max<qint64>(width, qFromLittleEndian<std::uint16_t>(p + at + 4));
+            height = std::max<qint64>(height, qFromLittleEndian<std::uint16_t>(p + at + 6) / 2);
+        } else if (headerSize >= 40 && at + 12 <= n) {
+            width = std::max<qint64>(width, std::abs(qint64(qFromLittleEndian<std::int32_t>(p + at + 4))));
+            height = std::max<qint64>(height, std::abs(qint64(qFromLittleEndian<std::int32_t>(p + at + 8))) / 2);
+        }
+    }
+    if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max())
+        return QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    return QSize(int(width), int(height));
+}
+
+// What Qt's reader of the format takes at its peak, from the header, for
+// the picture and its drawable copy; -1 when the header says nothing.
+// An icon's reader makes the image (up to four bytes a pixel), a mask and a
+// 32-bit copy, and we the drawable one: thirteen bytes a pixel.
+qint64 QtReadPeakBytes(const QByteArray& bytes, const char* format, QSize* size)
+{
+    if (std::strcmp(format, "ico") == 0) {
+        *size = IconImageSize(bytes);
+        if (!size->isValid())
+            return -1;
+        if (!PictureSizeAllowed(size->width(), size->height()))
+            return std::numeric_limits<qint64>::max();
+        return qint64(size->width()) * size->height() * 13;
+    }
+    if (bytes.size() < kBmpFileHeaderSize + 16)
+        return -1;
+    const QByteArray info = bytes.mid(kBmpFileHeaderSize, std::min<qsizetype>(bytes.size() - kBmpFileHeaderSize, 124));
+    const qint64 peak = DibDecodePeakBytes(info, true);
+    auto side = [](qint64 v) { return int(std::min<qint64>(v < 0 ? -v : v, std::numeric_limits<int>::max())); };
+    if (peak >= 0)
+        *size = QSize(side(qFromLittleEndian<std::int32_t>(info.constData() + 4)), side(DibStoredHeight(info)));
+    return peak;
+}
+
+// One format's reader only: bytes of another format under this kind fail.
+Decoded ReadWithQt(const QByteArray& bytes, const char* format, DecodeBudget& budget)
+{
+    Decoded out;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     // The header's size first: a forged one is refused before any pixel
-    // memory is taken.
+    // memory is taken, and the budget pays for the picture and its copy.
     const QSize declared = reader.size();
     if (declared.isValid() && !DecodedPictureAllowed(declared.width(), declared.height())) {
-        *error = TooLargeText();
-        return {};
+        out.Refuse();
+        return out;
     }
-    QImage image;
-    if (!reader.read(&image)) {
-        *error = reader.errorString();
-        return {};
+    QSize paid;
+    qint64 peak = QtReadPeakBytes(bytes, format, &paid);
+    // A header we cannot read but the reader can: paid from the size the
+    // reader gives, as the most a pixel of its formats takes, before it
+    // decodes anything.
+    if (peak < 0 && declared.isValid()) {
+        paid = declared;
+        peak = qint64(declared.width()) * declared.height() * (std::strcmp(format, "ico") == 0 ? 13 : 8);
     }
-    if (!DecodedPictureAllowed(image.width(), image.height())) {
-        *error = TooLargeText();
-        return {};
+    if (peak >= 0 && (!DecodedPictureAllowed(paid.width(), paid.height()) || !budget.Take(peak))) {
+        out.Refuse();
+        return out;
     }
-    return image;
+    if (!reader.read(&out.image)) {
+        out.error = reader.errorString();
+        out.image = QImage();
+        return out;
+    }
+    // A reader that made more than its header said, or a header we could
+    // not read, is paid for now.
+    const bool beyondPaid = peak < 0 || out.image.width() > paid.width() || out.image.height() > paid.height();
+    if (!DecodedPictureAllowed(out.image.width(), out.image.height()) ||
+        (beyondPaid && !budget.Take(out.image.sizeInBytes() * 2))) {
+        out.Refuse();
+        return out;
+    }
+    out.image = DrawableFormat(std::move(out.image));
+    return out;
 }
 
 // A run-length BMP goes through our own decoder: the BMP reader leaves the
 // pixels its stream skips as the memory held them, a new picture each load.
-QImage ReadBmp(const QByteArray& bytes, QString* error)
+Decoded ReadBmp(const QByteArray& bytes, DecodeBudget& budget)
 {
     if (bytes.size() >= kBmpFileHeaderSize + kBmpInfoHeaderSize) {
         const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
@@ -78,30 +167,33 @@ QImage ReadBmp(const QByteArray& bytes, QString* error)
         const std::uint32_t headerSize = qFromLittleEndian<std::uint32_t>(info);
         const std::uint32_t compression = qFromLittleEndian<std::uint32_t>(info + 16);
         if (p[0] == 'B' && p[1] == 'M' && headerSize >= kBmpInfoHeaderSize && (compression == 1 || compression == 2)) {
+            Decoded out;
             const qint64 width = qFromLittleEndian<std::int32_t>(info + 4);
             const qint64 height = qFromLittleEndian<std::int32_t>(info + 8);
             if (!DecodedPictureAllowed(width, std::abs(height))) {
-                *error = TooLargeText();
-                return {};
+                out.Refuse();
+                return out;
             }
             // Bits said to start before the colour table ends, or past the
             // file's end, start right after the table, as the BMP reader
             // takes them.
             const qsizetype infoSize = PackedDibInfoSize(info, bytes.size() - kBmpFileHeaderSize);
-            QImage image;
             if (infoSize >= 0) {
                 const qsizetype tableEnd = kBmpFileHeaderSize + infoSize;
                 qint64 bitsAt = qFromLittleEndian<std::uint32_t>(p + 10);
                 if (bitsAt < tableEnd || bitsAt > bytes.size())
                     bitsAt = tableEnd;
-                image = ImageFromDib(bytes.mid(kBmpFileHeaderSize, bitsAt - kBmpFileHeaderSize), bytes.mid(bitsAt));
+                out.image = DrawableImageFromDib(bytes.mid(kBmpFileHeaderSize, bitsAt - kBmpFileHeaderSize),
+                                                 bytes.mid(bitsAt), &budget, &out.tooLarge);
             }
-            if (image.isNull())
-                *error = QStringLiteral("The picture could not be decoded");
-            return image;
+            if (out.tooLarge)
+                out.Refuse();
+            else if (out.image.isNull())
+                out.error = QStringLiteral("The picture could not be decoded");
+            return out;
         }
     }
-    return ReadWithQt(bytes, "bmp", error);
+    return ReadWithQt(bytes, "bmp", budget);
 }
 
 }  // namespace
@@ -269,45 +361,57 @@ QByteArray EncodeBmp24(const QImage& image)
     return out;
 }
 
-PictureFile PictureFile::Failure(const QString& error)
+PictureFile PictureFile::Failure(const QString& error, bool tooLarge)
 {
     PictureFile picture;
     picture.failed_ = true;
+    picture.tooLarge_ = tooLarge;
     picture.error_ = error;
     return picture;
 }
 
-PictureFile PictureFile::FromBytes(const QByteArray& bytes, PictureKind kind)
+PictureFile PictureFile::FromBytes(const QByteArray& bytes, PictureKind kind, DecodeBudget* budget)
 {
-    QString error;
-    QImage image;
+    DecodeBudgetPtr own;
+    if (!budget) {
+        own = DecodeBudget::ForFileBytes(bytes.size());
+        budget = own.get();
+    }
+    Decoded decoded;
     try {
         switch (kind) {
         case PictureKind::Bmp:
-            image = ReadBmp(bytes, &error);
+            decoded = ReadBmp(bytes, *budget);
             break;
         case PictureKind::Ico:
-            image = ReadWithQt(bytes, "ico", &error);
+            decoded = ReadWithQt(bytes, "ico", *budget);
             break;
-        case PictureKind::Jpeg:
-            image = DecodeJpeg(bytes, &error);
-            break;
-        case PictureKind::None:
-            error = QStringLiteral("Unknown picture format");
+        case PictureKind::Jpeg: {
+            JpegDecoding how;
+            how.budget = budget;
+            decoded.image = DecodeJpeg(bytes, how, &decoded.error);
+            decoded.tooLarge = how.tooLarge;
             break;
         }
-        if (!image.isNull())
-            image = DrawableFormat(image);
+        case PictureKind::None:
+            decoded.error = QStringLiteral("Unknown picture format");
+            break;
+        }
+        if (!decoded.image.isNull())
+            decoded.image = DrawableFormat(std::move(decoded.image));
     } catch (const std::bad_alloc&) {
-        image = QImage();
-        error = QStringLiteral("Out of memory for the picture");
+        decoded.image = QImage();
+        decoded.error = QStringLiteral("Out of memory for the picture");
     }
-    if (image.isNull())
-        return Failure(error.isEmpty() ? QStringLiteral("The picture could not be decoded") : error);
+    if (decoded.image.isNull()) {
+        if (decoded.tooLarge)
+            return Failure(TooLargeText(), true);
+        return Failure(decoded.error.isEmpty() ? QStringLiteral("The picture could not be decoded") : decoded.error);
+    }
     PictureFile picture;
     picture.kind_ = kind;
     picture.bytes_ = bytes;
-    picture.image_ = std::move(image);
+    picture.image_ = std::move(decoded.image);
     return picture;
 }
 
@@ -342,11 +446,18 @@ PictureFile PictureFile::FromImage(const QImage& image, PictureKind kind)
     QByteArray bytes;
     QString error;
     switch (kind) {
-    case PictureKind::Bmp:
-        bytes = EncodeBmp24(image);
+    case PictureKind::Bmp: {
+        // A 24-bit bitmap holds the opaque pixels exactly: no second decode.
+        QImage opaque = OpaqueRgb32(image);
+        bytes = EncodeBmp24(opaque);
         if (bytes.isEmpty())
-            error = QStringLiteral("The picture is too large for a bitmap file");
-        break;
+            return Failure(QStringLiteral("The picture is too large for a bitmap file"));
+        PictureFile picture;
+        picture.kind_ = kind;
+        picture.bytes_ = std::move(bytes);
+        picture.image_ = std::move(opaque);
+        return picture;
+    }
     case PictureKind::Jpeg:
         EncodeJpeg(image, 100, &bytes, &error);
         break;

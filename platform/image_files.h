@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class DecodeBudget;
+
 enum class PictureKind { None, Bmp, Ico, Jpeg };
 
 // Pictures beyond these sizes are refused as undecodable by every reader
@@ -72,22 +74,28 @@ public:
     PictureFile() = default;
 
     // Decodes bytes of the given kind with that kind's reader only (BMP and
-    // ICO with Qt's readers, JPEG with DecodeJpeg; the first image of an
-    // icon). Anything that does not decode, a picture beyond the size
-    // limits above or kind None gives an empty picture with Failed() set.
-    static PictureFile FromBytes(const QByteArray& bytes, PictureKind kind);
+    // ICO with Qt's readers, run-length BMP with ours, JPEG with
+    // DecodeJpeg; the first image of an icon). Anything that does not
+    // decode, a picture beyond the size limits above or what is left of the
+    // decode budget (decode_budget.h; without one, a budget of these bytes
+    // alone), paid before any pixel memory is taken, or kind None gives an
+    // empty picture with Failed() set, and TooLarge() for a size refused.
+    static PictureFile FromBytes(const QByteArray& bytes, PictureKind kind, DecodeBudget* budget = nullptr);
     // Kind from the bytes themselves.
     static PictureFile FromBytes(const QByteArray& bytes);
     // Reads a whole file. The kind comes from the bytes when they are one of
     // the three formats, otherwise from the extension.
     static PictureFile FromFile(const QString& path);
     // Encodes an image: BMP as 24-bit, JPEG at quality 100 with 4:4:4
-    // sampling, ICO with Qt's writer. Image() is then what Bytes() decode to.
+    // sampling, ICO with Qt's writer. Image() is then what Bytes() decode
+    // to: a BMP's opaque RGB32 pixels are the image's own, not decoded again.
     static PictureFile FromImage(const QImage& image, PictureKind kind);
 
     bool IsEmpty() const { return image_.isNull(); }
     // Set by a load or encode that failed; the picture is then empty.
     bool Failed() const { return failed_; }
+    // Failed for its size: beyond the limits or the decode budget.
+    bool TooLarge() const { return tooLarge_; }
     const QString& ErrorText() const { return error_; }
 
     PictureKind Kind() const { return kind_; }
@@ -105,13 +113,14 @@ public:
     bool SaveToFile(const QString& path) const;
 
 private:
-    static PictureFile Failure(const QString& error);
+    static PictureFile Failure(const QString& error, bool tooLarge = false);
 
     PictureKind kind_ = PictureKind::None;
     QByteArray bytes_;
     QImage image_;
     QString error_;
     bool failed_ = false;
+    bool tooLarge_ = false;
 };
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "platform/decode_budget.h"
 #include "platform/image_files.h"
 
 namespace platform {
@@ -38,6 +39,17 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
     bool warningLogged;
 };
+
+// Ends a decode past kMaxJpegScans scans; libjpeg calls it before each row
+// of blocks it reads.
+void MonitorProgress(j_common_ptr cinfo)
+{
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "The picture has more than %d scans", kMaxJpegScans);
+        std::longjmp(err->jump, 1);
+    }
+}
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo)
 {
@@ -111,7 +123,29 @@ struct DecodeState {
     QImage image;
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> inkRow;
+    jpeg_progress_mgr progress;
+    JpegDecoding* how;
 };
+
+// libjpeg's buffers of the whole picture's coefficients, which it keeps
+// for a file of several scans (progressive or one component a scan),
+// whatever the output scaling: two bytes each, every component rounded up
+// to whole sampling units of blocks.
+qint64 CoefficientBufferBytes(j_decompress_ptr cinfo)
+{
+    if (!jpeg_has_multiple_scans(cinfo) && !cinfo->buffered_image)
+        return 0;
+    qint64 total = 0;
+    for (int ci = 0; ci < cinfo->num_components; ++ci) {
+        const jpeg_component_info& c = cinfo->comp_info[ci];
+        const qint64 h = std::max(1, c.h_samp_factor);
+        const qint64 v = std::max(1, c.v_samp_factor);
+        const qint64 across = (qint64(c.width_in_blocks) + h - 1) / h * h;
+        const qint64 down = (qint64(c.height_in_blocks) + v - 1) / v * v;
+        total += across * down * qint64(sizeof(JBLOCK));
+    }
+    return total;
+}
 
 // Ink values to RGB32. Adobe writes CMYK inverted (0 = full ink).
 void InkRowToRgb32(const JSAMPLE* ink, uchar* scanLine, int width, bool adobeInverted)
@@ -154,18 +188,35 @@ bool RunDecode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArra
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
+    state.progress.progress_monitor = MonitorProgress;
+    cinfo.progress = &state.progress;
     jpeg_read_header(&cinfo, TRUE);
 
     const bool ink = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = ink ? JCS_CMYK : kRgb32Space;
-    jpeg_calc_output_dimensions(&cinfo);
-    const int width = static_cast<int>(cinfo.output_width);
-    const int height = static_cast<int>(cinfo.output_height);
-    // The header's size first, so a forged one takes no pixel memory.
-    if (!DecodedPictureAllowed(cinfo.output_width, cinfo.output_height)) {
+    // The header's size first, so a forged one takes no pixel memory: the
+    // pixels, a row of ink values and the coefficients, at the largest
+    // scaling that fits the limits and the budget.
+    JpegDecoding& how = *state.how;
+    const qint64 coefficients = CoefficientBufferBytes(&cinfo);
+    bool taken = false;
+    for (int denominator = 1; denominator <= (how.shrinkToFit ? 8 : 1) && !taken; denominator *= 2) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = static_cast<unsigned int>(denominator);
+        jpeg_calc_output_dimensions(&cinfo);
+        const qint64 w = cinfo.output_width;
+        const qint64 h = cinfo.output_height;
+        taken = DecodedPictureAllowed(w, h) && how.budget->Take(coefficients + w * h * 4 + (ink ? w * 4 : 0));
+        if (taken)
+            how.denominator = denominator;
+    }
+    if (!taken) {
+        how.tooLarge = true;
         SetError(err, "The picture is too large");
         return false;
     }
+    const int width = static_cast<int>(cinfo.output_width);
+    const int height = static_cast<int>(cinfo.output_height);
     state.image = NewDecodedPicture(width, height, QImage::Format_RGB32);
     if (state.image.isNull()) {
         SetError(err, "Out of memory for the picture");
@@ -296,11 +347,26 @@ bool RunEncode(jpeg_compress_struct& cinfo, ErrorManager& err, EncodeState& stat
 
 QImage DecodeJpeg(const QByteArray& bytes, QString* error)
 {
+    JpegDecoding how;
+    return DecodeJpeg(bytes, how, error);
+}
+
+QImage DecodeJpeg(const QByteArray& bytes, JpegDecoding& how, QString* error)
+{
+    how.tooLarge = false;
+    how.denominator = 1;
+    DecodeBudgetPtr own;
+    if (!how.budget) {
+        own = DecodeBudget::ForFileBytes(bytes.size());
+        how.budget = own.get();
+    }
     ErrorManager err;
     InstallErrorManager(err);
     jpeg_decompress_struct cinfo{};
     cinfo.err = &err.pub;
     DecodeState state;
+    state.progress = jpeg_progress_mgr{};
+    state.how = &how;
     bool ok = false;
     try {
         ok = RunDecode(cinfo, err, bytes, state);
@@ -308,6 +374,8 @@ QImage DecodeJpeg(const QByteArray& bytes, QString* error)
         SetError(err, "Out of memory for the picture");
     }
     jpeg_destroy_decompress(&cinfo);
+    if (own)
+        how.budget = nullptr;
     if (!ok) {
         ReportError(err, error);
         return {};

@@ -9,15 +9,38 @@
 
 namespace platform {
 
+class DecodeBudget;
+
+// A decode ends past this many scans: a progressive photo has about ten,
+// and each scan may walk every block of the picture again.
+inline constexpr int kMaxJpegScans = 32;
+
+struct JpegDecoding {
+    // Pays for the decode before jpeg_start_decompress: the pixels and, for
+    // a file of several scans, libjpeg's coefficient buffers of the whole
+    // picture. Null: a budget of the file's own bytes.
+    DecodeBudget* budget = nullptr;
+    // A picture that does not fit at full size is decoded at the largest of
+    // libjpeg's scalings (1/2, 1/4, 1/8) that fits.
+    bool shrinkToFit = false;
+    // Set when the picture was refused for its size.
+    bool tooLarge = false;
+    // The scaling taken: 1, 2, 4 or 8 (the picture's side divided by it).
+    int denominator = 1;
+};
+
 // Decodes a whole JPEG file held in memory to QImage::Format_RGB32
 // (grey, YCbCr, RGB, CMYK and YCCK files; baseline and progressive).
 // A damaged header, an unsupported file, a file that ends early or whose
-// compressed data is corrupt, or a picture above QImageReader's allocation
-// limit or the picture size limits (image_files.h) gives a null image; `error` (when given) receives libjpeg's message.
+// compressed data is corrupt, one of more than kMaxJpegScans scans, or a
+// picture above QImageReader's allocation limit, the picture size limits
+// (image_files.h) or what is left of the decode budget gives a null image;
+// `error` (when given) receives libjpeg's message.
 // Benign warnings (extra bytes between markers and the like) only go to the
 // debug log. The JFIF density, when it is in dots per inch or centimetre,
 // becomes the image's dots per metre.
 QImage DecodeJpeg(const QByteArray& bytes, QString* error = nullptr);
+QImage DecodeJpeg(const QByteArray& bytes, JpegDecoding& how, QString* error = nullptr);
 
 // Encodes an image as a baseline JFIF at `quality` (clamped to 1..100) with
 // full-resolution colour (4:4:4: every component sampled 1 x 1), so sharp

@@ -68,7 +68,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_su
 set +e
 "$root/build-fuzz/tests/fuzz/fuzz_$target" \
   -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-  -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -max_len=65536 \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -dict="$root/tests/fuzz/dict/$target.dict" \
   -artifact_prefix="$triage/" -print_final_stats=1 \
   "$@" "$corpus" "$seeds" >"$log" 2>&1

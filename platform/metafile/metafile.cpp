@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/device_independent_bitmap.h"
 #include "platform/metafile/metafile_records.h"
@@ -356,10 +357,35 @@ void CheckMetafileRecord(MetafileKind kind, std::uint32_t type, const uchar* par
         CheckPlaceable(type, r);
 }
 
-Metafile Metafile::FromBytes(const QByteArray& bytes)
+struct Metafile::Decoded {
+    DecodeBudgetPtr budget;
+    std::unordered_map<qint64, QImage> bitmaps;
+};
+
+QImage Metafile::RecordBitmap(qint64 key, const std::function<QImage(DecodeBudget&)>& decode) const
+{
+    if (!decoded_)
+        return QImage();
+    const auto found = decoded_->bitmaps.find(key);
+    if (found != decoded_->bitmaps.end())
+        return found->second;
+    QImage image = decode(*decoded_->budget);
+    decoded_->bitmaps.emplace(key, image);
+    return image;
+}
+
+const DecodeBudgetPtr& Metafile::Budget() const
+{
+    static const DecodeBudgetPtr none;
+    return decoded_ ? decoded_->budget : none;
+}
+
+Metafile Metafile::FromBytes(const QByteArray& bytes, DecodeBudgetPtr budget)
 {
     Metafile m;
     m.bytes_ = bytes;
+    m.decoded_ = std::make_shared<Decoded>();
+    m.decoded_->budget = budget ? std::move(budget) : DecodeBudget::ForFileBytes(bytes.size());
     const qint64 n = bytes.size();
     if (n == 0)
         Fail("empty metafile");
@@ -383,10 +409,10 @@ Metafile Metafile::FromFile(const QString& path)
     return FromBytes(bytes);
 }
 
-bool Metafile::Load(const QByteArray& bytes)
+bool Metafile::Load(const QByteArray& bytes, DecodeBudgetPtr budget)
 {
     try {
-        *this = FromBytes(bytes);
+        *this = FromBytes(bytes, std::move(budget));
         return true;
     } catch (const ReadError&) {
         return false;

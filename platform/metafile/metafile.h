@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -18,7 +19,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
+
+#include "platform/decode_budget.h"
 
 namespace platform {
 
@@ -37,11 +42,12 @@ public:
     Metafile() = default;
 
     // Reads EMF or placeable WMF bytes; anything else, empty bytes included,
-    // is a ReadError.
-    static Metafile FromBytes(const QByteArray& bytes);
+    // is a ReadError. The bitmaps its records carry are decoded within the
+    // budget given (the file it came from), or one of its own bytes.
+    static Metafile FromBytes(const QByteArray& bytes, DecodeBudgetPtr budget = {});
     static Metafile FromFile(const QString& path);
     // The same without the exception: false leaves this metafile as it was.
-    bool Load(const QByteArray& bytes);
+    bool Load(const QByteArray& bytes, DecodeBudgetPtr budget = {});
     // Writes the bytes as they are (atomically); false when it failed.
     bool SaveToFile(const QString& path) const;
     void Clear() { *this = Metafile(); }
@@ -73,7 +79,17 @@ public:
     // Object-table size the header asks for.
     int ObjectCount() const { return objectCount_; }
 
+    // The bitmap a record carries (key: the record's offset), decoded by
+    // `decode` from this metafile's budget the first time it is asked for
+    // and kept, so every later play (of any copy of this metafile) draws it
+    // without decoding again. What the budget refused stays refused: null.
+    QImage RecordBitmap(qint64 key, const std::function<QImage(DecodeBudget&)>& decode) const;
+    // The budget the bitmaps are decoded within; null for an empty metafile.
+    const DecodeBudgetPtr& Budget() const;
+
 private:
+    struct Decoded;
+
     void ReadEnhanced();
     void ReadPlaceable();
 
@@ -85,6 +101,8 @@ private:
     QRectF pictureRect_;
     QSizeF unitsPerMm_{96 / 25.4, 96 / 25.4};
     int objectCount_ = 0;
+    // Shared by copies: they hold the same bytes.
+    std::shared_ptr<Decoded> decoded_;
 };
 
 // Checks the fields of one record the player knows: its fixed part and every

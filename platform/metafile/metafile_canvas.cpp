@@ -991,15 +991,17 @@ void MetafileCanvas::StretchDraw(const QRect& dest, const QImage& image)
         return;
     Recorder& r = *rec_;
     r.CanvasSpace();
-    const DibParts dib = DibFromImage(image);
+    // No more pixels than the bitmap covers on the page.
+    const QImage kept = ImageToCover(image, dest, LogicalToDevice());
+    const DibParts dib = DibFromImage(kept);
     RecordFields f;
     f.Box(r.MarkDrawn(RectBox(dest), 0));
     f.I32(dest.x());
     f.I32(dest.y());
     f.I32(0);
     f.I32(0);
-    f.I32(image.width());
-    f.I32(image.height());
+    f.I32(kept.width());
+    f.I32(kept.height());
     f.U32(80);
     f.U32(std::uint32_t(dib.info.size()));
     f.U32(std::uint32_t(80 + dib.info.size()));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -143,12 +144,18 @@ Span SpanOf(qint64 origin, qint64 extent)
     return extent < 0 ? Span{origin + extent, origin, true} : Span{origin, origin + extent, false};
 }
 
+// A bitmap a record carries, decoded only when it is drawn (through the
+// metafile, which keeps it for the next play).
+using LazyBitmap = std::function<QImage()>;
+
 struct Object {
     enum class Kind { None, Pen, Brush, Font, Other };
     Kind kind = Kind::None;
     Pen pen;
     Brush brush;
     Font font;
+    // A pattern brush's bitmap, decoded when the brush is first selected.
+    LazyBitmap texture;
 };
 
 // The picture's own page mapping (mapping mode, window and viewport) and
@@ -213,7 +220,7 @@ private:
                     const std::optional<QRect>& rect);
     // Rectangles in 64 bits: x + w of stored ints may leave the int range.
     void PatternBlt(qint64 x, qint64 y, qint64 w, qint64 h, std::uint32_t rop);
-    void DrawBitmap(qint64 x, qint64 y, qint64 w, qint64 h, const QImage& image, qint64 xSrc, qint64 ySrc,
+    void DrawBitmap(qint64 x, qint64 y, qint64 w, qint64 h, const LazyBitmap& bitmap, qint64 xSrc, qint64 ySrc,
                     qint64 wSrc, qint64 hSrc, bool bottomUpSource, std::uint32_t rop);
 
     void Apply(const Step& step);
@@ -421,7 +428,7 @@ void Player::Select(std::uint32_t index)
         SelectStock(index & ~emf::StockFlag);
         return;
     }
-    const Object* o = Slot(index, false);
+    Object* o = Slot(index, false);
     if (!o)
         return;
     switch (o->kind) {
@@ -432,6 +439,10 @@ void Player::Select(std::uint32_t index)
         break;
     }
     case Object::Kind::Brush:
+        if (o->texture) {
+            o->brush.texture = o->texture();
+            o->texture = nullptr;
+        }
         c_.SetBrush(o->brush);
         break;
     case Object::Kind::Font: {
@@ -746,8 +757,8 @@ bool UsesSource(std::uint32_t rop)
     return ((code >> 2) & 0x33) != (code & 0x33);
 }
 
-void Player::DrawBitmap(qint64 x, qint64 y, qint64 w, qint64 h, const QImage& image, qint64 xSrc, qint64 ySrc,
-                        qint64 wSrc, qint64 hSrc, bool bottomUpSource, std::uint32_t rop)
+void Player::DrawBitmap(qint64 x, qint64 y, qint64 w, qint64 h, const LazyBitmap& bitmap, qint64 xSrc,
+                        qint64 ySrc, qint64 wSrc, qint64 hSrc, bool bottomUpSource, std::uint32_t rop)
 {
     if (!drawable_ || w == 0 || h == 0)
         return;
@@ -755,6 +766,7 @@ void Player::DrawBitmap(qint64 x, qint64 y, qint64 w, qint64 h, const QImage& im
         PatternBlt(x, y, w, h, rop);
         return;
     }
+    const QImage image = bitmap ? bitmap() : QImage();
     if (image.isNull())
         return;
     // The source rectangle in 64 bits, inside the image.
@@ -855,10 +867,40 @@ struct Step {
     std::uint32_t options = 0;
     std::optional<QRect> rect;
     // Bitmaps, in 64 bits.
-    QImage image;
+    LazyBitmap bitmap;
     qint64 x = 0, y = 0, w = 0, h = 0, xSrc = 0, ySrc = 0, wSrc = 0, hSrc = 0;
     bool bottomUp = false;
 };
+
+// The DIB of an EMF record (offsets count from the record's first byte),
+// decoded once per metafile within its budget.
+LazyBitmap EnhancedDib(const Metafile& m, const MetafileRecord& record, std::uint32_t offBmi, std::uint32_t cbBmi,
+                       std::uint32_t offBits, std::uint32_t cbBits)
+{
+    return [&m, &record, offBmi, cbBmi, offBits, cbBits] {
+        return m.RecordBitmap(record.offset, [&](DecodeBudget& budget) {
+            RecordReader r(m.Parameters(record), record.paramSize);
+            auto block = [&](std::uint32_t offset, std::uint32_t size) {
+                if (size == 0 || !r.Holds(qint64(offset) - 8, size))
+                    return QByteArray();
+                return QByteArray(reinterpret_cast<const char*>(r.Data()) + offset - 8, size);
+            };
+            return DrawableImageFromDib(block(offBmi, cbBmi), block(offBits, cbBits), &budget);
+        });
+    };
+}
+
+// The packed DIB of a WMF record, from `at` in its parameters to their end.
+LazyBitmap PlaceableDib(const Metafile& m, const MetafileRecord& record, qint64 at)
+{
+    return [&m, &record, at] {
+        return m.RecordBitmap(record.offset, [&](DecodeBudget& budget) {
+            if (at < 0 || at > record.paramSize)
+                return QImage();
+            return DrawableImageFromPackedDib(m.Parameters(record) + at, record.paramSize - at, &budget);
+        });
+    };
+}
 
 Step EnhancedStep(const Metafile& m, const MetafileRecord& record)
 {
@@ -1116,7 +1158,7 @@ Step EnhancedStep(const Metafile& m, const MetafileRecord& record)
         s.object.kind = Object::Kind::Brush;
         s.object.brush = Brush{kBlack, BrushStyle::Solid, {}};
         if (usage == 0)
-            s.object.brush.texture = ImageFromDib(block(offBmi, cbBmi), block(offBits, cbBits));
+            s.object.texture = EnhancedDib(m, record, offBmi, cbBmi, offBits, cbBits);
         break;
     }
     case emf::ExtCreateFontIndirectW: {
@@ -1236,7 +1278,7 @@ Step EnhancedStep(const Metafile& m, const MetafileRecord& record)
         }
         s.op = Op::Bitmap;
         if (usage == 0)
-            s.image = ImageFromDib(block(offBmi, cbBmi), block(offBits, cbBits));
+            s.bitmap = EnhancedDib(m, record, offBmi, cbBmi, offBits, cbBits);
         break;
     }
     case emf::StretchDIBits: {
@@ -1255,11 +1297,10 @@ Step EnhancedStep(const Metafile& m, const MetafileRecord& record)
         s.value = r.U32();
         s.w = r.I32();
         s.h = r.I32();
-        const QByteArray info = block(offBmi, cbBmi);
         s.op = Op::Bitmap;
         if (usage == 0)
-            s.image = ImageFromDib(info, block(offBits, cbBits));
-        s.bottomUp = DibStoredHeight(info) > 0;
+            s.bitmap = EnhancedDib(m, record, offBmi, cbBmi, offBits, cbBits);
+        s.bottomUp = DibStoredHeight(block(offBmi, cbBmi)) > 0;
         break;
     }
     default:
@@ -1500,7 +1541,7 @@ Step PlaceableStep(const Metafile& m, const MetafileRecord& record)
             break;
         }
         s.op = Op::Bitmap;
-        s.image = ImageFromPackedDib(r.Data() + r.Position(), r.Remaining());
+        s.bitmap = PlaceableDib(m, record, r.Position());
         break;
     }
     case wmf::StretchDib: {
@@ -1520,7 +1561,7 @@ Step PlaceableStep(const Metafile& m, const MetafileRecord& record)
         const qint64 size = r.Remaining();
         const qsizetype infoSize = PackedDibInfoSize(dib, size);
         if (usage == 0)
-            s.image = ImageFromPackedDib(dib, size);
+            s.bitmap = PlaceableDib(m, record, r.Position());
         s.bottomUp = infoSize > 0 && DibStoredHeight(QByteArray(reinterpret_cast<const char*>(dib), infoSize)) > 0;
         s.op = Op::Bitmap;
         break;
@@ -1553,7 +1594,7 @@ Step PlaceableStep(const Metafile& m, const MetafileRecord& record)
         create(Object::Kind::Brush);
         s.object.brush = Brush{kBlack, BrushStyle::Solid, {}};
         if (style != gdi::BsPattern && usage == 0)
-            s.object.brush.texture = ImageFromPackedDib(r.Data() + r.Position(), r.Remaining());
+            s.object.texture = PlaceableDib(m, record, r.Position());
         break;
     }
     case wmf::CreateFontIndirect: {
@@ -1811,7 +1852,7 @@ void Player::Apply(const Step& s)
         PatternBlt(s.x, s.y, s.w, s.h, std::uint32_t(s.value));
         break;
     case Op::Bitmap:
-        DrawBitmap(s.x, s.y, s.w, s.h, s.image, s.xSrc, s.ySrc, s.wSrc, s.hSrc, s.bottomUp, std::uint32_t(s.value));
+        DrawBitmap(s.x, s.y, s.w, s.h, s.bitmap, s.xSrc, s.ySrc, s.wSrc, s.hSrc, s.bottomUp, std::uint32_t(s.value));
         break;
     case Op::Select:
         Select(std::uint32_t(s.value));

@@ -1093,7 +1093,9 @@ void WindowsMetafileRecorder::StretchDraw(const QRect& dest, const QImage& image
     const QTransform m = Map();
     QPointF a = m.map(from);
     QPointF c = m.map(to);
-    QImage picture = image;
+    // No more pixels than the bitmap covers on the page.
+    const QImage shown = ImageToCover(image, dest, m);
+    QImage picture = shown;
     if (!AxisAligned()) {
         // A turned bitmap fills its bounding box.
         const QRectF bounds = m.mapRect(QRectF(from, to).normalized());
@@ -1103,7 +1105,7 @@ void WindowsMetafileRecorder::StretchDraw(const QRect& dest, const QImage& image
         a = QPointF(std::round(a.x()), std::round(a.y()));
         c = QPointF(std::round(c.x()), std::round(c.y()));
         if (c.x() < a.x() || c.y() < a.y())
-            picture = image.mirrored(c.x() < a.x(), c.y() < a.y());
+            picture = shown.mirrored(c.x() < a.x(), c.y() < a.y());
     }
     const Span x = CutToRecordRange(std::min(a.x(), c.x()), std::max(a.x(), c.x()), picture.width());
     const Span y = CutToRecordRange(std::min(a.y(), c.y()), std::max(a.y(), c.y()), picture.height());

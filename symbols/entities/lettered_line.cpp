@@ -100,13 +100,16 @@ void CZBreakLine::PlaceLabel(CRText& copy, const TDrawMode& view, const TPositio
 
 struct CZBreakLine::TPieceScratch {
     TPieceScratch(const CZBreakLine& owner, const TDrawMode& view)
-        : text(owner.label), width(text.TextWidth(view)), height(text.TextHeight(view))
+        : text(owner.label), width(text.TextWidth(view)), height(text.TextHeight(view)),
+          cost(std::fabs(height) > kLargeTextPixels || !std::isfinite(height) ? kLargeTextCost : 1)
     {
         stroke.CopyAttributes(owner);
     }
     CRText text;
     double width;
     double height;
+    // What one lettered piece takes from a draw's budget of pieces.
+    long long cost;
     CLine along;
     CLine stroke;
 };
@@ -187,14 +190,17 @@ void CZBreakLine::DrawSegment(const TDrawMode& view, const TPosition2D& p, const
         return !visible || !(std::max(a.x, b.x) < visible->minX || std::min(a.x, b.x) > visible->maxX ||
                              std::max(a.y, b.y) < visible->minY || std::min(a.y, b.y) > visible->maxY);
     };
+    // One step along the segment, as PolarPoint takes it, worked out once.
+    const double dx = step * std::cos(angle);
+    const double dy = step * std::sin(angle);
     TPosition2D a = p;
     for (long long i = 0; i < n; ++i) {
-        const TPosition2D b = PolarPoint(a, step, angle);
+        const TPosition2D b(a.x + dx, a.y + dy);
         if (seen(a, b)) {
-            if (budget && *budget <= 0)
+            if (budget && *budget < scratch.cost)
                 break;
             if (budget)
-                --*budget;
+                *budget -= scratch.cost;
             DrawPiece(view, a, b, scratch);
         }
         a = b;

@@ -52,7 +52,12 @@ public:
     static constexpr long long kMaxPiecesPerSegment = 10000;
     // Lettered pieces one Draw draws at most over all segments; past it the
     // segments are drawn plain (a damaged record's thousands of segments).
+    // A text taller than kLargeTextPixels counts kLargeTextCost pieces: the
+    // canvas draws its glyphs as outlines, each far costlier than cached
+    // ones, and no screen shows more than a few of such texts legibly.
     static constexpr long long kMaxLetteredPiecesPerDraw = 1 << 14;
+    static constexpr double kLargeTextPixels = 256;
+    static constexpr long long kLargeTextCost = 64;
 
     std::unique_ptr<CEntity> Clone() const override;
     int ClassTypeCode() const override;

@@ -34,10 +34,12 @@
 #include "command/command.h"
 #include "command/shell_globals.h"
 #include "command_window_fixture.h"
+#include "costly_pictures.h"
 #include "dialog_test_support.h"
 #include "entity/graphic_block.h"
 #include "entity/line.h"
 #include "entity/multiline_text.h"
+#include "entity/picture.h"
 #include "platform/font_value.h"
 #include "platform/image_files.h"
 #include "platform/metafile.h"
@@ -449,8 +451,8 @@ TEST_F(RealWindowRoadTest, ThePictureToolAsksTheMainWindowsFileDialog)
 }
 
 // A few bytes declaring a bitmap of 16384 x 16384 pixels: the picture tool
-// refuses the file unread, and a block holding such a bitmap redraws
-// without it.
+// refuses the file unread as too large, and a block holding such a bitmap
+// redraws without it.
 TEST_F(RealWindowRoadTest, BitmapsOverTheAllocationLimitAreRefusedUnread)
 {
     using namespace rlefiles;
@@ -473,7 +475,7 @@ TEST_F(RealWindowRoadTest, BitmapsOverTheAllocationLimitAreRefusedUnread)
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(Drawing().GetCount(), 0);
     ASSERT_EQ(messages_.Messages().size(), 1u);
-    EXPECT_EQ(messages_.Messages()[0].text, QStringLiteral("不能打开此文件!"));
+    EXPECT_EQ(messages_.Messages()[0].text, QStringLiteral("图片太大，不能打开此文件!"));
 
     Add(std::make_unique<CGraphic>(
         TPosition2D(-20, 20), TPosition2D(20, -20),
@@ -482,6 +484,34 @@ TEST_F(RealWindowRoadTest, BitmapsOverTheAllocationLimitAreRefusedUnread)
     Window()->AfterCommand();
     EXPECT_NE(Window()->BackBuffer().pixel(PixelOf({5, 5})), black);
     EXPECT_EQ(platform::LargestDecodedPictureBytes(), 0);
+}
+
+// A phone's 48-megapixel photo, over the 128 MB a picture may have, is
+// placed at half its size, drawn in the window.
+TEST_F(RealWindowRoadTest, APhotoOverThePictureLimitIsPlacedAtHalfItsSize)
+{
+    const QString path = files_.filePath(QStringLiteral("photo.jpg"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(costly::FlatBaselineJpeg(8000, 6000));
+    }
+    answers_.push_back(path);
+    QTest::mouseClick(Button("picturebut"), Qt::LeftButton);
+    ASSERT_EQ(main_->currentCommand()->GetId(), CmdCreatepic);
+    for (const QPoint p : {PixelOf({-20, 20}), PixelOf({20, -20})}) {
+        QTest::mouseMove(Box(), p);
+        QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
+    }
+    ASSERT_EQ(requests_.size(), 1u);
+    ASSERT_GE(Drawing().GetCount(), 1);
+    const auto* picture = dynamic_cast<const CPicture*>(Drawing().Entities().front().get());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->picture.Size(), QSize(4000, 3000));
+    for (const auto& message : messages_.Messages())
+        EXPECT_NE(message.caption, QStringLiteral("警告")) << message.text.toStdString();
+    // The photo's grey fills its box on screen.
+    EXPECT_EQ(QColor(Window()->BackBuffer().pixel(PixelOf({0, 10}))), QColor(128, 128, 128));
 }
 
 TEST_F(RealWindowRoadTest, TheMixedPolylinesCommandPanelOpensBesideThePointerOnTheScreen)

@@ -21,6 +21,7 @@
 #include "platform/metafile.h"
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_writers.h"
+#include "costly_pictures.h"
 #include "run_length_files.h"
 #include "tool_harness.h"
 
@@ -303,18 +304,24 @@ TEST(PictureTool, RefusedFilesAddNothing)
     edge.fill(Qt::white);
     QByteArray truncated = platform::EncodeBmp24(TwoColourImage());
     truncated.truncate(20);
+    const QString unreadable = QStringLiteral("不能打开此文件!");
+    const QString tooLarge = QStringLiteral("图片太大，不能打开此文件!");
     struct Case {
         const char* name;
         QByteArray bytes;
-        bool refused;
+        QString message;  // empty: placed
     };
     const Case cases[] = {
-        {"notes.png", QByteArray("not a picture at all"), true},
-        {"short.bmp", truncated, true},
-        {"wide.bmp", platform::EncodeBmp24(wide), true},
-        {"edge.bmp", platform::EncodeBmp24(edge), false},
-        {"empty.gif", QByteArray(), true},
-        {"frame of 8192 x 8192.emf", rlefiles::Emf(8192, 8192, {}), true},
+        {"notes.png", QByteArray("not a picture at all"), unreadable},
+        {"short.bmp", truncated, unreadable},
+        {"wide.bmp", platform::EncodeBmp24(wide), tooLarge},
+        {"edge.bmp", platform::EncodeBmp24(edge), {}},
+        {"empty.gif", QByteArray(), unreadable},
+        {"frame of 8192 x 8192.emf", rlefiles::Emf(8192, 8192, {}), {}},
+        // Files of a few bytes declaring more than their budget takes.
+        {"at the limit.bmp", costly::EmptyRle8Bmp(8192, 4096), tooLarge},
+        {"121 scans.jpg", costly::ProgressiveArithmeticJpeg(8192, 4096, 4, 121), tooLarge},
+        {"flat.jpg", costly::ArithmeticJpeg(65500, 65500), tooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,16 +329,20 @@ TEST(PictureTool, RefusedFilesAddNothing)
         h.Host().openFileAnswer = WriteFile(dir, c.name, c.bytes);
         h.Messages().SetAnswer(platform::MessageResult::No);
         h.SetTool(std::make_unique<CCreatepic>());
+        platform::ResetLargestDecodedPictureBytes();
         h.Play({Press({0.0, 0.0}), Release({0.0, 0.0}), Press({20.0, -20.0})});
         EXPECT_TRUE(h.Finished());
-        if (!c.refused) {
+        if (c.message.isEmpty()) {
             EXPECT_EQ(h.Drawing().GetCount(), 1);
             continue;
         }
         EXPECT_TRUE(h.Drawing().IsEmpty());
         ASSERT_EQ(h.MessageTexts().size(), 1u);
-        EXPECT_EQ(h.MessageTexts()[0], QStringLiteral("不能打开此文件!"));
+        EXPECT_EQ(h.MessageTexts()[0], c.message);
         EXPECT_EQ(h.Messages().Messages()[0].caption, QStringLiteral("警告"));
+        if (c.message == tooLarge) {
+            EXPECT_EQ(platform::LargestDecodedPictureBytes(), 0) << "refused before any pixel memory";
+        }
     }
     // Cancelled dialog: nothing, no message, still finished.
     ToolHarness h;
@@ -343,8 +354,9 @@ TEST(PictureTool, RefusedFilesAddNothing)
 }
 
 // A header of a few bytes declaring more pixels than the allocation limit
-// takes is refused before anything is decoded or rendered.
-TEST(PictureTool, PicturesOverTheAllocationLimitAreRefusedUnread)
+// takes is refused before anything is decoded; a metafile of any frame is
+// rendered scaled down to fit the limit, proportions kept.
+TEST(PictureTool, BitmapsOverTheAllocationLimitAreRefusedUnreadMetafilesFitted)
 {
     QTemporaryDir dir;
     struct Case {
@@ -356,19 +368,17 @@ TEST(PictureTool, PicturesOverTheAllocationLimitAreRefusedUnread)
         rlefiles::DibInfo(16384, 16384, 8, rlefiles::kRle8, {qRgb(0, 0, 0), qRgb(255, 0, 0)}, 4),
         QByteArray("\x02\x01\x00\x01", 4));
     ASSERT_EQ(forged.size(), 66);
-    const QByteArray frame = rlefiles::Emf(8192, 8192, {});
-    ASSERT_EQ(frame.size(), 108);
-    const Case atTheDefault[] = {{"forged.bmp", forged, {}}, {"frame.emf", frame, {}}};
-    for (const Case& c : atTheDefault) {
-        SCOPED_TRACE(c.name);
-        platform::ResetLargestDecodedPictureBytes();
-        EXPECT_TRUE(LoadPictureImage(WriteFile(dir, c.name, c.bytes)).isNull());
-        EXPECT_EQ(platform::LargestDecodedPictureBytes(), 0);
-    }
+    platform::ResetLargestDecodedPictureBytes();
+    TPictureLoad outcome = TPictureLoad::Loaded;
+    EXPECT_TRUE(LoadPictureImage(WriteFile(dir, "forged.bmp", forged), &outcome).isNull());
+    EXPECT_EQ(outcome, TPictureLoad::TooLarge);
+    EXPECT_EQ(platform::LargestDecodedPictureBytes(), 0);
+
     const rlefiles::ScopedAllocationLimit limit(1);  // 262,144 pixels
     const Case atOneMegabyte[] = {
         {"512 x 512.emf", rlefiles::Emf(512, 512, {}), QSize(512, 512)},
-        {"512 x 513.emf", rlefiles::Emf(512, 513, {}), {}},
+        {"512 x 513.emf", rlefiles::Emf(512, 513, {}), QSize(511, 512)},
+        {"8192 x 8192.emf", rlefiles::Emf(8192, 8192, {}), QSize(512, 512)},
         {"512 x 512.bmp", rlefiles::BmpFile(rlefiles::DibInfo(512, 512, 4, rlefiles::kRle4, {qRgb(0, 0, 0)}),
                                             QByteArray("\x00\x01", 2)),
          QSize(512, 512)},
@@ -378,11 +388,67 @@ TEST(PictureTool, PicturesOverTheAllocationLimitAreRefusedUnread)
     };
     for (const Case& c : atOneMegabyte) {
         SCOPED_TRACE(c.name);
-        const QImage image = LoadPictureImage(WriteFile(dir, c.name, c.bytes));
-        if (c.size.isEmpty())
+        const QImage image = LoadPictureImage(WriteFile(dir, c.name, c.bytes), &outcome);
+        if (c.size.isEmpty()) {
             EXPECT_TRUE(image.isNull());
-        else
+            EXPECT_EQ(outcome, TPictureLoad::TooLarge);
+        } else {
             EXPECT_EQ(image.size(), c.size);
+            EXPECT_EQ(outcome, TPictureLoad::Loaded);
+        }
+    }
+}
+
+// Valid pictures users place every day: metafiles with big frames and a
+// phone's 48-megapixel photo, over the 128 MB a picture may have.
+TEST(PictureTool, BigMetafilesAndPhotosArePlacedSmaller)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize frame;
+    };
+    // The left half red.
+    auto frame = [](int width, int height) {
+        rlefiles::Bytes brush;
+        brush.U32(1).U32(0).U32(0x0000FF).U32(0);
+        return rlefiles::Emf(width, height, {rlefiles::EmfRecord(39, brush.bytes), rlefiles::EmfSelectObject(1),
+                                             rlefiles::EmfRectangle(QRect(0, 0, width / 2, height))});
+    };
+    const Case cases[] = {
+        {"6000 x 6000.emf", frame(6000, 6000), QSize(6000, 6000)},
+        {"7000 x 5000.emf", frame(7000, 5000), QSize(7000, 5000)},
+        {"12000 x 9000.emf", frame(12000, 9000), QSize(12000, 9000)},
+        {"photo.jpg", costly::FlatBaselineJpeg(8000, 6000), QSize(8000, 6000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolHarness h;
+        h.Host().openFileAnswer = WriteFile(dir, c.name, c.bytes);
+        h.Messages().SetAnswer(platform::MessageResult::No);
+        h.SetTool(std::make_unique<CCreatepic>());
+        h.Play({Press({0.0, 0.0}), Release({0.0, 0.0}), Press({40.0, -40.0})});
+        EXPECT_TRUE(h.MessageTexts().empty() ||
+                    h.MessageTexts()[0] == QStringLiteral("需要显示该图片的名称吗?"));
+        ASSERT_EQ(h.Drawing().GetCount(), 1);
+        const auto* picture = dynamic_cast<const CPicture*>(h.Drawing().Entities().front().get());
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(picture->picture.IsRaster());
+        const QSize size = picture->picture.Size();
+        EXPECT_TRUE(platform::DecodedPictureAllowed(size.width(), size.height()));
+        EXPECT_LT(size.width(), c.frame.width());
+        EXPECT_NEAR(double(size.width()) / size.height(), double(c.frame.width()) / c.frame.height(), 0.01);
+        if (c.frame == QSize(8000, 6000)) {
+            // libjpeg's half scaling.
+            EXPECT_EQ(size, QSize(4000, 3000));
+            continue;
+        }
+        // The picture is the metafile's: its left half red.
+        EXPECT_EQ(QColor(picture->picture.Raster().Image().pixel(size.width() / 4, size.height() / 2)),
+                  QColor(255, 0, 0));
+        EXPECT_EQ(QColor(picture->picture.Raster().Image().pixel(size.width() * 3 / 4, size.height() / 2)),
+                  QColor(255, 255, 255));
     }
 }
 

@@ -185,23 +185,29 @@ TEST(Picture, RecordRoundTripsPictureBytesByteForByte)
     }
 }
 
-TEST(Picture, APictureHeldInAnotherFormIsStoredInTheFormTheExtensionNames)
+// A save never re-encodes a picture into another kind: its bytes go back
+// as they were read or made, and read back under the extension by their
+// content. Only a metafile given to a picture entity is stored as the
+// bitmap the extension names.
+TEST(Picture, APictureHeldInAnotherFormIsStoredAsItIs)
 {
     const struct {
         PictureKind held;
         const char* ext;
-        PictureKind stored;
     } cases[] = {
-        {PictureKind::Jpeg, ".bmp", PictureKind::Bmp},
-        {PictureKind::Bmp, ".ico", PictureKind::Ico},
-        {PictureKind::Ico, ".jpg", PictureKind::Jpeg},
+        {PictureKind::Jpeg, ".bmp"},
+        {PictureKind::Bmp, ".ico"},
+        {PictureKind::Ico, ".jpg"},
     };
     for (const auto& c : cases) {
         const CPicture p = QuadrantPicture(c.held, QString::fromLatin1(c.ext));
-        const CPicture read = LoadPicture(SaveOf(p));
-        EXPECT_EQ(read.picture.Raster().Kind(), c.stored) << c.ext;
-        EXPECT_EQ(platform::PictureKindFromBytes(read.picture.Bytes()), c.stored) << c.ext;
+        const QByteArray saved = SaveOf(p);
+        EXPECT_TRUE(saved.endsWith(p.picture.Bytes())) << c.ext;
+        const CPicture read = LoadPicture(saved);
+        EXPECT_EQ(read.picture.Raster().Kind(), c.held) << c.ext;
+        EXPECT_EQ(read.picture.Bytes(), p.picture.Bytes()) << c.ext;
         EXPECT_EQ(read.picture.Size(), QSize(40, 20)) << c.ext;
+        EXPECT_EQ(SaveOf(read), saved) << c.ext;
     }
     // A metafile in a picture entity is stored as its bitmap.
     const CPicture drawn(TPosition2D(0, 10), TPosition2D(20, 0), MetafilePicture(), QStringLiteral(".bmp"));

@@ -540,7 +540,11 @@ int FuzzOneMetafile(const std::uint8_t* data, std::size_t size)
 int FuzzOneImage(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes = Bytes(data, size);
-    const QImage dib = platform::ImageFromPackedDib(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+    // Decoded as the metafile player decodes what it draws: indexed
+    // bitmaps straight to 32 bits, paid from the budget, not converted
+    // again on every draw.
+    const QImage dib =
+        platform::DrawableImageFromPackedDib(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
     const platform::PictureFile picture = platform::PictureFile::FromBytes(bytes);
     if (picture.IsEmpty() && dib.isNull())
         return 1;

@@ -14,7 +14,8 @@
 //   metafile        EMF or placeable WMF bytes: read, play into an image
 //                   canvas, re-record through our writers and read back
 //   image           BMP, ICO or JPEG file bytes (kind from the bytes), also
-//                   taken as a packed DIB: decode, draw stretched and shrunk
+//                   taken as a packed DIB decoded as the metafile player
+//                   draws one: decode, draw stretched and shrunk
 //   entity_draw     as entity_record, then drawn in every draw kind at
 //                   several zooms, extreme ones included, with grips
 //   drawing_render  whole ".pmt" bytes: view, selection grips, preview and

@@ -1,6 +1,7 @@
 // Runs saved inputs through a fuzz target's entry with the ordinary build:
 //
 //     fuzz_replay TARGET PATH... [--expect-accepted] [--expect-decoded]
+//                 [--max-decoded-mb N]
 //
 // A PATH is a file or a folder whose files (not its subfolders; names
 // starting with a dot and README files are skipped) are run in name order.
@@ -9,16 +10,22 @@
 // records and category files): the seeds our own writers made are checked so.
 // With --expect-decoded every input must decode a picture through our own
 // decoders (platform::NewDecodedPicture), so a seed meant for them reaches them.
+// With --max-decoded-mb no input may take more than N MB of decoded pictures
+// from the decode budgets (platform/decode_budget.h) on all the roads its
+// target takes it, reads again included: what a file of a few kilobytes
+// may cost.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz_entries.h"
+#include "platform/decode_budget.h"
 #include "platform/image_files.h"
 
 namespace {
@@ -59,12 +66,15 @@ int main(int argc, char** argv)
 
     bool expectAccepted = false;
     bool expectDecoded = false;
+    long long maxDecodedMb = -1;
     QStringList inputs;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--expect-accepted") == 0)
             expectAccepted = true;
         else if (std::strcmp(argv[i], "--expect-decoded") == 0)
             expectDecoded = true;
+        else if (std::strcmp(argv[i], "--max-decoded-mb") == 0 && i + 1 < argc)
+            maxDecodedMb = std::atoll(argv[++i]);
         else
             inputs << InputsOf(QString::fromLocal8Bit(argv[i]));
     }
@@ -83,9 +93,15 @@ int main(int argc, char** argv)
         // Named before it runs, so a crash shows which input it was.
         std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(path));
         platform::ResetLargestDecodedPictureBytes();
+        platform::ResetDecodeBytesTaken();
         const int answer = entry(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
         if (expectDecoded && platform::LargestDecodedPictureBytes() == 0) {
             std::fprintf(stderr, "  decoded no picture through our own decoders\n");
+            ++failed;
+        }
+        const long long decodedMb = platform::DecodeBytesTaken() >> 20;
+        if (maxDecodedMb >= 0 && decodedMb > maxDecodedMb) {
+            std::fprintf(stderr, "  decoded %lld MB of pictures, more than %lld MB\n", decodedMb, maxDecodedMb);
             ++failed;
         }
         if (answer != 0) {

@@ -5,6 +5,12 @@
 // makes OUTDIR/<target>/<name> for each target of fuzz_entries.h. The
 // inputs are ordinary, valid files, so each is read without refusal; the
 // fuzzers start from them and the seed tests check they still read.
+//
+//     fuzz_seeds --costly-pictures OUTDIR
+//
+// writes instead the hand-assembled pictures of a few kilobytes that once
+// cost seconds and gigabytes (costly_pictures.h), in every road that
+// carries them, as they stand in tests/fuzz/regressions/.
 #include <QCoreApplication>
 #include <QBuffer>
 #include <QDir>
@@ -15,6 +21,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -52,6 +59,8 @@
 #include "platform/metafile.h"
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_writers.h"
+#include "costly_drawings.h"
+#include "costly_pictures.h"
 #include "run_length_files.h"
 #include "support/component_stream.h"
 #include "support/ini_file.h"
@@ -950,14 +959,76 @@ void WriteSymbolZoomSeeds(const std::vector<std::unique_ptr<CEntity>>& entities,
     }
 }
 
+// The category file of one block holding the metafile.
+QByteArray CategoryOfBlock(const QByteArray& metafile)
+{
+    auto block = std::make_unique<CZuhe>();
+    block->SetName(QStringLiteral("图块"));
+    block->members.push_back(std::make_unique<CGraphic>(TPosition2D(0, 20), TPosition2D(20, 0),
+                                                        TBlockPicture(platform::Metafile::FromBytes(metafile))));
+    std::vector<std::unique_ptr<CZuhe>> blocks;
+    blocks.push_back(std::move(block));
+    platform::BinaryWriter out;
+    Ctuku::WriteBlocks(out, blocks);
+    return out.Buffer();
+}
+
+void WriteCostlyPictures()
+{
+    using namespace costly;
+    const QByteArray scans = ProgressiveArithmeticJpeg(8192, 4096, 4, 121);
+    const QByteArray flat = ArithmeticJpeg(8192, 4096);
+    const QByteArray rle = EmptyRle8Bmp(8192, 4096);
+    const QByteArray alpha = AlphaBmp32(8192, 4096);
+    const QByteArray brushes = WmfPatternBrushes(33, 8192, 4096);
+    const QByteArray stretchDibs = WmfStretchDibs(22, 8192, 4096);
+    const QByteArray fourteen = EmfStretchDibits(14, 8192, 4096);
+    const QByteArray threeThousand = EmfStretchDibits(3000, 8192, 4096);
+
+    Put("image", QStringLiteral("jpeg-progressive-arithmetic-cmyk-8192x4096-121-scans"), scans);
+    Put("image", QStringLiteral("jpeg-arithmetic-8192x4096-106-bytes"), flat);
+    Put("image", QStringLiteral("bmp-32-bit-alpha-8192x4096-154-bytes"), alpha);
+
+    Put("metafile", QStringLiteral("wmf-33-dib-pattern-brushes-rle8-8192x4096"), brushes);
+    Put("metafile", QStringLiteral("wmf-22-stretchdib-rle8-8192x4096"), stretchDibs);
+    Put("metafile", QStringLiteral("emf-3000-stretchdibits-rle8-8192x4096"), threeThousand);
+    Put("metafile_export", QStringLiteral("emf-14-stretchdibits-rle8-8192x4096"), MetafileExportInput(fourteen));
+    Put("metafile_export", QStringLiteral("wmf-22-stretchdib-rle8-8192x4096"), MetafileExportInput(stretchDibs));
+
+    for (const char* target : {"drawing_file", "drawing_render"}) {
+        Put(target, QStringLiteral("9-pictures-rle8-8192x4096.pmt"), DrawingOfPictures(9, rle, QStringLiteral(".bmp")));
+        Put(target, QStringLiteral("20-pictures-rle8-8192x4096.pmt"),
+            DrawingOfPictures(20, rle, QStringLiteral(".bmp")));
+        Put(target, QStringLiteral("picture-bmp-holding-a-jpeg-8192x4096.pmt"),
+            DrawingOfPictures(1, flat, QStringLiteral(".bmp")));
+        Put(target, QStringLiteral("7-pictures-bmp-holding-a-jpeg-8192x4096.pmt"),
+            DrawingOfPictures(7, flat, QStringLiteral(".bmp")));
+        Put(target, QStringLiteral("picture-jpeg-121-scans-8192x4096.pmt"),
+            DrawingOfPictures(1, scans, QStringLiteral(".jpg")));
+        Put(target, QStringLiteral("picture-bmp-32-bit-alpha-8192x4096.pmt"),
+            DrawingOfPictures(1, alpha, QStringLiteral(".bmp")));
+        Put(target, QStringLiteral("block-wmf-22-stretchdib-rle8-8192x4096.pmt"), DrawingOfBlock(stretchDibs));
+        Put(target, QStringLiteral("block-wmf-33-pattern-brushes-rle8-8192x4096.pmt"), DrawingOfBlock(brushes));
+        Put(target, QStringLiteral("block-emf-14-stretchdibits-rle8-8192x4096.pmt"), DrawingOfBlock(fourteen));
+    }
+    Put("library_file", QStringLiteral("block-wmf-22-stretchdib-rle8-8192x4096.htk"), CategoryOfBlock(stretchDibs));
+    Put("library_files", QStringLiteral("block-wmf-22-stretchdib-rle8-8192x4096"),
+        LibraryFilesInput({{QStringLiteral("图块"), QStringLiteral("Tuku1.htk")}}, CategoryOfBlock(stretchDibs)));
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    const bool costly = argc == 3 && std::strcmp(argv[1], "--costly-pictures") == 0;
+    if (argc != 2 && !costly) {
+        std::fprintf(stderr, "usage: %s [--costly-pictures] OUTDIR\n", argv[0]);
         return 2;
     }
     fuzzing::EnsureFuzzApplication();
-    g_out = QString::fromLocal8Bit(argv[1]);
+    g_out = QString::fromLocal8Bit(argv[argc - 1]);
+    if (costly) {
+        WriteCostlyPictures();
+        return g_ok ? 0 : 1;
+    }
     QDir(g_out).removeRecursively();
 
     const std::vector<std::unique_ptr<CEntity>> entities = SampleEntities();

@@ -197,7 +197,8 @@ TEST(SymbolHostileRecords, EdgeLineTicksOfOddLengthsStayBoundedWork)
 }
 
 // A lettered line of many segments crossing the view: pieces below a pixel
-// are drawn plain, and one draw letters a bounded number of pieces.
+// are drawn plain, and one draw letters a bounded number of pieces, fewer
+// when each text is drawn as outlines far larger than the view.
 TEST(SymbolHostileRecords, LetteredLinePiecesStayBoundedWork)
 {
     struct TCase {
@@ -205,12 +206,16 @@ TEST(SymbolHostileRecords, LetteredLinePiecesStayBoundedWork)
         int segments;
         double spacing;
         long minTexts, maxTexts;
+        int fontSize = 10;
     };
     const TCase cases[] = {
         {"pieces of a fiftieth of a pixel", 20, 0.02, 0, 0},
         {"pieces of two pixels", 200, 2.0, CZBreakLine::kMaxLetteredPiecesPerDraw / 2,
          CZBreakLine::kMaxLetteredPiecesPerDraw},
         {"ordinary pieces", 4, 20.0, 4 * 8, 4 * 10},
+        {"texts of 400 pixels on pieces of two", 200, 2.0,
+         CZBreakLine::kMaxLetteredPiecesPerDraw / CZBreakLine::kLargeTextCost / 2,
+         CZBreakLine::kMaxLetteredPiecesPerDraw / CZBreakLine::kLargeTextCost, 300},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,6 +224,7 @@ TEST(SymbolHostileRecords, LetteredLinePiecesStayBoundedWork)
             zigzag.emplace_back(i % 2 ? 100.0 : -100.0, double(i % 3));
         CZBreakLine line(zigzag);
         line.SetText(QStringLiteral("W"));
+        line.label.font->SetSize(c.fontSize);
         line.labelSpacing = c.spacing;
         CountingCanvas canvas(200, 200);
         line.Draw(PixelMode(&canvas, DrawNormal, 100, 100));

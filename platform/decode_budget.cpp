@@ -1,0 +1,65 @@
+#include "platform/decode_budget.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+std::atomic<qint64> taken{0};
+std::atomic<qint64> largestTake{0};
+
+void NoteTake(qint64 bytes)
+{
+    taken += bytes;
+    qint64 seen = largestTake.load();
+    while (bytes > seen && !largestTake.compare_exchange_weak(seen, bytes)) {
+    }
+}
+
+}  // namespace
+
+qint64 DecodeBudget::LimitForFileBytes(qint64 fileBytes)
+{
+    const qint64 most = std::numeric_limits<qint64>::max() / kBytesPerFileByte;
+    return std::max(kFloorBytes, std::clamp<qint64>(fileBytes, 0, most) * kBytesPerFileByte);
+}
+
+std::shared_ptr<DecodeBudget> DecodeBudget::ForFileBytes(qint64 fileBytes)
+{
+    return std::make_shared<DecodeBudget>(LimitForFileBytes(fileBytes));
+}
+
+DecodeBudget::DecodeBudget(qint64 limitBytes) : limit_(std::max<qint64>(0, limitBytes)) {}
+
+bool DecodeBudget::Take(qint64 bytes)
+{
+    if (bytes <= 0)
+        return bytes == 0;
+    qint64 spent = spent_.load();
+    do {
+        if (bytes > limit_ - spent)
+            return false;
+    } while (!spent_.compare_exchange_weak(spent, spent + bytes));
+    NoteTake(bytes);
+    return true;
+}
+
+qint64 DecodeBytesTaken()
+{
+    return taken.load();
+}
+
+qint64 LargestDecodeTake()
+{
+    return largestTake.load();
+}
+
+void ResetDecodeBytesTaken()
+{
+    taken.store(0);
+    largestTake.store(0);
+}
+
+}  // namespace platform

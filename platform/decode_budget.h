@@ -1,0 +1,62 @@
+// What decoding the pictures of one file may cost.
+//
+// A header of a few bytes may declare a picture of a hundred megabytes, and
+// a file of a few kilobytes may hold dozens of such headers. So every file
+// read (a drawing, a library category, a picture or metafile file) and
+// every metafile on its own has one budget of decoded bytes, shared by
+// every picture, bitmap record and pattern brush decoded from it. It grows
+// with the file: the larger of a floor and a fixed number of decoded bytes
+// per byte of the file. A picture file's bytes hold at least a bit of each
+// pixel, so no valid uncompressed picture (some four bytes a pixel decoded
+// from one bit) comes near it; compressed pictures fit up to about 40:1,
+// and any picture of some ten million pixels fits the floor.
+//
+// Each road takes its peak (an indexed picture and its 32-bit copy, JPEG's
+// coefficient buffers and its pixels) before it allocates any pixel memory;
+// what does not fit what is left is refused, and what a budget gave is not
+// given back: a decoded picture is kept by its holder. So what all of a
+// file's pictures ever cost, in memory and in work, is bounded by the file.
+// One picture is also bounded by the allocation limit (image_files.h).
+#pragma once
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <memory>
+
+namespace platform {
+
+class DecodeBudget {
+public:
+    static constexpr qint64 kFloorBytes = qint64(64) << 20;
+    static constexpr qint64 kBytesPerFileByte = 40;
+
+    // max(kFloorBytes, kBytesPerFileByte x fileBytes).
+    static qint64 LimitForFileBytes(qint64 fileBytes);
+    static std::shared_ptr<DecodeBudget> ForFileBytes(qint64 fileBytes);
+
+    explicit DecodeBudget(qint64 limitBytes);
+    DecodeBudget(const DecodeBudget&) = delete;
+    DecodeBudget& operator=(const DecodeBudget&) = delete;
+
+    qint64 Limit() const { return limit_; }
+    qint64 Spent() const { return spent_.load(); }
+    qint64 Left() const { return limit_ - Spent(); }
+    // Takes the bytes when they fit what is left; false, and nothing taken,
+    // otherwise (a negative count is refused).
+    bool Take(qint64 bytes);
+
+private:
+    const qint64 limit_;
+    std::atomic<qint64> spent_{0};
+};
+
+using DecodeBudgetPtr = std::shared_ptr<DecodeBudget>;
+
+// The bytes every budget has given since the last reset, and the largest
+// single take: what tests and the fuzz replay measure a road's cost by.
+qint64 DecodeBytesTaken();
+qint64 LargestDecodeTake();
+void ResetDecodeBytesTaken();
+
+}  // namespace platform

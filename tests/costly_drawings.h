@@ -1,0 +1,66 @@
+// Drawings holding the costly pictures of costly_pictures.h as their users
+// meet them: picture records and metafile blocks of a ".pmt" file, and the
+// input of the metafile export fuzz target. The pictures are stored as
+// they are (kept undecoded while the drawing is made).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+#include "costly_pictures.h"
+#include "document/drawing.h"
+#include "entity/graphic_block.h"
+#include "entity/picture.h"
+#include "platform/binary_file.h"
+#include "platform/metafile/metafile.h"
+
+namespace costly {
+
+inline QByteArray DrawingBytes(const Tpmtgra& drawing)
+{
+    platform::BinaryWriter out;
+    drawing.WriteFileRecord(out);
+    return out.TakeBuffer();
+}
+
+// A small sheet of `count` picture records, each holding the bytes under
+// the extension, side by side.
+inline QByteArray DrawingOfPictures(int count, const QByteArray& bytes, const QString& ext)
+{
+    Tpmtgra drawing;
+    drawing.pageWidth = 120;
+    drawing.pageHeight = 90;
+    for (int i = 0; i < count; ++i) {
+        const double x = -50 + (i % 10) * 10;
+        const double y = 40 - (i / 10) * 10;
+        drawing.AddEntity(std::make_unique<CPicture>(TPosition2D(x, y), TPosition2D(x + 8, y - 8),
+                                                     TBlockPicture::Undecoded(bytes), ext));
+    }
+    return DrawingBytes(drawing);
+}
+
+// A small sheet with one block of the metafile over most of it.
+inline QByteArray DrawingOfBlock(const QByteArray& metafile)
+{
+    Tpmtgra drawing;
+    drawing.pageWidth = 120;
+    drawing.pageHeight = 90;
+    drawing.AddEntity(std::make_unique<CGraphic>(TPosition2D(-40, 30), TPosition2D(40, -30),
+                                                 TBlockPicture(platform::Metafile::FromBytes(metafile))));
+    return DrawingBytes(drawing);
+}
+
+// The metafile export target's input: no flags, no turn, the box from
+// (-40, 30) to (40, -30) mm, then the metafile.
+inline QByteArray MetafileExportInput(const QByteArray& metafile)
+{
+    Bytes b;
+    b.U8(0).U16(0);
+    for (int v : {-400, 300, 400, -300})
+        b.U16(std::uint32_t(std::uint16_t(std::int16_t(v))));
+    return b.Add(metafile).bytes;
+}
+
+}  // namespace costly
