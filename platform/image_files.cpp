@@ -101,7 +101,9 @@ qint64 QtReadPeakBytes(const QByteArray& bytes, const char* format, QSize* size)
             return std::numeric_limits<qint64>::max();
         return qint64(size->width()) * size->height() * 13;
     }
-    if (bytes.size() < kBmpFileHeaderSize + 16)
+    // The BMP reader takes nothing but "BM": the header of other bytes (a
+    // JPEG's Exif block under a ".bmp" name) is no size to refuse them for.
+    if (bytes.size() < kBmpFileHeaderSize + 16 || !bytes.startsWith("BM"))
         return -1;
     const QByteArray info = bytes.mid(kBmpFileHeaderSize, std::min<qsizetype>(bytes.size() - kBmpFileHeaderSize, 124));
     const qint64 peak = DibDecodePeakBytes(info, true);

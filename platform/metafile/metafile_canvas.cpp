@@ -12,6 +12,7 @@
 #include "platform/gdiplus_paint.h"
 #include "platform/measuring_canvas.h"
 #include "platform/metafile/metafile_records.h"
+#include "platform/metafile/recorded_patterns.h"
 
 namespace platform {
 
@@ -199,6 +200,7 @@ struct MetafileCanvas::Recorder {
     QByteArray body;
     std::uint32_t count = 0;
     std::vector<bool> used{true};  // index 0 of the object table is the metafile's own
+    RecordedPatterns patterns;
     MeasuringCanvas measure{kDpi};
     QRect bounds;
 
@@ -381,7 +383,7 @@ struct MetafileCanvas::Recorder {
         EmitU32(emf::SelectObject, handle);
         const std::uint32_t old = slot;
         slot = handle;
-        if (!(old & emf::StockFlag) && old < used.size()) {
+        if (!(old & emf::StockFlag) && old < used.size() && !patterns.Holds(old)) {
             EmitU32(emf::DeleteObject, old);
             used[old] = false;
         }
@@ -455,18 +457,29 @@ struct MetafileCanvas::Recorder {
         } else if (key.texture.isNull() && key.style == BrushStyle::Solid && key.color == kBlack) {
             handle = emf::StockFlag | gdi::BlackBrush;
         } else if (!key.texture.isNull()) {
-            handle = Allocate();
-            const DibParts dib = DibFromImage(key.texture);
-            RecordFields f;
-            f.U32(handle);
-            f.U32(0);  // DIB_RGB_COLORS
-            f.U32(8 + 24);
-            f.U32(std::uint32_t(dib.info.size()));
-            f.U32(std::uint32_t(8 + 24 + dib.info.size()));
-            f.U32(std::uint32_t(dib.bits.size()));
-            f.Bytes(dib.info);
-            f.Bytes(dib.bits);
-            Emit(emf::CreateDIBPatternBrushPt, std::move(f));
+            const std::int64_t kept = patterns.ObjectFor(key.texture, [&] {
+                const std::uint32_t created = Allocate();
+                const DibParts dib = DibFromImage(key.texture);
+                RecordFields f;
+                f.U32(created);
+                f.U32(0);  // DIB_RGB_COLORS
+                f.U32(8 + 24);
+                f.U32(std::uint32_t(dib.info.size()));
+                f.U32(std::uint32_t(8 + 24 + dib.info.size()));
+                f.U32(std::uint32_t(dib.bits.size()));
+                f.Bytes(dib.info);
+                f.Bytes(dib.bits);
+                Emit(emf::CreateDIBPatternBrushPt, std::move(f));
+                return std::int64_t(created);
+            });
+            if (kept < 0) {
+                key = Brush{kBlack, BrushStyle::Solid, {}};
+                if (key == brushKey)
+                    return;
+                handle = emf::StockFlag | gdi::BlackBrush;
+            } else {
+                handle = std::uint32_t(kept);
+            }
         } else {
             handle = Allocate();
             RecordFields f;

@@ -16,6 +16,7 @@
 #include "platform/metafile/metafile_player.h"
 #include "platform/metafile/metafile_records.h"
 #include "platform/metafile/metafile_writers.h"
+#include "platform/metafile/recorded_patterns.h"
 #include "platform/path.h"
 #include "platform/text_codec.h"
 
@@ -230,6 +231,7 @@ private:
     QByteArray body_;
     std::uint32_t maxWords_ = 0;
     std::vector<bool> used_;
+    RecordedPatterns patterns_;
     MeasuringCanvas measure_{kDpi};
     DcState st_;
     // The state saved under a clip, with the objects it holds.
@@ -366,7 +368,8 @@ int WindowsMetafileRecorder::Allocate()
 
 bool WindowsMetafileRecorder::Pinned(int slot) const
 {
-    return saved_ && (saved_->pen == slot || saved_->brush == slot || saved_->font == slot);
+    return patterns_.Holds(slot) ||
+           (saved_ && (saved_->pen == slot || saved_->brush == slot || saved_->font == slot));
 }
 
 // Selects a new object and deletes the one it replaces, unless a saved state
@@ -401,7 +404,7 @@ void WindowsMetafileRecorder::SyncClip()
         st_ = *saved_;
         saved_.reset();
         for (int slot : {before.pen, before.brush, before.font}) {
-            if (slot >= 0 && slot != st_.pen && slot != st_.brush && slot != st_.font) {
+            if (slot >= 0 && slot != st_.pen && slot != st_.brush && slot != st_.font && !patterns_.Holds(slot)) {
                 RecordFields d;
                 d.U16(std::uint16_t(slot));
                 Emit(wmf::DeleteObject, std::move(d));
@@ -445,22 +448,34 @@ void WindowsMetafileRecorder::UseBrush(const Brush& brush)
         key = Brush{kWhite, BrushStyle::Clear, {}};
     if (st_.brush >= 0 && st_.brushKey == key)
         return;
-    const int slot = Allocate();
-    RecordFields f;
     if (!key.texture.isNull()) {
-        const DibParts dib = DibFromImage(key.texture);
-        f.U16(gdi::BsDibPattern);
-        f.U16(0);  // DIB_RGB_COLORS
-        f.Bytes(dib.info);
-        f.Bytes(dib.bits);
-        Emit(wmf::DibCreatePatternBrush, std::move(f));
-    } else {
-        const bool hatched = key.style != BrushStyle::Solid && key.style != BrushStyle::Clear;
-        f.U16(std::uint16_t(key.style == BrushStyle::Clear ? gdi::BsNull : hatched ? gdi::BsHatched : gdi::BsSolid));
-        f.U32(key.color);
-        f.U16(std::uint16_t(hatched ? int(key.style) - 2 : 0));
-        Emit(wmf::CreateBrushIndirect, std::move(f));
+        const std::int64_t kept = patterns_.ObjectFor(key.texture, [&] {
+            const int created = Allocate();
+            const DibParts dib = DibFromImage(key.texture);
+            RecordFields f;
+            f.U16(gdi::BsDibPattern);
+            f.U16(0);  // DIB_RGB_COLORS
+            f.Bytes(dib.info);
+            f.Bytes(dib.bits);
+            Emit(wmf::DibCreatePatternBrush, std::move(f));
+            return std::int64_t(created);
+        });
+        if (kept >= 0) {
+            Select(int(kept), st_.brush);
+            st_.brushKey = key;
+            return;
+        }
+        key = Brush{kBlack, BrushStyle::Solid, {}};
+        if (st_.brush >= 0 && st_.brushKey == key)
+            return;
     }
+    const int slot = Allocate();
+    const bool hatched = key.style != BrushStyle::Solid && key.style != BrushStyle::Clear;
+    RecordFields f;
+    f.U16(std::uint16_t(key.style == BrushStyle::Clear ? gdi::BsNull : hatched ? gdi::BsHatched : gdi::BsSolid));
+    f.U32(key.color);
+    f.U16(std::uint16_t(hatched ? int(key.style) - 2 : 0));
+    Emit(wmf::CreateBrushIndirect, std::move(f));
     Select(slot, st_.brush);
     st_.brushKey = key;
 }

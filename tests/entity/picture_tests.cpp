@@ -9,6 +9,7 @@
 #include "entity/line.h"
 #include "entity/picture.h"
 #include "geometry/plane_routines.h"
+#include "camera_jpeg.h"
 #include "picture_fixtures.h"
 #include "platform/binary_file.h"
 #include "platform/image_files.h"
@@ -216,6 +217,24 @@ TEST(Picture, APictureHeldInAnotherFormIsStoredAsItIs)
     EXPECT_EQ(read.picture.Size(), QSize(40, 20));
     EXPECT_EQ(read.picture.Raster().Image().pixel(5, 5), kRed);
     EXPECT_EQ(read.picture.Raster().Image().pixel(35, 15), kYellow);
+}
+
+// A camera's photo (an Exif block first) stored under ".bmp" reads by its
+// content as every other JPEG does, and saves back byte for byte.
+TEST(Picture, ACameraPhotoUnderABitmapNameIsReadByItsContent)
+{
+    for (const bool bigEndian : {false, true}) {
+        const QByteArray photo = camera::WithExifBlock(RasterPicture(PictureKind::Jpeg).Bytes(), bigEndian);
+        const TBlockPicture held(platform::PictureFile::FromBytes(photo, PictureKind::Jpeg));
+        ASSERT_TRUE(held.IsRaster());
+        const CPicture p(TPosition2D(-40, 20), TPosition2D(40, -40), held, QStringLiteral(".bmp"));
+        const QByteArray saved = SaveOf(p);
+        const CPicture read = LoadPicture(saved);
+        ASSERT_TRUE(read.picture.IsRaster()) << bigEndian;
+        EXPECT_EQ(read.picture.Raster().Kind(), PictureKind::Jpeg);
+        EXPECT_EQ(read.picture.Size(), QSize(40, 20));
+        EXPECT_EQ(SaveOf(read), saved);
+    }
 }
 
 TEST(Picture, OtherExtensionsStoreNoPicture)

@@ -14,6 +14,7 @@
 
 #include <jpeglib.h>
 
+#include "camera_jpeg.h"
 #include "platform/image_files.h"
 #include "platform/jpeg_codec.h"
 #include "test_support.h"
@@ -517,6 +518,23 @@ TEST(PictureFile, FailedLoadsGiveAnEmptyPictureAndAnError)
     const PictureFile unset;
     EXPECT_TRUE(unset.IsEmpty());
     EXPECT_FALSE(unset.Failed());
+}
+
+// A camera's JPEG read as a bitmap: its Exif block's TIFF header falls
+// where a bitmap's info header would be and declares a picture far over
+// any limit. It is not a bitmap at all: refused as undecodable, never as
+// too large, so a holder goes on to its content.
+TEST(PictureFile, BytesOfAnotherKindAreNeverRefusedForTheirSize)
+{
+    const QByteArray jpeg = Jpeg(NoiseImage(12, 8));
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "MM" : "II");
+        const QByteArray photo = camera::WithExifBlock(jpeg, bigEndian);
+        ASSERT_EQ(PictureFile::FromBytes(photo, PictureKind::Jpeg).Size(), QSize(12, 8));
+        const PictureFile asBitmap = PictureFile::FromBytes(photo, PictureKind::Bmp);
+        EXPECT_TRUE(asBitmap.Failed());
+        EXPECT_FALSE(asBitmap.TooLarge());
+    }
 }
 
 TEST(PictureFile, FilesAreRecognisedByContentThenByExtension)

@@ -18,6 +18,7 @@
 #include "platform/metafile/metafile_canvas.h"
 #include "platform/metafile/metafile_player.h"
 #include "platform/metafile/metafile_writers.h"
+#include "platform/metafile/recorded_patterns.h"
 
 using namespace platform;
 
@@ -270,6 +271,82 @@ TEST(MetafileBrushes, ObjectsAreCreatedSelectedAndDeletedInAReadersOrder)
     for (const auto& [table, what] : {std::pair{WalkEnhanced(w.emf), "EMF"}, std::pair{WalkPlaceable(w.wmf), "WMF"}}) {
         SCOPED_TRACE(what);
         EXPECT_TRUE(table.faults.empty()) << table.faults.front();
+    }
+}
+
+namespace {
+
+// A flat tile of one colour: which brush filled a spot shows in its pixel.
+QImage FlatTile(QRgb colour, int side = 16)
+{
+    QImage tile(side, side, QImage::Format_RGB32);
+    tile.fill(colour);
+    return tile;
+}
+
+// Two pattern brushes taken by turns for twenty fills, the red one made
+// anew each time (the same pixels in another image).
+void SwitchPatterns(Canvas& c)
+{
+    const QImage blue = FlatTile(qRgb(0, 0, 200));
+    for (int i = 0; i < 20; ++i) {
+        const QImage tile = i % 2 == 0 ? FlatTile(qRgb(200, 0, 0)) : blue;
+        c.SetBrush(Brush{kBlack, BrushStyle::Solid, tile});
+        c.FillRect(QRect(5 + i * 9, 20, 8, 60), Brush{kBlack, BrushStyle::Solid, tile});
+    }
+}
+
+int PatternRecords(const Metafile& m)
+{
+    int patterns = 0;
+    for (const BrushRecord& b : Brushes(m))
+        patterns += b.style == 3;
+    return patterns;
+}
+
+}  // namespace
+
+// A pattern is written once however often a picture switches to it: each
+// switch writing its bitmap again made a few bytes of switches in a
+// picture gigabytes in its export.
+TEST(MetafileBrushes, APatternIsWrittenOnceHoweverOftenItIsTaken)
+{
+    const Written w = Write(SwitchPatterns);
+    for (const Metafile* m : {&w.emf, &w.wmf}) {
+        SCOPED_TRACE(m == &w.emf ? "EMF" : "WMF");
+        EXPECT_EQ(PatternRecords(*m), 2);
+        EXPECT_LT(m->Bytes().size(), 8000);
+        const ObjectTable table = m == &w.emf ? WalkEnhanced(*m) : WalkPlaceable(*m);
+        EXPECT_TRUE(table.faults.empty()) << table.faults.front();
+        const QImage played = Played(*m);
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(played.pixel(9 + i * 9, 50), i % 2 == 0 ? qRgb(200, 0, 0) : qRgb(0, 0, 200)) << i;
+    }
+}
+
+namespace {
+
+// Past the patterns a recording keeps, a new one fills solid black.
+void ManyPatterns(Canvas& c)
+{
+    for (int i = 0; i <= RecordedPatterns::kMaxKept; ++i) {
+        const QImage tile = FlatTile(qRgb(i % 256, i / 256, 255), 2);
+        c.FillRect(QRect(i % 100, 10 + i / 100, 1, 1), Brush{kBlack, BrushStyle::Solid, tile});
+    }
+}
+
+}  // namespace
+
+TEST(MetafileBrushes, ARecordingKeepsABoundedNumberOfPatterns)
+{
+    const Written w = Write(ManyPatterns);
+    for (const Metafile* m : {&w.emf, &w.wmf}) {
+        SCOPED_TRACE(m == &w.emf ? "EMF" : "WMF");
+        EXPECT_EQ(PatternRecords(*m), RecordedPatterns::kMaxKept);
+        const QImage played = Played(*m);
+        EXPECT_EQ(played.pixel(0, 10), qRgb(0, 0, 255));
+        const int last = RecordedPatterns::kMaxKept;
+        EXPECT_EQ(played.pixel(last % 100, 10 + last / 100), qRgb(0, 0, 0));
     }
 }
 
