@@ -75,7 +75,8 @@ public:
     // it kept undecoded, if any.
     const QByteArray& Bytes() const;
     bool HasUndecodedBytes() const { return kind_ == Kind::Empty && !undecoded_.isEmpty(); }
-    // Pixels of a raster picture; a metafile's frame at 96 dpi.
+    // A raster picture's own size (not a smaller decode's); a metafile's frame
+    // at 96 dpi.
     QSize Size() const;
     // A raster picture's image, or the metafile played into a white image of
     // its size (scaled down, proportions kept, to the picture size limits

@@ -26,12 +26,36 @@ qint64 DecodeBudget::LimitForFileBytes(qint64 fileBytes)
     return std::max(kFloorBytes, std::clamp<qint64>(fileBytes, 0, most) * kBytesPerFileByte);
 }
 
-std::shared_ptr<DecodeBudget> DecodeBudget::ForFileBytes(qint64 fileBytes)
+qint64 DecodeBudget::BlocksForFileBytes(qint64 fileBytes)
 {
-    return std::make_shared<DecodeBudget>(LimitForFileBytes(fileBytes));
+    const qint64 most = std::numeric_limits<qint64>::max() / kBlocksPerFileByte;
+    return std::max(kFloorBlocks, std::clamp<qint64>(fileBytes, 0, most) * kBlocksPerFileByte);
 }
 
-DecodeBudget::DecodeBudget(qint64 limitBytes) : limit_(std::max<qint64>(0, limitBytes)) {}
+std::shared_ptr<DecodeBudget> DecodeBudget::ForFileBytes(qint64 fileBytes)
+{
+    return std::make_shared<DecodeBudget>(LimitForFileBytes(fileBytes), BlocksForFileBytes(fileBytes));
+}
+
+DecodeBudget::DecodeBudget(qint64 limitBytes) : DecodeBudget(limitBytes, std::numeric_limits<qint64>::max()) {}
+
+DecodeBudget::DecodeBudget(qint64 limitBytes, qint64 blockLimit)
+    : limit_(std::max<qint64>(0, limitBytes)), blockLimit_(std::max<qint64>(0, blockLimit))
+{
+}
+
+bool DecodeBudget::ReadBlocks(qint64 blocks)
+{
+    // Saturates: the count never wraps, however often a refused decode adds.
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    blocks = std::max<qint64>(0, blocks);
+    qint64 read = blocksRead_.load();
+    qint64 next = 0;
+    do {
+        next = read > most - blocks ? most : read + blocks;
+    } while (!blocksRead_.compare_exchange_weak(read, next));
+    return next <= blockLimit_;
+}
 
 bool DecodeBudget::Take(qint64 bytes)
 {

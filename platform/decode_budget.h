@@ -33,9 +33,22 @@ public:
 
     // max(kFloorBytes, kBytesPerFileByte x fileBytes).
     static qint64 LimitForFileBytes(qint64 fileBytes);
+    // A budget of both: bytes and blocks.
     static std::shared_ptr<DecodeBudget> ForFileBytes(qint64 fileBytes);
 
+    // The work of JPEG decoding is not in its bytes: each scan reads the
+    // blocks of its components again, and an arithmetic-coded scan reads a
+    // whole picture's blocks from no bytes at all. So the blocks all of a
+    // file's JPEG decodes read (jpeg_codec.h) are counted too, up to
+    // max(kFloorBlocks, kBlocksPerFileByte x fileBytes). A photo reads each
+    // block about five times, at least a bit a block in two of its scans.
+    static constexpr qint64 kFloorBlocks = qint64(1) << 20;
+    static constexpr qint64 kBlocksPerFileByte = 32;
+    static qint64 BlocksForFileBytes(qint64 fileBytes);
+
+    // A budget of bytes alone: its blocks are not bounded.
     explicit DecodeBudget(qint64 limitBytes);
+    DecodeBudget(qint64 limitBytes, qint64 blockLimit);
     DecodeBudget(const DecodeBudget&) = delete;
     DecodeBudget& operator=(const DecodeBudget&) = delete;
 
@@ -46,9 +59,15 @@ public:
     // otherwise (a negative count is refused).
     bool Take(qint64 bytes);
 
+    qint64 BlocksLeft() const { return blockLimit_ - blocksRead_.load(); }
+    // Counts blocks read; false once the count is past the limit.
+    bool ReadBlocks(qint64 blocks);
+
 private:
     const qint64 limit_;
     std::atomic<qint64> spent_{0};
+    const qint64 blockLimit_;
+    std::atomic<qint64> blocksRead_{0};
 };
 
 using DecodeBudgetPtr = std::shared_ptr<DecodeBudget>;

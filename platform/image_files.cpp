@@ -47,6 +47,8 @@ struct Decoded {
     QImage image;
     QString error;
     bool tooLarge = false;
+    // The picture's own size when the image is decoded smaller.
+    QSize size;
 
     void Refuse()
     {
@@ -389,10 +391,14 @@ PictureFile PictureFile::FromBytes(const QByteArray& bytes, PictureKind kind, De
             decoded = ReadWithQt(bytes, "ico", *budget);
             break;
         case PictureKind::Jpeg: {
+            // A photo over what is left is shown at a smaller scaling
+            // rather than not at all; it keeps its own size.
             JpegDecoding how;
             how.budget = budget;
+            how.shrinkToFit = true;
             decoded.image = DecodeJpeg(bytes, how, &decoded.error);
             decoded.tooLarge = how.tooLarge;
+            decoded.size = how.fullSize;
             break;
         }
         case PictureKind::None:
@@ -413,6 +419,7 @@ PictureFile PictureFile::FromBytes(const QByteArray& bytes, PictureKind kind, De
     PictureFile picture;
     picture.kind_ = kind;
     picture.bytes_ = bytes;
+    picture.size_ = decoded.size.isValid() ? decoded.size : decoded.image.size();
     picture.image_ = std::move(decoded.image);
     return picture;
 }
@@ -457,6 +464,7 @@ PictureFile PictureFile::FromImage(const QImage& image, PictureKind kind)
         PictureFile picture;
         picture.kind_ = kind;
         picture.bytes_ = std::move(bytes);
+        picture.size_ = opaque.size();
         picture.image_ = std::move(opaque);
         return picture;
     }

@@ -102,11 +102,15 @@ public:
     // The file bytes exactly as loaded (or as encoded by FromImage).
     const QByteArray& Bytes() const { return bytes_; }
     // RGB32 for opaque pictures, ARGB32_Premultiplied for pictures with
-    // transparency (icons, 32-bit bitmaps with alpha): both draw fast.
+    // transparency (icons, 32-bit bitmaps with alpha): both draw fast. A
+    // JPEG over what is left of the decode budget is decoded at the largest
+    // of libjpeg's scalings that fits (jpeg_codec.h), so its image may be
+    // smaller than the picture.
     const QImage& Image() const { return image_; }
-    QSize Size() const { return image_.size(); }
-    int Width() const { return image_.width(); }
-    int Height() const { return image_.height(); }
+    // The picture's own size, as its file gives it, whatever the image's.
+    QSize Size() const { return size_; }
+    int Width() const { return size_.width(); }
+    int Height() const { return size_.height(); }
 
     // Writes Bytes() to the path through a temporary file and a rename.
     // False for an empty picture or a write failure.
@@ -118,6 +122,7 @@ private:
     PictureKind kind_ = PictureKind::None;
     QByteArray bytes_;
     QImage image_;
+    QSize size_{0, 0};
     QString error_;
     bool failed_ = false;
     bool tooLarge_ = false;

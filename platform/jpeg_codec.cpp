@@ -4,8 +4,10 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -40,15 +42,59 @@ struct ErrorManager {
     bool warningLogged;
 };
 
-// Ends a decode past kMaxJpegScans scans; libjpeg calls it before each row
-// of blocks it reads.
-void MonitorProgress(j_common_ptr cinfo)
+// libjpeg calls the monitor before each row of blocks it reads (or each
+// call for rows of the picture). `pub` must stay the first member.
+struct Monitor {
+    jpeg_progress_mgr pub;
+    DecodeBudget* budget;
+    qint64 allowed;  // blocks, by the file's own bytes
+    qint64 blocks;
+    int scan;
+    JDIMENSION row;  // iMCU rows of `scan` already counted
+};
+
+// Blocks in one iMCU row of the scan being read: a row of MCUs when it
+// interleaves components, else its one component's sampling rows.
+qint64 BlocksPerInputRow(j_decompress_ptr cinfo)
 {
-    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
-        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-        std::snprintf(err->message, sizeof err->message, "The picture has more than %d scans", kMaxJpegScans);
-        std::longjmp(err->jump, 1);
+    qint64 blocks = qint64(cinfo->MCUs_per_row) * cinfo->blocks_in_MCU;
+    if (cinfo->comps_in_scan == 1 && cinfo->cur_comp_info[0])
+        blocks *= std::max(1, cinfo->cur_comp_info[0]->v_samp_factor);
+    return blocks;
+}
+
+[[noreturn]] void EndDecode(j_decompress_ptr cinfo, const char* format, long long limit)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, format, limit);
+    std::longjmp(err->jump, 1);
+}
+
+// Ends a decode past kMaxJpegScans scans or past the blocks its file allows.
+// The rows read since the last call are counted from libjpeg's own count
+// of the scan's rows, however often it calls.
+void MonitorProgress(j_common_ptr common)
+{
+    if (!common->is_decompressor)
+        return;
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > kMaxJpegScans)
+        EndDecode(cinfo, "The picture has more than %lld scans", kMaxJpegScans);
+    auto* monitor = reinterpret_cast<Monitor*>(cinfo->progress);
+    if (cinfo->input_scan_number != monitor->scan) {
+        monitor->scan = cinfo->input_scan_number;
+        monitor->row = 0;
     }
+    if (cinfo->input_iMCU_row <= monitor->row)
+        return;
+    const qint64 blocks = qint64(cinfo->input_iMCU_row - monitor->row) * BlocksPerInputRow(cinfo);
+    monitor->blocks += blocks;
+    monitor->row = cinfo->input_iMCU_row;
+    const bool fileAllows = monitor->budget->ReadBlocks(blocks);
+    if (monitor->blocks > monitor->allowed)
+        EndDecode(cinfo, "The picture has more than %lld blocks to read for its file's size", monitor->allowed);
+    if (!fileAllows)
+        EndDecode(cinfo, "The file's pictures have more blocks to read than its size allows", 0);
 }
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo)
@@ -123,18 +169,14 @@ struct DecodeState {
     QImage image;
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> inkRow;
-    jpeg_progress_mgr progress;
+    Monitor monitor;
     JpegDecoding* how;
 };
 
-// libjpeg's buffers of the whole picture's coefficients, which it keeps
-// for a file of several scans (progressive or one component a scan),
-// whatever the output scaling: two bytes each, every component rounded up
-// to whole sampling units of blocks.
-qint64 CoefficientBufferBytes(j_decompress_ptr cinfo)
+// The blocks of the whole picture: every component rounded up to whole
+// sampling units of blocks, as a scan of all components walks them.
+qint64 FrameBlocks(j_decompress_ptr cinfo)
 {
-    if (!jpeg_has_multiple_scans(cinfo) && !cinfo->buffered_image)
-        return 0;
     qint64 total = 0;
     for (int ci = 0; ci < cinfo->num_components; ++ci) {
         const jpeg_component_info& c = cinfo->comp_info[ci];
@@ -142,9 +184,19 @@ qint64 CoefficientBufferBytes(j_decompress_ptr cinfo)
         const qint64 v = std::max(1, c.v_samp_factor);
         const qint64 across = (qint64(c.width_in_blocks) + h - 1) / h * h;
         const qint64 down = (qint64(c.height_in_blocks) + v - 1) / v * v;
-        total += across * down * qint64(sizeof(JBLOCK));
+        total += across * down;
     }
     return total;
+}
+
+// libjpeg's buffers of the whole picture's coefficients, which it keeps
+// for a file of several scans (progressive or one component a scan),
+// whatever the output scaling: two bytes each.
+qint64 CoefficientBufferBytes(j_decompress_ptr cinfo)
+{
+    if (!jpeg_has_multiple_scans(cinfo) && !cinfo->buffered_image)
+        return 0;
+    return FrameBlocks(cinfo) * qint64(sizeof(JBLOCK));
 }
 
 // Ink values to RGB32. Adobe writes CMYK inverted (0 = full ink).
@@ -188,12 +240,24 @@ bool RunDecode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArra
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
-    state.progress.progress_monitor = MonitorProgress;
-    cinfo.progress = &state.progress;
+    state.monitor.pub.progress_monitor = MonitorProgress;
+    state.monitor.budget = state.how->budget;
+    state.monitor.allowed = DecodeBudget::BlocksForFileBytes(bytes.size());
+    cinfo.progress = &state.monitor.pub;
     jpeg_read_header(&cinfo, TRUE);
+    state.how->fullSize = QSize(int(std::min<JDIMENSION>(cinfo.image_width, INT_MAX)),
+                                int(std::min<JDIMENSION>(cinfo.image_height, INT_MAX)));
 
     const bool ink = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = ink ? JCS_CMYK : kRgb32Space;
+    // A file of one scan reads each block once: whether its file allows
+    // that is known before any pixel memory is taken.
+    if (!jpeg_has_multiple_scans(&cinfo) &&
+        FrameBlocks(&cinfo) > std::min(state.monitor.allowed, state.how->budget->BlocksLeft())) {
+        state.how->tooLarge = true;
+        SetError(err, "The picture is too large");
+        return false;
+    }
     // The header's size first, so a forged one takes no pixel memory: the
     // pixels, a row of ink values and the coefficients, at the largest
     // scaling that fits the limits and the budget.
@@ -355,6 +419,8 @@ QImage DecodeJpeg(const QByteArray& bytes, JpegDecoding& how, QString* error)
 {
     how.tooLarge = false;
     how.denominator = 1;
+    how.fullSize = QSize();
+    how.blocks = 0;
     DecodeBudgetPtr own;
     if (!how.budget) {
         own = DecodeBudget::ForFileBytes(bytes.size());
@@ -365,7 +431,7 @@ QImage DecodeJpeg(const QByteArray& bytes, JpegDecoding& how, QString* error)
     jpeg_decompress_struct cinfo{};
     cinfo.err = &err.pub;
     DecodeState state;
-    state.progress = jpeg_progress_mgr{};
+    state.monitor = Monitor{};
     state.how = &how;
     bool ok = false;
     try {
@@ -374,6 +440,7 @@ QImage DecodeJpeg(const QByteArray& bytes, JpegDecoding& how, QString* error)
         SetError(err, "Out of memory for the picture");
     }
     jpeg_destroy_decompress(&cinfo);
+    how.blocks = state.monitor.blocks;
     if (own)
         how.budget = nullptr;
     if (!ok) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace platform {
@@ -15,10 +16,17 @@ class DecodeBudget;
 // and each scan may walk every block of the picture again.
 inline constexpr int kMaxJpegScans = 32;
 
+// It also ends past the blocks of entropy-coded data its file allows
+// (DecodeBudget::BlocksForFileBytes of its own bytes), counted over every
+// scan, and once the blocks all decodes of its budget read are past the
+// budget's: an arithmetic-coded scan reads a whole picture's blocks from
+// no bytes at all.
+
 struct JpegDecoding {
     // Pays for the decode before jpeg_start_decompress: the pixels and, for
     // a file of several scans, libjpeg's coefficient buffers of the whole
-    // picture. Null: a budget of the file's own bytes.
+    // picture; counts the blocks read. Null: a budget of the file's own
+    // bytes.
     DecodeBudget* budget = nullptr;
     // A picture that does not fit at full size is decoded at the largest of
     // libjpeg's scalings (1/2, 1/4, 1/8) that fits.
@@ -27,12 +35,18 @@ struct JpegDecoding {
     bool tooLarge = false;
     // The scaling taken: 1, 2, 4 or 8 (the picture's side divided by it).
     int denominator = 1;
+    // The picture's own size, as its header gives it, whatever the scaling;
+    // invalid when the header did not read.
+    QSize fullSize;
+    // Blocks read from the entropy-coded data, over every scan.
+    qint64 blocks = 0;
 };
 
 // Decodes a whole JPEG file held in memory to QImage::Format_RGB32
 // (grey, YCbCr, RGB, CMYK and YCCK files; baseline and progressive).
 // A damaged header, an unsupported file, a file that ends early or whose
-// compressed data is corrupt, one of more than kMaxJpegScans scans, or a
+// compressed data is corrupt, one of more than kMaxJpegScans scans or of
+// more blocks to read than its file or budget allows, or a
 // picture above QImageReader's allocation limit, the picture size limits
 // (image_files.h) or what is left of the decode budget gives a null image;
 // `error` (when given) receives libjpeg's message.

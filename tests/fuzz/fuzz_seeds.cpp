@@ -987,6 +987,11 @@ void WriteCostlyPictures()
 
     Put("image", QStringLiteral("jpeg-progressive-arithmetic-cmyk-8192x4096-121-scans"), scans);
     Put("image", QStringLiteral("jpeg-arithmetic-8192x4096-106-bytes"), flat);
+    // Within the scan limit and the budget, beyond the blocks the file allows.
+    const QByteArray thirtyTwo = ProgressiveArithmeticJpeg(2560, 2048, 4, 32);
+    const QByteArray smallScans = ProgressiveArithmeticJpeg(512, 512, 4, 32);
+    Put("image", QStringLiteral("jpeg-progressive-arithmetic-cmyk-2560x2048-32-scans"), thirtyTwo);
+    Put("image", QStringLiteral("jpeg-arithmetic-60000x16000-106-bytes"), ArithmeticJpeg(60000, 16000));
     Put("image", QStringLiteral("bmp-32-bit-alpha-8192x4096-154-bytes"), alpha);
 
     Put("metafile", QStringLiteral("wmf-33-dib-pattern-brushes-rle8-8192x4096"), brushes);
@@ -1005,6 +1010,10 @@ void WriteCostlyPictures()
             DrawingOfPictures(7, flat, QStringLiteral(".bmp")));
         Put(target, QStringLiteral("picture-jpeg-121-scans-8192x4096.pmt"),
             DrawingOfPictures(1, scans, QStringLiteral(".jpg")));
+        Put(target, QStringLiteral("picture-jpeg-32-scans-2560x2048.pmt"),
+            DrawingOfPictures(1, thirtyTwo, QStringLiteral(".jpg")));
+        Put(target, QStringLiteral("3-pictures-jpeg-32-scans-512x512.pmt"),
+            DrawingOfPictures(3, smallScans, QStringLiteral(".jpg")));
         Put(target, QStringLiteral("picture-bmp-32-bit-alpha-8192x4096.pmt"),
             DrawingOfPictures(1, alpha, QStringLiteral(".bmp")));
         Put(target, QStringLiteral("block-wmf-22-stretchdib-rle8-8192x4096.pmt"), DrawingOfBlock(stretchDibs));

@@ -95,10 +95,18 @@ TEST(PictureAllocation, TheLimitIsQtsReadersOwnAndEveryDecoderKeepsIt)
             grey.fill(kInk);
             QByteArray jpeg;
             ASSERT_TRUE(EncodeJpeg(grey, 50, &jpeg));
-            const PictureFile picture = PictureFile::FromBytes(jpeg);
-            EXPECT_EQ(!picture.IsEmpty(), allowed) << "JPEG";
+            QString error;
+            EXPECT_EQ(!DecodeJpeg(jpeg, &error).isNull(), allowed) << "JPEG";
             if (!allowed)
-                EXPECT_EQ(picture.ErrorText(), QStringLiteral("The picture is too large"));
+                EXPECT_EQ(error, QStringLiteral("The picture is too large"));
+            // A picture file shows it at half its sides instead.
+            ResetLargestDecodedPictureBytes();
+            const PictureFile picture = PictureFile::FromBytes(jpeg);
+            ASSERT_FALSE(picture.IsEmpty()) << "JPEG";
+            EXPECT_EQ(picture.Size(), QSize(s.width, s.height));
+            EXPECT_EQ(picture.Image().size(),
+                      allowed ? QSize(s.width, s.height) : QSize((s.width + 1) / 2, (s.height + 1) / 2));
+            EXPECT_LE(LargestDecodedPictureBytes(), PictureAllocationLimitBytes());
         }
     }
 }

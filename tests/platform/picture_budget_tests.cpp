@@ -147,7 +147,9 @@ TEST(DecodeBudget, GrowsWithTheFileAndNeverGivesBack)
 // Each road pays its peak: the picture as its reader makes it and the copy
 // that draws without a conversion, JPEG's coefficient buffers of a file of
 // several scans. A budget one byte short refuses the picture as too large
-// before any pixel memory is taken; the exact budget decodes it.
+// before any pixel memory is taken (a JPEG is decoded at half its sides,
+// and refused one byte short of its peak at an eighth); the exact budget
+// decodes it.
 TEST(DecodeBudget, EveryDecoderPaysItsPeakBeforeAnyPixelMemory)
 {
     const QImage gradient = Gradient(96, 40);
@@ -185,7 +187,20 @@ TEST(DecodeBudget, EveryDecoderPaysItsPeakBeforeAnyPixelMemory)
             EXPECT_TRUE(picture.Image().format() == QImage::Format_RGB32 ||
                         picture.Image().format() == QImage::Format_ARGB32_Premultiplied);
         }
-        DecodeBudget shortBy1(c.peak - 1);
+        qint64 refusedBelow = c.peak;
+        if (PictureKindFromBytes(c.bytes) == PictureKind::Jpeg) {
+            // The JPEGs are of the gradient: their peak beyond its pixels is
+            // their coefficients, whatever the scaling.
+            const qint64 coefficients = c.peak - 96 * 40 * 4;
+            DecodeBudget shortBy1(c.peak - 1);
+            const PictureFile halved = PictureFile::FromBytes(c.bytes, PictureKind::Jpeg, &shortBy1);
+            ASSERT_FALSE(halved.Failed());
+            EXPECT_EQ(halved.Image().size(), QSize(48, 20));
+            EXPECT_EQ(halved.Size(), QSize(96, 40));
+            EXPECT_EQ(shortBy1.Spent(), coefficients + 48 * 20 * 4);
+            refusedBelow = coefficients + 12 * 5 * 4;
+        }
+        DecodeBudget shortBy1(refusedBelow - 1);
         ResetLargestDecodedPictureBytes();
         const PictureFile refused = PictureFile::FromBytes(c.bytes, PictureKindFromBytes(c.bytes), &shortBy1);
         EXPECT_TRUE(refused.Failed());

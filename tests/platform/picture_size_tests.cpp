@@ -108,7 +108,6 @@ TEST(PictureLimits, OversizedFilesAreUndecodableInEveryFormat)
         {"bitmap one pixel wider than the limit", EncodeBmp24(Grey(kMaxPictureSide + 1, 1)),
          PictureKind::Bmp},
         {"bitmap one pixel taller than the limit", RleBitmap(1, kMaxPictureSide + 1), PictureKind::Bmp},
-        {"JPEG one pixel wider than the limit", wideJpeg, PictureKind::Jpeg},
         {"icon holding a 40,000 x 1 PNG", PngIcon(40000, 1), PictureKind::Ico},
     };
     for (const Case& c : cases) {
@@ -121,6 +120,12 @@ TEST(PictureLimits, OversizedFilesAreUndecodableInEveryFormat)
     QString error;
     EXPECT_TRUE(DecodeJpeg(wideJpeg, &error).isNull());
     EXPECT_FALSE(error.isEmpty());
+    // A picture file shows such a JPEG at the largest of libjpeg's scalings
+    // within the limits, and keeps its own size.
+    const PictureFile halved = PictureFile::FromBytes(wideJpeg, PictureKind::Jpeg);
+    ASSERT_FALSE(halved.Failed());
+    EXPECT_EQ(halved.Image().size(), QSize(kMaxPictureSide / 2 + 1, 1));
+    EXPECT_EQ(halved.Size(), QSize(kMaxPictureSide + 1, 1));
 
     // At the limits they still decode.
     const PictureFile edge = PictureFile::FromBytes(RleBitmap(kMaxPictureSide, 1), PictureKind::Bmp);

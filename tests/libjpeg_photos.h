@@ -1,0 +1,54 @@
+// Photos as cameras write them, made by libjpeg itself: YCbCr with colour
+// at half resolution both ways (4:2:0, libjpeg's default), baseline or
+// progressive with libjpeg's own scan script (ten scans).
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace photos {
+
+// Light that runs red across and green down over tiles of two blues. It
+// compresses as well as a photo of a wall: a 4000 x 3000 progressive one
+// at quality 85 is about 500 kB, and is made in a fraction of a second.
+inline QByteArray LibjpegPhoto(int width, int height, bool progressive, int quality = 85)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = int(cinfo.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = JSAMPLE(x * 255 / width);
+            row[size_t(x) * 3 + 1] = JSAMPLE(y * 255 / height);
+            row[size_t(x) * 3 + 2] = JSAMPLE((x / 97 + y / 89) % 2 ? 200 : 60);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+}  // namespace photos
