@@ -30,20 +30,6 @@ void PutUInt16(char* p, std::uint16_t v)
     qToLittleEndian(v, p);
 }
 
-// Width of the DIB's rows; 0 when the info block is not a DIB header.
-qint64 DibWidth(const QByteArray& info)
-{
-    if (info.size() < 12)
-        return 0;
-    const auto* p = reinterpret_cast<const uchar*>(info.constData());
-    const std::uint32_t headerSize = qFromLittleEndian<std::uint32_t>(p);
-    if (headerSize == 12)
-        return qFromLittleEndian<std::uint16_t>(p + 4);
-    if (headerSize < 40 || info.size() < 40)
-        return 0;
-    return qFromLittleEndian<std::int32_t>(p + 4);
-}
-
 // Pads an indexed image's colour table with black up to every index its
 // pixels can hold: painting looks each pixel up without a bound.
 void CoverEveryIndex(QImage& image)
@@ -337,6 +323,19 @@ QImage ImageToCover(const QImage& image, const QRect& dest, const QTransform& to
     if (w == image.width() && h == image.height())
         return image;
     return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+qint64 DibWidth(const QByteArray& info)
+{
+    if (info.size() < 12)
+        return 0;
+    const auto* p = reinterpret_cast<const uchar*>(info.constData());
+    const std::uint32_t headerSize = qFromLittleEndian<std::uint32_t>(p);
+    if (headerSize == 12)
+        return qFromLittleEndian<std::uint16_t>(p + 4);
+    if (headerSize < 40 || info.size() < 40)
+        return 0;
+    return qFromLittleEndian<std::int32_t>(p + 4);
 }
 
 int DibStoredHeight(const QByteArray& info)

@@ -56,6 +56,9 @@ QImage DrawableImageFromPackedDib(const uchar* data, qsizetype size, DecodeBudge
 // picture limits.
 qint64 DibDecodePeakBytes(const QByteArray& info, bool drawable);
 
+// Width of the DIB's rows, as its header's layout gives it (16 bits in the
+// oldest); 0 when the info block is not a DIB header.
+qint64 DibWidth(const QByteArray& info);
 // Height of the DIB's rows as stored: negative for a top-down bitmap, 0 when
 // the info block is not a DIB header.
 int DibStoredHeight(const QByteArray& info);

@@ -111,7 +111,7 @@ qint64 QtReadPeakBytes(const QByteArray& bytes, const char* format, QSize* size)
     const qint64 peak = DibDecodePeakBytes(info, true);
     auto side = [](qint64 v) { return int(std::min<qint64>(v < 0 ? -v : v, std::numeric_limits<int>::max())); };
     if (peak >= 0)
-        *size = QSize(side(qFromLittleEndian<std::int32_t>(info.constData() + 4)), side(DibStoredHeight(info)));
+        *size = QSize(side(DibWidth(info)), side(DibStoredHeight(info)));
     return peak;
 }
 

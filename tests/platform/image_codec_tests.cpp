@@ -606,3 +606,146 @@ TEST(PictureFile, FromImageEncodesEachKindAndSavesItsBytes)
 }
 
 }  // namespace
+
+namespace {
+
+void PutU16(QByteArray& out, std::uint32_t v)
+{
+    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+}
+
+void PutU32(QByteArray& out, std::uint32_t v)
+{
+    PutU16(out, v & 0xFFFF);
+    PutU16(out, v >> 16);
+}
+
+// A 3 x 2 bitmap of saturated colours (exact at every depth) in one of the
+// info block layouts a ".bmp" may carry.
+struct BmpLayout {
+    const char* name;
+    int headerSize;
+    int bitCount;
+    bool topDown;
+    bool bitFields;
+};
+
+const QRgb kLayoutPixels[2][3] = {{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
+                                  {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 255, 0)}};
+
+QByteArray BmpInLayout(const BmpLayout& l)
+{
+    const int width = 3;
+    const int height = 2;
+    QByteArray info;
+    PutU32(info, std::uint32_t(l.headerSize));
+    // 16-bit: 5-6-5; 32-bit: red in the low byte, blue in the third.
+    const std::uint32_t masks[3] = {l.bitCount == 16 ? 0xF800u : 0x000000FFu, l.bitCount == 16 ? 0x07E0u : 0x0000FF00u,
+                                    l.bitCount == 16 ? 0x001Fu : 0x00FF0000u};
+    QByteArray table;
+    if (l.headerSize == 12) {
+        PutU16(info, width);
+        PutU16(info, height);
+        PutU16(info, 1);
+        PutU16(info, std::uint32_t(l.bitCount));
+        if (l.bitCount == 8) {
+            for (const auto& row : kLayoutPixels)
+                for (QRgb c : row)
+                    table.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+            // This layout has no count of colours: the table holds all 256.
+            table.append(QByteArray((256 - 6) * 3, '\0'));
+        }
+    } else {
+        PutU32(info, width);
+        PutU32(info, std::uint32_t(l.topDown ? -height : height));
+        PutU16(info, 1);
+        PutU16(info, std::uint32_t(l.bitCount));
+        PutU32(info, l.bitFields ? 3 : 0);
+        PutU32(info, 0);
+        PutU32(info, 2835);
+        PutU32(info, 2835);
+        PutU32(info, 0);
+        PutU32(info, 0);
+        if (l.bitFields && l.headerSize == 40) {
+            for (std::uint32_t m : masks)
+                PutU32(table, m);
+        } else if (l.headerSize >= 52) {
+            for (std::uint32_t m : masks)
+                PutU32(info, l.bitFields ? m : 0);
+        }
+        if (l.headerSize >= 56)
+            PutU32(info, 0);
+        while (info.size() < l.headerSize)
+            info.append('\0');
+    }
+    QByteArray bits;
+    for (int r = 0; r < height; ++r) {
+        const QRgb* row = kLayoutPixels[l.topDown ? r : height - 1 - r];
+        QByteArray line;
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = row[x];
+            if (l.bitCount == 8) {
+                line.append(char((l.topDown ? r : height - 1 - r) * width + x));
+            } else if (l.bitCount == 16) {
+                PutU16(line, std::uint32_t((qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | (qBlue(c) >> 3)));
+            } else if (l.bitCount == 24) {
+                line.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+            } else if (l.bitFields) {
+                PutU32(line, std::uint32_t(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16));
+            } else {
+                PutU32(line, std::uint32_t(qBlue(c) | qGreen(c) << 8 | qRed(c) << 16));
+            }
+        }
+        while (line.size() % 4)
+            line.append('\0');
+        bits += line;
+    }
+    QByteArray file("BM");
+    const std::uint32_t offset = std::uint32_t(14 + info.size() + table.size());
+    PutU32(file, std::uint32_t(offset + bits.size()));
+    PutU32(file, 0);
+    PutU32(file, offset);
+    return file + info + table + bits;
+}
+
+}  // namespace
+
+// Every info block layout a ".bmp" carries decodes to its pixels: the size
+// read from a header is read as that layout lays it out.
+TEST(PictureFile, EveryBitmapHeaderLayoutDecodes)
+{
+    const BmpLayout layouts[] = {
+        {"oldest layout, 24 bits", 12, 24, false, false},
+        {"oldest layout, 8 bits", 12, 8, false, false},
+        {"40 bytes, 24 bits", 40, 24, false, false},
+        {"40 bytes, top-down", 40, 24, true, false},
+        {"40 bytes, 16-bit fields", 40, 16, false, true},
+        {"40 bytes, 32-bit fields", 40, 32, false, true},
+        {"108 bytes, 32-bit fields, top-down", 108, 32, true, true},
+        {"124 bytes, 32-bit fields", 124, 32, false, true},
+        {"124 bytes, 24 bits", 124, 24, false, false},
+    };
+    for (const BmpLayout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        const QByteArray bytes = BmpInLayout(l);
+        const PictureFile picture = PictureFile::FromBytes(bytes, PictureKind::Bmp);
+        EXPECT_FALSE(picture.Failed()) << picture.ErrorText().toStdString() << " Qt: "
+                                       << QImage::fromData(bytes, "BMP").size().width();
+        if (picture.Size() != QSize(3, 2)) {
+            ADD_FAILURE() << "size";
+            continue;
+        }
+        // Five bits of a channel read as its top bits.
+        const int tolerance = l.bitCount == 16 ? 7 : 0;
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                const QRgb got = picture.Image().pixel(x, y);
+                const QRgb want = kLayoutPixels[y][x];
+                EXPECT_LE(std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want)) +
+                              std::abs(qBlue(got) - qBlue(want)),
+                          3 * tolerance)
+                    << x << "," << y << " " << std::hex << got;
+            }
+        }
+    }
+}
