@@ -12,6 +12,17 @@
 
 namespace photos {
 
+// Ends a compression into libjpeg's memory destination: its bytes, the
+// buffer freed (libjpeg sets both as the compression ends).
+inline QByteArray FinishedBytes(jpeg_compress_struct& cinfo, unsigned char*& buffer, unsigned long& size)
+{
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
 // Light that runs red across and green down over tiles of two blues. It
 // compresses as well as a photo of a wall: a 4000 x 3000 progressive one
 // at quality 85 is about 500 kB, and is made in a fraction of a second.
@@ -44,11 +55,7 @@ inline QByteArray LibjpegPhoto(int width, int height, bool progressive, int qual
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return FinishedBytes(cinfo, buffer, size);
 }
 
 }  // namespace photos

@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 
 #include "camera_jpeg.h"
+#include "libjpeg_photos.h"
 #include "platform/image_files.h"
 #include "platform/jpeg_codec.h"
 #include "test_support.h"
@@ -306,11 +307,7 @@ QByteArray InkJpeg(const std::vector<std::array<uchar, 4>>& inks, int blockSize)
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return photos::FinishedBytes(cinfo, buffer, size);
 }
 
 TEST(JpegCodec, InkFilesAreConvertedToRgb)

@@ -101,9 +101,10 @@ TEST(JpegWork, PicturesOfOneFileShareItsBlocks)
     for (int i = 0; i < 3; ++i) {
         const PictureFile picture = PictureFile::FromBytes(scans, PictureKind::Jpeg, file.get());
         decoded += !picture.Failed();
-        if (picture.Failed())
+        if (picture.Failed()) {
             EXPECT_EQ(picture.ErrorText(),
                       QStringLiteral("The file's pictures have more blocks to read than its size allows"));
+        }
     }
     EXPECT_EQ(decoded, 2);
     EXPECT_LT(file->BlocksLeft(), 0);

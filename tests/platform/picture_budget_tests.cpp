@@ -15,6 +15,7 @@
 #include "platform/canvas.h"
 #include "platform/decode_budget.h"
 #include "platform/device_independent_bitmap.h"
+#include "libjpeg_photos.h"
 #include "platform/image_files.h"
 #include "platform/jpeg_codec.h"
 #include "platform/metafile/metafile.h"
@@ -64,11 +65,7 @@ QByteArray LibjpegFile(const QImage& image, bool progressive, bool grey)
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return photos::FinishedBytes(cinfo, buffer, size);
 }
 
 QImage Gradient(int width, int height)
