@@ -203,15 +203,6 @@ qint64 PeakBytes(const DibShape& shape, bool drawable)
     return StoredPictureBytes(shape) + (drawable ? DrawableCopyBytes(shape) : 0);
 }
 
-QImage DrawableFormat(QImage image)
-{
-    if (image.hasAlphaChannel())
-        return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.format() != QImage::Format_RGB32)
-        return std::move(image).convertToFormat(QImage::Format_RGB32);
-    return image;
-}
-
 QImage DecodeDib(const QByteArray& info, const QByteArray& bits, DecodeBudget* budget, bool* tooLarge, bool drawable)
 {
     if (tooLarge)
@@ -417,6 +408,15 @@ QImage ImageFromPackedDib(const uchar* data, qsizetype size, DecodeBudget* budge
 QImage DrawableImageFromPackedDib(const uchar* data, qsizetype size, DecodeBudget* budget)
 {
     return FromPackedDib(data, size, budget, true);
+}
+
+QImage DrawableFormat(QImage image)
+{
+    if (image.hasAlphaChannel())
+        return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.format() != QImage::Format_RGB32)
+        return std::move(image).convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
 }  // namespace platform

@@ -59,6 +59,11 @@ qint64 DibDecodePeakBytes(const QByteArray& info, bool drawable);
 // Width of the DIB's rows, as its header's layout gives it (16 bits in the
 // oldest); 0 when the info block is not a DIB header.
 qint64 DibWidth(const QByteArray& info);
+
+// The picture in a format that draws without a conversion per paint
+// (premultiplied with alpha, RGB32 otherwise); converted in place where the
+// depth stays.
+QImage DrawableFormat(QImage image);
 // Height of the DIB's rows as stored: negative for a top-down bitmap, 0 when
 // the info block is not a DIB header.
 int DibStoredHeight(const QByteArray& info);

@@ -27,17 +27,6 @@ namespace {
 constexpr int kBmpFileHeaderSize = 14;
 constexpr int kBmpInfoHeaderSize = 40;
 
-// Formats that draw without a conversion per paint; converted in place
-// where the depth stays.
-QImage DrawableFormat(QImage image)
-{
-    if (image.hasAlphaChannel())
-        return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.format() != QImage::Format_RGB32)
-        return std::move(image).convertToFormat(QImage::Format_RGB32);
-    return image;
-}
-
 QString TooLargeText()
 {
     return QStringLiteral("The picture is too large");
