@@ -12,29 +12,46 @@
 
 namespace photos {
 
-// Ends a compression into libjpeg's memory destination: its bytes, the
-// buffer freed (libjpeg sets both as the compression ends).
-inline QByteArray FinishedBytes(jpeg_compress_struct& cinfo, unsigned char*& buffer, unsigned long& size)
-{
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
-}
+// A libjpeg compression into memory: the caller sets the picture's fields
+// on `cinfo`, starts, writes its rows, then takes the bytes by Finish().
+class MemoryJpeg {
+public:
+    jpeg_compress_struct cinfo{};
+
+    MemoryJpeg()
+    {
+        cinfo.err = jpeg_std_error(&jerr_);
+        jpeg_create_compress(&cinfo);
+        jpeg_mem_dest(&cinfo, &buffer_, &size_);
+    }
+    ~MemoryJpeg()
+    {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer_);
+    }
+    MemoryJpeg(const MemoryJpeg&) = delete;
+    MemoryJpeg& operator=(const MemoryJpeg&) = delete;
+
+    // libjpeg sets the buffer and its size as the compression ends.
+    QByteArray Finish()
+    {
+        jpeg_finish_compress(&cinfo);
+        return QByteArray(reinterpret_cast<const char*>(buffer_), qsizetype(size_));
+    }
+
+private:
+    jpeg_error_mgr jerr_{};
+    unsigned char* buffer_ = nullptr;
+    unsigned long size_ = 0;
+};
 
 // Light that runs red across and green down over tiles of two blues. It
 // compresses as well as a photo of a wall: a 4000 x 3000 progressive one
 // at quality 85 is about 500 kB, and is made in a fraction of a second.
 inline QByteArray LibjpegPhoto(int width, int height, bool progressive, int quality = 85)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
+    MemoryJpeg jpeg;
+    jpeg_compress_struct& cinfo = jpeg.cinfo;
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);
     cinfo.input_components = 3;
@@ -55,7 +72,7 @@ inline QByteArray LibjpegPhoto(int width, int height, bool progressive, int qual
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
-    return FinishedBytes(cinfo, buffer, size);
+    return jpeg.Finish();
 }
 
 }  // namespace photos

@@ -72,6 +72,17 @@ protected:
         return line;
     }
     QToolButton* Button(const char* name) const { return main_->findChild<QToolButton*>(QString::fromLatin1(name)); }
+    // The picture tool from the tool bar, its two corners clicked about the
+    // page centre: it then asks for the file.
+    void ClickPictureCorners()
+    {
+        QTest::mouseClick(Button("picturebut"), Qt::LeftButton);
+        ASSERT_EQ(main_->currentCommand()->GetId(), CmdCreatepic);
+        for (const QPoint p : {PixelOf({-20, 20}), PixelOf({20, -20})}) {
+            QTest::mouseMove(Box(), p);
+            QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
+        }
+    }
     // Whether the crosshair's horizontal line crosses the front buffer at
     // row y: a pixel 20 to the right of x differs from the back buffer.
     bool CrosshairAt(QPoint p) const
@@ -466,12 +477,7 @@ TEST_F(RealWindowRoadTest, BitmapsOverTheAllocationLimitAreRefusedUnread)
     }
     answers_.push_back(path);
     platform::ResetLargestDecodedPictureBytes();
-    QTest::mouseClick(Button("picturebut"), Qt::LeftButton);
-    ASSERT_EQ(main_->currentCommand()->GetId(), CmdCreatepic);
-    for (const QPoint p : {PixelOf({-20, 20}), PixelOf({20, -20})}) {
-        QTest::mouseMove(Box(), p);
-        QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
-    }
+    ClickPictureCorners();
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(Drawing().GetCount(), 0);
     ASSERT_EQ(messages_.Messages().size(), 1u);
@@ -497,12 +503,7 @@ TEST_F(RealWindowRoadTest, APhotoOverThePictureLimitIsPlacedAtHalfItsSize)
         file.write(costly::FlatBaselineJpeg(8000, 6000));
     }
     answers_.push_back(path);
-    QTest::mouseClick(Button("picturebut"), Qt::LeftButton);
-    ASSERT_EQ(main_->currentCommand()->GetId(), CmdCreatepic);
-    for (const QPoint p : {PixelOf({-20, 20}), PixelOf({20, -20})}) {
-        QTest::mouseMove(Box(), p);
-        QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
-    }
+    ClickPictureCorners();
     ASSERT_EQ(requests_.size(), 1u);
     ASSERT_GE(Drawing().GetCount(), 1);
     const auto* picture = dynamic_cast<const CPicture*>(Drawing().Entities().front().get());

@@ -283,13 +283,8 @@ TEST(JpegCodec, GreyFilesDecodeToOpaqueRgb32)
 // stored inverted (255 = no ink).
 QByteArray InkJpeg(const std::vector<std::array<uchar, 4>>& inks, int blockSize)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
+    photos::MemoryJpeg jpeg;
+    jpeg_compress_struct& cinfo = jpeg.cinfo;
     cinfo.image_width = JDIMENSION(inks.size() * blockSize);
     cinfo.image_height = JDIMENSION(blockSize);
     cinfo.input_components = 4;
@@ -307,7 +302,7 @@ QByteArray InkJpeg(const std::vector<std::array<uchar, 4>>& inks, int blockSize)
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
-    return photos::FinishedBytes(cinfo, buffer, size);
+    return jpeg.Finish();
 }
 
 TEST(JpegCodec, InkFilesAreConvertedToRgb)

@@ -33,13 +33,8 @@ constexpr qint64 kMB = qint64(1) << 20;
 // script) or baseline, grey or YCbCr.
 QByteArray LibjpegFile(const QImage& image, bool progressive, bool grey)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
+    photos::MemoryJpeg jpeg;
+    jpeg_compress_struct& cinfo = jpeg.cinfo;
     cinfo.image_width = JDIMENSION(image.width());
     cinfo.image_height = JDIMENSION(image.height());
     cinfo.input_components = grey ? 1 : 3;
@@ -65,7 +60,7 @@ QByteArray LibjpegFile(const QImage& image, bool progressive, bool grey)
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
-    return photos::FinishedBytes(cinfo, buffer, size);
+    return jpeg.Finish();
 }
 
 QImage Gradient(int width, int height)
