@@ -76,8 +76,9 @@ TEST(PictureAllocation, TheLimitIsQtsReadersOwnAndEveryDecoderKeepsIt)
         const bool allowed = qint64(s.width) * s.height <= 262144;
         SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
         EXPECT_EQ(DecodedPictureAllowed(s.width, s.height), allowed);
-        if (s.width <= 1024)
+        if (s.width <= 1024) {
             EXPECT_EQ(QtReads(PlainBmp8(s.width, s.height)), allowed) << "Qt's reader sees another limit";
+        }
 
         const QByteArray rle8 = DibInfo(s.width, s.height, 8, kRle8, {kInk});
         const QByteArray rle4 = DibInfo(s.width, s.height, 4, kRle4, {kInk});
@@ -97,8 +98,9 @@ TEST(PictureAllocation, TheLimitIsQtsReadersOwnAndEveryDecoderKeepsIt)
             ASSERT_TRUE(EncodeJpeg(grey, 50, &jpeg));
             QString error;
             EXPECT_EQ(!DecodeJpeg(jpeg, &error).isNull(), allowed) << "JPEG";
-            if (!allowed)
+            if (!allowed) {
                 EXPECT_EQ(error, QStringLiteral("The picture is too large"));
+            }
             // A picture file shows it at half its sides instead.
             ResetLargestDecodedPictureBytes();
             const PictureFile picture = PictureFile::FromBytes(jpeg);
