@@ -16,6 +16,7 @@
 #include "platform/image_files.h"
 #include "platform/metafile/metafile_canvas.h"
 #include "platform/metafile/metafile_writers.h"
+#include "platform/metafile/written_bitmaps.h"
 #include "platform/user_messages.h"
 #include "support/canvas_text.h"
 
@@ -73,6 +74,11 @@ TExportResult Tpmtgra::ExportPicture(const QString& path) const
             return TExportResult::SizeRefused;
         }
         platform::MetafileCanvas canvas{int(width), int(height)};
+        // Its bitmaps may cost what the drawing's file holds, as a read
+        // of it may.
+        platform::BinaryWriter file;
+        WriteFileRecord(file);
+        canvas.SetBitmapBudget(platform::WrittenBitmapBudget::LimitForSourceBytes(file.Position()));
         DrawExportPage(canvas, 1.0, int(width), int(height));
         bytes = format == TPictureFormat::Wmf ? platform::WritePlaceableMetafile(canvas)
                                               : platform::WriteEnhancedMetafile(canvas);

@@ -295,10 +295,10 @@ DibParts DibFromImage(const QImage& image)
     return dib;
 }
 
-QImage ImageToCover(const QImage& image, const QRect& dest, const QTransform& toDevice)
+QSize SizeToCover(const QImage& image, const QRect& dest, const QTransform& toDevice)
 {
     if (image.isNull())
-        return image;
+        return image.size();
     // The device length of each of dest's sides, turned or not; dest's
     // corners as the canvas takes them, in doubles.
     const QPointF origin = toDevice.map(QPointF(dest.left(), dest.top()));
@@ -309,11 +309,15 @@ QImage ImageToCover(const QImage& image, const QRect& dest, const QTransform& to
             return held;
         return int(std::clamp(std::ceil(covered), 1.0, double(held)));
     };
-    const int w = pixels(across, image.width());
-    const int h = pixels(down, image.height());
-    if (w == image.width() && h == image.height())
+    return QSize(pixels(across, image.width()), pixels(down, image.height()));
+}
+
+QImage ImageToCover(const QImage& image, const QRect& dest, const QTransform& toDevice)
+{
+    const QSize size = SizeToCover(image, dest, toDevice);
+    if (size == image.size())
         return image;
-    return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 qint64 DibWidth(const QByteArray& info)

@@ -25,6 +25,8 @@ DibParts DibFromImage(const QImage& image);
 // more pixels than dest covers on the device along its width or height
 // (at least one a side), so no bitmap is recorded beyond what it shows.
 QImage ImageToCover(const QImage& image, const QRect& dest, const QTransform& toDevice);
+// The size ImageToCover scales the image to, without scaling it.
+QSize SizeToCover(const QImage& image, const QRect& dest, const QTransform& toDevice);
 
 // The image of a DIB given as its info block and bits (colour table in
 // RGBQUADs), in the format its depth gives (indexed bitmaps indexed). A

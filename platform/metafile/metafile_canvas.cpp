@@ -13,6 +13,7 @@
 #include "platform/measuring_canvas.h"
 #include "platform/metafile/metafile_records.h"
 #include "platform/metafile/recorded_patterns.h"
+#include "platform/metafile/written_bitmaps.h"
 
 namespace platform {
 
@@ -201,6 +202,9 @@ struct MetafileCanvas::Recorder {
     std::uint32_t count = 0;
     std::vector<bool> used{true};  // index 0 of the object table is the metafile's own
     RecordedPatterns patterns;
+    WrittenBitmapBudget budget;
+    ScaledBitmaps scaled;
+    CoveredPatterns covered;
     MeasuringCanvas measure{kDpi};
     QRect bounds;
 
@@ -439,7 +443,22 @@ struct MetafileCanvas::Recorder {
         penKey = key;
     }
 
-    void UseBrush(const Brush& b)
+    QRect Picture() const { return QRect(QPoint(0, 0), c.size_); }
+
+    // The device pixels a logical box covers under the canvas's mapping.
+    QRect DeviceCover(const QRectF& logical) const
+    {
+        const QRectF d = c.LogicalToDevice().mapRect(logical.normalized());
+        if (!(d.left() > -1e15 && d.right() < 1e15 && d.top() > -1e15 && d.bottom() < 1e15))
+            return Picture();
+        const int l = ClampToDevice(std::floor(d.left()) - 1);
+        const int t = ClampToDevice(std::floor(d.top()) - 1);
+        return QRect(QPoint(l, t), QPoint(ClampToDevice(std::ceil(d.right()) + 1), ClampToDevice(std::ceil(d.bottom()) + 1)));
+    }
+
+    // A pattern brush is written for the device pixels it fills (fill),
+    // within the clip.
+    void UseBrush(const Brush& b, QRect fill)
     {
         Brush key = b;
         key.color = ColorToRGB(b.color);
@@ -447,19 +466,13 @@ struct MetafileCanvas::Recorder {
             key = Brush{kBlack, BrushStyle::Solid, b.texture};
         else if (key.style == BrushStyle::Clear)
             key = Brush{kWhite, BrushStyle::Clear, {}};
-        if (key == brushKey)
-            return;
-        std::uint32_t handle = 0;
-        if (key.texture.isNull() && key.style == BrushStyle::Clear) {
-            handle = emf::StockFlag | gdi::NullBrush;
-        } else if (key.texture.isNull() && key.style == BrushStyle::Solid && key.color == kWhite) {
-            handle = emf::StockFlag | gdi::WhiteBrush;
-        } else if (key.texture.isNull() && key.style == BrushStyle::Solid && key.color == kBlack) {
-            handle = emf::StockFlag | gdi::BlackBrush;
-        } else if (!key.texture.isNull()) {
-            const std::int64_t kept = patterns.ObjectFor(key.texture, [&] {
+        std::int64_t kept = -1;
+        if (!key.texture.isNull()) {
+            if (const std::optional<QRegion> clipped = c.ClipRegion())
+                fill &= clipped->boundingRect();
+            kept = covered.ObjectFor(key.texture, fill, Picture(), patterns, budget, [&](const QImage& pattern) {
                 const std::uint32_t created = Allocate();
-                const DibParts dib = DibFromImage(key.texture);
+                const DibParts dib = DibFromImage(pattern);
                 RecordFields f;
                 f.U32(created);
                 f.U32(0);  // DIB_RGB_COLORS
@@ -472,6 +485,19 @@ struct MetafileCanvas::Recorder {
                 Emit(emf::CreateDIBPatternBrushPt, std::move(f));
                 return std::int64_t(created);
             });
+            if (key == brushKey && kept >= 0 && std::uint32_t(kept) == brush)
+                return;
+        } else if (key == brushKey) {
+            return;
+        }
+        std::uint32_t handle = 0;
+        if (key.texture.isNull() && key.style == BrushStyle::Clear) {
+            handle = emf::StockFlag | gdi::NullBrush;
+        } else if (key.texture.isNull() && key.style == BrushStyle::Solid && key.color == kWhite) {
+            handle = emf::StockFlag | gdi::WhiteBrush;
+        } else if (key.texture.isNull() && key.style == BrushStyle::Solid && key.color == kBlack) {
+            handle = emf::StockFlag | gdi::BlackBrush;
+        } else if (!key.texture.isNull()) {
             if (kept < 0) {
                 key = Brush{kBlack, BrushStyle::Solid, {}};
                 if (key == brushKey)
@@ -588,10 +614,11 @@ struct MetafileCanvas::Recorder {
         UseBackground(c.BkMode(), c.BkColor());
     }
 
-    void ForFigure()
+    // A figure whose logical box is given.
+    void ForFigure(const QRectF& logical)
     {
         ForLine();
-        UseBrush(c.GetBrush());
+        UseBrush(c.GetBrush(), c.GetBrush().texture.isNull() ? Picture() : DeviceCover(logical));
         UseFillMode(c.FillMode());
     }
 
@@ -796,6 +823,21 @@ QRect MetafileCanvas::DrawnBounds() const
     return rec_->bounds;
 }
 
+void MetafileCanvas::SetBitmapBudget(qint64 limitBytes)
+{
+    rec_->budget = WrittenBitmapBudget(limitBytes);
+}
+
+qint64 MetafileCanvas::BitmapBudget() const
+{
+    return rec_->budget.Limit();
+}
+
+qint64 MetafileCanvas::BitmapBytesWritten() const
+{
+    return rec_->budget.Spent();
+}
+
 void MetafileCanvas::LineTo(int x, int y)
 {
     Recorder& r = *rec_;
@@ -820,7 +862,7 @@ void MetafileCanvas::Polygon(const QPolygon& points)
 {
     if (points.size() < 2)
         return;
-    rec_->ForFigure();
+    rec_->ForFigure(PointsBox(points));
     rec_->Poly(emf::Polygon, emf::Polygon16, points, rec_->PenWidth());
 }
 
@@ -832,7 +874,10 @@ void MetafileCanvas::PolyPolygon(const std::vector<QPolygon>& polygons)
             list.push_back(p);
     if (list.empty())
         return;
-    rec_->ForFigure();
+    QRectF box;
+    for (const QPolygon& p : list)
+        box = box.isNull() ? PointsBox(p) : box.united(PointsBox(p));
+    rec_->ForFigure(box);
     rec_->PolyPoly(list, rec_->PenWidth());
 }
 
@@ -847,20 +892,20 @@ void MetafileCanvas::PolyBezier(const QPolygon& points)
 
 void MetafileCanvas::Rectangle(int left, int top, int right, int bottom)
 {
-    rec_->ForFigure();
+    rec_->ForFigure(QRectF(QPointF(left, top), QPointF(right, bottom)));
     rec_->Box(emf::Rectangle, left, top, right, bottom);
 }
 
 void MetafileCanvas::Ellipse(int left, int top, int right, int bottom)
 {
-    rec_->ForFigure();
+    rec_->ForFigure(QRectF(QPointF(left, top), QPointF(right, bottom)));
     rec_->Box(emf::Ellipse, left, top, right, bottom);
 }
 
 void MetafileCanvas::RoundRect(int left, int top, int right, int bottom, int cornerW, int cornerH)
 {
     Recorder& r = *rec_;
-    r.ForFigure();
+    r.ForFigure(QRectF(QPointF(left, top), QPointF(right, bottom)));
     r.MarkDrawn(QRectF(QPointF(left, top), QPointF(right, bottom)), r.PenWidth());
     RecordFields f;
     for (int v : {left, top, right, bottom, cornerW, cornerH})
@@ -876,13 +921,13 @@ void MetafileCanvas::Arc(int left, int top, int right, int bottom, int x1, int y
 
 void MetafileCanvas::Chord(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
 {
-    rec_->ForFigure();
+    rec_->ForFigure(QRectF(QPointF(left, top), QPointF(right, bottom)));
     rec_->ArcRecord(emf::Chord, left, top, right, bottom, x1, y1, x2, y2);
 }
 
 void MetafileCanvas::Pie(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
 {
-    rec_->ForFigure();
+    rec_->ForFigure(QRectF(QPointF(left, top), QPointF(right, bottom)));
     rec_->ArcRecord(emf::Pie, left, top, right, bottom, x1, y1, x2, y2);
 }
 
@@ -897,7 +942,7 @@ void MetafileCanvas::FillRect(const QRect& rect, const Brush& brush)
         return;
     Recorder& r = *rec_;
     r.CanvasSpace();
-    r.UseBrush(brush);
+    r.UseBrush(brush, brush.texture.isNull() ? r.Picture() : r.DeviceCover(RectBox(rect)));
     r.UseBackground(BkMode(), BkColor());
     r.PatBlt(rect, gdi::PatCopy);
 }
@@ -917,7 +962,7 @@ void MetafileCanvas::DrawFocusRect(const QRect& rect)
         return;
     Recorder& r = *rec_;
     r.DeviceSpace(1);
-    r.UseBrush(Brush{kBlack, BrushStyle::Solid, FocusPattern()});
+    r.UseBrush(Brush{kBlack, BrushStyle::Solid, FocusPattern()}, r.Picture());
     const int w = rr - l + 1;
     r.PatBlt(QRect(l, t, w, 1), gdi::PatInvert);
     if (b > t)
@@ -1004,8 +1049,9 @@ void MetafileCanvas::StretchDraw(const QRect& dest, const QImage& image)
         return;
     Recorder& r = *rec_;
     r.CanvasSpace();
-    // No more pixels than the bitmap covers on the page.
-    const QImage kept = ImageToCover(image, dest, LogicalToDevice());
+    // No more pixels than the bitmap covers on the page, and no more than
+    // what is left of the recording's budget.
+    const QImage kept = r.scaled.Scaled(image, r.budget.Fit(SizeToCover(image, dest, LogicalToDevice())));
     const DibParts dib = DibFromImage(kept);
     RecordFields f;
     f.Box(r.MarkDrawn(RectBox(dest), 0));
@@ -1067,14 +1113,19 @@ void MetafileCanvas::PaintPath(const QPainterPath& path, const QPen* pen, const 
             if (qAlpha(hatch->back) == 255)
                 r.UseBackground(BackgroundMode::Opaque, FromQColor(QColor::fromRgb(hatch->back)));
         }
-        r.UseBrush(b);
+        const QRectF box = path.boundingRect();
+        r.UseBrush(b, b.texture.isNull() ? r.Picture()
+                                         : QRect(QPoint(ClampToDevice(std::floor(box.left()) - 1),
+                                                        ClampToDevice(std::floor(box.top()) - 1)),
+                                                 QPoint(ClampToDevice(std::ceil(box.right()) + 1),
+                                                        ClampToDevice(std::ceil(box.bottom()) + 1))));
         r.UseFillMode(path.fillRule() == Qt::WindingFill ? PolyFillMode::Winding : PolyFillMode::Alternate);
         r.FillPaths(path.toSubpathPolygons(toRecord));
     }
     if (pen && pen->style() != Qt::NoPen) {
         const Pen p = PenOf(*pen, kPathScale);
         r.UsePen(p);
-        r.UseBrush(Brush{kWhite, BrushStyle::Clear, {}});
+        r.UseBrush(Brush{kWhite, BrushStyle::Clear, {}}, r.Picture());
         std::vector<QPointF> pts;
         std::vector<bool> curve;
         auto flush = [&] {

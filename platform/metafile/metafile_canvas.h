@@ -66,6 +66,13 @@ public:
     // Device pixels touched so far (inclusive); empty when nothing was drawn.
     QRect DrawnBounds() const;
 
+    // What the bitmap and pattern brush records may write, in pixel bytes
+    // (written_bitmaps.h): the floor unless the recorder is told the
+    // bytes of what it draws, before it draws.
+    void SetBitmapBudget(qint64 limitBytes);
+    qint64 BitmapBudget() const;
+    qint64 BitmapBytesWritten() const;
+
 private:
     struct Recorder;
 

@@ -19,9 +19,11 @@ QByteArray WriteEnhancedMetafile(const MetafileCanvas& recording);
 // picture pixels, text in code page 936 with one spacing value per byte.
 // World transforms are applied to the coordinates; what WMF cannot draw
 // turned (ellipses, arcs, rounded corners) becomes polygons, and a turned
-// bitmap fills its bounding box.
+// bitmap fills its bounding box. Its bitmaps and patterns have a budget of
+// the recording's limit (written_bitmaps.h).
 QByteArray WritePlaceableMetafile(const MetafileCanvas& recording);
-// The same for any metafile, at its size in pixels at 96 dpi. An empty
+// The same for any metafile, at its size in pixels at 96 dpi, its bitmaps
+// and patterns within the budget of the metafile's bytes. An empty
 // metafile gives no bytes.
 QByteArray WritePlaceableMetafile(const Metafile& metafile);
 

@@ -17,6 +17,7 @@
 #include "platform/metafile/metafile_records.h"
 #include "platform/metafile/metafile_writers.h"
 #include "platform/metafile/recorded_patterns.h"
+#include "platform/metafile/written_bitmaps.h"
 #include "platform/path.h"
 #include "platform/text_codec.h"
 
@@ -128,7 +129,7 @@ struct DcState {
 // device pixels, the canvas's whole mapping applied to every coordinate.
 class WindowsMetafileRecorder final : public Canvas {
 public:
-    explicit WindowsMetafileRecorder(QSize size) : size_(size)
+    WindowsMetafileRecorder(QSize size, qint64 bitmapBudget) : size_(size), budget_(bitmapBudget)
     {
         RecordFields f;
         f.U16(gdi::MmAnisotropic);
@@ -200,7 +201,8 @@ private:
     void Select(int slot, int& current);
     void SyncClip();
     void UsePen(const WmfPen& pen);
-    void UseBrush(const Brush& brush);
+    // A pattern brush is written for the device pixels it fills.
+    void UseBrush(const Brush& brush, QRect fill);
     void UseFont(const WmfFont& font);
     void UseBackground(BackgroundMode mode, TColor colour);
     void UseRop(PenMode mode);
@@ -208,7 +210,7 @@ private:
     void UseTextColour(TColor colour);
     void UseAlign(int align);
     void ForLine();
-    void ForFigure();
+    void ForFigure(const QRect& fill);
     // True while the pen is a wide geometric dashed one: a wide pen of the
     // 16-bit records draws solid whatever its style, so its dashes are
     // written as lines of a solid pen.
@@ -222,6 +224,10 @@ private:
     QTransform Map() const { return LogicalToDevice(); }
     bool AxisAligned() const { return Map().type() <= QTransform::TxScale; }
     QRect DeviceBox(double l, double t, double r, double b) const;
+    QRect PictureBox() const { return QRect(QPoint(0, 0), size_); }
+    // The device pixels a logical box covers, for a fill with a pattern.
+    QRect DeviceFill(const QRectF& logical) const;
+    static QRect FillOf(const std::vector<QPolygon>& devicePolygons);
     WmfPen DevicePen(const Pen& p) const;
     QPolygon MapPolygon(const QPolygon& p) const;
     QPolygon ArcPolygon(Shape shape, int l, int t, int r, int b, int x1, int y1, int x2, int y2) const;
@@ -232,6 +238,9 @@ private:
     std::uint32_t maxWords_ = 0;
     std::vector<bool> used_;
     RecordedPatterns patterns_;
+    WrittenBitmapBudget budget_;
+    ScaledBitmaps scaled_;
+    CoveredPatterns covered_;
     MeasuringCanvas measure_{kDpi};
     DcState st_;
     // The state saved under a clip, with the objects it holds.
@@ -438,7 +447,7 @@ void WindowsMetafileRecorder::UsePen(const WmfPen& pen)
     st_.penKey = pen;
 }
 
-void WindowsMetafileRecorder::UseBrush(const Brush& brush)
+void WindowsMetafileRecorder::UseBrush(const Brush& brush, QRect fill)
 {
     Brush key = brush;
     key.color = ColorToRGB(brush.color);
@@ -446,29 +455,32 @@ void WindowsMetafileRecorder::UseBrush(const Brush& brush)
         key = Brush{kBlack, BrushStyle::Solid, brush.texture};
     else if (key.style == BrushStyle::Clear)
         key = Brush{kWhite, BrushStyle::Clear, {}};
-    if (st_.brush >= 0 && st_.brushKey == key)
-        return;
     if (!key.texture.isNull()) {
-        const std::int64_t kept = patterns_.ObjectFor(key.texture, [&] {
-            const int created = Allocate();
-            const DibParts dib = DibFromImage(key.texture);
-            RecordFields f;
-            f.U16(gdi::BsDibPattern);
-            f.U16(0);  // DIB_RGB_COLORS
-            f.Bytes(dib.info);
-            f.Bytes(dib.bits);
-            Emit(wmf::DibCreatePatternBrush, std::move(f));
-            return std::int64_t(created);
-        });
+        if (clip_)
+            fill &= clip_->boundingRect();
+        const std::int64_t kept =
+            covered_.ObjectFor(key.texture, fill, PictureBox(), patterns_, budget_, [&](const QImage& pattern) {
+                const int created = Allocate();
+                const DibParts dib = DibFromImage(pattern);
+                RecordFields f;
+                f.U16(gdi::BsDibPattern);
+                f.U16(0);  // DIB_RGB_COLORS
+                f.Bytes(dib.info);
+                f.Bytes(dib.bits);
+                Emit(wmf::DibCreatePatternBrush, std::move(f));
+                return std::int64_t(created);
+            });
         if (kept >= 0) {
+            if (st_.brush == int(kept) && st_.brushKey == key)
+                return;
             Select(int(kept), st_.brush);
             st_.brushKey = key;
             return;
         }
         key = Brush{kBlack, BrushStyle::Solid, {}};
-        if (st_.brush >= 0 && st_.brushKey == key)
-            return;
     }
+    if (st_.brush >= 0 && st_.brushKey == key)
+        return;
     const int slot = Allocate();
     const bool hatched = key.style != BrushStyle::Solid && key.style != BrushStyle::Clear;
     RecordFields f;
@@ -586,10 +598,10 @@ void WindowsMetafileRecorder::ForLine()
     UseBackground(BkMode(), BkColor());
 }
 
-void WindowsMetafileRecorder::ForFigure()
+void WindowsMetafileRecorder::ForFigure(const QRect& fill)
 {
     ForLine();
-    UseBrush(GetBrush());
+    UseBrush(GetBrush(), fill);
     UseFillMode(FillMode());
 }
 
@@ -688,7 +700,7 @@ void WindowsMetafileRecorder::DashedFigure(const std::vector<QPolygon>& outlines
     SyncClip();
     UseRop(GetPen().mode);
     UseBackground(BkMode(), BkColor());
-    UseBrush(GetBrush());
+    UseBrush(GetBrush(), FillOf(outlines));
     UseFillMode(FillMode());
     UsePen(WmfPen{std::uint16_t(gdi::PsNull), 0, kBlack});
     EmitPolyPolygon(outlines);
@@ -698,6 +710,23 @@ void WindowsMetafileRecorder::DashedFigure(const std::vector<QPolygon>& outlines
 
 // ---------------------------------------------------------------------------
 // Mapping
+
+QRect WindowsMetafileRecorder::DeviceFill(const QRectF& logical) const
+{
+    const QRectF d = Map().mapRect(logical.normalized());
+    if (!(d.left() > -1e15 && d.right() < 1e15 && d.top() > -1e15 && d.bottom() < 1e15))
+        return PictureBox();
+    return QRect(QPoint(ClampToDevice(std::floor(d.left()) - 1), ClampToDevice(std::floor(d.top()) - 1)),
+                 QPoint(ClampToDevice(std::ceil(d.right()) + 1), ClampToDevice(std::ceil(d.bottom()) + 1)));
+}
+
+QRect WindowsMetafileRecorder::FillOf(const std::vector<QPolygon>& devicePolygons)
+{
+    QRect box;
+    for (const QPolygon& p : devicePolygons)
+        box |= p.boundingRect();
+    return box.adjusted(-1, -1, 1, 1);
+}
 
 QRect WindowsMetafileRecorder::DeviceBox(double l, double t, double r, double b) const
 {
@@ -839,7 +868,7 @@ void WindowsMetafileRecorder::Polygon(const QPolygon& points)
         DashedFigure({MapPolygon(points)});
         return;
     }
-    ForFigure();
+    ForFigure(DeviceFill(QPolygonF(points).boundingRect()));
     EmitPoly(wmf::Polygon, MapPolygon(points));
 }
 
@@ -855,7 +884,7 @@ void WindowsMetafileRecorder::PolyPolygon(const std::vector<QPolygon>& polygons)
         DashedFigure(list);
         return;
     }
-    ForFigure();
+    ForFigure(FillOf(list));
     EmitPolyPolygon(list);
 }
 
@@ -894,7 +923,7 @@ void WindowsMetafileRecorder::Rectangle(int left, int top, int right, int bottom
                                            QPoint(left, bottom)}))});
         return;
     }
-    ForFigure();
+    ForFigure(DeviceFill(QRectF(QPointF(left, top), QPointF(right, bottom))));
     if (AxisAligned()) {
         EmitBox(wmf::Rectangle, DeviceBox(left, top, right, bottom));
         return;
@@ -913,7 +942,7 @@ void WindowsMetafileRecorder::Ellipse(int left, int top, int right, int bottom)
         DashedFigure({outline});
         return;
     }
-    ForFigure();
+    ForFigure(DeviceFill(QRectF(QPointF(left, top), QPointF(right, bottom))));
     if (AxisAligned()) {
         EmitBox(wmf::Ellipse, DeviceBox(left, top, right, bottom));
         return;
@@ -927,7 +956,7 @@ void WindowsMetafileRecorder::RoundRect(int left, int top, int right, int bottom
 {
     if (left == right || top == bottom)
         return;
-    ForFigure();
+    ForFigure(DeviceFill(QRectF(QPointF(left, top), QPointF(right, bottom))));
     const QTransform m = Map();
     if (AxisAligned()) {
         const QRect box = DeviceBox(left, top, right, bottom);
@@ -955,13 +984,13 @@ void WindowsMetafileRecorder::Arc(int left, int top, int right, int bottom, int 
 
 void WindowsMetafileRecorder::Chord(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
 {
-    ForFigure();
+    ForFigure(DeviceFill(QRectF(QPointF(left, top), QPointF(right, bottom))));
     ArcShape(Shape::Chord, left, top, right, bottom, x1, y1, x2, y2);
 }
 
 void WindowsMetafileRecorder::Pie(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
 {
-    ForFigure();
+    ForFigure(DeviceFill(QRectF(QPointF(left, top), QPointF(right, bottom))));
     ArcShape(Shape::Pie, left, top, right, bottom, x1, y1, x2, y2);
 }
 
@@ -970,7 +999,9 @@ void WindowsMetafileRecorder::FillRect(const QRect& rect, const Brush& brush)
     if (!rect.isValid())
         return;
     SyncClip();
-    UseBrush(brush);
+    UseBrush(brush, brush.texture.isNull() ? PictureBox()
+                                           : DeviceFill(QRectF(QPointF(rect.left(), rect.top()),
+                                                               QPointF(double(rect.right()) + 1, double(rect.bottom()) + 1))));
     UseBackground(BkMode(), BkColor());
     // The far edges in doubles: a rectangle as wide as the int range has
     // no int width.
@@ -1006,7 +1037,7 @@ void WindowsMetafileRecorder::DrawFocusRect(const QRect& rect)
                 i.setPixel(x, y, ((x + y) & 1) == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
         return i;
     }();
-    UseBrush(Brush{kBlack, BrushStyle::Solid, checker});
+    UseBrush(Brush{kBlack, BrushStyle::Solid, checker}, PictureBox());
     const int w = rr - l + 1;
     EmitPatBlt(QRect(l, t, w, 1), gdi::PatInvert);
     if (b > t)
@@ -1108,8 +1139,9 @@ void WindowsMetafileRecorder::StretchDraw(const QRect& dest, const QImage& image
     const QTransform m = Map();
     QPointF a = m.map(from);
     QPointF c = m.map(to);
-    // No more pixels than the bitmap covers on the page.
-    const QImage shown = ImageToCover(image, dest, m);
+    // No more pixels than the bitmap covers on the page, and no more than
+    // what is left of the recording's budget.
+    const QImage shown = scaled_.Scaled(image, budget_.Fit(SizeToCover(image, dest, m)));
     QImage picture = shown;
     if (!AxisAligned()) {
         // A turned bitmap fills its bounding box.
@@ -1177,7 +1209,9 @@ void WindowsMetafileRecorder::PaintPath(const QPainterPath& path, const QPen* pe
         else if (brush->gradient() && !brush->gradient()->stops().isEmpty())
             b.color = FromQColor(brush->gradient()->stops().first().second);
         UsePen(WmfPen{std::uint16_t(gdi::PsNull), 0, kBlack});
-        UseBrush(b);
+        const QRectF box = path.boundingRect();
+        UseBrush(b, QRect(QPoint(ClampToDevice(std::floor(box.left()) - 1), ClampToDevice(std::floor(box.top()) - 1)),
+                          QPoint(ClampToDevice(std::ceil(box.right()) + 1), ClampToDevice(std::ceil(box.bottom()) + 1))));
         UseFillMode(path.fillRule() == Qt::WindingFill ? PolyFillMode::Winding : PolyFillMode::Alternate);
         std::vector<QPolygon> list;
         for (const QPolygonF& p : subpaths)
@@ -1190,7 +1224,7 @@ void WindowsMetafileRecorder::PaintPath(const QPainterPath& path, const QPen* pe
         p.width = pen->isCosmetic() || pen->widthF() <= 1.0 ? 0 : RoundToDevice(pen->widthF());
         p.style = pen->style() == Qt::SolidLine ? 0 : pen->style() == Qt::DotLine ? 2 : 1;
         UsePen(p);
-        UseBrush(Brush{kWhite, BrushStyle::Clear, {}});
+        UseBrush(Brush{kWhite, BrushStyle::Clear, {}}, PictureBox());
         for (const QPolygonF& sub : subpaths) {
             QPolygon q = Round(sub);
             if (q.size() > 2 && q.first() == q.last()) {
@@ -1205,19 +1239,28 @@ void WindowsMetafileRecorder::PaintPath(const QPainterPath& path, const QPen* pe
 
 }  // namespace
 
-QByteArray WritePlaceableMetafile(const Metafile& metafile)
+namespace {
+
+QByteArray PlaceableOf(const Metafile& metafile, qint64 bitmapBudget)
 {
     if (metafile.IsEmpty())
         return QByteArray();
     const QSize size = metafile.SizeInPixels(kDpi);
-    WindowsMetafileRecorder recorder(size);
+    WindowsMetafileRecorder recorder(size, bitmapBudget);
     PlayMetafile(recorder, metafile, QRectF(0, 0, size.width(), size.height()));
     return recorder.Finish();
 }
 
+}  // namespace
+
+QByteArray WritePlaceableMetafile(const Metafile& metafile)
+{
+    return PlaceableOf(metafile, WrittenBitmapBudget::LimitForSourceBytes(metafile.Bytes().size()));
+}
+
 QByteArray WritePlaceableMetafile(const MetafileCanvas& recording)
 {
-    return WritePlaceableMetafile(Metafile::FromBytes(WriteEnhancedMetafile(recording)));
+    return PlaceableOf(Metafile::FromBytes(WriteEnhancedMetafile(recording)), recording.BitmapBudget());
 }
 
 }  // namespace platform

@@ -60,6 +60,7 @@
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_writers.h"
 #include "costly_drawings.h"
+#include "costly_exports.h"
 #include "costly_pictures.h"
 #include "run_length_files.h"
 #include "support/component_stream.h"
@@ -1025,6 +1026,24 @@ void WriteCostlyPictures()
         LibraryFilesInput({{QStringLiteral("图块"), QStringLiteral("Tuku1.htk")}}, CategoryOfBlock(stretchDibs)));
 }
 
+// Files of a few hundred bytes whose exports wrote tens of megabytes.
+void WriteCostlyExports()
+{
+    using namespace costly;
+    const QByteArray patternEmf = EmfPatternRectangle();
+    const QByteArray patternWmf = WmfPatternRectangle();
+    Put("metafile", QStringLiteral("emf-pattern-brush-rle8-4096x4096-filling-a-rectangle"), patternEmf);
+    Put("metafile", QStringLiteral("wmf-pattern-brush-rle8-4096x4096-filling-a-rectangle"), patternWmf);
+    Put("metafile_export", QStringLiteral("emf-pattern-brush-rle8-4096x4096-filling-a-rectangle"),
+        MetafileExportInput(patternEmf));
+    Put("metafile_export", QStringLiteral("wmf-pattern-brush-rle8-4096x4096-filling-a-rectangle"),
+        MetafileExportInput(patternWmf));
+    Put("drawing_render", QStringLiteral("block-emf-pattern-brush-rle8-4096x4096.pmt"), DrawingOfBlock(patternEmf));
+    for (int copies : {1, 5, 100})
+        Put("drawing_render", QStringLiteral("a0-%1-blocks-emf-stretchdibits-rle8-8192x2048.pmt").arg(copies),
+            A0DrawingOfBlocks(EmfPageBitmap(), copies));
+}
+
 int main(int argc, char** argv)
 {
     const bool costly = argc == 3 && std::strcmp(argv[1], "--costly-pictures") == 0;
@@ -1036,6 +1055,7 @@ int main(int argc, char** argv)
     g_out = QString::fromLocal8Bit(argv[argc - 1]);
     if (costly) {
         WriteCostlyPictures();
+        WriteCostlyExports();
         return g_ok ? 0 : 1;
     }
     QDir(g_out).removeRecursively();
