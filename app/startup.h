@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/update_check.h"
 
@@ -35,11 +36,21 @@ public:
     // own. The files are named by a short hash of it.
     static QString InstanceKey();
     // The lock and the server's socket sit side by side in a folder only
-    // this user can reach: Qt's runtime folder when it is private and the
-    // socket's path fits there, else a folder of ours made for it (in the
-    // temporary folder, then in the user's cache folder). Empty only when
-    // none of these can be had.
+    // this user can reach, found from the user alone (never from
+    // XDG_RUNTIME_DIR, TMPDIR or HOME, which differ between starts): the
+    // system's runtime folder of the user when it is private, else a
+    // folder of ours made for it in /tmp, then in the home's cache folder
+    // (the home from the password database). Empty only when none of these
+    // can be had.
     static QString InstanceFolder();
+    // Where InstanceFolder looks and whose its folders must be (tests).
+    struct GuardPlaces {
+        QString userRuntimeRoot = QStringLiteral("/run/user");
+        QString temporaryRoot = QStringLiteral("/tmp");
+        QString home;                // empty: the user's own
+        std::optional<uint> user;    // empty: the effective user
+    };
+    static GuardPlaces SetGuardPlaces(GuardPlaces places);
     static QString LockPath();
     static QString ServerPath();
     // What a later start sends the first: its drawing's path (empty for
