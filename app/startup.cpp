@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -378,7 +379,7 @@ void TKvpmtStart::OpenHandedOver()
     if (opening_)
         return;
     opening_ = true;
-    while (main_ && !handedOver_.isEmpty()) {
+    while (main_ && !handedOver_.isEmpty() && !UserIsBusy()) {
         const QString path = handedOver_.takeFirst();
         // To the front as it was: a maximised window stays maximised.
         if (main_->isMinimized())
@@ -390,6 +391,28 @@ void TKvpmtStart::OpenHandedOver()
         TKvApplication::Guarded([&] { return OpenCommandLineFile(main, path); });
     }
     opening_ = false;
+    // The user's dialog or menu is up: what waits opens once it is gone.
+    // Looked for again and again, as a dialog may be closed, hidden or
+    // deleted by whatever road; none of them can leave a drawing waiting.
+    if (main_ && !handedOver_.isEmpty()) {
+        if (!busyPoll_) {
+            busyPoll_ = std::make_unique<QTimer>();
+            busyPoll_->setInterval(kBusyPollMs);
+            QObject::connect(busyPoll_.get(), &QTimer::timeout, [this] { OpenHandedOver(); });
+        }
+        if (!busyPoll_->isActive())
+            busyPoll_->start();
+    } else if (busyPoll_) {
+        busyPoll_->stop();
+    }
+}
+
+bool TKvpmtStart::UserIsBusy()
+{
+    // A modal dialog (a message box, a file or print dialog, a drawing's
+    // settings) or a menu runs: a drawing opened now would open inside it,
+    // its window raised over the user's dialog.
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget();
 }
 
 bool TKvpmtStart::OpenCommandLineFile(Tmainfm& main, const QString& path)

@@ -15,6 +15,7 @@
 
 class QLocalServer;
 class QLockFile;
+class QTimer;
 class Tmainfm;
 
 // The drawing named on the command line: the first argument after the
@@ -81,12 +82,19 @@ public:
     // later starts handed over meanwhile.
     void ShowMainWindow(Tmainfm& main, const QString& path);
 
+    // True while the user's modal dialog or pop-up menu is up: handed-over
+    // drawings wait for it.
+    static bool UserIsBusy();
+
     // Called for each request of a later start (tests).
     void SetRequestObserver(std::function<void(const QString& path)> observer) { observer_ = std::move(observer); }
 
 private:
     // How long a start that finds the lock held waits for its socket.
     static constexpr int kListenWaitMs = 2000;
+    // How often drawings waiting for the user's dialog look whether it is
+    // gone.
+    static constexpr int kBusyPollMs = 100;
 
     bool Serve(const QString& serverPath);
     void ServeRequests();
@@ -104,6 +112,8 @@ private:
     // Paths of later starts waiting to be opened, and whether one is.
     QStringList handedOver_;
     bool opening_ = false;
+    // Runs while handed-over drawings wait for the user's dialog.
+    std::unique_ptr<QTimer> busyPoll_;
     // Receives the check's finding on the GUI thread; gone with start-up.
     std::unique_ptr<QObject> noticeContext_;
     QPointer<TAutoUpdate> updateCheck_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -33,6 +40,7 @@
 #include "app/document_window.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
+#include "app/printer_dialogs.h"
 #include "app/startup.h"
 #include "app_test_support.h"
 #include "document/drawing.h"
@@ -40,6 +48,7 @@
 #include "entity/line.h"
 #include "platform/ado_table.h"
 #include "platform/user_messages.h"
+#include "scripted_printer.h"
 
 namespace {
 
@@ -797,7 +806,12 @@ protected:
         // An empty symbol library, so the start says nothing the test must answer.
         ASSERT_TRUE(QDir().mkpath(QFileInfo(SymbolLibraryPath()).path()));
         ASSERT_TRUE(platform::CreateLibraryIndexFile(SymbolLibraryPath()));
-        main_ = std::make_unique<Tmainfm>();
+        // Qt's print dialog on its PDF printer, whatever queues this machine has.
+        device_.setOutputFormat(QPrinter::PdfFormat);
+        device_.setOutputFileName(data_.Path(QStringLiteral("print.pdf")));
+        previousPrinterDialogs_ = TKvPrinter::SetDialogRunner(nullptr);
+        app::InstallPrinterDialogs();
+        main_ = std::make_unique<Tmainfm>(nullptr, std::make_unique<NoPrintQueues>(&device_));
         app::InstallNewDrawingSettings(*main_);
     }
     void TearDown() override
@@ -806,6 +820,7 @@ protected:
         platform::SetMessageHandler([](const platform::MessageRequest&) { return platform::MessageResult::No; });
         main_.reset();
         platform::SetMessageHandler(std::move(previousHandler_));
+        TKvPrinter::SetDialogRunner(std::move(previousPrinterDialogs_));
     }
     QString WritePlan(const QString& name, int lines)
     {
@@ -829,6 +844,8 @@ protected:
     ScopedEnv runtime_{"XDG_RUNTIME_DIR", session_.runtime.path()};
     apptest::ScopedDataFolder data_;
     platform::MessageHandler previousHandler_;
+    QPrinter device_;
+    TKvPrinter::DialogRunner previousPrinterDialogs_;
     std::unique_ptr<Tmainfm> main_;
 };
 
@@ -949,6 +966,165 @@ TEST_F(HandedOverDrawingTest, DrawingsHandedOverDuringTheSplashKeepTheirTurn)
     WaitFor([&] { return Captions().size() == 4; });
     EXPECT_EQ(Captions(), QStringList({plan, missing, early, later})) << Captions().join(u'|').toStdString();
     EXPECT_EQ(answerer.answered, QStringList({QStringLiteral("总图设置")}));
+}
+
+// A user's part, played from inside the dialogs' nested loops: each step
+// waits for its moment, then acts. A step that waits for seconds rejects
+// the dialog on top (closes the menu), so a fault never hangs the test.
+class UserScript {
+public:
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    explicit UserScript(std::vector<Step> steps) : steps_(std::move(steps))
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start();
+        since_.start();
+    }
+    bool Done() const { return next_ == steps_.size(); }
+    QStringList stuck;
+
+private:
+    void Tick()
+    {
+        if (Done() || acting_)
+            return;
+        if (steps_[next_].ready()) {
+            acting_ = true;
+            steps_[next_++].act();
+            acting_ = false;
+            since_.restart();
+        } else if (since_.elapsed() > 8000) {
+            since_.restart();
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                stuck << QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            } else if (QWidget* popup = QApplication::activePopupWidget()) {
+                stuck << QString::fromLatin1(popup->metaObject()->className());
+                popup->close();
+            }
+        }
+    }
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    bool acting_ = false;
+    QTimer timer_;
+    QElapsedTimer since_;
+};
+
+// Runs an answer from the event loop once the step that chose it has
+// returned: a click that ends a dialog then ends its loop as a user's would.
+void Later(QObject* context, std::function<void()> action)
+{
+    QTimer::singleShot(0, context, std::move(action));
+}
+
+int VisibleSettingsDialogs()
+{
+    int shown = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        shown += qobject_cast<Tsetpmtgrafm*>(window) && window->isVisible();
+    return shown;
+}
+
+// The user's own dialog or menu is up when later starts hand drawings over
+// (a name without a file among them, which asks for its settings): they
+// wait, none opens inside it, and nothing is raised over it. Once it is
+// gone they open in the order they were heard, with one heard while the
+// first of them asks for its settings, each dialog after the one before.
+TEST_F(HandedOverDrawingTest, DrawingsHandedOverWhileTheUsersDialogIsUpOpenAfterIt)
+{
+    const QString plan = WritePlan(QStringLiteral("现场.pmt"), 2);
+    const QString damaged = data_.Path(QStringLiteral("damaged.pmt"));
+    data_.Write(QStringLiteral("damaged.pmt"), "not a drawing");
+    TKvpmtStart start;
+    ASSERT_TRUE(start.Start());
+    start.ShowMainWindow(*main_, plan);
+    ASSERT_EQ(Captions(), QStringList({plan}));
+
+    const struct {
+        const char* what;
+        std::function<void()> open;           // the user's road to it
+        std::function<QWidget*()> users;      // the user's dialog or menu once up
+        std::function<void(QWidget&)> close;  // the user's answer
+        int ownDrawings;                      // drawings the user's road opens
+    } cases[] = {
+        {"总图设置 of 新建", [&] { main_->Action(QStringLiteral("filenew"))->trigger(); },
+         [] { return qobject_cast<Tsetpmtgrafm*>(QApplication::activeModalWidget()); },
+         [](QWidget& dialog) { static_cast<Tsetpmtgrafm&>(dialog).okbut()->click(); }, 1},
+        {"a message box", [&] { main_->OpenDrawingFile(damaged); },
+         [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+         [](QWidget& box) { static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click(); }, 0},
+        {"the print dialog", [&] { main_->RunCommand(QStringLiteral("print")); },
+         [] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()); },
+         [](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); }, 0},
+        {"a menu",
+         [&] {
+             main_->menuBar()->actions().constFirst()->menu()->popup(main_->mapToGlobal(QPoint(20, 20)));
+         },
+         [] { return QApplication::activePopupWidget(); }, [](QWidget& menu) { menu.close(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = Captions().size();
+        const QString tag = QString::number(&c - cases);
+        const QString missing = data_.Path(QStringLiteral("新图 ") + tag + QStringLiteral(".pmt"));
+        const QString later = WritePlan(QStringLiteral("later ") + tag + QStringLiteral(".pmt"), 1);
+        const QString meanwhile = WritePlan(QStringLiteral("meanwhile ") + tag + QStringLiteral(".pmt"), 1);
+
+        QPointer<QWidget> users;
+        QElapsedTimer waited;
+        bool usersOnTop = false, activeKept = false;
+        qsizetype openedWhileUp = -1;
+        int settingsShown = -1;
+        UserScript script({
+            {[&] { return (users = c.users()) && users->isVisible() && users->isActiveWindow(); },
+             [&] {
+                 SendAndHangUp(missing);
+                 SendAndHangUp(later);
+                 waited.start();
+             }},
+            // Long enough for the hand-over to have come through several times.
+            {[&] { return waited.elapsed() > 600; },
+             [&] {
+                 usersOnTop = c.users() == users;
+                 activeKept = users && users->isActiveWindow();
+                 openedWhileUp = Captions().size() - before;
+                 settingsShown = VisibleSettingsDialogs();
+                 Later(main_.get(), [&c, users] {
+                     if (users)
+                         c.close(*users);
+                 });
+             }},
+            // The missing drawing asks for its settings: one more start then.
+            {[&] {
+                 auto* settings = qobject_cast<Tsetpmtgrafm*>(QApplication::activeModalWidget());
+                 return settings && settings != users;
+             },
+             [&] {
+                 SendAndHangUp(meanwhile);
+                 auto* settings = qobject_cast<Tsetpmtgrafm*>(QApplication::activeModalWidget());
+                 EXPECT_EQ(VisibleSettingsDialogs(), 1);
+                 Later(settings, [settings] { settings->okbut()->click(); });
+             }},
+            {[&] { return Captions().size() >= before + c.ownDrawings + 3; }, [] {}},
+        });
+        QTimer::singleShot(0, main_.get(), c.open);
+        WaitFor([&] { return script.Done(); });
+        EXPECT_TRUE(script.Done());
+        EXPECT_TRUE(script.stuck.isEmpty()) << script.stuck.join(u' ').toStdString();
+        EXPECT_TRUE(usersOnTop);
+        EXPECT_TRUE(activeKept);
+        EXPECT_EQ(openedWhileUp, 0);
+        // Only the user's own settings, when those are the user's dialog.
+        EXPECT_EQ(settingsShown, c.ownDrawings);
+        EXPECT_EQ(Captions().mid(before + c.ownDrawings), QStringList({missing, later, meanwhile}))
+            << Captions().join(u'|').toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 }  // namespace
