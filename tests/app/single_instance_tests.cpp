@@ -68,9 +68,58 @@ private:
 
 using apptest::ScopedEnv;
 
-// A session of its own: a private runtime folder.
+// Makes a folder (and its parents) with these permission bits.
+void MakeFolder(const QString& path, QFileDevice::Permissions permissions)
+{
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+}
+
+constexpr QFileDevice::Permissions kOpen = QFileDevice::Permissions(0x7777);
+constexpr QFileDevice::Permissions kOwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// The guard's places in a folder of the test's own: "run" for the users'
+// runtime folders, "tmp" for the temporary folder (open to all, as /tmp
+// is), "home" for the user's home.
+class ScopedGuardPlaces {
+public:
+    ScopedGuardPlaces()
+    {
+        places_.userRuntimeRoot = root_.filePath(QStringLiteral("run"));
+        places_.temporaryRoot = root_.filePath(QStringLiteral("tmp"));
+        places_.home = root_.filePath(QStringLiteral("home"));
+        for (const QString& folder : {places_.userRuntimeRoot, places_.temporaryRoot, places_.home})
+            MakeFolder(folder, kOpen);
+        previous_ = TKvpmtStart::SetGuardPlaces(places_);
+    }
+    ~ScopedGuardPlaces() { TKvpmtStart::SetGuardPlaces(previous_); }
+    ScopedGuardPlaces(const ScopedGuardPlaces&) = delete;
+    ScopedGuardPlaces& operator=(const ScopedGuardPlaces&) = delete;
+
+    TKvpmtStart::GuardPlaces& Places() { return places_; }
+    void Apply() { TKvpmtStart::SetGuardPlaces(places_); }
+    QString Path(const QString& name) const { return root_.filePath(name); }
+    // The runtime folder the system makes for the user (0700).
+    QString MakeUserRuntime() const
+    {
+        const QString folder = places_.userRuntimeRoot + u'/' + QString::number(::geteuid());
+        MakeFolder(folder, kOwnerOnly);
+        return folder;
+    }
+
+private:
+    QTemporaryDir root_;
+    TKvpmtStart::GuardPlaces places_;
+    TKvpmtStart::GuardPlaces previous_;
+};
+
+// A session of its own: a private runtime folder, and the guard's places
+// in a folder of the test's own, so nothing is left where the user's
+// editors look.
 struct Session {
     QTemporaryDir runtime;
+    ScopedGuardPlaces places;
     Session() { QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
 };
 
@@ -125,52 +174,6 @@ bool LeaveDeadSocket(const QString& path)
         ::close(fd);
     return bound;
 }
-
-// Makes a folder (and its parents) with these permission bits.
-void MakeFolder(const QString& path, QFileDevice::Permissions permissions)
-{
-    ASSERT_TRUE(QDir().mkpath(path));
-    ASSERT_TRUE(QFile::setPermissions(path, permissions));
-}
-
-constexpr QFileDevice::Permissions kOpen = QFileDevice::Permissions(0x7777);
-constexpr QFileDevice::Permissions kOwnerOnly =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-
-// The guard's places in a folder of the test's own: "run" for the users'
-// runtime folders, "tmp" for the temporary folder (open to all, as /tmp
-// is), "home" for the user's home.
-class ScopedGuardPlaces {
-public:
-    ScopedGuardPlaces()
-    {
-        places_.userRuntimeRoot = root_.filePath(QStringLiteral("run"));
-        places_.temporaryRoot = root_.filePath(QStringLiteral("tmp"));
-        places_.home = root_.filePath(QStringLiteral("home"));
-        for (const QString& folder : {places_.userRuntimeRoot, places_.temporaryRoot, places_.home})
-            MakeFolder(folder, kOpen);
-        previous_ = TKvpmtStart::SetGuardPlaces(places_);
-    }
-    ~ScopedGuardPlaces() { TKvpmtStart::SetGuardPlaces(previous_); }
-    ScopedGuardPlaces(const ScopedGuardPlaces&) = delete;
-    ScopedGuardPlaces& operator=(const ScopedGuardPlaces&) = delete;
-
-    TKvpmtStart::GuardPlaces& Places() { return places_; }
-    void Apply() { TKvpmtStart::SetGuardPlaces(places_); }
-    QString Path(const QString& name) const { return root_.filePath(name); }
-    // The runtime folder the system makes for the user (0700).
-    QString MakeUserRuntime() const
-    {
-        const QString folder = places_.userRuntimeRoot + u'/' + QString::number(::geteuid());
-        MakeFolder(folder, kOwnerOnly);
-        return folder;
-    }
-
-private:
-    QTemporaryDir root_;
-    TKvpmtStart::GuardPlaces places_;
-    TKvpmtStart::GuardPlaces previous_;
-};
 
 // Environment variables set (or, without a value, unset) for a scope.
 class ScopedEnvironment {
@@ -274,8 +277,11 @@ TEST(SingleInstance, SecondStartsFromOtherEnvironmentsHandTheirDrawingsToTheFirs
     ScopedInstanceKey key;
     QTemporaryDir data, otherTemp, openRuntime;
     ASSERT_TRUE(QFile::setPermissions(openRuntime.path(), QFileDevice::Permissions(0x7755)));
-    Session session;
-    ScopedEnv runtime("XDG_RUNTIME_DIR", session.runtime.path());
+    // The editors look where the user's would: the first start holds its
+    // lock there too.
+    QTemporaryDir privateRuntime;
+    MakeFolder(privateRuntime.path(), kOwnerOnly);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", privateRuntime.path());
     TKvpmtStart first;
     QStringList requests;
     first.SetRequestObserver([&](const QString& path) { requests << path; });
