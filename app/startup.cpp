@@ -11,16 +11,18 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "app/branding.h"
 #include "app/dialogs/drawing_settings_dialog.h"
@@ -30,12 +32,38 @@
 
 namespace {
 
-QString UserName()
+// The user as the password database knows it, not as the environment
+// says (a `su` shell may keep another user's USER and HOME): the name (the
+// number when there is none) and the home (empty when there is none).
+struct Account {
+    QString name;
+    QString home;
+};
+
+Account AccountOf(uint uid)
 {
-    QString name = qEnvironmentVariable("USER");
-    if (name.isEmpty())
-        name = QDir::home().dirName();
-    return name;
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    Account account{QString::number(uid), QString()};
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return account;
+    if (found->pw_name && *found->pw_name)
+        account.name = QString::fromLocal8Bit(found->pw_name);
+    if (found->pw_dir && *found->pw_dir == '/')
+        account.home = QFile::decodeName(found->pw_dir);
+    return account;
+}
+
+TKvpmtStart::GuardPlaces& Places()
+{
+    static TKvpmtStart::GuardPlaces places;
+    return places;
+}
+
+uint GuardUser()
+{
+    return Places().user ? *Places().user : uint(::geteuid());
 }
 
 // An X display names a server; its screen number (":0.1") is a part of it.
@@ -52,20 +80,19 @@ QString ServerOfXDisplay(QString display)
     return display;
 }
 
-// A folder only this user can reach: a folder (not a link, unless asked
-// to follow one), owned by us, with no access for group or others.
-bool IsPrivateFolder(const QString& path, bool followLink)
+// A folder only this user can reach: a folder (not a link), owned by the
+// user, with no access for group or others.
+bool IsPrivateFolder(const QString& path)
 {
     struct stat info {};
-    const QByteArray name = QFile::encodeName(path);
-    if ((followLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    return S_ISDIR(info.st_mode) && info.st_uid == GuardUser() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 // Makes the folder with access for us alone, unless it is there; true when
 // what is there now is private. One that is not is never changed or used.
-// The parent is made only when asked (the user's cache folder, not a
+// The parent is made only when asked (a folder in the home, not a
 // temporary folder that is missing).
 bool MakePrivateFolder(const QString& parent, const QString& name, bool makeParent)
 {
@@ -74,7 +101,7 @@ bool MakePrivateFolder(const QString& parent, const QString& name, bool makePare
     const QString path = parent + QLatin1Char('/') + name;
     if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0 && errno != EEXIST)
         return false;
-    return IsPrivateFolder(path, false);
+    return IsPrivateFolder(path);
 }
 
 // The lock's and the socket's names: short, from the key, so the socket's
@@ -85,6 +112,9 @@ QString InstanceFileName(const QString& suffix)
         QCryptographicHash::hash(TKvpmtStart::InstanceKey().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     return QStringLiteral("spe-") + QString::fromLatin1(hash) + suffix;
 }
+
+const QString kNoGuardFolder = QStringLiteral(
+    "找不到只供本用户使用的文件夹,无法防止本程序重复运行。");
 
 const QString kLockSuffix = QStringLiteral(".lock");
 const QString kSocketSuffix = QStringLiteral(".socket");
@@ -135,35 +165,44 @@ QString TKvpmtStart::InstanceKey()
     const QString key = qEnvironmentVariable("SPE_INSTANCE_KEY");
     // The host too: a folder in a home shared between machines holds a
     // lock and a socket of each.
-    return QStringLiteral("siteplan-editor-") + (key.isEmpty() ? UserName() : key) + QLatin1Char('@')
+    return QStringLiteral("siteplan-editor-") + (key.isEmpty() ? AccountOf(GuardUser()).name : key) + QLatin1Char('@')
         + QSysInfo::machineHostName() + QLatin1Char(' ') + DisplayName();
 }
 
 QString TKvpmtStart::InstanceFolder()
 {
-    // Qt's runtime folder, when it is ours alone (Qt's own fallback in the
-    // temporary folder included) and the socket's path fits.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty() && IsPrivateFolder(runtime, true) && SocketFitsIn(QFileInfo(runtime).absoluteFilePath()))
-        return QFileInfo(runtime).absoluteFilePath();
+    // Where a start looks depends on the user alone: every start on a
+    // display finds the same folder, whatever XDG_RUNTIME_DIR, TMPDIR or
+    // HOME it was given. First the runtime folder the system made for the
+    // user (never made here).
+    const GuardPlaces& places = Places();
+    const QString uid = QString::number(GuardUser());
+    const QString runtime = places.userRuntimeRoot + QLatin1Char('/') + uid;
+    if (IsPrivateFolder(runtime) && SocketFitsIn(runtime))
+        return runtime;
     // Else a folder of ours made for it: never one another user can reach.
-    const QString own = QStringLiteral("siteplan-editor-%1").arg(::geteuid());
+    const QString own = QStringLiteral("siteplan-editor-") + uid;
+    const QString home = places.home.isEmpty() ? AccountOf(GuardUser()).home : places.home;
     const struct {
         QString parent;
         bool make;
     } parents[] = {
-        {QDir::tempPath(), false},
-        {QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation), true},
+        {places.temporaryRoot, false},
+        {home.isEmpty() ? QString() : home + QStringLiteral("/.cache"), true},
     };
     for (const auto& [parent, make] : parents) {
         if (parent.isEmpty())
             continue;
-        const QString absolute = QDir(parent).absolutePath();
-        const QString folder = absolute + QLatin1Char('/') + own;
-        if (SocketFitsIn(folder) && MakePrivateFolder(absolute, own, make))
+        const QString folder = parent + QLatin1Char('/') + own;
+        if (SocketFitsIn(folder) && MakePrivateFolder(parent, own, make))
             return folder;
     }
     return {};
+}
+
+TKvpmtStart::GuardPlaces TKvpmtStart::SetGuardPlaces(GuardPlaces places)
+{
+    return std::exchange(Places(), std::move(places));
 }
 
 QString TKvpmtStart::LockPath()
@@ -181,8 +220,10 @@ bool TKvpmtStart::Start(const QString& path)
     const QString folder = InstanceFolder();
     if (folder.isEmpty()) {
         // No folder of ours anywhere: run without the single-instance guard
-        // rather than put the lock and socket where others can reach them.
+        // rather than put the lock and socket where others can reach them,
+        // and say so, as another editor may run beside this one.
         qWarning().noquote() << "single-instance guard off: no private folder for its lock";
+        platform::ShowWarning(kNoGuardFolder);
         return true;
     }
     const QString lockPath = InstanceFile(folder, kLockSuffix);
@@ -338,7 +379,7 @@ void TKvpmtStart::OpenHandedOver()
     if (opening_)
         return;
     opening_ = true;
-    while (main_ && !handedOver_.isEmpty()) {
+    while (main_ && !handedOver_.isEmpty() && !UserIsBusy()) {
         const QString path = handedOver_.takeFirst();
         // To the front as it was: a maximised window stays maximised.
         if (main_->isMinimized())
@@ -350,6 +391,28 @@ void TKvpmtStart::OpenHandedOver()
         TKvApplication::Guarded([&] { return OpenCommandLineFile(main, path); });
     }
     opening_ = false;
+    // The user's dialog or menu is up: what waits opens once it is gone.
+    // Looked for again and again, as a dialog may be closed, hidden or
+    // deleted by whatever road; none of them can leave a drawing waiting.
+    if (main_ && !handedOver_.isEmpty()) {
+        if (!busyPoll_) {
+            busyPoll_ = std::make_unique<QTimer>();
+            busyPoll_->setInterval(kBusyPollMs);
+            QObject::connect(busyPoll_.get(), &QTimer::timeout, [this] { OpenHandedOver(); });
+        }
+        if (!busyPoll_->isActive())
+            busyPoll_->start();
+    } else if (busyPoll_) {
+        busyPoll_->stop();
+    }
+}
+
+bool TKvpmtStart::UserIsBusy()
+{
+    // A modal dialog (a message box, a file or print dialog, a drawing's
+    // settings) or a menu runs: a drawing opened now would open inside it,
+    // its window raised over the user's dialog.
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget();
 }
 
 bool TKvpmtStart::OpenCommandLineFile(Tmainfm& main, const QString& path)

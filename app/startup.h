@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/update_check.h"
 
 class QLocalServer;
 class QLockFile;
+class QTimer;
 class Tmainfm;
 
 // The drawing named on the command line: the first argument after the
@@ -35,11 +37,21 @@ public:
     // own. The files are named by a short hash of it.
     static QString InstanceKey();
     // The lock and the server's socket sit side by side in a folder only
-    // this user can reach: Qt's runtime folder when it is private and the
-    // socket's path fits there, else a folder of ours made for it (in the
-    // temporary folder, then in the user's cache folder). Empty only when
-    // none of these can be had.
+    // this user can reach, found from the user alone (never from
+    // XDG_RUNTIME_DIR, TMPDIR or HOME, which differ between starts): the
+    // system's runtime folder of the user when it is private, else a
+    // folder of ours made for it in /tmp, then in the home's cache folder
+    // (the home from the password database). Empty only when none of these
+    // can be had.
     static QString InstanceFolder();
+    // Where InstanceFolder looks and whose its folders must be (tests).
+    struct GuardPlaces {
+        QString userRuntimeRoot = QStringLiteral("/run/user");
+        QString temporaryRoot = QStringLiteral("/tmp");
+        QString home;                // empty: the user's own
+        std::optional<uint> user;    // empty: the effective user
+    };
+    static GuardPlaces SetGuardPlaces(GuardPlaces places);
     static QString LockPath();
     static QString ServerPath();
     // What a later start sends the first: its drawing's path (empty for
@@ -70,12 +82,19 @@ public:
     // later starts handed over meanwhile.
     void ShowMainWindow(Tmainfm& main, const QString& path);
 
+    // True while the user's modal dialog or pop-up menu is up: handed-over
+    // drawings wait for it.
+    static bool UserIsBusy();
+
     // Called for each request of a later start (tests).
     void SetRequestObserver(std::function<void(const QString& path)> observer) { observer_ = std::move(observer); }
 
 private:
     // How long a start that finds the lock held waits for its socket.
     static constexpr int kListenWaitMs = 2000;
+    // How often drawings waiting for the user's dialog look whether it is
+    // gone.
+    static constexpr int kBusyPollMs = 100;
 
     bool Serve(const QString& serverPath);
     void ServeRequests();
@@ -93,6 +112,8 @@ private:
     // Paths of later starts waiting to be opened, and whether one is.
     QStringList handedOver_;
     bool opening_ = false;
+    // Runs while handed-over drawings wait for the user's dialog.
+    std::unique_ptr<QTimer> busyPoll_;
     // Receives the check's finding on the GUI thread; gone with start-up.
     std::unique_ptr<QObject> noticeContext_;
     QPointer<TAutoUpdate> updateCheck_;

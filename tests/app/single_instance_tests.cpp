@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,8 +25,12 @@
 #include <poll.h>
 #include <pwd.h>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -29,6 +40,7 @@
 #include "app/document_window.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
+#include "app/printer_dialogs.h"
 #include "app/startup.h"
 #include "app_test_support.h"
 #include "document/drawing.h"
@@ -36,6 +48,7 @@
 #include "entity/line.h"
 #include "platform/ado_table.h"
 #include "platform/user_messages.h"
+#include "scripted_printer.h"
 
 namespace {
 
@@ -55,9 +68,58 @@ private:
 
 using apptest::ScopedEnv;
 
-// A session of its own: a private runtime folder.
+// Makes a folder (and its parents) with these permission bits.
+void MakeFolder(const QString& path, QFileDevice::Permissions permissions)
+{
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+}
+
+constexpr QFileDevice::Permissions kOpen = QFileDevice::Permissions(0x7777);
+constexpr QFileDevice::Permissions kOwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// The guard's places in a folder of the test's own: "run" for the users'
+// runtime folders, "tmp" for the temporary folder (open to all, as /tmp
+// is), "home" for the user's home.
+class ScopedGuardPlaces {
+public:
+    ScopedGuardPlaces()
+    {
+        places_.userRuntimeRoot = root_.filePath(QStringLiteral("run"));
+        places_.temporaryRoot = root_.filePath(QStringLiteral("tmp"));
+        places_.home = root_.filePath(QStringLiteral("home"));
+        for (const QString& folder : {places_.userRuntimeRoot, places_.temporaryRoot, places_.home})
+            MakeFolder(folder, kOpen);
+        previous_ = TKvpmtStart::SetGuardPlaces(places_);
+    }
+    ~ScopedGuardPlaces() { TKvpmtStart::SetGuardPlaces(previous_); }
+    ScopedGuardPlaces(const ScopedGuardPlaces&) = delete;
+    ScopedGuardPlaces& operator=(const ScopedGuardPlaces&) = delete;
+
+    TKvpmtStart::GuardPlaces& Places() { return places_; }
+    void Apply() { TKvpmtStart::SetGuardPlaces(places_); }
+    QString Path(const QString& name) const { return root_.filePath(name); }
+    // The runtime folder the system makes for the user (0700).
+    QString MakeUserRuntime() const
+    {
+        const QString folder = places_.userRuntimeRoot + u'/' + QString::number(::geteuid());
+        MakeFolder(folder, kOwnerOnly);
+        return folder;
+    }
+
+private:
+    QTemporaryDir root_;
+    TKvpmtStart::GuardPlaces places_;
+    TKvpmtStart::GuardPlaces previous_;
+};
+
+// A session of its own: a private runtime folder, and the guard's places
+// in a folder of the test's own, so nothing is left where the user's
+// editors look.
 struct Session {
     QTemporaryDir runtime;
+    ScopedGuardPlaces places;
     Session() { QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
 };
 
@@ -113,6 +175,36 @@ bool LeaveDeadSocket(const QString& path)
     return bound;
 }
 
+// Environment variables set (or, without a value, unset) for a scope.
+class ScopedEnvironment {
+public:
+    using Changes = std::vector<std::pair<const char*, std::optional<QString>>>;
+    explicit ScopedEnvironment(const Changes& changes)
+    {
+        for (const auto& [name, value] : changes) {
+            saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+            if (value)
+                qputenv(name, value->toUtf8());
+            else
+                qunsetenv(name);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                qputenv(it->first, *it->second);
+            else
+                qunsetenv(it->first);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
 #ifdef SPE_EDITOR_PATH
 // Runs the editor as a second start; its messages go to its log.
 struct SecondStart {
@@ -120,7 +212,8 @@ struct SecondStart {
     QString log;
 };
 
-SecondStart RunSecondEditor(const QString& key, const QString& dataFolder, const QStringList& arguments)
+SecondStart RunSecondEditor(const QString& key, const QString& dataFolder, const QStringList& arguments,
+                            const std::function<void(QProcessEnvironment&)>& adjust = {}, int timeoutMs = 60000)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -129,11 +222,13 @@ SecondStart RunSecondEditor(const QString& key, const QString& dataFolder, const
     env.insert("SPE_LOG_MESSAGES", "1");
     env.insert("SPE_NO_SPLASH", "1");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (adjust)
+        adjust(env);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dataFolder);
     process.start(QStringLiteral(SPE_EDITOR_PATH), arguments);
     SecondStart result;
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         return result;
@@ -173,6 +268,51 @@ TEST(SingleInstance, ASecondStartIsRefusedHandsOverItsPathAndEndsWithZero)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(requests, QStringList({QStringLiteral("/a b/平面 图.pmt"), data.filePath(QStringLiteral("相对.pmt"))}));
 }
+
+// Launchers, `su` shells and IDEs start the editor with environments of
+// their own: a second start on the display hands its drawing to the first
+// editor and ends, whatever its runtime and temporary folders.
+TEST(SingleInstance, SecondStartsFromOtherEnvironmentsHandTheirDrawingsToTheFirstEditor)
+{
+    ScopedInstanceKey key;
+    QTemporaryDir data, otherTemp, openRuntime;
+    ASSERT_TRUE(QFile::setPermissions(openRuntime.path(), QFileDevice::Permissions(0x7755)));
+    // The editors look where the user's would: the first start holds its
+    // lock there too.
+    QTemporaryDir privateRuntime;
+    MakeFolder(privateRuntime.path(), kOwnerOnly);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", privateRuntime.path());
+    TKvpmtStart first;
+    QStringList requests;
+    first.SetRequestObserver([&](const QString& path) { requests << path; });
+    ASSERT_TRUE(first.Start());
+
+    const struct {
+        const char* what;
+        std::function<void(QProcessEnvironment&)> adjust;
+    } cases[] = {
+        {"XDG_RUNTIME_DIR unset", [](QProcessEnvironment& env) { env.remove("XDG_RUNTIME_DIR"); }},
+        {"another TMPDIR",
+         [&](QProcessEnvironment& env) {
+             env.remove("XDG_RUNTIME_DIR");
+             env.insert("TMPDIR", otherTemp.path());
+         }},
+        {"a 0755 XDG_RUNTIME_DIR and another TMPDIR",
+         [&](QProcessEnvironment& env) {
+             env.insert("XDG_RUNTIME_DIR", openRuntime.path());
+             env.insert("TMPDIR", otherTemp.path());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QStringLiteral("/plans/") + QString::fromLatin1(c.what) + QStringLiteral(".pmt");
+        const SecondStart second = RunSecondEditor(key.Key(), data.path(), {path}, c.adjust, 30000);
+        EXPECT_EQ(second.exitCode, 0) << second.log.toStdString();
+        EXPECT_TRUE(second.log.contains(QStringLiteral("该程序已经运行!"))) << second.log.toStdString();
+        WaitFor([&] { return requests.contains(path); });
+        EXPECT_EQ(requests.filter(path), QStringList({path}));
+    }
+}
 #endif
 
 TEST(SingleInstance, TheLockIsFreedWithTheFirstInstance)
@@ -206,43 +346,47 @@ TEST(SingleInstance, ALockLeftByAKilledInstanceDoesNotBlockTheNextStart)
     EXPECT_TRUE(messages.Messages().empty());
 }
 
-// Two sessions of one user (other runtime folders): each editor hears only
-// its own session's later starts, and the second editor does not take the
-// first one's socket.
-TEST(SingleInstance, EditorsOfTwoRuntimeFoldersEachHearOnlyTheirOwnSecondStarts)
+// Every start of the user on a display finds the one editor, whatever
+// runtime folder, temporary folder, home or user name its environment
+// gives (a launcher's, a `su` shell's): the guard's folder is the same for
+// all, with the system's runtime folder of the user and without it.
+TEST(SingleInstance, EveryStartOfTheUserOnTheDisplayFindsTheOneEditorWhateverItsEnvironment)
 {
-    ScopedInstanceKey key;
     Session one, two;
-    ScopedEnv runtime("XDG_RUNTIME_DIR", one.runtime.path());
-    Listener first;
-    ASSERT_TRUE(first.editor.Start());
-    const QString firstSocket = TKvpmtStart::ServerPath();
-    EXPECT_EQ(QFileInfo(firstSocket).absolutePath(), one.runtime.path());
-    EXPECT_EQ(QFileInfo(TKvpmtStart::LockPath()).absolutePath(), QFileInfo(firstSocket).absolutePath());
-
-    runtime.Set(two.runtime.path());
-    Listener other;
-    ASSERT_TRUE(other.editor.Start());
-    EXPECT_EQ(QFileInfo(TKvpmtStart::ServerPath()).absolutePath(), two.runtime.path());
-    EXPECT_TRUE(QFileInfo(firstSocket).exists());
-    EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath(QFileInfo(firstSocket).fileName())));
-
+    QTemporaryDir otherTemp, openRuntime, otherHome;
+    MakeFolder(openRuntime.path(), QFileDevice::Permissions(0x7755));
+    using Changes = ScopedEnvironment::Changes;
     const struct {
-        Session* session;
-        QString path;
+        const char* what;
+        Changes changes;
     } starts[] = {
-        {&one, QStringLiteral("/one/a.pmt")},
-        {&two, QStringLiteral("/two/b.pmt")},
-        {&one, QStringLiteral("/one/c.pmt")},
-        {&two, QStringLiteral("/two/d.pmt")},
+        {"another private XDG_RUNTIME_DIR", {{"XDG_RUNTIME_DIR", two.runtime.path()}}},
+        {"XDG_RUNTIME_DIR unset", {{"XDG_RUNTIME_DIR", std::nullopt}}},
+        {"another TMPDIR", {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", otherTemp.path()}}},
+        {"a 0755 XDG_RUNTIME_DIR", {{"XDG_RUNTIME_DIR", openRuntime.path()}, {"TMPDIR", otherTemp.path()}}},
+        {"another HOME", {{"HOME", otherHome.path()}, {"XDG_CACHE_HOME", otherHome.path()}}},
+        {"another USER", {{"USER", QStringLiteral("someone-else")}, {"LOGNAME", QStringLiteral("someone-else")}}},
     };
-    for (const auto& start : starts) {
-        runtime.Set(start.session->runtime.path());
-        SecondStartHere(start.path);
-        WaitFor([&] { return first.heard.size() + other.heard.size() == int(&start - starts) + 1; });
+    for (const bool userRuntime : {true, false}) {
+        SCOPED_TRACE(userRuntime ? "with the user's runtime folder" : "without it");
+        ScopedGuardPlaces places;
+        const QString expected = userRuntime
+            ? places.MakeUserRuntime()
+            : places.Places().temporaryRoot + QStringLiteral("/siteplan-editor-") + QString::number(::geteuid());
+        ScopedEnvironment firstStart({{"XDG_RUNTIME_DIR", one.runtime.path()}, {"SPE_INSTANCE_KEY", std::nullopt}});
+        Listener first;
+        ASSERT_TRUE(first.editor.Start());
+        EXPECT_EQ(QFileInfo(TKvpmtStart::ServerPath()).absolutePath(), expected);
+        EXPECT_TRUE(QDir(one.runtime.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+        for (const auto& start : starts) {
+            SCOPED_TRACE(start.what);
+            ScopedEnvironment environment(start.changes);
+            EXPECT_EQ(TKvpmtStart::InstanceFolder(), expected);
+            first.heard.clear();
+            const QString path = QStringLiteral("/plans/") + QString::fromLatin1(start.what) + QStringLiteral(".pmt");
+            EXPECT_TRUE(HandedOver(first, path)) << first.heard.join(u'|').toStdString();
+        }
     }
-    EXPECT_EQ(first.heard, QStringList({QStringLiteral("/one/a.pmt"), QStringLiteral("/one/c.pmt")}));
-    EXPECT_EQ(other.heard, QStringList({QStringLiteral("/two/b.pmt"), QStringLiteral("/two/d.pmt")}));
 }
 
 // One runtime folder for every session of the user (systemd's, or Qt's
@@ -331,94 +475,95 @@ TEST(SingleInstance, TheSocketOfAKilledEditorIsReplacedByTheNextOne)
     EXPECT_TRUE(HandedOver(first, QStringLiteral("/after/crash.pmt"))) << first.heard.join(u' ').toStdString();
 }
 
-// Makes a folder (and its parents) with these permission bits.
-void MakeFolder(const QString& path, QFileDevice::Permissions permissions)
-{
-    ASSERT_TRUE(QDir().mkpath(path));
-    ASSERT_TRUE(QFile::setPermissions(path, permissions));
-}
-
-constexpr QFileDevice::Permissions kOpen = QFileDevice::Permissions(0x7777);
-constexpr QFileDevice::Permissions kOwnerOnly =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-
-// Where the lock and socket go when Qt's runtime folder will not do: Qt's
-// folder open to others (its own fallback taken by someone else) or too
-// long for a socket's address, and after it our own folder in the
-// temporary folder squatted (open to others, a link, a file). Each time the
-// guard holds: one editor runs, a second start hands its drawing over, and
-// the files are in a folder of this user alone. Only with no such folder
-// anywhere does each start run on its own, leaving nothing behind.
-TEST(SingleInstance, WithoutAUsableRuntimeFolderTheGuardMovesToAFolderOfItsOwn)
+// Where the lock and socket go: the user's runtime folder as the system
+// made it, else a folder of ours in /tmp, else one in the home's cache
+// folder; a folder open to others, a link, a file, another user's or one
+// whose socket path would not fit is passed over, never changed. Each
+// time the guard holds: one editor runs, a second start hands its drawing
+// over, and the files are in a folder of this user alone. Only with no
+// such folder anywhere does each start run on its own, and says so.
+TEST(SingleInstance, TheGuardsFolderIsTheUsersOwnWhereverItCanBeHad)
 {
     ScopedInstanceKey key;
-    const passwd* user = ::getpwuid(::geteuid());
-    ASSERT_NE(user, nullptr);
-    const QString own = QStringLiteral("siteplan-editor-%1").arg(::geteuid());
-    enum class Runtime { Open, Long };
-    enum class Squat { None, Open, Link, File, Missing };
+    enum class Run { Private, Missing, Open, Link, File, Long };
+    enum class Squat { None, Open, Link, File, Private, RootMissing, RootFile };
     const struct {
         const char* what;
-        Runtime runtime;
+        Run run;
         Squat temp;
         Squat cache;
-        const char* expected;  // "temp", "cache", or "" for no guard
+        bool otherUser;
+        const char* expected;  // "run", "temp", "cache", or "" for no guard
     } cases[] = {
-        {"runtime folder open to others", Runtime::Open, Squat::None, Squat::None, "temp"},
-        {"runtime folder too long for a socket", Runtime::Long, Squat::None, Squat::None, "temp"},
-        {"temporary folder's taken: open", Runtime::Open, Squat::Open, Squat::None, "cache"},
-        {"temporary folder's taken: a link", Runtime::Long, Squat::Link, Squat::None, "cache"},
-        {"temporary folder's taken: a file", Runtime::Open, Squat::File, Squat::None, "cache"},
-        {"temporary folder missing", Runtime::Long, Squat::Missing, Squat::None, "cache"},
-        {"every folder taken", Runtime::Open, Squat::Open, Squat::Link, ""},
+        {"the user's runtime folder", Run::Private, Squat::None, Squat::None, false, "run"},
+        {"no runtime folder", Run::Missing, Squat::None, Squat::None, false, "temp"},
+        {"runtime folder open to others", Run::Open, Squat::None, Squat::None, false, "temp"},
+        {"runtime folder a link to a private one", Run::Link, Squat::None, Squat::None, false, "temp"},
+        {"runtime folder a file", Run::File, Squat::None, Squat::None, false, "temp"},
+        {"runtime folder too long for a socket", Run::Long, Squat::None, Squat::None, false, "temp"},
+        {"our folder in /tmp already ours", Run::Missing, Squat::Private, Squat::None, false, "temp"},
+        {"our folder in /tmp taken: open", Run::Missing, Squat::Open, Squat::None, false, "cache"},
+        {"our folder in /tmp taken: a link", Run::Open, Squat::Link, Squat::None, false, "cache"},
+        {"our folder in /tmp taken: a file", Run::Missing, Squat::File, Squat::None, false, "cache"},
+        {"/tmp missing", Run::Missing, Squat::RootMissing, Squat::None, false, "cache"},
+        {"/tmp a file", Run::Link, Squat::RootFile, Squat::None, false, "cache"},
+        {"every folder taken", Run::Open, Squat::Open, Squat::Link, false, ""},
+        {"every folder another user's", Run::Private, Squat::Private, Squat::Private, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir shared;
-        ASSERT_TRUE(QFile::setPermissions(shared.path(), kOpen));
-        const QString temp = shared.filePath(QStringLiteral("tmp"));
-        const QString cache = shared.filePath(QStringLiteral("cache"));
-        if (c.temp != Squat::Missing)
-            MakeFolder(temp, kOpen);
-        // The cache folder is made when missing.
-        QString runtimeFolder;
-        if (c.runtime == Runtime::Open) {
-            // Qt falls back to its own folder in the temporary folder, which
-            // someone made open to all.
-            runtimeFolder = temp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name);
-            MakeFolder(runtimeFolder, kOpen);
-        } else {
-            runtimeFolder = shared.filePath(QStringLiteral("run/") + QString(94 - shared.path().size() - 5, u'r'));
-            MakeFolder(runtimeFolder, kOwnerOnly);
-            ASSERT_EQ(runtimeFolder.size(), 94);
-        }
-        const QString mine = shared.filePath(QStringLiteral("mine"));
+        ScopedGuardPlaces places;
+        const uint uid = c.otherUser ? ::geteuid() + 1 : ::geteuid();
+        places.Places().user = uid;
+        const QString own = QStringLiteral("siteplan-editor-%1").arg(uid);
+        const QString mine = places.Path(QStringLiteral("mine"));
         MakeFolder(mine, kOwnerOnly);
-        auto squat = [&](Squat how, const QString& path) {
-            if (how == Squat::Open)
-                MakeFolder(path, kOpen);
-            else if (how == Squat::Link)
+        // What is there already, made by us: for another user's folders
+        // that is someone else.
+        auto put = [&](QFileDevice::Permissions folder, bool link, bool file, const QString& path) {
+            if (link) {
                 ASSERT_TRUE(QFile::link(mine, path));
-            else if (how == Squat::File) {
-                QFile file(path);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            } else if (file) {
+                ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+            } else if (folder) {
+                MakeFolder(path, folder);
             }
         };
-        squat(c.temp, temp + u'/' + own);
-        if (c.cache != Squat::None)
-            MakeFolder(cache, kOpen);
-        squat(c.cache, cache + u'/' + own);
-        ScopedEnv tmpdir("TMPDIR", temp);
-        ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
-        ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder);
-        if (c.temp != Squat::Missing) {
-            ASSERT_EQ(QDir::tempPath(), temp);
+        auto place = [&](auto how, const QString& path) {
+            using How = decltype(how);
+            if constexpr (std::is_same_v<How, Run>) {
+                put(how == Run::Private || how == Run::Long ? kOwnerOnly
+                        : how == Run::Open                  ? QFileDevice::Permissions(0x7755)
+                                                            : QFileDevice::Permissions(),
+                    how == Run::Link, how == Run::File, path);
+            } else {
+                put(how == Squat::Private ? kOwnerOnly : how == Squat::Open ? kOpen : QFileDevice::Permissions(),
+                    how == Squat::Link, how == Squat::File, path);
+            }
+        };
+        TKvpmtStart::GuardPlaces& where = places.Places();
+        if (c.run == Run::Long) {
+            where.userRuntimeRoot = places.Path(QStringLiteral("run/") + QString(100, u'r'));
+            MakeFolder(where.userRuntimeRoot, kOpen);
         }
+        const QString runtime = where.userRuntimeRoot + u'/' + QString::number(uid);
+        place(c.run, runtime);
+        if (c.temp == Squat::RootMissing) {
+            ASSERT_TRUE(QDir(where.temporaryRoot).removeRecursively());
+        } else if (c.temp == Squat::RootFile) {
+            ASSERT_TRUE(QDir(where.temporaryRoot).removeRecursively());
+            ASSERT_TRUE(QFile(where.temporaryRoot).open(QIODevice::WriteOnly));
+        }
+        place(c.temp, where.temporaryRoot + u'/' + own);
+        if (c.cache != Squat::None)
+            MakeFolder(where.home + QStringLiteral("/.cache"), kOpen);
+        place(c.cache, where.home + QStringLiteral("/.cache/") + own);
+        places.Apply();
 
         const QString expected = QString::fromLatin1(c.expected);
         const QString folder = TKvpmtStart::InstanceFolder();
-        // A missing temporary folder is not made.
-        EXPECT_EQ(QFileInfo::exists(temp), c.temp != Squat::Missing);
+        // A missing /tmp is not made.
+        EXPECT_EQ(QFileInfo(where.temporaryRoot).isDir(), c.temp != Squat::RootMissing && c.temp != Squat::RootFile);
         if (expected.isEmpty()) {
             EXPECT_EQ(folder, QString());
             platform::MessageRecorder messages;
@@ -426,11 +571,18 @@ TEST(SingleInstance, WithoutAUsableRuntimeFolderTheGuardMovesToAFolderOfItsOwn)
             EXPECT_TRUE(first.Start());
             TKvpmtStart second;
             EXPECT_TRUE(second.Start(QStringLiteral("/x.pmt")));
-            EXPECT_TRUE(messages.Messages().empty());
+            ASSERT_EQ(messages.Messages().size(), 2u);
+            for (const auto& message : messages.Messages()) {
+                EXPECT_EQ(message.caption, QStringLiteral("警告"));
+                EXPECT_TRUE(message.text.contains(QStringLiteral("无法防止本程序重复运行"))) << message.text.toStdString();
+            }
             EXPECT_TRUE(QDir(mine).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
             continue;
         }
-        EXPECT_EQ(folder, (expected == QStringLiteral("temp") ? temp : cache) + u'/' + own);
+        const QString parent = expected == QStringLiteral("run") ? where.userRuntimeRoot
+            : expected == QStringLiteral("temp")                 ? where.temporaryRoot
+                                                                 : where.home + QStringLiteral("/.cache");
+        EXPECT_EQ(folder, parent + u'/' + (expected == QStringLiteral("run") ? QString::number(uid) : own));
         struct stat info {};
         ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
         EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -441,9 +593,12 @@ TEST(SingleInstance, WithoutAUsableRuntimeFolderTheGuardMovesToAFolderOfItsOwn)
         EXPECT_EQ(QFileInfo(TKvpmtStart::ServerPath()).absolutePath(), folder);
         EXPECT_EQ(QFileInfo(TKvpmtStart::LockPath()).absolutePath(), folder);
         EXPECT_TRUE(HandedOver(first, QStringLiteral("/plans/a.pmt"))) << first.heard.join(u' ').toStdString();
-        // Nothing of ours in the runtime folder or a squatted one.
-        EXPECT_TRUE(QDir(runtimeFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+        // Nothing of ours where a link led, and a folder passed over is
+        // left as it was.
         EXPECT_TRUE(QDir(mine).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+        if (expected != QStringLiteral("run") && c.run == Run::Open) {
+            EXPECT_EQ(QFileInfo(runtime).permissions() & QFileDevice::Permissions(0x0077), QFileDevice::Permissions(0x0055));
+        }
     }
 }
 
@@ -453,10 +608,13 @@ TEST(SingleInstance, TheSocketsPathFitsALocalSocketsAddressWhateverTheKey)
 {
     const QString longKey(300, u'k');
     ScopedEnv key("SPE_INSTANCE_KEY", longKey);
-    QTemporaryDir base;
-    const QString runtimeFolder = base.filePath(QString(70 - base.path().size() - 1, u'r'));
+    ScopedGuardPlaces places;
+    const QString uid = QString::number(::geteuid());
+    places.Places().userRuntimeRoot = places.Path(QString(70 - places.Path(QString()).size() - uid.size() - 2, u'r'));
+    const QString runtimeFolder = places.Places().userRuntimeRoot + u'/' + uid;
+    ASSERT_EQ(runtimeFolder.size(), 70);
     MakeFolder(runtimeFolder, kOwnerOnly);
-    ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder);
+    places.Apply();
     EXPECT_EQ(TKvpmtStart::InstanceFolder(), runtimeFolder);
     EXPECT_LT(QFile::encodeName(TKvpmtStart::ServerPath()).size(), qsizetype(sizeof(sockaddr_un::sun_path)));
     Listener first;
@@ -654,7 +812,12 @@ protected:
         // An empty symbol library, so the start says nothing the test must answer.
         ASSERT_TRUE(QDir().mkpath(QFileInfo(SymbolLibraryPath()).path()));
         ASSERT_TRUE(platform::CreateLibraryIndexFile(SymbolLibraryPath()));
-        main_ = std::make_unique<Tmainfm>();
+        // Qt's print dialog on its PDF printer, whatever queues this machine has.
+        device_.setOutputFormat(QPrinter::PdfFormat);
+        device_.setOutputFileName(data_.Path(QStringLiteral("print.pdf")));
+        previousPrinterDialogs_ = TKvPrinter::SetDialogRunner(nullptr);
+        app::InstallPrinterDialogs();
+        main_ = std::make_unique<Tmainfm>(nullptr, std::make_unique<NoPrintQueues>(&device_));
         app::InstallNewDrawingSettings(*main_);
     }
     void TearDown() override
@@ -663,6 +826,7 @@ protected:
         platform::SetMessageHandler([](const platform::MessageRequest&) { return platform::MessageResult::No; });
         main_.reset();
         platform::SetMessageHandler(std::move(previousHandler_));
+        TKvPrinter::SetDialogRunner(std::move(previousPrinterDialogs_));
     }
     QString WritePlan(const QString& name, int lines)
     {
@@ -686,6 +850,8 @@ protected:
     ScopedEnv runtime_{"XDG_RUNTIME_DIR", session_.runtime.path()};
     apptest::ScopedDataFolder data_;
     platform::MessageHandler previousHandler_;
+    QPrinter device_;
+    TKvPrinter::DialogRunner previousPrinterDialogs_;
     std::unique_ptr<Tmainfm> main_;
 };
 
@@ -806,6 +972,165 @@ TEST_F(HandedOverDrawingTest, DrawingsHandedOverDuringTheSplashKeepTheirTurn)
     WaitFor([&] { return Captions().size() == 4; });
     EXPECT_EQ(Captions(), QStringList({plan, missing, early, later})) << Captions().join(u'|').toStdString();
     EXPECT_EQ(answerer.answered, QStringList({QStringLiteral("总图设置")}));
+}
+
+// A user's part, played from inside the dialogs' nested loops: each step
+// waits for its moment, then acts. A step that waits for seconds rejects
+// the dialog on top (closes the menu), so a fault never hangs the test.
+class UserScript {
+public:
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    explicit UserScript(std::vector<Step> steps) : steps_(std::move(steps))
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start();
+        since_.start();
+    }
+    bool Done() const { return next_ == steps_.size(); }
+    QStringList stuck;
+
+private:
+    void Tick()
+    {
+        if (Done() || acting_)
+            return;
+        if (steps_[next_].ready()) {
+            acting_ = true;
+            steps_[next_++].act();
+            acting_ = false;
+            since_.restart();
+        } else if (since_.elapsed() > 8000) {
+            since_.restart();
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                stuck << QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            } else if (QWidget* popup = QApplication::activePopupWidget()) {
+                stuck << QString::fromLatin1(popup->metaObject()->className());
+                popup->close();
+            }
+        }
+    }
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    bool acting_ = false;
+    QTimer timer_;
+    QElapsedTimer since_;
+};
+
+// Runs an answer from the event loop once the step that chose it has
+// returned: a click that ends a dialog then ends its loop as a user's would.
+void Later(QObject* context, std::function<void()> action)
+{
+    QTimer::singleShot(0, context, std::move(action));
+}
+
+int VisibleSettingsDialogs()
+{
+    int shown = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        shown += qobject_cast<Tsetpmtgrafm*>(window) && window->isVisible();
+    return shown;
+}
+
+// The user's own dialog or menu is up when later starts hand drawings over
+// (a name without a file among them, which asks for its settings): they
+// wait, none opens inside it, and nothing is raised over it. Once it is
+// gone they open in the order they were heard, with one heard while the
+// first of them asks for its settings, each dialog after the one before.
+TEST_F(HandedOverDrawingTest, DrawingsHandedOverWhileTheUsersDialogIsUpOpenAfterIt)
+{
+    const QString plan = WritePlan(QStringLiteral("现场.pmt"), 2);
+    const QString damaged = data_.Path(QStringLiteral("damaged.pmt"));
+    data_.Write(QStringLiteral("damaged.pmt"), "not a drawing");
+    TKvpmtStart start;
+    ASSERT_TRUE(start.Start());
+    start.ShowMainWindow(*main_, plan);
+    ASSERT_EQ(Captions(), QStringList({plan}));
+
+    const struct {
+        const char* what;
+        std::function<void()> open;           // the user's road to it
+        std::function<QWidget*()> users;      // the user's dialog or menu once up
+        std::function<void(QWidget&)> close;  // the user's answer
+        int ownDrawings;                      // drawings the user's road opens
+    } cases[] = {
+        {"总图设置 of 新建", [&] { main_->Action(QStringLiteral("filenew"))->trigger(); },
+         [] { return qobject_cast<Tsetpmtgrafm*>(QApplication::activeModalWidget()); },
+         [](QWidget& dialog) { static_cast<Tsetpmtgrafm&>(dialog).okbut()->click(); }, 1},
+        {"a message box", [&] { main_->OpenDrawingFile(damaged); },
+         [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+         [](QWidget& box) { static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click(); }, 0},
+        {"the print dialog", [&] { main_->RunCommand(QStringLiteral("print")); },
+         [] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()); },
+         [](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); }, 0},
+        {"a menu",
+         [&] {
+             main_->menuBar()->actions().constFirst()->menu()->popup(main_->mapToGlobal(QPoint(20, 20)));
+         },
+         [] { return QApplication::activePopupWidget(); }, [](QWidget& menu) { menu.close(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = Captions().size();
+        const QString tag = QString::number(&c - cases);
+        const QString missing = data_.Path(QStringLiteral("新图 ") + tag + QStringLiteral(".pmt"));
+        const QString later = WritePlan(QStringLiteral("later ") + tag + QStringLiteral(".pmt"), 1);
+        const QString meanwhile = WritePlan(QStringLiteral("meanwhile ") + tag + QStringLiteral(".pmt"), 1);
+
+        QPointer<QWidget> users;
+        QElapsedTimer waited;
+        bool usersOnTop = false, activeKept = false;
+        qsizetype openedWhileUp = -1;
+        int settingsShown = -1;
+        UserScript script({
+            {[&] { return (users = c.users()) && users->isVisible() && users->isActiveWindow(); },
+             [&] {
+                 SendAndHangUp(missing);
+                 SendAndHangUp(later);
+                 waited.start();
+             }},
+            // Long enough for the hand-over to have come through several times.
+            {[&] { return waited.elapsed() > 600; },
+             [&] {
+                 usersOnTop = c.users() == users;
+                 activeKept = users && users->isActiveWindow();
+                 openedWhileUp = Captions().size() - before;
+                 settingsShown = VisibleSettingsDialogs();
+                 Later(main_.get(), [&c, users] {
+                     if (users)
+                         c.close(*users);
+                 });
+             }},
+            // The missing drawing asks for its settings: one more start then.
+            {[&] {
+                 auto* settings = qobject_cast<Tsetpmtgrafm*>(QApplication::activeModalWidget());
+                 return settings && settings != users;
+             },
+             [&] {
+                 SendAndHangUp(meanwhile);
+                 auto* settings = qobject_cast<Tsetpmtgrafm*>(QApplication::activeModalWidget());
+                 EXPECT_EQ(VisibleSettingsDialogs(), 1);
+                 Later(settings, [settings] { settings->okbut()->click(); });
+             }},
+            {[&] { return Captions().size() >= before + c.ownDrawings + 3; }, [] {}},
+        });
+        QTimer::singleShot(0, main_.get(), c.open);
+        WaitFor([&] { return script.Done(); });
+        EXPECT_TRUE(script.Done());
+        EXPECT_TRUE(script.stuck.isEmpty()) << script.stuck.join(u' ').toStdString();
+        EXPECT_TRUE(usersOnTop);
+        EXPECT_TRUE(activeKept);
+        EXPECT_EQ(openedWhileUp, 0);
+        // Only the user's own settings, when those are the user's dialog.
+        EXPECT_EQ(settingsShown, c.ownDrawings);
+        EXPECT_EQ(Captions().mid(before + c.ownDrawings), QStringList({missing, later, meanwhile}))
+            << Captions().join(u'|').toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 }  // namespace

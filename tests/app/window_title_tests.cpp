@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,6 +13,7 @@
 #include <QUuid>
 
 #include "app/branding.h"
+#include "app/startup.h"
 #include "document/drawing.h"
 #include "entity/line.h"
 
@@ -38,6 +41,24 @@ QStringList EditorWindowNames(const QString& xwininfo, const QString& display)
             names << match.captured(1);
     }
     return names;
+}
+
+// Kills the editor. Its lock and socket stay behind in the guard's folder,
+// where the user's editors look: removed, so test runs leave nothing there.
+void KillEditor(QProcess& editor)
+{
+    const qint64 pid = editor.processId();
+    editor.kill();
+    editor.waitForFinished(10000);
+    const QDir folder(TKvpmtStart::InstanceFolder());
+    for (const QString& name : folder.entryList({QStringLiteral("spe-*.lock")}, QDir::Files)) {
+        QFile lock(folder.filePath(name));
+        if (pid > 0 && lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed().toLongLong() == pid) {
+            lock.close();
+            QFile::remove(folder.filePath(name.chopped(5) + QStringLiteral(".socket")));
+            QFile::remove(folder.filePath(name));
+        }
+    }
 }
 
 // An X server of its own: it picks a free display and writes its number.
@@ -133,8 +154,7 @@ TEST(EditorUnderX, TheMainWindowTitleShowsTheProductTitleOnce)
     WaitForWindow(editor, xwininfo, display, QStringLiteral("["));
     const QStringList names = EditorWindowNames(xwininfo, display);
     const bool ended = editor.state() != QProcess::Running;
-    editor.kill();
-    editor.waitForFinished(10000);
+    KillEditor(editor);
     const QByteArray editorLog = editor.readAllStandardError();
 
     EXPECT_FALSE(ended) << "the editor ended on its own:\n" << editorLog.toStdString();
@@ -194,8 +214,7 @@ TEST(EditorUnderX, ASecondStartHandsItsDrawingToTheEditorOfItsOwnDisplay)
         const QStringList names = EditorWindowNames(xwininfo, servers[i].display);
         EXPECT_FALSE(names.filter(QFileInfo(plans[1 - i]).fileName()).size()) << names.join(u'|').toStdString();
         EXPECT_EQ(editors[i].state(), QProcess::Running);
-        editors[i].kill();
-        editors[i].waitForFinished(10000);
+        KillEditor(editors[i]);
     }
 }
 
