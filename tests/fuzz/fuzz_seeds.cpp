@@ -997,6 +997,8 @@ void WriteCostlyPictures()
     Put("metafile", QStringLiteral("wmf-33-dib-pattern-brushes-rle8-8192x4096"), brushes);
     Put("metafile", QStringLiteral("wmf-22-stretchdib-rle8-8192x4096"), stretchDibs);
     Put("metafile", QStringLiteral("emf-3000-stretchdibits-rle8-8192x4096"), threeThousand);
+    Put("metafile", QStringLiteral("emf-20000-rectangles-filled-with-a-pattern-brush-rle8-4096x4096"),
+        EmfPatternFilledRectangles(20000, 4096, 4096));
     Put("metafile_export", QStringLiteral("emf-14-stretchdibits-rle8-8192x4096"), MetafileExportInput(fourteen));
     Put("metafile_export", QStringLiteral("wmf-22-stretchdib-rle8-8192x4096"), MetafileExportInput(stretchDibs));
 
