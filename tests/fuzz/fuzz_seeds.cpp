@@ -1022,6 +1022,20 @@ void WriteCostlyPictures()
         Put(target, QStringLiteral("block-wmf-33-pattern-brushes-rle8-8192x4096.pmt"), DrawingOfBlock(brushes));
         Put(target, QStringLiteral("block-emf-14-stretchdibits-rle8-8192x4096.pmt"), DrawingOfBlock(fourteen));
     }
+    // The lettered line of the entity_draw regression, in a drawing at 1:15
+    // whose deep zooms draw its texts as outlines hundreds of pixels high.
+    for (const char* target : {"drawing_file", "drawing_render"}) {
+        std::vector<TPosition2D> zigzag;
+        for (int i = 0; i <= 200; ++i)
+            zigzag.emplace_back(i % 2 ? 100.0 : -100.0, double(i % 3));
+        auto line = std::make_unique<CZBreakLine>(zigzag);
+        line->SetText(QStringLiteral("W"));
+        line->labelSpacing = 0.02;
+        Tpmtgra drawing;
+        drawing.settings.drawingScale = 15;
+        drawing.AddEntity(std::move(line));
+        Put(target, QStringLiteral("lettered-line-200-segments-pieces-0.02-at-1-to-15.pmt"), DrawingBytes(drawing));
+    }
     Put("library_file", QStringLiteral("block-wmf-22-stretchdib-rle8-8192x4096.htk"), CategoryOfBlock(stretchDibs));
     Put("library_files", QStringLiteral("block-wmf-22-stretchdib-rle8-8192x4096"),
         LibraryFilesInput({{QStringLiteral("图块"), QStringLiteral("Tuku1.htk")}}, CategoryOfBlock(stretchDibs)));
