@@ -195,4 +195,17 @@ inline QByteArray EmfStretchDibits(int count, int width, int height)
     return rlefiles::Emf(400, 300, records);
 }
 
+// An EMF of one CREATEDIBPATTERNBRUSHPT of the empty bitmap, selected, and
+// `count` rectangles over its whole frame filled with it: 480 kB for
+// 20,000 with a 4096 x 4096 brush.
+inline QByteArray EmfPatternFilledRectangles(int count, int width, int height)
+{
+    std::vector<QByteArray> records{
+        rlefiles::EmfDibPatternBrush(1, EmptyRle8Info(width, height), rlefiles::EndOfBitmap()),
+        rlefiles::EmfSelectObject(1)};
+    for (int i = 0; i < count; ++i)
+        records.push_back(rlefiles::EmfRectangle(QRect(0, 0, 400, 300)));
+    return rlefiles::Emf(400, 300, records);
+}
+
 }  // namespace costly

@@ -223,6 +223,15 @@ private:
     void DrawBitmap(qint64 x, qint64 y, qint64 w, qint64 h, const LazyBitmap& bitmap, qint64 xSrc, qint64 ySrc,
                     qint64 wSrc, qint64 hSrc, bool bottomUpSource, std::uint32_t rop);
 
+    // Fills with the current brush: within the play's allowance of
+    // pattern-brush pixels, else with the pattern's mean colour.
+    template <class DrawFill>
+    void Fill(const QRectF& box, double area, DrawFill&& draw);
+    template <class DrawFill>
+    void Fill(const QRectF& box, DrawFill&& draw);
+    double TextureFillCost(const QRectF& box, double area) const;
+    Brush MeanBrush(const Brush& textured);
+
     void Apply(const Step& step);
 
     Canvas& c_;
@@ -240,6 +249,9 @@ private:
     bool ended_ = false;
     bool inPath_ = false;
     QPainterPath path_;  // logical coordinates
+    double texturePixelsLeft_ = 0;
+    // Each pattern's mean colour, worked out once a play (by cache key).
+    std::vector<std::pair<qint64, Brush>> meanBrushes_;
 };
 
 // ---------------------------------------------------------------------------
@@ -538,6 +550,103 @@ void Player::CombineClip(const QRegion& region, std::uint32_t mode)
 }
 
 // ---------------------------------------------------------------------------
+// Fills
+
+// The area a polygon can cover: its fan of triangles from the first vertex
+// counted without sign, so that no self-crossing outline cancels a part.
+double CoverArea(const QPolygon& points)
+{
+    double area = 0;
+    for (qsizetype i = 1; i + 1 < points.size(); ++i) {
+        const double ax = double(points[i].x()) - points[0].x();
+        const double ay = double(points[i].y()) - points[0].y();
+        const double bx = double(points[i + 1].x()) - points[0].x();
+        const double by = double(points[i + 1].y()) - points[0].y();
+        area += std::abs(ax * by - ay * bx);
+    }
+    return area / 2;
+}
+
+double BoxArea(const QRectF& box)
+{
+    return std::abs(box.width() * box.height());
+}
+
+// Device pixels the fill may cover: its box as mapped, within the clip,
+// and no more than its own area as mapped.
+double Player::TextureFillCost(const QRectF& box, double area) const
+{
+    const QTransform m = c_.LogicalToDevice();
+    QRectF clip(DeviceBox(&c_));
+    if (const std::optional<QRegion> region = c_.ClipRegion())
+        clip &= QRectF(region->boundingRect());
+    const QRectF within = m.mapRect(box.normalized()).adjusted(-1, -1, 1, 1) & clip;
+    const double cost = std::min(BoxArea(within), area * std::abs(m.determinant()));
+    // A box beyond any number costs all there is.
+    return std::isfinite(cost) ? cost : BoxArea(clip);
+}
+
+Brush Player::MeanBrush(const Brush& textured)
+{
+    const qint64 key = textured.texture.cacheKey();
+    for (const auto& [known, brush] : meanBrushes_)
+        if (known == key)
+            return brush;
+    const QImage image = textured.texture.format() == QImage::Format_RGB32 ||
+                                 textured.texture.format() == QImage::Format_ARGB32_Premultiplied
+                             ? textured.texture
+                             : textured.texture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    std::uint64_t r = 0, g = 0, b = 0, a = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            r += qRed(line[x]);
+            g += qGreen(line[x]);
+            b += qBlue(line[x]);
+            a += opaque ? 255 : qAlpha(line[x]);
+        }
+    }
+    Brush mean{kWhite, BrushStyle::Clear, {}};
+    if (a > 0) {
+        // Premultiplied sums over the alpha sum: the colour the pattern
+        // shows where it is not transparent.
+        auto channel = [a](std::uint64_t sum) { return int(std::min<std::uint64_t>(255, (sum * 255 + a / 2) / a)); };
+        mean = Brush{RGBColour(channel(r), channel(g), channel(b)), BrushStyle::Solid, {}};
+    }
+    meanBrushes_.emplace_back(key, mean);
+    return mean;
+}
+
+template <class DrawFill>
+void Player::Fill(const QRectF& box, double area, DrawFill&& draw)
+{
+    const Brush brush = c_.GetBrush();
+    if (brush.texture.isNull() || brush.style == BrushStyle::Clear) {
+        draw();
+        return;
+    }
+    const double cost = TextureFillCost(box, area);
+    if (cost <= texturePixelsLeft_) {
+        texturePixelsLeft_ -= cost;
+        draw();
+        return;
+    }
+    c_.SetBrush(MeanBrush(brush));
+    draw();
+    c_.SetBrush(brush);
+}
+
+template <class DrawFill>
+void Player::Fill(const QRectF& box, DrawFill&& draw)
+{
+    Fill(box, BoxArea(box), std::forward<DrawFill>(draw));
+}
+
+// The box of a box figure's step.
+QRectF StepBox(const Step& s);
+
+// ---------------------------------------------------------------------------
 // Paths
 
 void Player::AddToPath(const QPolygon& points, bool bezier, bool fromCurrent, bool close)
@@ -578,9 +687,12 @@ void Player::FinishPath(std::uint32_t type, std::uint32_t clipMode)
     }
     if (path.isEmpty())
         return;
-    c_.DrawPath(path, type == emf::FillPath     ? PathDraw::Fill
-                      : type == emf::StrokePath ? PathDraw::Stroke
-                                                : PathDraw::StrokeAndFill);
+    if (type == emf::StrokePath) {
+        c_.DrawPath(path, PathDraw::Stroke);
+        return;
+    }
+    Fill(path.boundingRect(),
+         [&] { c_.DrawPath(path, type == emf::FillPath ? PathDraw::Fill : PathDraw::StrokeAndFill); });
 }
 
 // ---------------------------------------------------------------------------
@@ -724,26 +836,27 @@ void Player::PatternBlt(qint64 x, qint64 y, qint64 w, qint64 h, std::uint32_t ro
     const QRect box(l, t, r - l, b - t);
     switch (rop) {
     case gdi::PatCopy:
-        c_.FillRect(box);
+        Fill(box, [&] { c_.FillRect(box); });
         break;
     case gdi::Blackness:
     case gdi::Whiteness:
         c_.FillRect(box, Brush{rop == gdi::Blackness ? kBlack : kWhite, BrushStyle::Solid, {}});
         break;
     case gdi::PatInvert:
-    case gdi::DstInvert: {
-        // XOR with the brush (white for an inversion): a rectangle with
-        // no outline in the XOR pen mode.
-        const Pen pen = c_.GetPen();
-        const Brush brush = c_.GetBrush();
-        c_.SetPen(Pen{kBlack, PenStyle::Clear, 1, PenMode::Xor, false});
-        if (rop == gdi::DstInvert)
-            c_.SetBrush(Brush{kWhite, BrushStyle::Solid, {}});
-        c_.Rectangle(l, t, r, b);
-        c_.SetPen(pen);
-        c_.SetBrush(brush);
+    case gdi::DstInvert:
+        Fill(box, [&] {
+            // XOR with the brush (white for an inversion): a rectangle with
+            // no outline in the XOR pen mode.
+            const Pen pen = c_.GetPen();
+            const Brush brush = c_.GetBrush();
+            c_.SetPen(Pen{kBlack, PenStyle::Clear, 1, PenMode::Xor, false});
+            if (rop == gdi::DstInvert)
+                c_.SetBrush(Brush{kWhite, BrushStyle::Solid, {}});
+            c_.Rectangle(l, t, r, b);
+            c_.SetPen(pen);
+            c_.SetBrush(brush);
+        });
         break;
-    }
     default:
         break;  // operations on the destination alone that leave it as it is
     }
@@ -871,6 +984,11 @@ struct Step {
     qint64 x = 0, y = 0, w = 0, h = 0, xSrc = 0, ySrc = 0, wSrc = 0, hSrc = 0;
     bool bottomUp = false;
 };
+
+QRectF StepBox(const Step& s)
+{
+    return QRectF(QPointF(s.a), QPointF(s.b));
+}
 
 // The DIB of an EMF record (offsets count from the record's first byte),
 // decoded once per metafile within its budget.
@@ -1757,7 +1875,7 @@ void Player::Apply(const Step& s)
         if (!drawable_)
             break;
         if (s.figure == Figure::Polygon)
-            c_.Polygon(s.points);
+            Fill(s.points.boundingRect(), CoverArea(s.points), [&] { c_.Polygon(s.points); });
         else if (s.figure == Figure::Polyline)
             c_.Polyline(s.points);
         else
@@ -1773,7 +1891,13 @@ void Player::Apply(const Step& s)
         if (!drawable_)
             break;
         if (s.figure == Figure::Polygon) {
-            c_.PolyPolygon(s.polygons);
+            QRectF box;
+            double area = 0;
+            for (const QPolygon& p : s.polygons) {
+                box |= QRectF(p.boundingRect());
+                area += CoverArea(p);
+            }
+            Fill(box, area, [&] { c_.PolyPolygon(s.polygons); });
         } else {
             for (const QPolygon& p : s.polygons)
                 c_.Polyline(p);
@@ -1791,26 +1915,32 @@ void Player::Apply(const Step& s)
         }
         if (!drawable_)
             break;
-        if (s.op == Op::Rectangle)
-            c_.Rectangle(s.a.x(), s.a.y(), s.b.x(), s.b.y());
-        else
-            c_.Ellipse(s.a.x(), s.a.y(), s.b.x(), s.b.y());
+        Fill(StepBox(s), [&] {
+            if (s.op == Op::Rectangle)
+                c_.Rectangle(s.a.x(), s.a.y(), s.b.x(), s.b.y());
+            else
+                c_.Ellipse(s.a.x(), s.a.y(), s.b.x(), s.b.y());
+        });
         break;
     case Op::RoundRect:
         if (drawable_)
-            c_.RoundRect(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y());
+            Fill(StepBox(s), [&] { c_.RoundRect(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y()); });
         break;
     case Op::Arc:
     case Op::Chord:
     case Op::Pie:
         if (!drawable_)
             break;
-        if (s.op == Op::Arc)
+        if (s.op == Op::Arc) {
             c_.Arc(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y(), s.d.x(), s.d.y());
-        else if (s.op == Op::Chord)
-            c_.Chord(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y(), s.d.x(), s.d.y());
-        else
-            c_.Pie(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y(), s.d.x(), s.d.y());
+            break;
+        }
+        Fill(StepBox(s), [&] {
+            if (s.op == Op::Chord)
+                c_.Chord(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y(), s.d.x(), s.d.y());
+            else
+                c_.Pie(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y(), s.d.x(), s.d.y());
+        });
         break;
     case Op::IntersectClip:
     case Op::ExcludeClip: {
@@ -1906,6 +2036,12 @@ void Player::Run()
     }
     objects_.resize(std::size_t(std::clamp(m_.ObjectCount(), 1, int(kMaxObjects))));
     ApplyMapping();
+
+    QRectF clip(DeviceBox(&c_));
+    if (baseClip_)
+        clip &= QRectF(baseClip_->boundingRect());
+    texturePixelsLeft_ = std::clamp(double(kTextureFillClipAreas) * BoxArea(clip), double(kMinTextureFillPixels),
+                                    double(kMaxTextureFillPixels));
 
     for (const MetafileRecord& record : m_.Records()) {
         if (ended_)

@@ -1,8 +1,11 @@
 #include "symbols/entities/lettered_line.h"
 
+#include <QSizeF>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "entity/entity_factory.h"
 #include "entity/record_marker.h"
@@ -98,18 +101,41 @@ void CZBreakLine::PlaceLabel(CRText& copy, const TDrawMode& view, const TPositio
     copy.SetEndCorner(corner);
 }
 
+namespace {
+
+// The clip box's sides in view units; none without a canvas.
+QSizeF ClipSize(const TDrawMode& view)
+{
+    const platform::Canvas* canvas = view.GetCanvas();
+    return canvas ? QSizeF(canvas->ClipBox().size()) : QSizeF();
+}
+
+// Pixels of a text's box that outlines may fill: each side at most the
+// clip box's diagonal, beyond which no glyph is inside it.
+double OutlinedPixels(const TDrawMode& view, double width, double height)
+{
+    if (!(std::fabs(height) > CZBreakLine::kCachedTextPixels))
+        return 0;
+    const QSizeF clip = ClipSize(view);
+    const double reach = std::hypot(clip.width(), clip.height());
+    return std::min(std::fabs(width), reach) * std::min(std::fabs(height), reach);
+}
+
+}  // namespace
+
 struct CZBreakLine::TPieceScratch {
     TPieceScratch(const CZBreakLine& owner, const TDrawMode& view)
         : text(owner.label), width(text.TextWidth(view)), height(text.TextHeight(view)),
-          cost(std::fabs(height) > kLargeTextPixels || !std::isfinite(height) ? kLargeTextCost : 1)
+          outlined(std::isfinite(width) && std::isfinite(height) ? OutlinedPixels(view, width, height)
+                                                                 : std::numeric_limits<double>::infinity())
     {
         stroke.CopyAttributes(owner);
     }
     CRText text;
     double width;
     double height;
-    // What one lettered piece takes from a draw's budget of pieces.
-    long long cost;
+    // What one lettered piece takes from a draw's pixels of outlined text.
+    double outlined;
     CLine along;
     CLine stroke;
 };
@@ -177,7 +203,7 @@ void CZBreakLine::DrawLetteredSegment(const TDrawMode& view, const TPosition2D& 
 
 void CZBreakLine::DrawSegment(const TDrawMode& view, const TPosition2D& p, const TPosition2D& q, double spacing,
                               const std::optional<TBox2D>& visible, TPieceScratch& scratch,
-                              long long* budget) const
+                              TDrawBudget* budget) const
 {
     const double step = spacing * view.drawingScale;
     const double angle = LineAngle(p, q);
@@ -197,10 +223,12 @@ void CZBreakLine::DrawSegment(const TDrawMode& view, const TPosition2D& p, const
     for (long long i = 0; i < n; ++i) {
         const TPosition2D b(a.x + dx, a.y + dy);
         if (seen(a, b)) {
-            if (budget && *budget < scratch.cost)
-                break;
-            if (budget)
-                *budget -= scratch.cost;
+            if (budget) {
+                if (budget->pieces < 1 || !(scratch.outlined <= budget->outlinedPixels))
+                    break;
+                --budget->pieces;
+                budget->outlinedPixels -= scratch.outlined;
+            }
             DrawPiece(view, a, b, scratch);
         }
         a = b;
@@ -219,7 +247,9 @@ void CZBreakLine::Draw(TDrawMode mode) const
         return;
     }
     const std::optional<TBox2D> visible = VisibleBox(mode);
-    long long budget = kMaxLetteredPiecesPerDraw;
+    TDrawBudget budget;
+    const QSizeF clip = ClipSize(mode);
+    budget.outlinedPixels = std::max(kMinOutlinedTextPixels, kOutlinedTextClipAreas * clip.width() * clip.height());
     TPieceScratch scratch(*this, mode);
     for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
         try {

@@ -52,12 +52,16 @@ public:
     static constexpr long long kMaxPiecesPerSegment = 10000;
     // Lettered pieces one Draw draws at most over all segments; past it the
     // segments are drawn plain (a damaged record's thousands of segments).
-    // A text taller than kLargeTextPixels counts kLargeTextCost pieces: the
-    // canvas draws its glyphs as outlines, each far costlier than cached
-    // ones, and no screen shows more than a few of such texts legibly.
     static constexpr long long kMaxLetteredPiecesPerDraw = 1 << 14;
-    static constexpr double kLargeTextPixels = 256;
-    static constexpr long long kLargeTextCost = 64;
+    // A text taller than kCachedTextPixels has its glyphs drawn as outlines,
+    // whose work grows with the pixels they span: each such text also takes
+    // its box's pixels (each side at most the clip box's diagonal) from an
+    // allowance of kOutlinedTextClipAreas times the clip box's pixels (at
+    // least kMinOutlinedTextPixels). Texts that do not overlap stay far
+    // within it; past it, as past the count, the segments are drawn plain.
+    static constexpr double kCachedTextPixels = 64;
+    static constexpr double kOutlinedTextClipAreas = 4;
+    static constexpr double kMinOutlinedTextPixels = 1 << 20;
 
     std::unique_ptr<CEntity> Clone() const override;
     int ClassTypeCode() const override;
@@ -83,12 +87,17 @@ private:
     // The visible part of the view grown by a text's reach; none when the
     // canvas cannot tell (a recording canvas has no device area).
     std::optional<TBox2D> VisibleBox(const TDrawMode& view) const;
+    // What one Draw may still letter: pieces, and pixels of outlined text.
+    struct TDrawBudget {
+        long long pieces = kMaxLetteredPiecesPerDraw;
+        double outlinedPixels = kMinOutlinedTextPixels;
+    };
     // Pieces wholly outside the visible box are passed over undrawn. With
-    // a budget, each lettered piece takes one from it; once it is spent the
-    // rest of the segment is drawn plain.
+    // a budget, each lettered piece takes its cost from it; once what is
+    // left does not cover a piece, the rest of the segment is drawn plain.
     void DrawSegment(const TDrawMode& view, const TPosition2D& p, const TPosition2D& q, double spacing,
                      const std::optional<TBox2D>& visible, TPieceScratch& scratch,
-                     long long* budget = nullptr) const;
+                     TDrawBudget* budget = nullptr) const;
 
     mutable TNotedDrawingScale extentScale_;
 };

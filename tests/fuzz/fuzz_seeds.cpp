@@ -998,6 +998,8 @@ void WriteCostlyPictures()
     Put("metafile", QStringLiteral("wmf-33-dib-pattern-brushes-rle8-8192x4096"), brushes);
     Put("metafile", QStringLiteral("wmf-22-stretchdib-rle8-8192x4096"), stretchDibs);
     Put("metafile", QStringLiteral("emf-3000-stretchdibits-rle8-8192x4096"), threeThousand);
+    Put("metafile", QStringLiteral("emf-20000-rectangles-filled-with-a-pattern-brush-rle8-4096x4096"),
+        EmfPatternFilledRectangles(20000, 4096, 4096));
     Put("metafile_export", QStringLiteral("emf-14-stretchdibits-rle8-8192x4096"), MetafileExportInput(fourteen));
     Put("metafile_export", QStringLiteral("wmf-22-stretchdib-rle8-8192x4096"), MetafileExportInput(stretchDibs));
 
@@ -1020,6 +1022,20 @@ void WriteCostlyPictures()
         Put(target, QStringLiteral("block-wmf-22-stretchdib-rle8-8192x4096.pmt"), DrawingOfBlock(stretchDibs));
         Put(target, QStringLiteral("block-wmf-33-pattern-brushes-rle8-8192x4096.pmt"), DrawingOfBlock(brushes));
         Put(target, QStringLiteral("block-emf-14-stretchdibits-rle8-8192x4096.pmt"), DrawingOfBlock(fourteen));
+    }
+    // The lettered line of the entity_draw regression, in a drawing at 1:15
+    // whose deep zooms draw its texts as outlines hundreds of pixels high.
+    for (const char* target : {"drawing_file", "drawing_render"}) {
+        std::vector<TPosition2D> zigzag;
+        for (int i = 0; i <= 200; ++i)
+            zigzag.emplace_back(i % 2 ? 100.0 : -100.0, double(i % 3));
+        auto line = std::make_unique<CZBreakLine>(zigzag);
+        line->SetText(QStringLiteral("W"));
+        line->labelSpacing = 0.02;
+        Tpmtgra drawing;
+        drawing.settings.drawingScale = 15;
+        drawing.AddEntity(std::move(line));
+        Put(target, QStringLiteral("lettered-line-200-segments-pieces-0.02-at-1-to-15.pmt"), DrawingBytes(drawing));
     }
     Put("library_file", QStringLiteral("block-wmf-22-stretchdib-rle8-8192x4096.htk"), CategoryOfBlock(stretchDibs));
     Put("library_files", QStringLiteral("block-wmf-22-stretchdib-rle8-8192x4096"),

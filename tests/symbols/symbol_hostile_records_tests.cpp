@@ -198,7 +198,8 @@ TEST(SymbolHostileRecords, EdgeLineTicksOfOddLengthsStayBoundedWork)
 
 // A lettered line of many segments crossing the view: pieces below a pixel
 // are drawn plain, and one draw letters a bounded number of pieces, fewer
-// when each text is drawn as outlines far larger than the view.
+// when each text is drawn as outlines far larger than the view, but all
+// that do not pile up on each other.
 TEST(SymbolHostileRecords, LetteredLinePiecesStayBoundedWork)
 {
     struct TCase {
@@ -213,9 +214,11 @@ TEST(SymbolHostileRecords, LetteredLinePiecesStayBoundedWork)
         {"pieces of two pixels", 200, 2.0, CZBreakLine::kMaxLetteredPiecesPerDraw / 2,
          CZBreakLine::kMaxLetteredPiecesPerDraw},
         {"ordinary pieces", 4, 20.0, 4 * 8, 4 * 10},
-        {"texts of 400 pixels on pieces of two", 200, 2.0,
-         CZBreakLine::kMaxLetteredPiecesPerDraw / CZBreakLine::kLargeTextCost / 2,
-         CZBreakLine::kMaxLetteredPiecesPerDraw / CZBreakLine::kLargeTextCost, 300},
+        // Each text spans more than the whole canvas across and the clip
+        // box's diagonal down.
+        {"texts of 400 pixels on pieces of two", 200, 2.0, 1, long(CZBreakLine::kMinOutlinedTextPixels / (200 * 283)),
+         300},
+        {"texts of 400 pixels on pieces of a hundred", 4, 100.0, 8, 8, 300},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +235,36 @@ TEST(SymbolHostileRecords, LetteredLinePiecesStayBoundedWork)
         EXPECT_LE(canvas.texts, c.maxTexts);
         // The line itself is drawn whatever its pieces.
         EXPECT_GT(CountColour(Snapshot(canvas), Rgb(line.penColor), QRect(0, 95, 200, 10)), 100);
+    }
+}
+
+// The lettered line of 200 segments and pieces of 0.02 mm in a drawing of
+// scale 1:15, as the window zooms in: its texts of 230 to 900 pixels are
+// drawn as outlines, so a draw letters only as many as their pixels allow,
+// and the line shows whole.
+TEST(SymbolHostileRecords, LetteredLineOutlinedTextsTakeTheirPixelsFromADraw)
+{
+    std::vector<TPosition2D> zigzag;
+    for (int i = 0; i <= 200; ++i)
+        zigzag.emplace_back(i % 2 ? 100.0 : -100.0, double(i % 3));
+    CZBreakLine line(zigzag);
+    line.SetText(QStringLiteral("W"));
+    line.labelSpacing = 0.02;
+    constexpr int kW = 1600, kH = 900;
+    const double allowance =
+        std::max(CZBreakLine::kMinOutlinedTextPixels, CZBreakLine::kOutlinedTextClipAreas * kW * kH);
+    for (double unitsPerPixel : {0.059, 0.030, 0.015}) {
+        SCOPED_TRACE(unitsPerPixel);
+        CountingCanvas canvas(kW, kH);
+        TDrawMode view;
+        view.Init(&canvas, DrawNormal, unitsPerPixel * canvas.LogPixelsX() / 25.4, 15.0, kW / 2, kH / 2, 0,
+                  canvas.LogPixelsX() / 25.4);
+        const double pixels = line.label.TextWidth(view) * line.label.TextHeight(view);
+        ASSERT_GT(line.label.TextHeight(view), 200);
+        line.Draw(view);
+        EXPECT_GE(canvas.texts, 1);
+        EXPECT_LE(canvas.texts * pixels, allowance);
+        EXPECT_GT(CountColour(Snapshot(canvas), Rgb(line.penColor), QRect(0, 0, kW, kH)), kW);
     }
 }
 
