@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "entity/entity_factory.h"
 #include "entity/record_marker.h"
@@ -159,6 +160,28 @@ void CMText::SetFont(const platform::FontValue* value)
 {
     if (value)
         *font = *value;
+}
+
+void CMText::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind)
+{
+    const double along = FirstSideAngle();
+    const double across = SecondSideAngle();
+    CRectangle::MoveGrip(mode, from, to, kind);
+    // The edges move parallel to themselves, so a side dragged through its
+    // opposite one only turns a direction round. The text is laid out from
+    // p1 along p1 -> p4 and p1 -> p3: naming the corners again keeps it
+    // upright and at its place instead of drawing it turned over.
+    const auto reversed = [](const TPosition2D& side, double angle) {
+        return side.x * std::cos(angle) + side.y * std::sin(angle) < 0.0;
+    };
+    if (reversed(p4 - p1, along)) {
+        std::swap(p1, p4);
+        std::swap(p3, p2);
+    }
+    if (reversed(p3 - p1, across)) {
+        std::swap(p1, p3);
+        std::swap(p4, p2);
+    }
 }
 
 void CMText::Mirror(const TPosition2D& axis1, const TPosition2D& axis2)

@@ -142,6 +142,10 @@ public:
     // every side (what measuring on another canvas may add), with the
     // corners, whose grips and edges answer too.
     TQueryExtent GetQueryExtent() const override;
+    // The rectangle's grip drag; a side or corner dragged past the opposite
+    // side leaves the corners named as before (p1 -> p4 and p1 -> p3 keep
+    // their directions), so the text reads as in a box drawn there.
+    void MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind) override;
     void Mirror(const TPosition2D& axis1, const TPosition2D& axis2) override;
     // Corners, and the font size by the smaller factor's magnitude, rounded,
     // at least 1 point.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "entity/ellipse.h"
 #include "entity/entity_factory.h"
@@ -24,6 +26,8 @@ constexpr std::int32_t kFlowChartMarker = -1;
 constexpr double kSlant = 0.2;
 // Corner ellipse of the rounded shape, in the device units its corners use.
 constexpr std::int32_t kRoundCorner = 48;
+// A box written straight up or down is upright as it stands.
+constexpr double kUprightTolerance = 1e-9;
 
 const QString& FlowChartCaption()
 {
@@ -158,15 +162,45 @@ QStringList CFlowChart::WrappedLines(const TDrawMode& mode) const
     return pieces;
 }
 
+bool CFlowChart::UprightCorners(std::array<TPosition2D, 4>& corners) const
+{
+    corners = {p1, p2, p3, p4};
+    double along = FirstSideAngle();
+    bool renamed = false;
+    // Turned over: p1 -> p3 runs anticlockwise of p1 -> p4 (y up).
+    if (std::sin(SecondSideAngle() - along) > 0.0) {
+        std::swap(corners[0], corners[3]);
+        std::swap(corners[2], corners[1]);
+        along += PI;
+        renamed = true;
+    }
+    // Upside down: the text would be written leftwards.
+    if (std::cos(along) < -kUprightTolerance) {
+        std::swap(corners[0], corners[1]);
+        std::swap(corners[2], corners[3]);
+        renamed = true;
+    }
+    return renamed;
+}
+
+const CMText& CFlowChart::TextLayoutBox(std::optional<CMText>& scratch) const
+{
+    std::array<TPosition2D, 4> c;
+    if (!UprightCorners(c))
+        return *this;
+    scratch.emplace(*this);
+    scratch->SetCorners(c[0], c[1], c[2], c[3]);
+    return *scratch;
+}
+
 void CFlowChart::DrawWrappedText(TDrawMode mode) const
 {
-    if (singleLine) {
-        CMText::Draw(mode);
-        return;
-    }
-    CMText text;
-    text.CopyFrom(*this);
-    text.SetLines(WrappedLines(mode));
+    CMText text(*this);
+    std::array<TPosition2D, 4> c;
+    if (UprightCorners(c))
+        text.SetCorners(c[0], c[1], c[2], c[3]);
+    if (!singleLine)
+        text.SetLines(WrappedLines(mode));
     text.CMText::Draw(mode);
 }
 
@@ -272,8 +306,9 @@ bool CFlowChart::HitText(const TDrawMode& mode, const TPosition2D& point, double
 {
     if (!mode.GetCanvas())
         return false;
+    std::optional<CMText> scratch;
     TTextLineBoxes boxes;
-    LayoutLines(boxes, mode);
+    TextLayoutBox(scratch).LayoutLines(boxes, mode);
     CRectangle edges;
     for (const TTextLineBox& box : boxes) {
         if (box.blank)
@@ -334,7 +369,8 @@ TQueryExtent CFlowChart::GetQueryExtent() const
     // The text is hit on its unwrapped lines, which may reach beyond the box.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     TBox2D text{nan, nan, nan, nan};
-    CMText::GetExtent(text);
+    std::optional<CMText> scratch;
+    TextLayoutBox(scratch).CMText::GetExtent(text);
     if (!IsFiniteBox(text))
         return q;
     const double grow = ((text.maxX - text.minX) + (text.maxY - text.minY)) / 8;
@@ -349,7 +385,7 @@ TQueryExtent CFlowChart::GetQueryExtent() const
 
 void CFlowChart::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind)
 {
-    CRectangle::MoveGrip(mode, from, to, kind);
+    CMText::MoveGrip(mode, from, to, kind);
 }
 
 void CFlowChart::Rotate(const TPosition2D&, double) {}
@@ -379,7 +415,9 @@ void CFlowChart::DragConnectors(const TEntityList& candidates, const TPosition2D
     CFlowChart moved;
     moved.CMText::AssignFrom(*this);
     moved.shapeKind = shapeKind;
-    moved.MoveGrip(mode, from, to, kind);
+    // Every side's midpoint goes where that side went. A box dragged through
+    // itself names its corners again afterwards; the four midpoints stay.
+    moved.CRectangle::MoveGrip(mode, from, to, kind);
     for (CEntity* e : candidates) {
         if (!e || e->GetTypeId() != EtFlowLine)
             continue;

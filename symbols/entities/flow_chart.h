@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "entity/entity_list.h"
 #include "entity/multiline_text.h"
@@ -59,8 +60,15 @@ public:
     // fits stays whole, a wider one is cut into equal runs of characters.
     // Nothing for a box without width.
     QStringList WrappedLines(const TDrawMode& mode) const;
-    // The wrapped lines laid out in the box by the text box's rules.
+    // The wrapped lines laid out in the box by the text box's rules, from
+    // the corners as UprightCorners names them.
     void DrawWrappedText(TDrawMode mode) const;
+    // The corners (p1, p2, p3, p4) from which the text is laid out: the
+    // box's own, or, for corners stored turned over or upside down (as a
+    // box dragged through itself once kept them), the same four named so
+    // that the text is upright. True when they were named again. The
+    // outline is always drawn from the stored corners.
+    bool UprightCorners(std::array<TPosition2D, 4>& corners) const;
 
     // Keeps connector ends on their connection points through a move of
     // this box: call it with what is about to be given to MoveGrip, before
@@ -93,6 +101,8 @@ public:
     void GetExtent(TBox2D& box) const override;
     // The corners, and the text lines that answer hit tests.
     TQueryExtent GetQueryExtent() const override;
+    // The text box's grip drag: a box dragged through itself keeps its
+    // corners' directions, so it is the box the tool would make there.
     void MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind) override;
     void Rotate(const TPosition2D& centre, double angle) override;
     void Mirror(const TPosition2D& axis1, const TPosition2D& axis2) override;
@@ -108,6 +118,8 @@ private:
     void DrawDiamondShape(const TDrawMode& mode) const;
     void DrawEllipseShape(const TDrawMode& mode) const;
     void DrawRoundRectShape(const TDrawMode& mode) const;
+    // This box, or a copy of its text in the upright corners.
+    const CMText& TextLayoutBox(std::optional<CMText>& scratch) const;
     // Inside or on the edge of a text line as the text box lays it out.
     bool HitText(const TDrawMode& mode, const TPosition2D& point, double aperture) const;
 };

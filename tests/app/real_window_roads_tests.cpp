@@ -294,6 +294,42 @@ TEST_F(FlowChartBoxRoadTest, PressingOnTheTextAndDraggingMovesTheBoxAndItsConnec
     }
 }
 
+TEST_F(FlowChartBoxRoadTest, ABoxWhoseRightSideIsDraggedPastItsLeftIsTheBoxDrawnThere)
+{
+    AddBoxWithConnectors();
+    const QPoint text = TextMiddle();
+    QTest::mouseMove(Box(), text);
+    QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, text);
+    ASSERT_EQ(Drawing().GetSelectedCount(), 1);
+
+    const QPoint grip = PixelOf({60, 0});
+    const QPoint target = PixelOf({-180, 0});
+    QTest::mouseMove(Box(), grip);
+    QTest::mousePress(Box(), Qt::LeftButton, Qt::NoModifier, grip);
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(Box(), grip + (target - grip) * i / 8);
+    QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, target);
+
+    // Named as the box tool names a box: p1 top left, p2 bottom right.
+    EXPECT_NEAR(box_->p1.x, -180, 1.0);
+    EXPECT_NEAR(box_->p2.x, -60, 1e-6);
+    EXPECT_LT(box_->p1.x, box_->p4.x);
+    EXPECT_GT(box_->p1.y, box_->p3.y);
+    // Its text runs left to right, its top above its bottom, in the box.
+    const QPoint middle = TextMiddle();
+    TTextLineBoxes lines;
+    box_->LayoutLines(lines, Window()->ViewMode(DrawNormal));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LT(lines[0].p1.x, lines[0].p4.x);
+    EXPECT_GT(lines[0].p1.y, lines[0].p3.y);
+    EXPECT_NEAR(middle.x(), PixelOf({-120, 0}).x(), 2);
+    EXPECT_EQ(right_->vertices.front(), box_->SideMidPoint(FlowSideLeft));
+    if (const QByteArray folder = qgetenv("SPE_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QApplication::processEvents();
+        main_->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("box_dragged_through.png")));
+    }
+}
+
 TEST_F(FlowChartBoxRoadTest, ADoubleClickOnTheTextOpensTheBoxsProperties)
 {
     AddBoxWithConnectors();

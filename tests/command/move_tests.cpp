@@ -3,6 +3,7 @@
 // Delete, the double click and the linear array.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,14 +12,17 @@
 #include "document/drawing.h"
 #include "entity/custom_brush.h"
 #include "entity/line.h"
+#include "entity/multiline_text.h"
 #include "entity/polygon.h"
 #include "entity/polyline.h"
 #include "entity/rectangle.h"
+#include "entity/slanted_text.h"
 #include "pixel_probes.h"
 #include "platform/canvas.h"
 #include "platform/front_buffer.h"
 #include "platform/screen_cursor.h"
 #include "support/canvas_text.h"
+#include "through_drags.h"
 #include "tool_harness.h"
 
 using namespace toolharness;
@@ -852,6 +856,70 @@ TEST(MoveGuide, TheGuideGoesWhenTheDraggedEndIsNotBentOntoIt)
     const TPosition2D bent = g.ToolAs<CMove>()->currentPoint;
     EXPECT_NEAR(bent.x + bent.y, -40.0, 1e-6);
     EXPECT_GT(bent.DistanceTo({-45.3, 5.0}), 0.1);
+}
+
+// The text boxes dragged through themselves read as the texts the tools
+// would make there: upright, starting where a fresh one starts. A text is
+// picked on its own text only, so each box is made the size of its text
+// and all eight grips lie on it.
+TEST(MoveThroughItself, TextBoxesAreTheTextsDrawnThere)
+{
+    using namespace throughdrags;
+    platform::FontValue font;
+    font.name = QStringLiteral("宋体");
+    font.SetSize(12);
+    font.color = platform::kBlack;
+    const QString words = QStringLiteral("文本");
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<CEntity>(const CRectangle&)> make;
+    } kinds[] = {
+        {"multi-line text", [&](const CRectangle& r) { return std::make_unique<CMText>(r, QStringList{words}, font); }},
+        {"slanted text", [&](const CRectangle& r) { return std::make_unique<CRText>(r, words, font); }},
+    };
+    for (const auto& kind : kinds) {
+        ToolHarness probe(400, 300);
+        TTextLineBoxes boxes;
+        CMText(CRectangle(TPosition2D(0, 0), TPosition2D(1, -1)), QStringList{words}, font)
+            .LayoutLines(boxes, probe.View(DrawNormal));
+        ASSERT_EQ(boxes.size(), 1u);
+        const double w = boxes[0].p1.DistanceTo(boxes[0].p4);
+        const double lh = boxes[0].p1.DistanceTo(boxes[0].p3);
+        ASSERT_GT(w, 3.0);
+        ASSERT_GT(lh, 3.0);
+        const TPosition2D topLeft(-w / 2, lh / 2), bottomRight(w / 2, -lh / 2);
+        // Fifteen pixels to the millimetre, every landing place in view. The
+        // grip drag comes out a few nanometres off; a quarter pixel keeps
+        // the corners clear of a pixel's edge.
+        TDrawMode view = probe.View(DrawNormal);
+        view.Init(nullptr, DrawNormal, 0.25, 1.0, 360.25, 180.25, 0, 0);
+
+        for (const TThroughDrag& d : ThroughDrags(topLeft, bottomRight)) {
+            SCOPED_TRACE(testing::Message() << kind.name << ", " << d.grip);
+            ToolHarness h(400, 300);
+            h.SetReplacement([] { return std::make_unique<CMove>(); });
+            h.SetTool(std::make_unique<CMove>());
+            std::unique_ptr<CEntity> owned = kind.make(CRectangle(topLeft, bottomRight));
+            auto* text = static_cast<CRectangle*>(owned.get());
+            h.Drawing().AddEntity(std::move(owned));
+            PlayThroughDrag(h, text, d);
+            ASSERT_TRUE(h.Finished());
+
+            const std::unique_ptr<CEntity> fresh = kind.make(CRectangle(d.topLeft, d.bottomRight));
+            const auto& freshBox = static_cast<const CRectangle&>(*fresh);
+            EXPECT_LT(text->p1.DistanceTo(freshBox.p1), 1e-5);
+            EXPECT_LT(text->p2.DistanceTo(freshBox.p2), 1e-5);
+            EXPECT_LT(text->p3.DistanceTo(freshBox.p3), 1e-5);
+            EXPECT_LT(text->p4.DistanceTo(freshBox.p4), 1e-5);
+            const QImage drawn = DrawnIn(*text, view, 720, 360);
+            EXPECT_TRUE(SameImage(drawn, DrawnIn(*fresh, view, 720, 360)));
+            // Within the box, give or take a pixel of the glyphs' cell.
+            const QRect ink = pixelprobes::InkBounds(drawn);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_TRUE(DeviceRect(view, d.topLeft, d.bottomRight).adjusted(-2, -2, 2, 2).contains(ink))
+                << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+        }
+    }
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 
 #include <QStringList>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "command/move.h"
 #include "entity/entity_factory.h"
 #include "entity/polyline.h"
+#include "pixel_probes.h"
 #include "platform/font_value.h"
 #include "symbols/entities/flow_chart.h"
+#include "through_drags.h"
 #include "tool_harness.h"
 
 using namespace toolharness;
@@ -104,6 +108,88 @@ TEST_F(FlowChartMoveTest, ADraggedBoxLinesUpItsCentreWithAnotherBox)
     h.Play({Move({10.0, 8.0}), Press({10.0, 8.0}), Move({0.0, -10.0}), Move({-10.0, -25.0}), Release({-10.0, -25.0})});
     EXPECT_NEAR(small->Centre().x, 0.0, 1e-9);
     EXPECT_NEAR(small->Centre().y, -27.8, 1e-9);
+}
+
+platform::FontValue Song12()
+{
+    platform::FontValue font;
+    font.name = QStringLiteral("宋体");
+    font.SetSize(12);
+    font.color = platform::kBlack;
+    return font;
+}
+
+// One millimetre to the pixel, (0, 0) in the middle of a 400 x 240 image.
+// A grip drag comes out a few nanometres off; a quarter pixel keeps the
+// corners clear of a pixel's edge.
+TDrawMode Pixels()
+{
+    return pixelprobes::PixelMode(nullptr, DrawNormal, 200.25, 120.25);
+}
+
+QImage DrawnWhole(const CEntity& entity)
+{
+    return throughdrags::DrawnIn(entity, Pixels(), 400, 240);
+}
+
+// The text of a box drawn without its outline.
+QImage TextOnly(const CFlowChart& box)
+{
+    const std::unique_ptr<CEntity> copy = box.Clone();
+    copy->SetPenStyle(kPenStyleNone);
+    return DrawnWhole(*copy);
+}
+
+TEST(FlowChartDragThrough, EveryShapeDraggedThroughItselfIsTheBoxDrawnThere)
+{
+    using namespace throughdrags;
+    const QStringList lines{QStringLiteral("框1")};
+    const TPosition2D topLeft(-60, 30), bottomRight(60, -30);
+    for (int kind = 0; kind <= 4; ++kind) {
+        for (const TThroughDrag& d : ThroughDrags(topLeft, bottomRight)) {
+            SCOPED_TRACE(testing::Message() << "shape " << kind << ", " << d.grip);
+            ToolHarness h(400, 300);
+            h.SetReplacement([] { return std::make_unique<CMove>(); });
+            h.SetTool(std::make_unique<CMove>());
+            auto* box = new CFlowChart(CRectangle(topLeft, bottomRight), kind, lines, Song12());
+            h.Drawing().AddEntity(std::unique_ptr<CEntity>(box));
+            // A connector ending on each side: it follows its side wherever
+            // that side went.
+            std::array<CBreakLine*, 4> connectors{};
+            for (int side = FlowSideTop; side <= FlowSideRight; ++side) {
+                auto* line = new CBreakLine(std::vector<TPosition2D>{box->SideMidPoint(side), TPosition2D(0, 200)});
+                line->SetTypeId(EtFlowLine);
+                h.Drawing().AddEntity(std::unique_ptr<CEntity>(line));
+                connectors[side] = line;
+            }
+            PlayThroughDrag(h, box, d);
+            ASSERT_TRUE(h.Finished());
+
+            const CFlowChart fresh(CRectangle(d.topLeft, d.bottomRight), kind, lines, Song12());
+            EXPECT_LT(box->p1.DistanceTo(fresh.p1), 1e-5);
+            EXPECT_LT(box->p2.DistanceTo(fresh.p2), 1e-5);
+            EXPECT_LT(box->p3.DistanceTo(fresh.p3), 1e-5);
+            EXPECT_LT(box->p4.DistanceTo(fresh.p4), 1e-5);
+            EXPECT_TRUE(SameImage(DrawnWhole(*box), DrawnWhole(fresh)));
+            const int landed[4] = {d.acrossY ? FlowSideBottom : FlowSideTop, d.acrossX ? FlowSideRight : FlowSideLeft,
+                                   d.acrossY ? FlowSideTop : FlowSideBottom, d.acrossX ? FlowSideLeft : FlowSideRight};
+            for (int side = FlowSideTop; side <= FlowSideRight; ++side) {
+                TPosition2D point;
+                EXPECT_TRUE(ConnectorAtSide(*box, *connectors[side], landed[side], point)) << "side " << side;
+                EXPECT_EQ(connectors[side]->vertices.front(), fresh.SideMidPoint(landed[side])) << "side " << side;
+            }
+
+            // The text's ink stands in the middle of the box, whole.
+            const QImage text = TextOnly(*box);
+            const QRect ink = pixelprobes::InkBounds(text);
+            ASSERT_FALSE(ink.isEmpty());
+            const QRect inside = DeviceRect(Pixels(), d.topLeft, d.bottomRight);
+            EXPECT_TRUE(inside.contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+            EXPECT_LE(std::abs(ink.center().x() - inside.center().x()), 2);
+            EXPECT_LE(std::abs(ink.center().y() - inside.center().y()), 2);
+            EXPECT_EQ(pixelprobes::InkedPixels(text), pixelprobes::InkedPixels(TextOnly(fresh)));
+        }
+    }
 }
 
 }  // namespace

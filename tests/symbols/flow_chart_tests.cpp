@@ -502,6 +502,74 @@ TEST(FlowChart, RecordRoundTripKeepsAnUnknownShape)
     EXPECT_TRUE(read->IsEqual(box));
 }
 
+// Drawings made before grip drags kept the corners' names hold boxes whose
+// corners are turned over or upside down. They load and save as stored; the
+// outline is drawn from the stored corners (a parallelogram keeps its
+// slant), the text upright in the middle as in the box drawn there.
+TEST(FlowChart, TurnedCornersLoadAsStoredAndTheirTextIsUpright)
+{
+    const TPosition2D tl(-60, 30), tr(60, 30), bl(-60, -30), br(60, -30);
+    const struct {
+        const char* name;
+        TPosition2D p1, p2, p3, p4;
+    } turned[] = {
+        {"left for right", tr, bl, br, tl},
+        {"top for bottom", bl, tr, tl, br},
+        {"upside down", br, tl, tr, bl},
+    };
+    const QStringList lines{QStringLiteral("框1")};
+    platform::ImageCanvas canvas(240, 160);
+    const TDrawMode mode = PixelMode(&canvas, DrawNormal, 120, 80);
+    for (int kind = 0; kind <= 4; ++kind) {
+        // Centred as made, and left as the property dialog may set it (but
+        // not in the parallelogram: one turned over slants the other way
+        // and cuts a line that starts at its left side otherwise).
+        for (const int alignment : {1, 0}) {
+            if (kind == 1 && alignment == 0)
+                continue;
+            CFlowChart upright = Box(-60, 30, 60, -30, kind, lines);
+            upright.SetAlignment(alignment);
+            upright.SetPenStyle(kPenStyleNone);
+            const QImage uprightText = Drawn(upright);
+            const QRect ink = pixelprobes::InkBounds(uprightText);
+            const TPosition2D inkCentre(ink.center().x() - 120, 80 - ink.center().y());
+            for (const auto& t : turned) {
+                SCOPED_TRACE(testing::Message() << "shape " << kind << ", alignment " << alignment << ", " << t.name);
+                CFlowChart stored = Box(-60, 30, 60, -30, kind, lines);
+                stored.SetAlignment(alignment);
+                stored.SetCorners(t.p1, t.p2, t.p3, t.p4);
+                platform::BinaryWriter out;
+                WriteEntityWithType(out, stored);
+                platform::BinaryReader in(out.Buffer());
+                const std::unique_ptr<CEntity> read = ReadEntityWithType(in);
+                auto* box = dynamic_cast<CFlowChart*>(read.get());
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->p1, t.p1);
+                EXPECT_EQ(box->p2, t.p2);
+                EXPECT_EQ(box->p3, t.p3);
+                EXPECT_EQ(box->p4, t.p4);
+
+                box->SetPenStyle(kPenStyleNone);
+                EXPECT_TRUE(Drawn(*box) == uprightText);
+                // The text answers where it is drawn.
+                EXPECT_TRUE(box->HitTest(mode, inkCentre, 1.0));
+
+                box->SetPenStyle(0);
+                platform::BinaryWriter again;
+                WriteEntityWithType(again, *box);
+                EXPECT_EQ(again.Buffer(), out.Buffer());
+            }
+        }
+    }
+    // The parallelogram stored left for right slants the other way.
+    CFlowChart slant = Box(-60, 30, 60, -30, 1, {});
+    slant.SetCorners(tr, bl, br, tl);
+    const QImage image = Drawn(slant);
+    EXPECT_TRUE(InkAt(image, -56, 20));
+    EXPECT_FALSE(InkAt(image, -40, 20));
+    EXPECT_TRUE(InkAt(Drawn(Box(-60, 30, 60, -30, 1, {})), -40, 20));
+}
+
 TEST(FlowChart, AnyOtherMarkerIsRefused)
 {
     for (const char* marker : {"00000000", "feffffff", "fcffffff", "01000000"}) {
