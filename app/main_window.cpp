@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,9 +33,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
+#include <optional>
 
 #include "app/about_box.h"
 #include "app/branding.h"
@@ -69,6 +73,50 @@ QFont FormFont()
     font.setPixelSize(13);
     return font;
 }
+
+// A file dialog's details newest first, each column as wide as what it
+// shows once the folder is read (Qt's default date column is too narrow
+// for most locales). Qt keeps a dialog's view for the next one: the view
+// the dialog came with is put back before it goes.
+class TNewestFirstView {
+public:
+    explicit TNewestFirstView(QFileDialog& dialog)
+        : dialog_(dialog), view_(dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+    {
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        if (!view_ || !model)
+            return;
+        mode_ = dialog.viewMode();
+        header_ = view_->header()->saveState();
+        dialog.setViewMode(QFileDialog::Detail);
+        view_->sortByColumn(kTimeColumn, Qt::DescendingOrder);
+        QTreeView* view = view_;
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+            // Rows of the folder are in; they are laid out (and sorted) on
+            // the next pass of the loop.
+            QTimer::singleShot(0, view, [view] {
+                for (int column = 0; column < view->header()->count(); ++column)
+                    view->resizeColumnToContents(column);
+            });
+        });
+    }
+    ~TNewestFirstView()
+    {
+        if (!view_)
+            return;
+        view_->header()->restoreState(header_);
+        dialog_.setViewMode(mode_);
+    }
+    TNewestFirstView(const TNewestFirstView&) = delete;
+    TNewestFirstView& operator=(const TNewestFirstView&) = delete;
+
+private:
+    static constexpr int kTimeColumn = 3;
+    QFileDialog& dialog_;
+    QPointer<QTreeView> view_;
+    QFileDialog::ViewMode mode_ = QFileDialog::Detail;
+    QByteArray header_;
+};
 
 }  // namespace
 
@@ -947,6 +995,9 @@ QString Tmainfm::RunFileDialog(const TFileDialogRequest& request)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.selected.isEmpty())
         dialog.selectFile(request.selected);
+    std::optional<TNewestFirstView> newestFirst;
+    if (request.newestFirst)
+        newestFirst.emplace(dialog);
     RunModal(dialog);
     if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
@@ -1175,11 +1226,12 @@ void Tmainfm::FileClose1Execute()
         sub->close();
 }
 
-void Tmainfm::OpenFromFolder(const QString& folderName)
+void Tmainfm::OpenFromFolder(const QString& folderName, bool newestFirst)
 {
     TFileDialogRequest request;
     request.folder = platform::DataPath(folderName);
     request.filter = kDrawingFilter;
+    request.newestFirst = newestFirst;
     try {
         const QString path = RunFileDialog(request);
         if (!path.isEmpty())
@@ -1196,7 +1248,7 @@ void Tmainfm::menuOpenSampleClick()
 
 void Tmainfm::menuOpenAutoSavefileClick()
 {
-    OpenFromFolder(platform::AutosaveFolderName());
+    OpenFromFolder(platform::AutosaveFolderName(), true);
 }
 
 void Tmainfm::FileExit1Execute()

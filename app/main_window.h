@@ -45,6 +45,8 @@ struct TFileDialogRequest {
     QString defaultSuffix;  // without the point
     QString selected;       // suggested file
     bool overwritePrompt = false;
+    // Dated copies (the autosave ring): the details, newest first.
+    bool newestFirst = false;
 };
 
 // A saved name without an extension takes the one of the filter the user
@@ -221,7 +223,7 @@ private:
     void DeleteCurrentTool();
     std::function<void()> HandlerFor(const QString& key);
     Tpmtfm* OpenWindow(const QString& name, bool fromFile, bool* read);
-    void OpenFromFolder(const QString& folderName);
+    void OpenFromFolder(const QString& folderName, bool newestFirst = false);
     void SaveWithDialog(Tpmtfm& window);
     // The folder later open and save dialogs start in; never one of the
     // program's folders or the autosave ring.

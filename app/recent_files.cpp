@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <algorithm>
+
 #include "support/ini_file.h"
 
 namespace {
@@ -12,6 +14,19 @@ namespace {
 const QString kSection = QStringLiteral("menuname");
 
 }  // namespace
+
+QStringList TAddFilemenu::ListedPaths(const support::IniFile& ini) const
+{
+    QStringList listed;
+    for (int i = 0; i < maxCount_; ++i) {
+        const QString value = ini.ReadString(kSection, QString::number(i));
+        if (value == QLatin1String("-1"))
+            break;
+        if (!value.isEmpty() && QFileInfo(value).isFile() && !(skip_ && skip_(value)))
+            listed << value;
+    }
+    return listed;
+}
 
 QString TAddFilemenu::RecordedPath(const QString& path)
 {
@@ -27,15 +42,11 @@ void TAddFilemenu::LoadRecentFiles(const QString& iniPath, QMenu* menu, QAction*
     if (!QFileInfo::exists(iniPath))
         return;
     Clear();
+    skip_ = skip;
     support::IniFile ini;
     ini.Load(iniPath);
-    for (int i = 0; i < maxCount_; ++i) {
-        const QString value = ini.ReadString(kSection, QString::number(i));
-        if (value == QLatin1String("-1"))
-            break;
-        if (!value.isEmpty() && QFileInfo(value).isFile() && !(skip && skip(value)))
-            paths_.push_back(value);
-    }
+    for (const QString& value : ListedPaths(ini))
+        paths_.push_back(value);
     if (paths_.empty() || !menu)
         return;
     for (const QString& path : paths_) {
@@ -55,13 +66,22 @@ bool TAddFilemenu::AddRecentFile(const QString& iniPath, const QString& path)
     const QString recorded = RecordedPath(path);
     if (recorded.isEmpty())
         return false;
-    std::erase_if(paths_, [&](const QString& p) { return p == recorded || p.isEmpty(); });
-    paths_.push_front(recorded);
-    while (static_cast<int>(paths_.size()) > maxCount_)
-        paths_.pop_back();
-
+    // Another editor on this data folder may have written the list since
+    // this one read it: the entries on disk now are kept after the new one,
+    // and an entry it dropped stays dropped. Files that are gone are pruned
+    // as the list is read at start.
     support::IniFile ini;
     ini.Load(iniPath);
+    paths_.clear();
+    paths_.push_back(recorded);
+    for (const QString& listed : ListedPaths(ini)) {
+        if (static_cast<int>(paths_.size()) >= maxCount_)
+            break;
+        const QString p = RecordedPath(listed);
+        if (std::find(paths_.begin(), paths_.end(), p) == paths_.end())
+            paths_.push_back(p);
+    }
+
     int i = 0;
     for (const QString& p : paths_)
         ini.WriteString(kSection, QString::number(i++), p);

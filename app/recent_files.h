@@ -3,15 +3,21 @@
 //
 // A path is recorded only after its drawing opened or was saved, once (an
 // older entry of the same file is removed, not left as an empty slot), and
-// at most seven are kept. The menu is built once at start.
+// at most seven are kept. The menu is built once at start. Editors sharing
+// the data folder each record into the list as it is on disk at that moment.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 
 class QAction;
 class QMenu;
+
+namespace support {
+class IniFile;
+}
 
 class TAddFilemenu {
 public:
@@ -28,9 +34,10 @@ public:
                          const std::function<void(const QString&)>& open,
                          const std::function<bool(const QString&)>& skip = {});
 
-    // Puts `path` at the head and rewrites the section; false when empty or
-    // when the settings file could not be written (the list in memory holds
-    // the path either way).
+    // Puts `path` at the head of the list as the file holds it now (entries
+    // that are gone or refused by the load's `skip` pruned) and rewrites the
+    // section; false when empty or when the settings file could not be
+    // written (the list in memory holds the path either way).
     bool AddRecentFile(const QString& iniPath, const QString& path);
 
     const std::deque<QString>& Paths() const { return paths_; }
@@ -40,6 +47,11 @@ public:
     static QString RecordedPath(const QString& path);
 
 private:
+    // The entries of the section a load shows: the first seven keys up to
+    // the end mark, less empty, vanished and skipped ones.
+    QStringList ListedPaths(const support::IniFile& ini) const;
+
     std::deque<QString> paths_;
+    std::function<bool(const QString&)> skip_;
     int maxCount_ = 7;
 };

@@ -1,12 +1,14 @@
 #include "platform/binary_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -183,6 +185,7 @@ namespace {
 
 thread_local ScopedAtomicWriteFailure* t_writeFailure = nullptr;
 thread_local ScopedFileOpenRecorder* t_openRecorder = nullptr;
+thread_local ScopedFolderSyncRecorder* t_folderSyncs = nullptr;
 
 // A file system that keeps data back until the sync reports a full disk
 // there; one that cannot sync a file at all is no failure.
@@ -192,6 +195,38 @@ bool SyncedToDisk(QSaveFile& file)
     if (handle < 0)
         return true;
     return ::fsync(handle) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+// The rename lives in the folder's entries: until they reach the disk, a
+// power cut can bring the old file back. The file is in place and synced
+// by now, so only a disk that reports an error fails the save; a folder we
+// may write to but not read, or a file system that cannot sync a folder,
+// keeps it good.
+bool FolderSyncedToDisk(const QString& path)
+{
+    // The folder of the file the rename replaced, a linked one's too.
+    QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        file = QFileInfo(path).absoluteFilePath();
+    const QString folder = QFileInfo(file).absolutePath();
+    int error = 0;
+    bool opened = true;
+    if (!ScopedFolderSyncRecorder::Injected(error)) {
+        const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (handle < 0) {
+            opened = false;
+            error = errno;
+        } else {
+            int synced = 0;
+            do
+                synced = ::fsync(handle);
+            while (synced != 0 && errno == EINTR);
+            error = synced == 0 ? 0 : errno;
+            ::close(handle);
+        }
+    }
+    ScopedFolderSyncRecorder::Note(folder, error);
+    return !opened || error == 0 || error == EINVAL || error == EROFS || error == ENOTSUP;
 }
 
 // `write` fills the open temporary file and answers whether it succeeded.
@@ -213,7 +248,7 @@ bool WriteThroughSaveFile(const QString& path, Write&& write)
     // file, as a failed rename does.
     if (ScopedAtomicWriteFailure::FailsAt(AtomicWriteStep::Commit))
         file.cancelWriting();
-    return file.commit();
+    return file.commit() && FolderSyncedToDisk(path);
 }
 
 }  // namespace
@@ -264,6 +299,30 @@ ScopedFileOpenRecorder::ScopedFileOpenRecorder() : previous_(t_openRecorder)
 ScopedFileOpenRecorder::~ScopedFileOpenRecorder()
 {
     t_openRecorder = previous_;
+}
+
+ScopedFolderSyncRecorder::ScopedFolderSyncRecorder(int error) : error_(error), previous_(t_folderSyncs)
+{
+    t_folderSyncs = this;
+}
+
+ScopedFolderSyncRecorder::~ScopedFolderSyncRecorder()
+{
+    t_folderSyncs = previous_;
+}
+
+bool ScopedFolderSyncRecorder::Injected(int& error)
+{
+    if (Q_LIKELY(!t_folderSyncs) || t_folderSyncs->error_ == 0)
+        return false;
+    error = t_folderSyncs->error_;
+    return true;
+}
+
+void ScopedFolderSyncRecorder::Note(const QString& folder, int error)
+{
+    if (Q_UNLIKELY(t_folderSyncs))
+        t_folderSyncs->syncs_.emplace_back(folder, error);
 }
 
 void ScopedFileOpenRecorder::Note(const QString& path, QIODeviceBase::OpenMode mode)

@@ -178,7 +178,9 @@ private:
 };
 
 // Writes the bytes through a temporary file beside the target and a rename,
-// so a failed write leaves any previous file intact. False on any failure.
+// so a failed write leaves any previous file intact, then syncs the folder so
+// the rename outlasts a power cut. False on any failure; only a folder sync
+// the disk refused with an error (EIO) is false with the new file in place.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 // The same for a record written straight into the temporary file: `write`
 // gets a writer on it; a failed write, flush or rename is false.
@@ -212,6 +214,27 @@ private:
     int succeeding_;
     int failures_ = 0;
     ScopedAtomicWriteFailure* previous_;
+};
+
+// Notes the folder every atomic write syncs after its rename and the errno
+// the sync ended with (0: on disk); with `error`, each sync fails so instead
+// of reaching the disk.
+class ScopedFolderSyncRecorder {
+public:
+    explicit ScopedFolderSyncRecorder(int error = 0);
+    ~ScopedFolderSyncRecorder();
+    ScopedFolderSyncRecorder(const ScopedFolderSyncRecorder&) = delete;
+    ScopedFolderSyncRecorder& operator=(const ScopedFolderSyncRecorder&) = delete;
+
+    const std::vector<std::pair<QString, int>>& Syncs() const { return syncs_; }
+    // Used by the writer: true with the errno a sync is to fail with.
+    static bool Injected(int& error);
+    static void Note(const QString& folder, int error);
+
+private:
+    int error_;
+    std::vector<std::pair<QString, int>> syncs_;
+    ScopedFolderSyncRecorder* previous_;
 };
 
 // Notes the path and open mode of every file BinaryReader::FromFile opens

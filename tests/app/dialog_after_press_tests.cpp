@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -788,6 +789,99 @@ TEST_F(DialogAfterPressTest, APressCutOffEndsBeforeTheNextPressTheAreaTakes)
     EXPECT_NEAR(tool->releases[0].y, pressed.y, 1e-6);
     QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, next);
     EXPECT_EQ(tool->steps, before + QStringLiteral("umdu"));
+    main_->ChooseSelectTool();
+    ClickPrintFor(1);
+}
+
+// The next press or double click comes at the very point the area last saw
+// the pointer, so no move runs before it: the press or the double click
+// ends the press the dialog cut off first. The press comes from the
+// platform, long enough after to be no double click; the double click
+// reaches the area without its press (sent to it straight).
+TEST_F(DialogAfterPressTest, APressCutOffEndsBeforeTheNextPressAtThePointLastSeen)
+{
+    for (const bool doubleClick : {false, true}) {
+        SCOPED_TRACE(doubleClick ? "double click" : "press");
+        TQuestionsTool* tool = UseQuestionsTool(0);
+        const QPoint at = OnLine() + QPoint(30, 30);
+        QTest::mouseMove(Screen(), at);
+        QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+        const TPosition2D pressed = tool->last;
+        QString stepsAtNext;
+        TDialogSteps steps;
+        steps.Then(Is<TfmSoftUpdate>, [&](QWidget* notice) {
+            ReleaseBelow(at);
+            static_cast<QDialog*>(notice)->reject();
+            // Delivered at once, as when it came in with the closing key.
+            if (doubleClick) {
+                QWidget* box = Window()->PaintBox();
+                const QPointF local = box->mapFrom(main_.get(), QPointF(at));
+                QMouseEvent click(QEvent::MouseButtonDblClick, local, box->mapToGlobal(local), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(box, &click);
+            } else {
+                QTestPrivate::qtestMouseButtons = Qt::LeftButton;
+                QTest::lastMouseTimestamp += 10 * QGuiApplication::styleHints()->mouseDoubleClickInterval();
+                qt_handleMouseEvent(Screen(), at, Screen()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                                    QEvent::MouseButtonPress, Qt::NoModifier, int(QTest::lastMouseTimestamp));
+            }
+            stepsAtNext = tool->steps;
+        });
+        const QString before = tool->steps;
+        ShowUpdateNotice();
+        EXPECT_FALSE(steps.TimedOut());
+        QApplication::processEvents();
+        // The old press's release, then the new press (or the double click
+        // and its press).
+        const QString next = doubleClick ? QStringLiteral("ucd") : QStringLiteral("ud");
+        EXPECT_EQ(stepsAtNext, before + next);
+        EXPECT_EQ(tool->steps, before + next);
+        ASSERT_EQ(tool->releases.size(), 1u);
+        EXPECT_NEAR(tool->releases[0].x, pressed.x, 1e-6);
+        EXPECT_NEAR(tool->releases[0].y, pressed.y, 1e-6);
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(tool->steps, before + next + (doubleClick ? QString() : QStringLiteral("u")));
+        main_->ChooseSelectTool();
+    }
+    ClickPrintFor(1);
+}
+
+// The release of a press a dialog cut off reaches the area itself while the
+// dialog is up (sent to it straight, past the dialog's modality, as
+// synthesized events come): the press is over there, and the next drag
+// runs whole to its own release, with no end made up in its middle.
+TEST_F(DialogAfterPressTest, APressCutOffAndReleasedOnTheAreaLeavesTheNextDragWhole)
+{
+    TQuestionsTool* tool = UseQuestionsTool(0);
+    const QPoint at = OnLine() + QPoint(30, 30);
+    QTest::mouseMove(Screen(), at);
+    QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(Screen(), at + QPoint(10, 0));
+    TDialogSteps steps;
+    steps.Then(Is<TfmSoftUpdate>, [&](QWidget* notice) {
+        const QPoint up = at + QPoint(10, 0);
+        ReleaseBelow(up);
+        QWidget* box = Window()->PaintBox();
+        const QPointF local = box->mapFrom(main_.get(), QPointF(up));
+        QMouseEvent release(QEvent::MouseButtonRelease, local, box->mapToGlobal(local), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &release);
+        static_cast<QDialog*>(notice)->reject();
+    });
+    ShowUpdateNotice();
+    EXPECT_FALSE(steps.TimedOut());
+    QApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+    ASSERT_EQ(tool->steps, QStringLiteral("mdmu"));
+
+    const QPoint from = at + QPoint(0, 30);
+    QTest::mouseMove(Screen(), from);
+    QTest::mousePress(Screen(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(Screen(), from + QPoint(20, 0));
+    QTest::mouseMove(Screen(), from + QPoint(40, 0));
+    QTest::mouseRelease(Screen(), Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 0));
+    EXPECT_EQ(tool->steps, QStringLiteral("mdmu") + QStringLiteral("mdmmu"));
     main_->ChooseSelectTool();
     ClickPrintFor(1);
 }

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLocalSocket>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QUuid>
 #include <deque>
 #include <map>
@@ -582,6 +585,95 @@ TEST_F(MainWindowTest, SampleAndAutosaveFoldersOpenThroughTheirDialogsAndDamaged
     main_->RunCommand("openautosave");
     EXPECT_EQ(requests_.back().folder, data_.Path(QStringLiteral("自动保存文件")));
     EXPECT_EQ(main_->Documents().size(), 1);
+}
+
+// Two editors of one user on one data folder (one per display): the next
+// start lists the drawings both opened.
+TEST_F(MainWindowTest, TwoEditorsOnOneDataFolderBothRecordTheirDrawings)
+{
+    const QString mine = WriteDrawing("mine.pmt", 1), theirs = WriteDrawing("theirs.pmt", 2);
+    Tmainfm other;
+    std::vector<TFileDialogRequest> requests;
+    std::deque<QString> answers{theirs};
+    apptest::AnswerFileDialogs(other, requests, answers);
+    answers_.push_back(mine);
+    main_->RunCommand("fileopen");
+    other.RunCommand("fileopen");
+    ASSERT_EQ(other.Documents().size(), 1);
+    Build();
+    QStringList listed;
+    for (QAction* action : main_->FileMenu()->actions())
+        if (action->objectName() == QLatin1String("recentfile"))
+            listed << action->text();
+    EXPECT_EQ(listed, QStringList({theirs, mine}));
+}
+
+// The header of a file dialog as the next one starts with it (Qt keeps a
+// dialog's view for the next).
+QByteArray NextFileDialogHeader()
+{
+    QFileDialog next;
+    auto* view = next.findChild<QTreeView*>(QStringLiteral("treeView"));
+    return view ? view->header()->saveState() : QByteArray();
+}
+
+// 打开自动保存文件 through Qt's own dialog: after a crash the copy written
+// last is the first row, whatever its number, and every column shows its
+// entries whole (dates too). The next file dialog keeps the user's view.
+TEST_F(MainWindowTest, TheAutosaveDialogListsTheNewestCopyFirstWithWholeColumns)
+{
+    const QString ring = data_.Path(QStringLiteral("自动保存文件"));
+    ASSERT_TRUE(QDir().mkpath(ring));
+    // Written round the ring: neither the numbers nor their text order is
+    // the order of the times.
+    const QDateTime start = QDateTime::currentDateTime().addDays(-3);
+    std::map<QDateTime, QString> byTime;
+    for (int n = 1; n <= 12; ++n) {
+        const QString name = QStringLiteral("pmtbaktmp%1.pmt").arg(n);
+        ASSERT_TRUE(Tpmtgra().SaveAs(ring + u'/' + name));
+        QFile file(ring + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QDateTime written = start.addSecs(((n * 5) % 12) * 3671);
+        ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+        byTime[written] = name;
+    }
+    QStringList newestFirst;
+    for (auto it = byTime.rbegin(); it != byTime.rend(); ++it)
+        newestFirst << it->second;
+
+    const QByteArray header = NextFileDialogHeader();
+    main_->SetFileDialogRunner({});
+    QStringList shown, cut;
+    main_->SetModalRunner([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        auto* view = files ? files->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        ASSERT_NE(view, nullptr);
+        dialog.show();
+        auto listed = [view] {
+            QStringList names;
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            return names;
+        };
+        auto narrow = [view] {
+            // What the view asks of each column (QTreeView's own).
+            const QAbstractItemView* items = view;
+            QStringList columns;
+            for (int column = 0; column < view->header()->count(); ++column)
+                if (!view->header()->isSectionHidden(column) &&
+                    view->header()->sectionSize(column) < items->sizeHintForColumn(column))
+                    columns << view->model()->headerData(column, Qt::Horizontal).toString();
+            return columns;
+        };
+        static_cast<void>(QTest::qWaitFor([&] { return listed() == newestFirst && narrow().isEmpty(); }, 5000));
+        shown = listed();
+        cut = narrow();
+        dialog.reject();
+    });
+    main_->RunCommand("openautosave");
+    EXPECT_EQ(shown, newestFirst);
+    EXPECT_EQ(cut, QStringList());
+    EXPECT_EQ(NextFileDialogHeader(), header);
 }
 
 TEST_F(MainWindowTest, TheDrawingsPaperGoesToThePrinterAfterItIsRead)

@@ -134,4 +134,54 @@ TEST_F(RecentFilesTest, RelativeAndUncleanPathsAreRecordedAbsoluteSoTheyMatch)
     EXPECT_EQ(IniBytes(), Section({a}));
 }
 
+// Two editors on one data folder: each records into the list as the other
+// left it, so neither loses what the other opened.
+TEST_F(RecentFilesTest, TwoEditorsOnOneDataFolderKeepEachOthersFiles)
+{
+    const QString a = Drawing("a.pmt"), b = Drawing("b.pmt"), c = Drawing("c.pmt");
+    TAddFilemenu first, second;
+    ASSERT_TRUE(first.AddRecentFile(Ini(), a));
+    ASSERT_TRUE(second.AddRecentFile(Ini(), b));
+    ASSERT_TRUE(first.AddRecentFile(Ini(), c));
+    EXPECT_EQ(IniBytes(), Section({c, b, a}));
+    ASSERT_TRUE(second.AddRecentFile(Ini(), a));
+    EXPECT_EQ(IniBytes(), Section({a, c, b}));
+    EXPECT_EQ(std::vector<QString>(second.Paths().begin(), second.Paths().end()), std::vector<QString>({a, c, b}));
+
+    // Turn about, ten files: the seven newest of both stay.
+    QStringList newest;
+    for (int i = 0; i < 10; ++i) {
+        const QString f = Drawing(QString("f%1.pmt").arg(i));
+        (i % 2 ? first : second).AddRecentFile(Ini(), f);
+        newest.prepend(f);
+    }
+    EXPECT_EQ(IniBytes(), Section(newest.mid(0, 7)));
+}
+
+// What one editor took off the list stays off when the other records a
+// file, although the other still holds it from its start: an entry whose
+// file was gone, or one the loading editor refuses (a file of the autosave
+// ring listed by an earlier version).
+TEST_F(RecentFilesTest, AnEntryTheOtherEditorDroppedIsNotBroughtBack)
+{
+    const QString a = Drawing("a.pmt"), b = Drawing("b.pmt"), c = Drawing("c.pmt");
+    const QString ring = Drawing("pmtbaktmp1.pmt");
+    data_.Write("kvpmtIniFile.INI", Section({a, b}));
+    QMenu menu;
+    TAddFilemenu first, second;
+    first.LoadRecentFiles(Ini(), &menu, nullptr, nullptr);
+    second.LoadRecentFiles(Ini(), &menu, nullptr, nullptr, [&](const QString& p) { return p == ring; });
+    ASSERT_EQ(first.Paths().size(), 2u);
+
+    QFile::remove(a);
+    ASSERT_TRUE(second.AddRecentFile(Ini(), c));
+    EXPECT_EQ(IniBytes(), Section({c, b}));
+    Drawing("a.pmt");  // back again: still off the list
+    ASSERT_TRUE(first.AddRecentFile(Ini(), ring));
+    EXPECT_EQ(IniBytes(), Section({ring, c, b}));
+    const QString d = Drawing("d.pmt");
+    ASSERT_TRUE(second.AddRecentFile(Ini(), d));
+    EXPECT_EQ(IniBytes(), Section({d, c, b}));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -443,6 +444,65 @@ TEST(AtomicWrite, ADirectoryInTheWayIsRefusedAndKept)
     EXPECT_FALSE(platform::WriteFileAtomically(path, [](BinaryWriter& out) { out.WriteInt32(1); }));
     EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inner")).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// The rename reaches the disk with the folder that holds the file: a link's
+// target folder, a folder named in Chinese. Synced there, after the rename.
+TEST(AtomicWrite, SyncsTheFolderThatHoldsTheFileAfterTheRename)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("自动保存文件")));
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("elsewhere")));
+    const QString linked = base + QStringLiteral("/elsewhere/target.pmt");
+    ASSERT_TRUE(platform::WriteFileAtomically(linked, QByteArray("old")));
+    const QString link = base + QStringLiteral("/自动保存文件/link.pmt");
+    ASSERT_TRUE(QFile::link(linked, link));
+    struct Case {
+        QString path;
+        QString folder;
+    } cases[] = {
+        {base + QStringLiteral("/自动保存文件/pmtbaktmp1.pmt"), base + QStringLiteral("/自动保存文件")},
+        {link, base + QStringLiteral("/elsewhere")},
+    };
+    for (const Case& c : cases) {
+        for (const bool record : {false, true}) {
+            SCOPED_TRACE(c.path.toStdString() + (record ? " record" : " bytes"));
+            const platform::ScopedFolderSyncRecorder syncs;
+            EXPECT_TRUE(record ? platform::WriteFileAtomically(c.path, [](BinaryWriter& out) { out.WriteInt32(7); })
+                               : platform::WriteFileAtomically(c.path, QByteArray("new")));
+            ASSERT_EQ(syncs.Syncs().size(), 1u);
+            EXPECT_EQ(syncs.Syncs()[0].first, c.folder);
+            EXPECT_EQ(syncs.Syncs()[0].second, 0);
+        }
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(FileBytes(linked), BytesFromHex("07 00 00 00"));
+}
+
+// The file is renamed in place when the folder's sync fails: a disk that
+// reports an error fails the save, so the drawing stays marked unsaved; a
+// file system that cannot sync a folder keeps the save good.
+TEST(AtomicWrite, AFolderSyncTheDiskRefusesFailsTheSaveAndAnUnsupportedOneDoesNot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("target.bin");
+    struct Case {
+        int error;
+        bool saved;
+    } cases[] = {{EIO, false}, {ENOSPC, false}, {EDQUOT, false}, {EINVAL, true}, {EROFS, true}, {ENOTSUP, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArray("old")));
+        const platform::ScopedFolderSyncRecorder failing(c.error);
+        EXPECT_EQ(platform::WriteFileAtomically(path, QByteArray("new")), c.saved);
+        ASSERT_EQ(failing.Syncs().size(), 1u);
+        EXPECT_EQ(failing.Syncs()[0].second, c.error);
+        EXPECT_EQ(FileBytes(path), QByteArray("new"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.bin")});
+    }
 }
 
 TEST(BinaryFile, FileReaderOpensReadOnly)

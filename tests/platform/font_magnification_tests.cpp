@@ -152,6 +152,28 @@ TEST(FontMagnification, SizesThatShareARealisedFontKeepTheirOwnMeasure)
         }
 }
 
+// A font whose character width is set (a LOGFONT's lfWidth) is narrowed or
+// widened from its natural width at its own size: beyond the realised limit
+// as below it, a text at half or twice the natural width measures half or
+// twice as wide.
+TEST(FontMagnification, ASetCharacterWidthScalesBeyondTheRealisedLimit)
+{
+    for (const int em : {4000, 20000, 100000}) {
+        for (const QString& text : {kCjk, kLatin}) {
+            SCOPED_TRACE(testing::Message() << em << " " << text.toStdString());
+            ImageCanvas canvas(1, 1);
+            canvas.SetFont(Font{.height = -em});
+            const double natural = canvas.TextWidth(text);
+            const int average = canvas.GetTextMetrics().aveCharWidth;
+            ASSERT_GT(average, 0);
+            for (const double k : {0.5, 1.0, 2.0}) {
+                canvas.SetFont(Font{.height = -em, .width = int(std::lround(average * k))});
+                EXPECT_NEAR(canvas.TextWidth(text), natural * k, natural * k * 0.03) << k;
+            }
+        }
+    }
+}
+
 // Magnified glyphs, turned any way, never go to Qt's glyph cache (it would
 // take them by their area and fail to allocate them): they are drawn, a
 // full block from the middle of a small picture, on its baseline, covers a
