@@ -29,11 +29,13 @@ QSize WrittenBitmapBudget::Fit(QSize want)
     if (want.isEmpty())
         return want;
     const qint64 need = DibBytes(want);
-    const qint64 left = Left();
-    if (need <= left) {
+    if (need <= Left()) {
         spent_ += need;
         return want;
     }
+    // Half of what is left at most, so a bitmap drawn after it (a photo
+    // after a large scan) still has room.
+    const qint64 left = Left() / 2;
     const double s = std::sqrt(double(left) / double(need));
     int w = std::max(1, int(std::floor(want.width() * s)));
     int h = std::max(1, int(std::floor(want.height() * s)));

@@ -46,8 +46,8 @@ public:
     qint64 Left() const { return std::max<qint64>(0, limit_ - spent_); }
 
     // The size a bitmap wanted at `want` is written at: want when its bytes
-    // fit what is left, else the largest of its aspect that fits (at least
-    // one pixel a side). Its bytes are taken.
+    // fit what is left, else the largest of its aspect that fits half of
+    // what is left (at least one pixel a side). Its bytes are taken.
     QSize Fit(QSize want);
 
 private:

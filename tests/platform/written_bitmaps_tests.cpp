@@ -156,8 +156,8 @@ TEST(WrittenBitmaps, BitmapsPastTheBudgetAreWrittenSmallerNeverDropped)
         EXPECT_LT(m->Bytes().size(), (1 << 20) + 4096);
         const std::vector<Bitmap> bitmaps = Bitmaps(*m);
         ASSERT_EQ(bitmaps.size(), 3u);
-        // 1 MB of 24-bit pixels is some 590 x 443 of 800 x 600.
-        EXPECT_GT(bitmaps[0].w, 560);
+        // Half of 1 MB of 24-bit pixels is some 482 x 362 of 800 x 600.
+        EXPECT_GT(bitmaps[0].w, 460);
         EXPECT_NEAR(double(bitmaps[0].w) / bitmaps[0].h, 800.0 / 600.0, 0.02);
         for (const Bitmap& b : bitmaps) {
             EXPECT_GE(b.w, 1);
@@ -180,9 +180,9 @@ TEST(WrittenBitmaps, TheBudgetGrowsWithTheBytesItIsDrawnFrom)
     };
     const FitCase cases[] = {
         {qint64(1) << 20, QSize(100, 100), QSize(100, 100)},  // fits
-        {12, QSize(100, 100), QSize(1, 2)},                   // nearly nothing left
+        {12, QSize(100, 100), QSize(1, 1)},                   // nearly nothing left
         {0, QSize(3, 5000), QSize(1, 1)},
-        {1200 * 4, QSize(1000, 10), QSize(400, 4)},           // aspect kept
+        {1200 * 4, QSize(1000, 10), QSize(282, 2)},           // half of what is left, aspect kept
     };
     for (const FitCase& c : cases) {
         WrittenBitmapBudget budget(c.left);
@@ -195,3 +195,25 @@ TEST(WrittenBitmaps, TheBudgetGrowsWithTheBytesItIsDrawnFrom)
         }
     }
 }
+
+// A page-sized bitmap past the budget once took all of it, and a photo
+// drawn after it was written 28 x 21: it now leaves half for those after
+// it, and the photo is written whole.
+TEST(WrittenBitmaps, ABitmapPastTheBudgetLeavesRoomForThoseAfterIt)
+{
+    MetafileCanvas recording(3000, 3000);
+    recording.StretchDraw(QRect(0, 0, 2000, 2000), Noise(2000, 2000));
+    recording.StretchDraw(QRect(2000, 2000, 640, 480), Noise(640, 480));
+    EXPECT_LE(recording.BitmapBytesWritten(), WrittenBitmapBudget::kFloorBytes);
+    const Metafile emfFile = Metafile::FromBytes(WriteEnhancedMetafile(recording));
+    const Metafile wmfFile = Metafile::FromBytes(WritePlaceableMetafile(recording));
+    for (const Metafile* m : {&emfFile, &wmfFile}) {
+        SCOPED_TRACE(m == &emfFile ? "EMF" : "WMF");
+        const std::vector<Bitmap> bitmaps = Bitmaps(*m);
+        ASSERT_EQ(bitmaps.size(), 2u);
+        EXPECT_GT(bitmaps[0].w, 1000);
+        EXPECT_EQ(bitmaps[1].w, 640);
+        EXPECT_EQ(bitmaps[1].h, 480);
+    }
+}
+
