@@ -50,7 +50,7 @@ QSize WrittenBitmapBudget::Fit(QSize want)
     return QSize(w, h);
 }
 
-QImage ScaledBitmaps::Scaled(const QImage& image, QSize size)
+QImage ScaledBitmaps::Scaled(const QImage& image, QSize size, bool cut)
 {
     if (image.isNull() || size == image.size() || size.isEmpty())
         return image;
@@ -59,7 +59,7 @@ QImage ScaledBitmaps::Scaled(const QImage& image, QSize size)
     for (const QImage& m : made) {
         if (m.size() == size)
             return m;
-        if (m.width() >= size.width() && m.height() >= size.height() &&
+        if (cut && m.width() >= size.width() && m.height() >= size.height() &&
             qint64(m.width()) * m.height() < qint64(from->width()) * from->height())
             from = &m;
     }

@@ -60,8 +60,10 @@ private:
 // made so far, not from their whole source each time.
 class ScaledBitmaps {
 public:
-    // The image at that size (itself when it has it).
-    QImage Scaled(const QImage& image, QSize size);
+    // The image at that size (itself when it has it). Only a size the
+    // budget cut is scaled from a version made before: any other is scaled
+    // from the image, so a drawing within its budget writes what it did.
+    QImage Scaled(const QImage& image, QSize size, bool cut);
 
 private:
     std::unordered_map<qint64, std::vector<QImage>> made_;  // by the source's key

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/device_independent_bitmap.h"
 #include "platform/metafile/metafile.h"
 #include "platform/metafile/metafile_canvas.h"
 #include "platform/metafile/metafile_player.h"
@@ -217,3 +218,28 @@ TEST(WrittenBitmaps, ABitmapPastTheBudgetLeavesRoomForThoseAfterIt)
     }
 }
 
+// One picture drawn at two sizes within the budget: each is scaled from
+// the picture itself, as before the budget, not the second from the first.
+TEST(WrittenBitmaps, CopiesWithinTheBudgetAreScaledFromTheirPicture)
+{
+    const QImage picture = Noise(1000, 1000);
+    MetafileCanvas recording(2000, 2000);
+    recording.StretchDraw(QRect(0, 0, 500, 500), picture);
+    recording.StretchDraw(QRect(600, 600, 400, 400), picture);
+    const Metafile m = Metafile::FromBytes(WriteEnhancedMetafile(recording));
+    std::vector<QByteArray> bits;
+    for (const MetafileRecord& r : m.Records()) {
+        if (r.type != emf::StretchDIBits)
+            continue;
+        const uchar* record = m.Parameters(r) - 8;
+        bits.emplace_back(reinterpret_cast<const char*>(record + qFromLittleEndian<std::uint32_t>(record + 56)),
+                          int(qFromLittleEndian<std::uint32_t>(record + 60)));
+    }
+    ASSERT_EQ(bits.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const int side = i == 0 ? 500 : 400;
+        SCOPED_TRACE(side);
+        EXPECT_TRUE(bits[std::size_t(i)] ==
+                    DibFromImage(picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)).bits);
+    }
+}
