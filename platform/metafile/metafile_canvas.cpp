@@ -1051,7 +1051,9 @@ void MetafileCanvas::StretchDraw(const QRect& dest, const QImage& image)
     r.CanvasSpace();
     // No more pixels than the bitmap covers on the page, and no more than
     // what is left of the recording's budget.
-    const QImage kept = r.scaled.Scaled(image, r.budget.Fit(SizeToCover(image, dest, LogicalToDevice())));
+    const QSize cover = SizeToCover(image, dest, LogicalToDevice());
+    const QSize size = r.budget.Fit(cover);
+    const QImage kept = r.scaled.Scaled(image, size, size != cover);
     const DibParts dib = DibFromImage(kept);
     RecordFields f;
     f.Box(r.MarkDrawn(RectBox(dest), 0));

@@ -1141,7 +1141,9 @@ void WindowsMetafileRecorder::StretchDraw(const QRect& dest, const QImage& image
     QPointF c = m.map(to);
     // No more pixels than the bitmap covers on the page, and no more than
     // what is left of the recording's budget.
-    const QImage shown = scaled_.Scaled(image, budget_.Fit(SizeToCover(image, dest, m)));
+    const QSize cover = SizeToCover(image, dest, m);
+    const QSize size = budget_.Fit(cover);
+    const QImage shown = scaled_.Scaled(image, size, size != cover);
     QImage picture = shown;
     if (!AxisAligned()) {
         // A turned bitmap fills its bounding box.

@@ -29,11 +29,13 @@ QSize WrittenBitmapBudget::Fit(QSize want)
     if (want.isEmpty())
         return want;
     const qint64 need = DibBytes(want);
-    const qint64 left = Left();
-    if (need <= left) {
+    if (need <= Left()) {
         spent_ += need;
         return want;
     }
+    // Half of what is left at most, so a bitmap drawn after it (a photo
+    // after a large scan) still has room.
+    const qint64 left = Left() / 2;
     const double s = std::sqrt(double(left) / double(need));
     int w = std::max(1, int(std::floor(want.width() * s)));
     int h = std::max(1, int(std::floor(want.height() * s)));
@@ -48,7 +50,7 @@ QSize WrittenBitmapBudget::Fit(QSize want)
     return QSize(w, h);
 }
 
-QImage ScaledBitmaps::Scaled(const QImage& image, QSize size)
+QImage ScaledBitmaps::Scaled(const QImage& image, QSize size, bool cut)
 {
     if (image.isNull() || size == image.size() || size.isEmpty())
         return image;
@@ -57,7 +59,7 @@ QImage ScaledBitmaps::Scaled(const QImage& image, QSize size)
     for (const QImage& m : made) {
         if (m.size() == size)
             return m;
-        if (m.width() >= size.width() && m.height() >= size.height() &&
+        if (cut && m.width() >= size.width() && m.height() >= size.height() &&
             qint64(m.width()) * m.height() < qint64(from->width()) * from->height())
             from = &m;
     }

@@ -46,8 +46,8 @@ public:
     qint64 Left() const { return std::max<qint64>(0, limit_ - spent_); }
 
     // The size a bitmap wanted at `want` is written at: want when its bytes
-    // fit what is left, else the largest of its aspect that fits (at least
-    // one pixel a side). Its bytes are taken.
+    // fit what is left, else the largest of its aspect that fits half of
+    // what is left (at least one pixel a side). Its bytes are taken.
     QSize Fit(QSize want);
 
 private:
@@ -60,8 +60,10 @@ private:
 // made so far, not from their whole source each time.
 class ScaledBitmaps {
 public:
-    // The image at that size (itself when it has it).
-    QImage Scaled(const QImage& image, QSize size);
+    // The image at that size (itself when it has it). Only a size the
+    // budget cut is scaled from a version made before: any other is scaled
+    // from the image, so a drawing within its budget writes what it did.
+    QImage Scaled(const QImage& image, QSize size, bool cut);
 
 private:
     std::unordered_map<qint64, std::vector<QImage>> made_;  // by the source's key

@@ -203,3 +203,64 @@ TEST(BoundedExports, PhotosAndPatternsAreWrittenAtTheSizeTheyCover)
         EXPECT_GT(ink, n / 3);
     }
 }
+
+namespace {
+
+// A run-length scan of a plan, white with a black line down every 800
+// pixels and across every 50 rows: 3200 x 4500 pixels in some 150 kB.
+QByteArray RunLengthScan()
+{
+    constexpr int kWidth = 3200, kHeight = 4500;
+    rlefiles::Bytes bits;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int block = 0; block < kWidth / 800; ++block) {
+            const int ink = y % 50 == 0 ? 1 : 0;
+            bits.U8(255).U8(ink).U8(255).U8(ink).U8(255).U8(ink).U8(33).U8(ink).U8(2).U8(1);
+        }
+        bits.U8(0).U8(0);
+    }
+    bits.U8(0).U8(1);
+    const QByteArray info = rlefiles::DibInfo(kWidth, kHeight, 8, 1 /* BI_RLE8 */, {qRgb(255, 255, 255), qRgb(0, 0, 0)},
+                                              std::uint32_t(bits.bytes.size()));
+    return rlefiles::BmpFile(info, bits.bytes);
+}
+
+}  // namespace
+
+// A scan over an A0 sheet past the drawing's budget, then three photos: the
+// scan once took all the budget and the photos were written 1 x 1; it is
+// now written smaller and the photos at the size they cover.
+TEST(BoundedExports, PhotosAfterAScanPastTheBudgetKeepTheirSize)
+{
+    const QByteArray photo = photos::LibjpegPhoto(800, 600, false);
+    Tpmtgra made;
+    made.pageWidth = 841;
+    made.pageHeight = 1189;
+    made.AddEntity(std::make_unique<CPicture>(TPosition2D(-420, 594), TPosition2D(420, -594),
+                                              TBlockPicture::Undecoded(RunLengthScan()), QStringLiteral(".bmp")));
+    for (int i = 0; i < 3; ++i)
+        made.AddEntity(std::make_unique<CPicture>(TPosition2D(-350 + i * 240, 400), TPosition2D(-150 + i * 240, 250),
+                                                  TBlockPicture::Undecoded(photo), QStringLiteral(".jpg")));
+    Tpmtgra drawing;
+    Read(DrawingBytes(made), drawing);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"scan.emf", "scan.wmf"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        ASSERT_EQ(drawing.ExportPicture(path), TExportResult::Written);
+        const std::vector<BitmapRecord> bitmaps = BitmapRecords(platform::Metafile::FromFile(path));
+        ASSERT_EQ(bitmaps.size(), 4u);
+        // The scan, smaller than the 3179 x 4494 pixels it covers.
+        EXPECT_GT(bitmaps[0].sourceW, 1000);
+        EXPECT_LT(bitmaps[0].sourceW, std::abs(bitmaps[0].destW) - 1);
+        for (std::size_t i = 1; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            // Some 756 x 567 pixels.
+            EXPECT_GT(std::abs(bitmaps[i].destW), 700);
+            EXPECT_GE(bitmaps[i].sourceW, std::abs(bitmaps[i].destW) - 1);
+            EXPECT_GE(bitmaps[i].sourceH, std::abs(bitmaps[i].destH) - 1);
+        }
+    }
+}

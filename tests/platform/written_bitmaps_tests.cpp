@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/device_independent_bitmap.h"
 #include "platform/metafile/metafile.h"
 #include "platform/metafile/metafile_canvas.h"
 #include "platform/metafile/metafile_player.h"
@@ -156,8 +157,8 @@ TEST(WrittenBitmaps, BitmapsPastTheBudgetAreWrittenSmallerNeverDropped)
         EXPECT_LT(m->Bytes().size(), (1 << 20) + 4096);
         const std::vector<Bitmap> bitmaps = Bitmaps(*m);
         ASSERT_EQ(bitmaps.size(), 3u);
-        // 1 MB of 24-bit pixels is some 590 x 443 of 800 x 600.
-        EXPECT_GT(bitmaps[0].w, 560);
+        // Half of 1 MB of 24-bit pixels is some 482 x 362 of 800 x 600.
+        EXPECT_GT(bitmaps[0].w, 460);
         EXPECT_NEAR(double(bitmaps[0].w) / bitmaps[0].h, 800.0 / 600.0, 0.02);
         for (const Bitmap& b : bitmaps) {
             EXPECT_GE(b.w, 1);
@@ -180,9 +181,9 @@ TEST(WrittenBitmaps, TheBudgetGrowsWithTheBytesItIsDrawnFrom)
     };
     const FitCase cases[] = {
         {qint64(1) << 20, QSize(100, 100), QSize(100, 100)},  // fits
-        {12, QSize(100, 100), QSize(1, 2)},                   // nearly nothing left
+        {12, QSize(100, 100), QSize(1, 1)},                   // nearly nothing left
         {0, QSize(3, 5000), QSize(1, 1)},
-        {1200 * 4, QSize(1000, 10), QSize(400, 4)},           // aspect kept
+        {1200 * 4, QSize(1000, 10), QSize(282, 2)},           // half of what is left, aspect kept
     };
     for (const FitCase& c : cases) {
         WrittenBitmapBudget budget(c.left);
@@ -193,5 +194,52 @@ TEST(WrittenBitmaps, TheBudgetGrowsWithTheBytesItIsDrawnFrom)
         if (!c.got.isEmpty()) {
             EXPECT_EQ(got, c.got);
         }
+    }
+}
+
+// A page-sized bitmap past the budget once took all of it, and a photo
+// drawn after it was written 28 x 21: it now leaves half for those after
+// it, and the photo is written whole.
+TEST(WrittenBitmaps, ABitmapPastTheBudgetLeavesRoomForThoseAfterIt)
+{
+    MetafileCanvas recording(3000, 3000);
+    recording.StretchDraw(QRect(0, 0, 2000, 2000), Noise(2000, 2000));
+    recording.StretchDraw(QRect(2000, 2000, 640, 480), Noise(640, 480));
+    EXPECT_LE(recording.BitmapBytesWritten(), WrittenBitmapBudget::kFloorBytes);
+    const Metafile emfFile = Metafile::FromBytes(WriteEnhancedMetafile(recording));
+    const Metafile wmfFile = Metafile::FromBytes(WritePlaceableMetafile(recording));
+    for (const Metafile* m : {&emfFile, &wmfFile}) {
+        SCOPED_TRACE(m == &emfFile ? "EMF" : "WMF");
+        const std::vector<Bitmap> bitmaps = Bitmaps(*m);
+        ASSERT_EQ(bitmaps.size(), 2u);
+        EXPECT_GT(bitmaps[0].w, 1000);
+        EXPECT_EQ(bitmaps[1].w, 640);
+        EXPECT_EQ(bitmaps[1].h, 480);
+    }
+}
+
+// One picture drawn at two sizes within the budget: each is scaled from
+// the picture itself, as before the budget, not the second from the first.
+TEST(WrittenBitmaps, CopiesWithinTheBudgetAreScaledFromTheirPicture)
+{
+    const QImage picture = Noise(1000, 1000);
+    MetafileCanvas recording(2000, 2000);
+    recording.StretchDraw(QRect(0, 0, 500, 500), picture);
+    recording.StretchDraw(QRect(600, 600, 400, 400), picture);
+    const Metafile m = Metafile::FromBytes(WriteEnhancedMetafile(recording));
+    std::vector<QByteArray> bits;
+    for (const MetafileRecord& r : m.Records()) {
+        if (r.type != emf::StretchDIBits)
+            continue;
+        const uchar* record = m.Parameters(r) - 8;
+        bits.emplace_back(reinterpret_cast<const char*>(record + qFromLittleEndian<std::uint32_t>(record + 56)),
+                          int(qFromLittleEndian<std::uint32_t>(record + 60)));
+    }
+    ASSERT_EQ(bits.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const int side = i == 0 ? 500 : 400;
+        SCOPED_TRACE(side);
+        EXPECT_TRUE(bits[std::size_t(i)] ==
+                    DibFromImage(picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)).bits);
     }
 }
