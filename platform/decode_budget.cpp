@@ -1,5 +1,7 @@
 #include "platform/decode_budget.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <limits>
 
@@ -68,6 +70,29 @@ bool DecodeBudget::Take(qint64 bytes)
     } while (!spent_.compare_exchange_weak(spent, spent + bytes));
     NoteTake(bytes);
     return true;
+}
+
+std::shared_ptr<void> DecodeBudget::SharedDecode(const void* kind, const QByteArray& bytes,
+                                                 const std::function<std::shared_ptr<void>()>& make)
+{
+    const std::size_t key = qHash(bytes);
+    const std::lock_guard<std::mutex> lock(sharedMutex_);
+    auto [at, end] = shared_.equal_range(key);
+    while (at != end) {
+        std::shared_ptr<void> held = at->second.decode.lock();
+        if (!held) {
+            at = shared_.erase(at);
+            continue;
+        }
+        // The hash only finds candidates: equal bytes alone share.
+        if (at->second.kind == kind && at->second.bytes == bytes)
+            return held;
+        ++at;
+    }
+    std::shared_ptr<void> made = make();
+    if (made)
+        shared_.emplace(key, Shared{kind, bytes, made});
+    return made;
 }
 
 qint64 DecodeBytesTaken()

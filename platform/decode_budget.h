@@ -19,10 +19,14 @@
 // One picture is also bounded by the allocation limit (image_files.h).
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace platform {
 
@@ -63,11 +67,30 @@ public:
     // Counts blocks read; false once the count is past the limit.
     bool ReadBlocks(qint64 blocks);
 
+    // One decode for equal bytes within one budget. A file may hold the
+    // same picture many times (pasted copies, saved): read back, they share
+    // one decode as the copies did, rather than each paying the budget and
+    // the last ones being refused. The decode a holder of `kind` (any
+    // address of the caller's own) already made of equal bytes while it is
+    // still held, else the one `make` gives, which is kept for the next.
+    // Bytes are compared in full; the budget holds decodes weakly, so it
+    // never keeps one (or itself, through it) alive.
+    std::shared_ptr<void> SharedDecode(const void* kind, const QByteArray& bytes,
+                                       const std::function<std::shared_ptr<void>()>& make);
+
 private:
+    struct Shared {
+        const void* kind;
+        QByteArray bytes;
+        std::weak_ptr<void> decode;
+    };
+
     const qint64 limit_;
     std::atomic<qint64> spent_{0};
     const qint64 blockLimit_;
     std::atomic<qint64> blocksRead_{0};
+    std::mutex sharedMutex_;
+    std::unordered_multimap<std::size_t, Shared> shared_;
 };
 
 using DecodeBudgetPtr = std::shared_ptr<DecodeBudget>;

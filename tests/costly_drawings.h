@@ -52,6 +52,24 @@ inline QByteArray DrawingOfBlock(const QByteArray& metafile)
     return DrawingBytes(drawing);
 }
 
+// An A0 sheet of `copies` blocks of the metafile side by side, each over
+// the sheet's height: copies of one block, sharing its metafile as pasted
+// copies do.
+inline std::unique_ptr<Tpmtgra> SheetOfBlockCopies(const QByteArray& metafile, int copies)
+{
+    auto drawing = std::make_unique<Tpmtgra>();
+    drawing->pageWidth = 1189;
+    drawing->pageHeight = 841;
+    const TBlockPicture picture(platform::Metafile::FromBytes(metafile));
+    const double slot = 1160.0 / copies;
+    for (int i = 0; i < copies; ++i) {
+        const double x = -580 + i * slot;
+        drawing->AddEntity(
+            std::make_unique<CGraphic>(TPosition2D(x + 5, 390.0), TPosition2D(x + slot - 5, -390.0), picture));
+    }
+    return drawing;
+}
+
 // The metafile export target's input: no flags, no turn, the box from
 // (-40, 30) to (40, -30) mm, then the metafile.
 inline QByteArray MetafileExportInput(const QByteArray& metafile)

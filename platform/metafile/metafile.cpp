@@ -384,8 +384,6 @@ Metafile Metafile::FromBytes(const QByteArray& bytes, DecodeBudgetPtr budget)
 {
     Metafile m;
     m.bytes_ = bytes;
-    m.decoded_ = std::make_shared<Decoded>();
-    m.decoded_->budget = budget ? std::move(budget) : DecodeBudget::ForFileBytes(bytes.size());
     const qint64 n = bytes.size();
     if (n == 0)
         Fail("empty metafile");
@@ -395,6 +393,20 @@ Metafile Metafile::FromBytes(const QByteArray& bytes, DecodeBudgetPtr budget)
         m.ReadEnhanced();
     else
         m.ReadPlaceable();
+    // Equal bytes of one file decode their bitmaps once, as copies of one
+    // metafile do: what a bitmap decodes to depends on the bytes alone.
+    static const char kDecodedKind = 0;
+    auto make = [&budget] {
+        auto decoded = std::make_shared<Decoded>();
+        decoded->budget = budget;
+        return decoded;
+    };
+    if (budget) {
+        m.decoded_ = std::static_pointer_cast<Decoded>(budget->SharedDecode(&kDecodedKind, bytes, make));
+    } else {
+        budget = DecodeBudget::ForFileBytes(n);
+        m.decoded_ = make();
+    }
     return m;
 }
 

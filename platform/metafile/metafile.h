@@ -43,7 +43,8 @@ public:
 
     // Reads EMF or placeable WMF bytes; anything else, empty bytes included,
     // is a ReadError. The bitmaps its records carry are decoded within the
-    // budget given (the file it came from), or one of its own bytes.
+    // budget given (the file it came from), or one of its own bytes; the
+    // metafiles of equal bytes read within one budget share their decodes.
     static Metafile FromBytes(const QByteArray& bytes, DecodeBudgetPtr budget = {});
     static Metafile FromFile(const QString& path);
     // The same without the exception: false leaves this metafile as it was.
@@ -81,8 +82,9 @@ public:
 
     // The bitmap a record carries (key: the record's offset), decoded by
     // `decode` from this metafile's budget the first time it is asked for
-    // and kept, so every later play (of any copy of this metafile) draws it
-    // without decoding again. What the budget refused stays refused: null.
+    // and kept, so every later play (of any copy of this metafile, or of
+    // equal bytes read within the same budget) draws it without decoding
+    // again. What the budget refused stays refused: null.
     QImage RecordBitmap(qint64 key, const std::function<QImage(DecodeBudget&)>& decode) const;
     // The budget the bitmaps are decoded within; null for an empty metafile.
     const DecodeBudgetPtr& Budget() const;

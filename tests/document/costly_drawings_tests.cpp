@@ -249,6 +249,102 @@ TEST(CostlyDrawings, UndoRestoresWithTheBudgetOfTheWholeSnapshot)
     EXPECT_EQ(DrawingBytes(*restored), bytes);
 }
 
+namespace {
+
+// A 240-byte EMF of one STRETCHDIBITS of an empty run-length bitmap of one
+// colour over its frame: 4 bytes a pixel decoded.
+QByteArray OneBitmapEmf(int width, int height, QRgb colour)
+{
+    return rlefiles::Emf(400, 300, {rlefiles::EmfStretchDibits(
+                                        rlefiles::DibInfo(width, height, 8, rlefiles::kRle8, {colour}),
+                                        rlefiles::EndOfBitmap(), width, height, QRect(0, 0, 400, 300))});
+}
+
+// How many of the drawing's blocks show the colour at their centre.
+int BlocksShowing(const Tpmtgra& drawing, QRgb colour)
+{
+    platform::ImageCanvas canvas(240, 180);
+    canvas.Image().fill(Qt::white);
+    TDrawMode view;
+    view.Init(&canvas, DrawNormal, 20.0, 1.0, 120, 90, 0, 0);
+    drawing.Draw(view, false);
+    int showing = 0;
+    for (const auto& entity : drawing.Entities()) {
+        const auto* block = dynamic_cast<const CGraphic*>(entity.get());
+        if (!block)
+            continue;
+        const TPosition2D centre = view.DocToDevice((block->p1 + block->p2) * 0.5);
+        showing += canvas.Image().pixel(int(centre.x), int(centre.y)) == colour;
+    }
+    return showing;
+}
+
+}  // namespace
+
+// Pasted copies of a block share one decode of its bitmap. Read back from
+// their file or an undo snapshot they share it still, so every copy shows
+// its bitmap where the file's budget holds one decode alone, and the read
+// pays one copy's decode.
+TEST(CostlyDrawings, CopiesOfABlockReadBackShareOneDecode)
+{
+    const QRgb red = qRgb(255, 0, 0);
+    const std::unique_ptr<Tpmtgra> made = SheetOfBlockCopies(OneBitmapEmf(8192, 2048, red), 5);
+    const QByteArray bytes = DrawingBytes(*made);
+    const qint64 oneDecode = qint64(8192) * 2048 * 4;
+    ASSERT_GT(2 * oneDecode, platform::DecodeBudget::LimitForFileBytes(bytes.size()));
+    EXPECT_EQ(BlocksShowing(*made, red), 5);
+
+    platform::ResetDecodeBytesTaken();
+    Tpmtgra reopened;
+    platform::BinaryReader in(bytes);
+    reopened.ReadFileRecord(in);
+    EXPECT_EQ(BlocksShowing(reopened, red), 5);
+    EXPECT_EQ(platform::DecodeBytesTaken(), oneDecode);
+    EXPECT_EQ(DrawingBytes(reopened), bytes);
+
+    // An edit of every copy, then its undo: every block is read back from
+    // the snapshot.
+    auto drawing = std::make_unique<Tpmtgra>();
+    platform::BinaryReader again(bytes);
+    drawing->ReadFileRecord(again);
+    TUndoRing ring;
+    ring.Push(*drawing);
+    for (const auto& entity : drawing->Entities())
+        entity->Scale(TPosition2D(0, 0), 0.5, 0.5);
+    ring.Push(*drawing);
+    platform::ResetDecodeBytesTaken();
+    ASSERT_TRUE(ring.Undo(drawing));
+    EXPECT_EQ(BlocksShowing(*drawing, red), 5);
+    EXPECT_EQ(platform::DecodeBytesTaken(), oneDecode);
+    EXPECT_EQ(DrawingBytes(*drawing), bytes);
+}
+
+// Blocks of different metafiles in one file share the file's budget, as
+// its picture records do: however many there are, what they decode stays
+// within what the file allows.
+TEST(CostlyDrawings, MetafileBlocksOfOneFileShareItsBudget)
+{
+    Tpmtgra made;
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 255), qRgb(255, 0, 255)};
+    for (int i = 0; i < 4; ++i) {
+        const double x = -580 + i * 290;
+        made.AddEntity(std::make_unique<CGraphic>(
+            TPosition2D(x, 390.0), TPosition2D(x + 280, -390.0),
+            TBlockPicture(platform::Metafile::FromBytes(OneBitmapEmf(4096, 2048, colours[i])))));
+    }
+    const QByteArray bytes = DrawingBytes(made);
+    platform::ResetDecodeBytesTaken();
+    Tpmtgra drawing;
+    platform::BinaryReader in(bytes);
+    drawing.ReadFileRecord(in);
+    int showing = 0;
+    for (QRgb colour : colours)
+        showing += BlocksShowing(drawing, colour);
+    EXPECT_EQ(showing, 2) << "32 MB each from the 64 MB floor";
+    EXPECT_LE(platform::DecodeBytesTaken(), in.PictureBudget().Limit());
+    EXPECT_EQ(DrawingBytes(drawing), bytes);
+}
+
 // Export records a bitmap no larger than it shows on the page, in both
 // metafile forms; one drawn larger than its pixels keeps them.
 TEST(ExportedBitmaps, RecordedAtMostAtTheSizeTheyCover)
