@@ -21,7 +21,11 @@
 #include "platform/metafile.h"
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_writers.h"
+#include "costly_drawings.h"
 #include "costly_pictures.h"
+#include "libjpeg_photos.h"
+#include "platform/decode_budget.h"
+#include "platform/jpeg_codec.h"
 #include "run_length_files.h"
 #include "tool_harness.h"
 
@@ -449,6 +453,63 @@ TEST(PictureTool, BigMetafilesAndPhotosArePlacedSmaller)
                   QColor(255, 0, 0));
         EXPECT_EQ(QColor(picture->picture.Raster().Image().pixel(size.width() * 3 / 4, size.height() / 2)),
                   QColor(255, 255, 255));
+    }
+}
+
+// Photos as programs save them for the web, whose pixels fit the 128 MB a
+// picture may have: placed whole however well they compress, with the
+// pixels of the same photo saved as a baseline JPEG, and so after the
+// drawing is saved and read again.
+TEST(PictureTool, PhotosWithinTheLimitArePlacedWhole)
+{
+    QTemporaryDir dir;
+    const struct Case {
+        const char* name;
+        int width, height;
+        bool progressive;
+        int quality;
+        bool fullColour;
+        qint64 atLeast, below;  // the file's bytes
+    } cases[] = {
+        {"progressive 4-2-0.jpg", 4000, 3000, true, 95, false, 700 * 1000, 1300 * 1000},
+        {"progressive 4-4-4.jpg", 4000, 3000, true, 97, true, 1500 * 1000, 2500 * 1000},
+        {"6000 x 4000.jpg", 6000, 4000, false, 30, false, 300 * 1000, 700 * 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray photo = photos::LibjpegPhoto(c.width, c.height, c.progressive, c.quality, c.fullColour);
+        ASSERT_GE(photo.size(), c.atLeast);
+        ASSERT_LT(photo.size(), c.below);
+        // Its pixels and libjpeg's coefficient buffers, two bytes each, are
+        // more than the decode budget its bytes alone would give it.
+        const qint64 coefficients =
+            c.progressive ? (c.fullColour ? qint64(c.width) * c.height * 3 * 2 : qint64(c.width) * c.height * 3) : 0;
+        ASSERT_GT(qint64(c.width) * c.height * 4 + coefficients,
+                  platform::DecodeBudget::LimitForFileBytes(photo.size()));
+        const QImage expected = platform::DecodeJpeg(
+            photos::LibjpegPhoto(c.width, c.height, false, c.quality, c.fullColour));
+        ASSERT_EQ(expected.size(), QSize(c.width, c.height));
+
+        ToolHarness h;
+        h.Host().openFileAnswer = WriteFile(dir, c.name, photo);
+        h.Messages().SetAnswer(platform::MessageResult::No);
+        h.SetTool(std::make_unique<CCreatepic>());
+        h.Play({Press({0.0, 0.0}), Release({0.0, 0.0}), Press({40.0, -40.0})});
+        ASSERT_EQ(h.Drawing().GetCount(), 1);
+        const auto* placed = dynamic_cast<const CPicture*>(h.Drawing().Entities().front().get());
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->picture.Size(), QSize(c.width, c.height));
+        EXPECT_TRUE(placed->picture.Raster().Image() == platform::OpaqueRgb32(expected)) << "the baseline's pixels";
+
+        Tpmtgra reread;
+        platform::BinaryReader in(costly::DrawingBytes(h.Drawing()));
+        reread.ReadFileRecord(in);
+        ASSERT_EQ(reread.GetCount(), 1);
+        const auto* back = dynamic_cast<const CPicture*>(reread.Entities().front().get());
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->picture.IsRaster());
+        EXPECT_EQ(back->picture.Raster().Image().size(), QSize(c.width, c.height));
+        EXPECT_TRUE(back->picture.Raster().Image() == placed->picture.Raster().Image());
     }
 }
 
