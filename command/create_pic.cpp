@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "command/tool_host.h"
@@ -31,15 +33,69 @@ bool LooksLikeMetafile(const QByteArray& bytes)
     return first == 1 /* EMR_HEADER */ || first == 0x9AC6CDD7u /* placeable key */;
 }
 
-// The size a header declares, read without decoding; invalid when the
-// reader cannot tell.
-QSize DeclaredSize(const QByteArray& bytes)
+bool IsIndexed(QImage::Format format)
+{
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
+}
+
+// The largest size of the proportions of `size` whose drawable pixels
+// (four bytes each) fit `bytes`; empty when not even one pixel does.
+QSize FittedSize(const QSize& size, qint64 bytes)
+{
+    const double scale = std::sqrt(double(std::max<qint64>(0, bytes / 4)) / (double(size.width()) * size.height()));
+    QSize fitted(int(size.width() * scale), int(size.height() * scale));
+    while (!fitted.isEmpty() && qint64(fitted.width()) * fitted.height() * 4 > bytes)
+        fitted = QSize(fitted.width() - 1, fitted.height() - 1);
+    return fitted.isEmpty() ? QSize() : fitted.expandedTo(QSize(1, 1));
+}
+
+// PNG, GIF, TIFF and the rest through Qt's plugins, paid from the budget
+// before they decode: the drawable pixels (four bytes each) of the size
+// the reader declares. A picture over what is left is read smaller where
+// that can be done: an indexed one (at most a byte a pixel) is read whole
+// and scaled by its nearest pixels, so it stays indexed; any other where
+// its reader scales. Else, or beyond the picture limits, it is too large.
+// A reader that cannot tell the size up front is paid after reading.
+QImage ReadWithQtPlugins(const QByteArray& bytes, platform::DecodeBudget& budget, TPictureLoad& result)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return reader.size();
+    const QSize declared = reader.size();
+    QSize wanted = declared;
+    if (declared.isValid()) {
+        if (!PictureSizeAllowed(declared)) {
+            result = TPictureLoad::TooLarge;
+            return {};
+        }
+        if (!budget.Take(qint64(declared.width()) * declared.height() * 4)) {
+            const bool scales =
+                IsIndexed(reader.imageFormat()) || reader.supportsOption(QImageIOHandler::ScaledSize);
+            wanted = FittedSize(declared, budget.Left());
+            if (!scales || !wanted.isValid() || !budget.Take(qint64(wanted.width()) * wanted.height() * 4)) {
+                result = TPictureLoad::TooLarge;
+                return {};
+            }
+            if (!IsIndexed(reader.imageFormat()))
+                reader.setScaledSize(wanted);
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    // A size not told up front, or more than was told, is paid now.
+    const bool paid = declared.isValid() && image.width() <= declared.width() && image.height() <= declared.height();
+    if (!PictureSizeAllowed(image.size()) ||
+        (!paid && !budget.Take(qint64(image.width()) * image.height() * 4))) {
+        result = TPictureLoad::TooLarge;
+        return {};
+    }
+    if (wanted.isValid() && image.size() != wanted && declared.isValid() && wanted != declared)
+        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (!image.isNull())
+        result = TPictureLoad::Loaded;
+    return image;
 }
 
 }  // namespace
@@ -106,22 +162,18 @@ QImage LoadPictureImage(const QString& path, TPictureLoad* outcome)
                 return tooLarge();
             return picture.Failed() ? QImage() : loaded(picture.Image());
         }
-        const QSize declared = DeclaredSize(bytes);
-        if (declared.isValid() && !PictureSizeAllowed(declared))
-            return tooLarge();
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        QImage image = reader.read();
-        if (image.isNull())
-            return {};
-        if (!PictureSizeAllowed(image.size()))
-            return tooLarge();
-        return loaded(image);
+        return ReadWithQtPlugins(bytes, *budget, result);
     } catch (const std::exception&) {
         return {};
     }
+}
+
+platform::PictureFile PictureToolBitmap(const QImage& image)
+{
+    // An indexed picture (a 1-bit PNG, say) stays indexed in its bitmap: a
+    // 24-bit one would take three bytes a pixel.
+    return platform::PictureFile::FromImage(IsIndexed(image.format()) ? image : platform::OpaqueRgb32(image),
+                                            platform::PictureKind::Bmp);
 }
 
 CCreatepic::CCreatepic() = default;
@@ -157,8 +209,7 @@ int CCreatepic::LButtonDown(TDrawMode& view, Tpmtgra* drawing, int, TPosition2D&
     try {
         const QImage image = LoadPictureImage(path, &outcome);
         if (!image.isNull()) {
-            const platform::PictureFile bitmap =
-                platform::PictureFile::FromImage(platform::OpaqueRgb32(image), platform::PictureKind::Bmp);
+            const platform::PictureFile bitmap = PictureToolBitmap(image);
             if (!bitmap.Failed() && !bitmap.IsEmpty()) {
                 picture = std::make_unique<CPicture>(topLeft, bottomRight, TBlockPicture(bitmap), QStringLiteral(".bmp"));
                 picture->SetName(QFileInfo(path).completeBaseName());

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "command/create_rect.h"
+#include "platform/image_files.h"
 
 class CCreatepic : public CCreateRect {
 public:
@@ -34,7 +35,15 @@ enum class TPictureLoad { Loaded, Unreadable, TooLarge };
 // (platform/decode_budget.h) and PictureSizeAllowed bound what is decoded,
 // read from the header before any pixel memory is taken: a metafile is
 // rendered scaled down to fit them, a JPEG decoded at the largest of
-// libjpeg's scalings (1/2, 1/4, 1/8) that fits, any other picture beyond
-// them refused as too large. Null on any failure; outcome (when given)
-// tells a picture too large from one that does not read.
+// libjpeg's scalings (1/2, 1/4, 1/8) that fits. Qt's plugins pay four
+// bytes a pixel of the size their reader declares (or, when it cannot
+// tell, of what it read): over what is left, an indexed picture is read
+// whole at its own depth and scaled by its nearest pixels, another read
+// smaller where its reader scales, and refused as too large where it does
+// not. An indexed picture stays indexed. Null on any failure; outcome
+// (when given) tells a picture too large from one that does not read.
 QImage LoadPictureImage(const QString& path, TPictureLoad* outcome = nullptr);
+
+// The bitmap the tool stores for a loaded picture: an indexed one as an
+// indexed bitmap of its depth, any other as a 24-bit one.
+platform::PictureFile PictureToolBitmap(const QImage& image);

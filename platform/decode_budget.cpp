@@ -36,13 +36,19 @@ qint64 DecodeBudget::BlocksForFileBytes(qint64 fileBytes)
 
 std::shared_ptr<DecodeBudget> DecodeBudget::ForFileBytes(qint64 fileBytes)
 {
-    return std::make_shared<DecodeBudget>(LimitForFileBytes(fileBytes), BlocksForFileBytes(fileBytes));
+    const qint64 limit = LimitForFileBytes(fileBytes);
+    return std::make_shared<DecodeBudget>(limit, BlocksForFileBytes(fileBytes),
+                                          std::max(limit, kWorkBoundedFloorBytes));
 }
 
 DecodeBudget::DecodeBudget(qint64 limitBytes) : DecodeBudget(limitBytes, std::numeric_limits<qint64>::max()) {}
 
-DecodeBudget::DecodeBudget(qint64 limitBytes, qint64 blockLimit)
-    : limit_(std::max<qint64>(0, limitBytes)), blockLimit_(std::max<qint64>(0, blockLimit))
+DecodeBudget::DecodeBudget(qint64 limitBytes, qint64 blockLimit) : DecodeBudget(limitBytes, blockLimit, limitBytes) {}
+
+DecodeBudget::DecodeBudget(qint64 limitBytes, qint64 blockLimit, qint64 workBoundedLimit)
+    : limit_(std::max<qint64>(0, limitBytes)),
+      workBoundedLimit_(std::max(limit_, workBoundedLimit)),
+      blockLimit_(std::max<qint64>(0, blockLimit))
 {
 }
 
@@ -61,11 +67,21 @@ bool DecodeBudget::ReadBlocks(qint64 blocks)
 
 bool DecodeBudget::Take(qint64 bytes)
 {
+    return TakeWithin(bytes, limit_);
+}
+
+bool DecodeBudget::TakeWorkBounded(qint64 bytes)
+{
+    return TakeWithin(bytes, workBoundedLimit_);
+}
+
+bool DecodeBudget::TakeWithin(qint64 bytes, qint64 limit)
+{
     if (bytes <= 0)
         return bytes == 0;
     qint64 spent = spent_.load();
     do {
-        if (bytes > limit_ - spent)
+        if (bytes > limit - spent)
             return false;
     } while (!spent_.compare_exchange_weak(spent, spent + bytes));
     NoteTake(bytes);

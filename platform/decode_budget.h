@@ -11,8 +11,8 @@
 // from one bit) comes near it; compressed pictures fit up to about 40:1,
 // and any picture of some ten million pixels fits the floor.
 //
-// Each road takes its peak (an indexed picture and its 32-bit copy, JPEG's
-// coefficient buffers and its pixels) before it allocates any pixel memory;
+// Each road takes its peak (an indexed picture and its 32-bit copy, a
+// JPEG's pixels) before it allocates any pixel memory;
 // what does not fit what is left is refused, and what a budget gave is not
 // given back: a decoded picture is kept by its holder. So what all of a
 // file's pictures ever cost, in memory and in work, is bounded by the file.
@@ -50,9 +50,19 @@ public:
     static constexpr qint64 kBlocksPerFileByte = 32;
     static qint64 BlocksForFileBytes(qint64 fileBytes);
 
+    // A decode whose work is bounded on its own (a JPEG's, by its blocks)
+    // may take the pixels of one picture at the allocation limit (Qt's
+    // default, 128 MB) from any file: a photo that compresses well is not
+    // made smaller for it. Every take still counts against the one budget,
+    // so all of a file's pictures together stay within the larger of this
+    // and the file's limit.
+    static constexpr qint64 kWorkBoundedFloorBytes = qint64(128) << 20;
+
     // A budget of bytes alone: its blocks are not bounded.
     explicit DecodeBudget(qint64 limitBytes);
     DecodeBudget(qint64 limitBytes, qint64 blockLimit);
+    // With a larger limit for decodes whose work is bounded on their own.
+    DecodeBudget(qint64 limitBytes, qint64 blockLimit, qint64 workBoundedLimit);
     DecodeBudget(const DecodeBudget&) = delete;
     DecodeBudget& operator=(const DecodeBudget&) = delete;
 
@@ -62,6 +72,9 @@ public:
     // Takes the bytes when they fit what is left; false, and nothing taken,
     // otherwise (a negative count is refused).
     bool Take(qint64 bytes);
+    // The same against the limit of decodes whose work is bounded on its
+    // own (the file's limit when made from a limit alone).
+    bool TakeWorkBounded(qint64 bytes);
 
     qint64 BlocksLeft() const { return blockLimit_ - blocksRead_.load(); }
     // Counts blocks read; false once the count is past the limit.
@@ -79,6 +92,8 @@ public:
                                        const std::function<std::shared_ptr<void>()>& make);
 
 private:
+    bool TakeWithin(qint64 bytes, qint64 limit);
+
     struct Shared {
         const void* kind;
         QByteArray bytes;
@@ -86,6 +101,7 @@ private:
     };
 
     const qint64 limit_;
+    const qint64 workBoundedLimit_;
     std::atomic<qint64> spent_{0};
     const qint64 blockLimit_;
     std::atomic<qint64> blocksRead_{0};

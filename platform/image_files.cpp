@@ -354,6 +354,86 @@ QByteArray EncodeBmp24(const QImage& image)
     return out;
 }
 
+namespace {
+
+// A colour put on white, as on paper, by its alpha.
+QRgb OnWhite(QRgb c)
+{
+    const int a = qAlpha(c);
+    auto mix = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+    return qRgb(mix(qRed(c)), mix(qGreen(c)), mix(qBlue(c)));
+}
+
+}  // namespace
+
+QImage OpaqueIndexed(const QImage& image)
+{
+    QImage indexed = image.format() == QImage::Format_MonoLSB ? image.convertToFormat(QImage::Format_Mono) : image;
+    if (indexed.format() != QImage::Format_Mono && indexed.format() != QImage::Format_Indexed8)
+        return {};
+    // Every index the depth can hold has a colour: the file's table is
+    // whole, and missing entries are black in both.
+    QList<QRgb> table = indexed.colorTable();
+    table.resize(indexed.format() == QImage::Format_Mono ? 2 : 256, qRgb(0, 0, 0));
+    for (QRgb& c : table)
+        c = OnWhite(c);
+    indexed.setColorTable(table);
+    return indexed;
+}
+
+QByteArray EncodeBmpIndexed(const QImage& image)
+{
+    const QImage src = OpaqueIndexed(image);
+    if (src.isNull())
+        return {};
+    const bool mono = src.format() == QImage::Format_Mono;
+    const int bits = mono ? 1 : 8;
+    const qint64 width = src.width();
+    const qint64 height = src.height();
+    const qint64 used = (width * bits + 7) / 8;
+    const qint64 stride = (width * bits + 31) / 32 * 4;
+    const qint64 tableSize = qint64(src.colorCount()) * 4;
+    const qint64 bitsAt = kBmpFileHeaderSize + kBmpInfoHeaderSize + tableSize;
+    const qint64 fileSize = bitsAt + stride * height;
+    if (fileSize > std::numeric_limits<std::int32_t>::max())
+        return {};
+    QByteArray out(static_cast<qsizetype>(fileSize), Qt::Uninitialized);
+    auto* p = reinterpret_cast<uchar*>(out.data());
+    auto put16 = [&p](quint16 v) { qToLittleEndian(v, p); p += 2; };
+    auto put32 = [&p](quint32 v) { qToLittleEndian(v, p); p += 4; };
+    put16(0x4D42);  // "BM"
+    put32(static_cast<quint32>(fileSize));
+    put16(0);
+    put16(0);
+    put32(static_cast<quint32>(bitsAt));
+    put32(kBmpInfoHeaderSize);
+    put32(static_cast<quint32>(width));
+    put32(static_cast<quint32>(height));
+    put16(1);
+    put16(static_cast<quint16>(bits));
+    put32(0);
+    put32(static_cast<quint32>(stride * height));
+    put32(static_cast<quint32>(std::max(0, src.dotsPerMeterX())));
+    put32(static_cast<quint32>(std::max(0, src.dotsPerMeterY())));
+    put32(static_cast<quint32>(src.colorCount()));
+    put32(0);
+    for (const QRgb c : src.colorTable()) {
+        *p++ = uchar(qBlue(c));
+        *p++ = uchar(qGreen(c));
+        *p++ = uchar(qRed(c));
+        *p++ = 0;
+    }
+    // Bits past the width in a row's last byte are zero.
+    const uchar lastMask = mono && width % 8 ? uchar(0xFF << (8 - width % 8)) : 0xFF;
+    for (qint64 row = 0; row < height; ++row) {
+        uchar* o = p + row * stride;
+        std::memcpy(o, src.constScanLine(int(height - 1 - row)), size_t(used));
+        o[used - 1] &= lastMask;
+        std::memset(o + used, 0, size_t(stride - used));
+    }
+    return out;
+}
+
 PictureFile PictureFile::Failure(const QString& error, bool tooLarge)
 {
     PictureFile picture;
@@ -445,9 +525,11 @@ PictureFile PictureFile::FromImage(const QImage& image, PictureKind kind)
     QString error;
     switch (kind) {
     case PictureKind::Bmp: {
-        // A 24-bit bitmap holds the opaque pixels exactly: no second decode.
-        QImage opaque = OpaqueRgb32(image);
-        bytes = EncodeBmp24(opaque);
+        // The bitmap holds the opaque pixels exactly: no second decode.
+        // An indexed picture keeps its indices, a byte or a bit a pixel.
+        const QImage indexed = OpaqueIndexed(image);
+        QImage opaque = indexed.isNull() ? OpaqueRgb32(image) : indexed.convertToFormat(QImage::Format_RGB32);
+        bytes = indexed.isNull() ? EncodeBmp24(opaque) : EncodeBmpIndexed(indexed);
         if (bytes.isEmpty())
             return Failure(QStringLiteral("The picture is too large for a bitmap file"));
         PictureFile picture;

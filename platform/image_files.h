@@ -68,6 +68,16 @@ QImage OpaqueRgb32(const QImage& image);
 // file would not fit the header's 32-bit sizes.
 QByteArray EncodeBmp24(const QImage& image);
 
+// An indexed image (1 or 8 bits a pixel) with its colours put on white and
+// its colour table filled to all the indices of its depth (missing ones
+// black); null for any other format.
+QImage OpaqueIndexed(const QImage& image);
+
+// An indexed image as a bottom-up ".bmp" file of 1 bit a pixel (two
+// colours) or 8 bits (256), OpaqueIndexed's colours in its table. Empty
+// for an image that is not indexed or whose file would not fit.
+QByteArray EncodeBmpIndexed(const QImage& image);
+
 class PictureFile {
 public:
     // An empty picture: no kind, no bytes, no image, no error.
@@ -86,7 +96,8 @@ public:
     // Reads a whole file. The kind comes from the bytes when they are one of
     // the three formats, otherwise from the extension.
     static PictureFile FromFile(const QString& path);
-    // Encodes an image: BMP as 24-bit, JPEG at quality 100 with 4:4:4
+    // Encodes an image: BMP as 24-bit (an indexed image as an indexed
+    // bitmap of its depth, EncodeBmpIndexed), JPEG at quality 100 with 4:4:4
     // sampling, ICO with Qt's writer. Image() is then what Bytes() decode
     // to: a BMP's opaque RGB32 pixels are the image's own, not decoded again.
     static PictureFile FromImage(const QImage& image, PictureKind kind);

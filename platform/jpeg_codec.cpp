@@ -250,19 +250,28 @@ bool RunDecode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArra
 
     const bool ink = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = ink ? JCS_CMYK : kRgb32Space;
-    // A file of one scan reads each block once: whether its file allows
-    // that is known before any pixel memory is taken.
-    if (!jpeg_has_multiple_scans(&cinfo) &&
-        FrameBlocks(&cinfo) > std::min(state.monitor.allowed, state.how->budget->BlocksLeft())) {
+    // Any decode reads every block of the picture at least once, and a file
+    // of one scan exactly once: whether its file allows that is known
+    // before any memory is taken. It also bounds libjpeg's coefficient
+    // buffers of a small file.
+    if (FrameBlocks(&cinfo) > std::min(state.monitor.allowed, state.how->budget->BlocksLeft())) {
+        state.how->tooLarge = true;
+        SetError(err, "The picture is too large");
+        return false;
+    }
+    // The coefficient buffers live only while the decode runs: they are
+    // bounded on their own, not paid out of what the file keeps. They
+    // are the same at every scaling.
+    if (CoefficientBufferBytes(&cinfo) > JpegCoefficientBytesAllowed()) {
         state.how->tooLarge = true;
         SetError(err, "The picture is too large");
         return false;
     }
     // The header's size first, so a forged one takes no pixel memory: the
-    // pixels, a row of ink values and the coefficients, at the largest
-    // scaling that fits the limits and the budget.
+    // pixels and a row of ink values, at the largest scaling that fits the
+    // limits and the budget. The work is bounded by the blocks, so one
+    // picture at the allocation limit fits any file.
     JpegDecoding& how = *state.how;
-    const qint64 coefficients = CoefficientBufferBytes(&cinfo);
     bool taken = false;
     for (int denominator = 1; denominator <= (how.shrinkToFit ? 8 : 1) && !taken; denominator *= 2) {
         cinfo.scale_num = 1;
@@ -270,7 +279,7 @@ bool RunDecode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArra
         jpeg_calc_output_dimensions(&cinfo);
         const qint64 w = cinfo.output_width;
         const qint64 h = cinfo.output_height;
-        taken = DecodedPictureAllowed(w, h) && how.budget->Take(coefficients + w * h * 4 + (ink ? w * 4 : 0));
+        taken = DecodedPictureAllowed(w, h) && how.budget->TakeWorkBounded(w * h * 4 + (ink ? w * 4 : 0));
         if (taken)
             how.denominator = denominator;
     }
@@ -408,6 +417,13 @@ bool RunEncode(jpeg_compress_struct& cinfo, ErrorManager& err, EncodeState& stat
 }
 
 }  // namespace
+
+qint64 JpegCoefficientBytesAllowed()
+{
+    // Three components at full resolution, 64 coefficients of two bytes a
+    // block: six bytes a pixel.
+    return DecodedPicturePixelsAllowed() * 6;
+}
 
 QImage DecodeJpeg(const QByteArray& bytes, QString* error)
 {

@@ -22,10 +22,19 @@ inline constexpr int kMaxJpegScans = 32;
 // budget's: an arithmetic-coded scan reads a whole picture's blocks from
 // no bytes at all.
 
+// libjpeg's coefficient buffers of the whole picture, which it keeps while
+// a file of several scans decodes, whatever the scaling: at most those of
+// a picture at the pixel limit (DecodedPicturePixelsAllowed) with three
+// components at full resolution, 192 MB at Qt's default allocation limit.
+// A file of a few kilobytes has fewer: its blocks bound them first.
+qint64 JpegCoefficientBytesAllowed();
+
 struct JpegDecoding {
-    // Pays for the decode before jpeg_start_decompress: the pixels and, for
-    // a file of several scans, libjpeg's coefficient buffers of the whole
-    // picture; counts the blocks read. Null: a budget of the file's own
+    // Pays for the pixels before jpeg_start_decompress, up to the limit of
+    // decodes whose work is bounded on its own
+    // (DecodeBudget::TakeWorkBounded); counts the blocks read. libjpeg's
+    // coefficient buffers, freed as the decode ends, are bounded on their
+    // own (JpegCoefficientBytesAllowed). Null: a budget of the file's own
     // bytes.
     DecodeBudget* budget = nullptr;
     // A picture that does not fit at full size is decoded at the largest of

@@ -48,7 +48,8 @@ private:
 // Light that runs red across and green down over tiles of two blues. It
 // compresses as well as a photo of a wall: a 4000 x 3000 progressive one
 // at quality 85 is about 500 kB, and is made in a fraction of a second.
-inline QByteArray LibjpegPhoto(int width, int height, bool progressive, int quality = 85)
+// With fullColour every component is sampled 1 x 1 (4:4:4).
+inline QByteArray LibjpegPhoto(int width, int height, bool progressive, int quality = 85, bool fullColour = false)
 {
     MemoryJpeg jpeg;
     jpeg_compress_struct& cinfo = jpeg.cinfo;
@@ -58,6 +59,10 @@ inline QByteArray LibjpegPhoto(int width, int height, bool progressive, int qual
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (fullColour) {
+        for (int i = 0; i < cinfo.num_components; ++i)
+            cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+    }
     if (progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);

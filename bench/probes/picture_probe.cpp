@@ -2,6 +2,8 @@
 //
 //     picture_probe bmp FILE    decode through PictureFile::FromBytes
 //     picture_probe tool FILE   the picture tool's LoadPictureImage
+//     picture_probe place FILE  the picture tool's whole road: the file read, its
+//                               bitmap made, a drawing holding it saved
 //     picture_probe play FILE   read a metafile and play it once onto a small canvas
 //     picture_probe play3 FILE  the same, three plays (three repaints)
 //     picture_probe export FILE a drawing holding the metafile as a block, exported
@@ -63,6 +65,19 @@ int main(int argc, char** argv)
     } else if (std::strcmp(road, "tool") == 0) {
         timer.start();
         size = LoadPictureImage(path).size();
+    } else if (std::strcmp(road, "place") == 0) {
+        timer.start();
+        const QImage image = LoadPictureImage(path);
+        const platform::PictureFile bitmap = PictureToolBitmap(image);
+        size = bitmap.Size();
+        Tpmtgra drawing;
+        drawing.AddEntity(std::make_unique<CPicture>(TPosition2D(0, 40), TPosition2D(40, 0), TBlockPicture(bitmap),
+                                                     QStringLiteral(".bmp")));
+        QTemporaryDir dir;
+        const QString saved = dir.path() + QStringLiteral("/placed.pmt");
+        if (!drawing.SaveAs(saved))
+            error = QStringLiteral("not saved");
+        std::printf("saved: %lld bytes\n", static_cast<long long>(QFileInfo(saved).size()));
     } else if (std::strcmp(road, "play") == 0 || std::strcmp(road, "play3") == 0) {
         timer.start();
         const platform::Metafile metafile = platform::Metafile::FromFile(path);

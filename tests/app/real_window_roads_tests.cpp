@@ -35,6 +35,7 @@
 #include "command/shell_globals.h"
 #include "command_window_fixture.h"
 #include "costly_pictures.h"
+#include "libjpeg_photos.h"
 #include "dialog_test_support.h"
 #include "entity/graphic_block.h"
 #include "entity/line.h"
@@ -549,6 +550,30 @@ TEST_F(RealWindowRoadTest, APhotoOverThePictureLimitIsPlacedAtHalfItsSize)
         EXPECT_NE(message.caption, QStringLiteral("警告")) << message.text.toStdString();
     // The photo's grey fills its box on screen.
     EXPECT_EQ(QColor(Window()->BackBuffer().pixel(PixelOf({0, 10}))), QColor(128, 128, 128));
+}
+
+// A photo saved for the web (progressive, 12 megapixels in under a
+// megabyte), within the 128 MB a picture may have: placed whole, drawn in
+// the window.
+TEST_F(RealWindowRoadTest, APhotoSavedForTheWebIsPlacedWhole)
+{
+    const QString path = files_.filePath(QStringLiteral("web photo.jpg"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(photos::LibjpegPhoto(4000, 3000, true, 95));
+    }
+    answers_.push_back(path);
+    ClickPictureCorners();
+    ASSERT_EQ(requests_.size(), 1u);
+    ASSERT_GE(Drawing().GetCount(), 1);
+    const auto* picture = dynamic_cast<const CPicture*>(Drawing().Entities().front().get());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->picture.Size(), QSize(4000, 3000));
+    EXPECT_EQ(picture->picture.Raster().Image().size(), QSize(4000, 3000));
+    for (const auto& message : messages_.Messages())
+        EXPECT_NE(message.caption, QStringLiteral("警告")) << message.text.toStdString();
+    EXPECT_NE(QColor(Window()->BackBuffer().pixel(PixelOf({0, 10}))), QColor(Qt::white));
 }
 
 TEST_F(RealWindowRoadTest, TheMixedPolylinesCommandPanelOpensBesideThePointerOnTheScreen)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <functional>
 #include <memory>
@@ -21,7 +22,11 @@
 #include "platform/metafile.h"
 #include "platform/metafile_canvas.h"
 #include "platform/metafile_writers.h"
+#include "costly_drawings.h"
 #include "costly_pictures.h"
+#include "libjpeg_photos.h"
+#include "platform/decode_budget.h"
+#include "platform/jpeg_codec.h"
 #include "run_length_files.h"
 #include "tool_harness.h"
 
@@ -450,6 +455,186 @@ TEST(PictureTool, BigMetafilesAndPhotosArePlacedSmaller)
         EXPECT_EQ(QColor(picture->picture.Raster().Image().pixel(size.width() * 3 / 4, size.height() / 2)),
                   QColor(255, 255, 255));
     }
+}
+
+// Photos as programs save them for the web, whose pixels fit the 128 MB a
+// picture may have: placed whole however well they compress, with the
+// pixels of the same photo saved as a baseline JPEG, and so after the
+// drawing is saved and read again.
+TEST(PictureTool, PhotosWithinTheLimitArePlacedWhole)
+{
+    QTemporaryDir dir;
+    const struct Case {
+        const char* name;
+        int width, height;
+        bool progressive;
+        int quality;
+        bool fullColour;
+        qint64 atLeast, below;  // the file's bytes
+    } cases[] = {
+        {"progressive 4-2-0.jpg", 4000, 3000, true, 95, false, 700 * 1000, 1300 * 1000},
+        {"progressive 4-4-4.jpg", 4000, 3000, true, 97, true, 1500 * 1000, 2500 * 1000},
+        {"6000 x 4000.jpg", 6000, 4000, false, 30, false, 300 * 1000, 700 * 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray photo = photos::LibjpegPhoto(c.width, c.height, c.progressive, c.quality, c.fullColour);
+        ASSERT_GE(photo.size(), c.atLeast);
+        ASSERT_LT(photo.size(), c.below);
+        // Its pixels and libjpeg's coefficient buffers, two bytes each, are
+        // more than the decode budget its bytes alone would give it.
+        const qint64 coefficients =
+            c.progressive ? (c.fullColour ? qint64(c.width) * c.height * 3 * 2 : qint64(c.width) * c.height * 3) : 0;
+        ASSERT_GT(qint64(c.width) * c.height * 4 + coefficients,
+                  platform::DecodeBudget::LimitForFileBytes(photo.size()));
+        const QImage expected = platform::DecodeJpeg(
+            photos::LibjpegPhoto(c.width, c.height, false, c.quality, c.fullColour));
+        ASSERT_EQ(expected.size(), QSize(c.width, c.height));
+
+        ToolHarness h;
+        h.Host().openFileAnswer = WriteFile(dir, c.name, photo);
+        h.Messages().SetAnswer(platform::MessageResult::No);
+        h.SetTool(std::make_unique<CCreatepic>());
+        h.Play({Press({0.0, 0.0}), Release({0.0, 0.0}), Press({40.0, -40.0})});
+        ASSERT_EQ(h.Drawing().GetCount(), 1);
+        const auto* placed = dynamic_cast<const CPicture*>(h.Drawing().Entities().front().get());
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->picture.Size(), QSize(c.width, c.height));
+        EXPECT_TRUE(placed->picture.Raster().Image() == platform::OpaqueRgb32(expected)) << "the baseline's pixels";
+
+        Tpmtgra reread;
+        platform::BinaryReader in(costly::DrawingBytes(h.Drawing()));
+        reread.ReadFileRecord(in);
+        ASSERT_EQ(reread.GetCount(), 1);
+        const auto* back = dynamic_cast<const CPicture*>(reread.Entities().front().get());
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->picture.IsRaster());
+        EXPECT_EQ(back->picture.Raster().Image().size(), QSize(c.width, c.height));
+        EXPECT_TRUE(back->picture.Raster().Image() == placed->picture.Raster().Image());
+    }
+}
+
+// A one-bit picture of the given size, black dots on white every seventh
+// pixel, as Qt's writer writes it.
+QByteArray OneBitPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(0);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < height; y += 7)
+        for (int x = 0; x < width; x += 7)
+            image.setPixel(x, y, 1);
+    return WithQt(image, "png");
+}
+
+// A GIF whose screen and frame are the given size, of two colours, with LZW
+// data of one pixel: the reader paints the rest.
+QByteArray SparseGif(int width, int height)
+{
+    rlefiles::Bytes gif;
+    gif.bytes = QByteArray("GIF89a");
+    gif.U16(std::uint16_t(width)).U16(std::uint16_t(height)).U8(0x80).U8(0).U8(0);
+    gif.U8(0).U8(0).U8(0).U8(255).U8(255).U8(255);
+    gif.U8(0x2C).U16(0).U16(0).U16(std::uint16_t(width)).U16(std::uint16_t(height)).U8(0);
+    gif.U8(2).U8(2).U8(0x44).U8(0x01).U8(0).U8(0x3B);  // clear, 0, end
+    return gif.bytes;
+}
+
+// An Apple icon file holding one PNG: its reader tells no size before it
+// reads.
+QByteArray PngInIcns(const QByteArray& png)
+{
+    rlefiles::Bytes entry;
+    entry.bytes = QByteArray("ic10");
+    entry.U32(qToBigEndian(std::uint32_t(8 + png.size())));
+    entry.Add(png);
+    rlefiles::Bytes file;
+    file.bytes = QByteArray("icns");
+    file.U32(qToBigEndian(std::uint32_t(8 + entry.bytes.size())));
+    return file.Add(entry.bytes).bytes;
+}
+
+// Pictures read by Qt's plugins pay the file's decode budget, four bytes a
+// pixel of the size their reader declares, before they decode: over it, an
+// indexed one is placed smaller (its reader reads it at a bit or a byte a
+// pixel), another refused. An indexed picture is stored as an indexed
+// bitmap, so the drawing stays small; the drawing reads back the same.
+TEST(PictureTool, OtherKindsPayTheBudgetFromTheirDeclaredSize)
+{
+    QTemporaryDir dir;
+    const QString tooLarge = QStringLiteral("图片太大，不能打开此文件!");
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize placed;  // empty: refused as too large
+        qint64 storedBelow;
+    } cases[] = {
+        // 128 MB of pixels from a few kilobytes, over the 64 MB its file
+        // allows: the largest size of its proportions within them.
+        {"1 bit, 8192 x 4096.png", OneBitPng(8192, 4096), QSize(5792, 2896), 5792 / 8 * 2896 + 4096},
+        {"1 bit, 600 x 400.png", OneBitPng(600, 400), QSize(600, 400), 76 * 400 + 4096},
+        // Its reader cannot scale.
+        {"8192 x 4096.gif", SparseGif(8192, 4096), QSize(), 0},
+        {"300 x 200.gif", SparseGif(300, 200), QSize(300, 200), 300 * 200 * 3 + 4096},
+        // Its reader tells no size until it has read it.
+        {"8192 x 4096 png.icns", PngInIcns(OneBitPng(8192, 4096)), QSize(), 0},
+        {"600 x 400 png.icns", PngInIcns(OneBitPng(600, 400)), QSize(600, 400), 76 * 400 + 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 20 * 1000);
+        ToolHarness h;
+        h.Host().openFileAnswer = WriteFile(dir, c.name, c.bytes);
+        h.Messages().SetAnswer(platform::MessageResult::No);
+        h.SetTool(std::make_unique<CCreatepic>());
+        h.Play({Press({0.0, 0.0}), Release({0.0, 0.0}), Press({40.0, -40.0})});
+        if (c.placed.isEmpty()) {
+            EXPECT_TRUE(h.Drawing().IsEmpty());
+            ASSERT_EQ(h.MessageTexts().size(), 1u);
+            EXPECT_EQ(h.MessageTexts()[0], tooLarge);
+            continue;
+        }
+        ASSERT_EQ(h.Drawing().GetCount(), 1);
+        const auto* placed = dynamic_cast<const CPicture*>(h.Drawing().Entities().front().get());
+        ASSERT_NE(placed, nullptr);
+        const QImage& image = placed->picture.Raster().Image();
+        EXPECT_EQ(image.size(), c.placed);
+        EXPECT_EQ(image.format(), QImage::Format_RGB32);
+        EXPECT_EQ(placed->picture.Raster().Kind(), platform::PictureKind::Bmp);
+        EXPECT_LT(placed->picture.Bytes().size(), c.storedBelow);
+        if (c.placed == QSize(600, 400)) {
+            // Its own pixels: a dot every seventh, white between.
+            EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+            EXPECT_EQ(image.pixel(7, 14), qRgb(0, 0, 0));
+            EXPECT_EQ(image.pixel(8, 14), qRgb(255, 255, 255));
+        }
+        const QByteArray drawing = costly::DrawingBytes(h.Drawing());
+        EXPECT_LT(drawing.size(), c.storedBelow + 4096);
+        Tpmtgra reread;
+        platform::BinaryReader in(drawing);
+        reread.ReadFileRecord(in);
+        ASSERT_EQ(reread.GetCount(), 1);
+        const auto* back = dynamic_cast<const CPicture*>(reread.Entities().front().get());
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->picture.IsRaster());
+        EXPECT_TRUE(back->picture.Raster().Image() == image);
+    }
+}
+
+// A metafile's frame is rendered within the half of the file's budget the
+// tool leaves it: an 8192 x 8192 one of a few hundred bytes is 256 MB at
+// its own size.
+TEST(PictureTool, MetafilesAreRenderedWithinTheirShareOfTheBudget)
+{
+    QTemporaryDir dir;
+    const QByteArray emf = rlefiles::Emf(8192, 8192, {});
+    const qint64 share = platform::DecodeBudget::LimitForFileBytes(emf.size()) / 2;
+    TPictureLoad outcome = TPictureLoad::Unreadable;
+    const QImage image = LoadPictureImage(WriteFile(dir, "8192 x 8192.emf", emf), &outcome);
+    EXPECT_EQ(outcome, TPictureLoad::Loaded);
+    EXPECT_LE(image.sizeInBytes(), share);
+    EXPECT_GT(image.sizeInBytes(), share * 99 / 100);
+    EXPECT_EQ(image.width(), image.height());
 }
 
 }  // namespace

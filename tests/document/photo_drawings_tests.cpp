@@ -1,7 +1,7 @@
-// A camera's photo that does not fit what is left of its file's decode
-// budget at full size is shown at the largest of libjpeg's scalings that
-// fits, in every road that shows it, in the frame stored for it: its own
-// size is kept, and its bytes are written back as they were read.
+// A camera's photo whose pixels fit the allocation limit is shown whole,
+// however well it compresses, on every road that shows it (a drawing,
+// undo, the clipboard, a library category), in the frame stored for it,
+// and its bytes are written back as they were read.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -27,8 +27,7 @@
 namespace {
 
 // 12 megapixels, progressive, 4:2:0: 36 MB of coefficients and 48 MB of
-// pixels at full size, over the 64 MB a drawing of half a megabyte has;
-// 12 MB of pixels at half its sides.
+// pixels, more together than the 64 MB a drawing of half a megabyte has.
 const QByteArray& Photo()
 {
     static const QByteArray photo = photos::LibjpegPhoto(4000, 3000, true);
@@ -98,7 +97,7 @@ const Road kRoads[] = {
 
 }  // namespace
 
-TEST(PhotoDrawings, APhotoOverTheBudgetIsDrawnSmallerInItsFrameAndSavedAsRead)
+TEST(PhotoDrawings, APhotoIsDrawnWholeInItsFrameAndSavedAsRead)
 {
     ASSERT_LT(Photo().size(), 1000 * 1000);
     for (const Road& road : kRoads) {
@@ -117,7 +116,7 @@ TEST(PhotoDrawings, APhotoOverTheBudgetIsDrawnSmallerInItsFrameAndSavedAsRead)
         const auto* block = dynamic_cast<const CGraphic*>(drawing.Entities()[0].get());
         ASSERT_NE(block, nullptr);
         ASSERT_TRUE(block->picture.IsRaster());
-        EXPECT_EQ(block->picture.Raster().Image().size(), QSize(2000, 1500));
+        EXPECT_EQ(block->picture.Raster().Image().size(), QSize(4000, 3000));
         EXPECT_EQ(block->picture.Size(), QSize(4000, 3000)) << "its own size";
         EXPECT_EQ(block->p1.x, -60);
         EXPECT_EQ(block->p2.y, -20);
@@ -128,7 +127,9 @@ TEST(PhotoDrawings, APhotoOverTheBudgetIsDrawnSmallerInItsFrameAndSavedAsRead)
         TUndoRing ring;
         ring.Push(drawing);
         const std::unique_ptr<Tpmtgra> restored = ring.Current()->Restore();
-        ASSERT_TRUE(static_cast<const CGraphic*>(restored->Entities()[0].get())->picture.IsRaster());
+        const auto& undone = static_cast<const CGraphic*>(restored->Entities()[0].get())->picture;
+        ASSERT_TRUE(undone.IsRaster());
+        EXPECT_EQ(undone.Raster().Image().size(), QSize(4000, 3000));
         EXPECT_EQ(costly::DrawingBytes(*restored), bytes);
 
         // Copied and pasted into another drawing: drawn there, the same
@@ -141,6 +142,7 @@ TEST(PhotoDrawings, APhotoOverTheBudgetIsDrawnSmallerInItsFrameAndSavedAsRead)
         ASSERT_EQ(clipboard.PasteInto(other, ViewOf(canvas), TPosition2D(0, 0)), 1);
         const auto* pasted = static_cast<const CGraphic*>(other.Entities()[0].get());
         ASSERT_TRUE(pasted->picture.IsRaster());
+        EXPECT_EQ(pasted->picture.Raster().Image().size(), QSize(4000, 3000));
         ExpectDrawnInItsFrame(other, *pasted);
         EXPECT_TRUE(costly::DrawingBytes(other).contains(Photo()));
     }
@@ -171,6 +173,7 @@ TEST(PhotoDrawings, LibraryBlocksShowThePhotoInTheirThumbnail)
     ASSERT_NE(graphic, nullptr);
     ASSERT_TRUE(graphic->picture.IsRaster());
     EXPECT_EQ(graphic->picture.Size(), QSize(4000, 3000));
+    EXPECT_EQ(graphic->picture.Raster().Image().size(), QSize(4000, 3000));
     EXPECT_EQ(graphic->picture.Bytes(), Photo());
 
     platform::ImageCanvas canvas(180, 120);

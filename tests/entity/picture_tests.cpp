@@ -12,6 +12,7 @@
 #include "camera_jpeg.h"
 #include "picture_fixtures.h"
 #include "platform/binary_file.h"
+#include "platform/decode_budget.h"
 #include "platform/image_files.h"
 #include "platform/read_error.h"
 #include "test_support.h"
@@ -437,3 +438,33 @@ TEST(PictureDraw, EraseKindPaintsTheBoxWhiteWithoutGrips)
 }
 
 }  // namespace
+
+// A picture refused for its size under its stored kind stays undecoded,
+// kept with its bytes: they are not decoded again as the kind they hold,
+// which would pay the file's budget twice for one picture. Bytes of
+// another kind under ".ico" read as an icon directory of 256 x 256 (a
+// bitmap's reserved zeros) or 74 x 70 (a JPEG's "JF"): 851,968 and 67,340
+// bytes of an icon's peak, over what is left, while their own 40 x 20
+// pictures would fit. Where the stored kind simply does not read, the
+// content decides.
+TEST(Picture, AStoredKindRefusedForItsSizeIsNotDecodedAsAnother)
+{
+    for (const PictureKind held : {PictureKind::Bmp, PictureKind::Jpeg}) {
+        SCOPED_TRACE(int(held));
+        const QByteArray bytes = RasterPicture(held).Bytes();
+        ASSERT_EQ(platform::PictureKindFromBytes(bytes), held);
+        const auto small = std::make_shared<platform::DecodeBudget>(10000);
+        bool decoded = true;
+        const TBlockPicture refused = TBlockPicture::FromRasterBytes(bytes, PictureKind::Ico, &decoded, small);
+        EXPECT_FALSE(decoded);
+        EXPECT_TRUE(refused.IsEmpty());
+        EXPECT_EQ(small->Spent(), 0);
+
+        const auto ample = std::make_shared<platform::DecodeBudget>(10 << 20);
+        const TBlockPicture read = TBlockPicture::FromRasterBytes(bytes, PictureKind::Ico, &decoded, ample);
+        EXPECT_TRUE(decoded);
+        ASSERT_TRUE(read.IsRaster());
+        EXPECT_EQ(read.Raster().Kind(), held);
+        EXPECT_EQ(read.Size(), QSize(40, 20));
+    }
+}

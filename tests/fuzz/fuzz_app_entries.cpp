@@ -1,6 +1,6 @@
-// Entries for roads of the program's windows layer: the update check's
-// answer from a server on this machine, and the recent-file list of the
-// settings file.
+// Entries for roads of the program's windows layer and of the tools: the
+// update check's answer from a server on this machine, the recent-file
+// list of the settings file, and the picture tool's file.
 #include "fuzz_entries.h"
 
 #include <QAction>
@@ -29,6 +29,11 @@
 #include "app/recent_files.h"
 #include "app/update_check.h"
 #include "app/web_access.h"
+#include "command/create_pic.h"
+#include "document/drawing.h"
+#include "entity/picture.h"
+#include "platform/binary_file.h"
+#include "platform/read_error.h"
 
 namespace fuzzing {
 
@@ -200,9 +205,40 @@ int FuzzOneSettingsFile(const std::uint8_t* data, std::size_t size)
     return items ? 0 : 1;
 }
 
+int FuzzOnePictureTool(const std::uint8_t* data, std::size_t size)
+{
+    const QString path = ScratchRoot() + QStringLiteral("/picture");
+    if (!WriteBytes(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))))
+        Broken("picture_tool", "the picture file could not be written");
+    const QImage image = LoadPictureImage(path);
+    if (image.isNull())
+        return 1;
+    const platform::PictureFile bitmap = PictureToolBitmap(image);
+    if (bitmap.IsEmpty())
+        return 1;
+    Tpmtgra drawing;
+    drawing.AddEntity(std::make_unique<CPicture>(TPosition2D(0, 40), TPosition2D(40, 0), TBlockPicture(bitmap),
+                                                 QStringLiteral(".bmp")));
+    platform::BinaryWriter out;
+    drawing.WriteFileRecord(out);
+    Tpmtgra back;
+    try {
+        platform::BinaryReader in(out.Buffer());
+        back.ReadFileRecord(in);
+    } catch (const platform::ReadError&) {
+        Broken("picture_tool", "the drawing holding the placed picture does not read back");
+    }
+    const auto* picture = back.GetCount() == 1 ? dynamic_cast<const CPicture*>(back.Entities().front().get()) : nullptr;
+    if (!picture || !picture->picture.IsRaster() || !(picture->picture.Raster().Image() == bitmap.Image()))
+        Broken("picture_tool", "the placed picture reads back other pixels");
+    return 0;
+}
+
 FuzzEntry FindAppFuzzEntry(const char* name)
 {
-    const FuzzTarget targets[] = {{"update_answer", &FuzzOneUpdateAnswer}, {"settings_file", &FuzzOneSettingsFile}};
+    const FuzzTarget targets[] = {{"update_answer", &FuzzOneUpdateAnswer},
+                                  {"settings_file", &FuzzOneSettingsFile},
+                                  {"picture_tool", &FuzzOnePictureTool}};
     for (const FuzzTarget& target : targets)
         if (std::strcmp(target.name, name) == 0)
             return target.entry;

@@ -47,6 +47,9 @@
 //                   EMF or placeable WMF bytes: a block holding it in a
 //                   drawing saved and reloaded, exported to ".wmf" and
 //                   ".emf", each read back
+//   picture_tool    a picture file of any kind the picture tool takes: read
+//                   as the tool reads it, stored as the tool stores it, in a
+//                   drawing written and read back with the same pixels
 //   symbol_zoom     uint8 type code (another value picks a class), uint8
 //                   draw kind, int16 zoom exponent (10^-300 .. 10^300),
 //                   four int32 device points, uint8 grip drag kind, then
@@ -84,6 +87,7 @@ int FuzzOneUpdateAnswer(const std::uint8_t* data, std::size_t size);
 int FuzzOneSettingsFile(const std::uint8_t* data, std::size_t size);
 int FuzzOneMetafileExport(const std::uint8_t* data, std::size_t size);
 int FuzzOneSymbolZoom(const std::uint8_t* data, std::size_t size);
+int FuzzOnePictureTool(const std::uint8_t* data, std::size_t size);
 
 using FuzzEntry = int (*)(const std::uint8_t* data, std::size_t size);
 
@@ -96,9 +100,9 @@ struct FuzzTarget {
 const FuzzTarget* FuzzTargets(std::size_t* count);
 // Null for an unknown name.
 FuzzEntry FindFuzzEntry(const char* name);
-// The targets on roads of the windows layer (update_answer, settings_file)
-// live in the library fuzz_app_entries, which links that layer; null for
-// any other name.
+// The targets on roads of the windows layer and the tools (update_answer,
+// settings_file, picture_tool) live in the library fuzz_app_entries, which
+// links that layer; null for any other name.
 FuzzEntry FindAppFuzzEntry(const char* name);
 
 // With this on, an input of drawing_file, entity_record or library_file

@@ -936,6 +936,31 @@ void WriteMetafileExportSeeds()
 
 // One input per class: its code, a draw kind, a zoom exponent, points near
 // the canvas centre, a drag kind, then the class's own record.
+// Every kind the picture tool takes, small, as writers write them.
+void WritePictureToolSeeds()
+{
+    const QImage image = SampleImage(10, 6);
+    auto withQt = [](const QImage& picture, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, format);
+        return bytes;
+    };
+    Put("picture_tool", QStringLiteral("colour.png"), withQt(image, "png"));
+    Put("picture_tool", QStringLiteral("one-bit.png"), withQt(image.convertToFormat(QImage::Format_Mono), "png"));
+    Put("picture_tool", QStringLiteral("palette.png"), withQt(image.convertToFormat(QImage::Format_Indexed8), "png"));
+    Put("picture_tool", QStringLiteral("colour.tif"), withQt(image, "tiff"));
+    Put("picture_tool", QStringLiteral("rgb24.bmp"), platform::EncodeBmp24(image));
+    QByteArray jpeg;
+    platform::EncodeJpeg(image, 75, &jpeg);
+    Put("picture_tool", QStringLiteral("colour.jpg"), jpeg);
+    // Two pixels, black then white: Qt writes no GIF.
+    const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                                 0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A, 0, 0x3B};
+    Put("picture_tool", QStringLiteral("two-dots.gif"), QByteArray(reinterpret_cast<const char*>(gif), sizeof gif));
+}
+
 void WriteSymbolZoomSeeds(const std::vector<std::unique_ptr<CEntity>>& entities,
                           const std::vector<std::unique_ptr<CEntity>>& symbols)
 {
@@ -1096,5 +1121,6 @@ int main(int argc, char** argv)
     WriteSettingsFileSeeds();
     WriteMetafileExportSeeds();
     WriteSymbolZoomSeeds(entities, symbols);
+    WritePictureToolSeeds();
     return g_ok ? 0 : 1;
 }

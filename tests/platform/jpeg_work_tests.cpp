@@ -71,7 +71,7 @@ TEST(JpegWork, PhotosReadAllTheirBlocks)
     ASSERT_FALSE(image.isNull()) << error.toStdString();
     EXPECT_EQ(how.blocks, kPhotoBlocks);
     EXPECT_EQ(how.fullSize, QSize(4000, 3000));
-    EXPECT_EQ(image.size(), QSize(2000, 1500)) << "over the floor at full size";
+    EXPECT_EQ(image.size(), QSize(4000, 3000)) << "whole: its pixels fit the allocation limit";
 
     // Baseline: every block once, counted as the rows are read.
     JpegDecoding baseline;
@@ -84,7 +84,8 @@ TEST(JpegWork, PhotosReadAllTheirBlocks)
 // The blocks of all the pictures of one file are bounded by the file: a
 // budget counts them as it counts bytes. Three 599-byte files of 32 scans
 // over 512 x 512 CMYK each read 524,288 blocks, within the floor each,
-// but a file holding all three allows two.
+// but a file holding all three allows two: the third, whose blocks are
+// not left even once, is refused unread.
 TEST(JpegWork, PicturesOfOneFileShareItsBlocks)
 {
     const QByteArray scans = costly::ProgressiveArithmeticJpeg(512, 512, 4, kMaxJpegScans);
@@ -97,17 +98,18 @@ TEST(JpegWork, PicturesOfOneFileShareItsBlocks)
     }
     const DecodeBudgetPtr file = DecodeBudget::ForFileBytes(3 * scans.size());
     EXPECT_EQ(file->BlocksLeft(), DecodeBudget::kFloorBlocks);
-    int decoded = 0;
-    for (int i = 0; i < 3; ++i) {
-        const PictureFile picture = PictureFile::FromBytes(scans, PictureKind::Jpeg, file.get());
-        decoded += !picture.Failed();
-        if (picture.Failed()) {
-            EXPECT_EQ(picture.ErrorText(),
-                      QStringLiteral("The file's pictures have more blocks to read than its size allows"));
-        }
-    }
-    EXPECT_EQ(decoded, 2);
-    EXPECT_LT(file->BlocksLeft(), 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(PictureFile::FromBytes(scans, PictureKind::Jpeg, file.get()).Failed());
+    EXPECT_EQ(file->BlocksLeft(), 0);
+    ResetLargestDecodedPictureBytes();
+    EXPECT_TRUE(PictureFile::FromBytes(scans, PictureKind::Jpeg, file.get()).TooLarge());
+    EXPECT_EQ(LargestDecodedPictureBytes(), 0);
+    // One that reads its blocks several times ends as it reads past them.
+    const DecodeBudgetPtr two = DecodeBudget::ForFileBytes(2 * scans.size());
+    ASSERT_TRUE(two->ReadBlocks(DecodeBudget::kFloorBlocks - 64 * 64 * 4 * 2));
+    const PictureFile ended = PictureFile::FromBytes(scans, PictureKind::Jpeg, two.get());
+    EXPECT_EQ(ended.ErrorText(), QStringLiteral("The file's pictures have more blocks to read than its size allows"));
+    EXPECT_LT(two->BlocksLeft(), 0);
     // A file of one scan is refused unread when what is left is too few.
     const QByteArray small = costly::ArithmeticJpeg(64, 64);
     EXPECT_TRUE(PictureFile::FromBytes(small, PictureKind::Jpeg, file.get()).TooLarge());

@@ -105,18 +105,6 @@ QByteArray UnknownHeaderSizeBmp(int width, int height)
     return file.Add(info.bytes).Add(QByteArray(stride * height, '\x5A')).bytes;
 }
 
-// Whole-picture coefficient buffers, two bytes a coefficient, 64 a block:
-// libjpeg's colour files have a 16 x 16 unit of four luminance blocks and
-// two colour blocks, grey ones an 8 x 8 unit of one block.
-qint64 ColourCoefficientBytes(int width, int height)
-{
-    return qint64((width + 15) / 16) * ((height + 15) / 16) * 6 * 128;
-}
-qint64 GreyCoefficientBytes(int width, int height)
-{
-    return qint64((width + 7) / 8) * ((height + 7) / 8) * 128;
-}
-
 }  // namespace
 
 TEST(DecodeBudget, GrowsWithTheFileAndNeverGivesBack)
@@ -137,8 +125,9 @@ TEST(DecodeBudget, GrowsWithTheFileAndNeverGivesBack)
 }
 
 // Each road pays its peak: the picture as its reader makes it and the copy
-// that draws without a conversion, JPEG's coefficient buffers of a file of
-// several scans. A budget one byte short refuses the picture as too large
+// that draws without a conversion; a JPEG its pixels alone, at every
+// encoding (its coefficient buffers, freed as the decode ends, are bounded
+// on their own). A budget one byte short refuses the picture as too large
 // before any pixel memory is taken (a JPEG is decoded at half its sides,
 // and refused one byte short of its peak at an eighth); the exact budget
 // decodes it.
@@ -162,9 +151,8 @@ TEST(DecodeBudget, EveryDecoderPaysItsPeakBeforeAnyPixelMemory)
         {"a header only the reader takes: from its size, eight bytes a pixel", UnknownHeaderSizeBmp(64, 32),
          64 * 32 * 8},
         {"baseline JPEG", LibjpegFile(gradient, false, false), 96 * 40 * 4},
-        {"progressive JPEG: coefficients of three components",
-         LibjpegFile(gradient, true, false), 96 * 40 * 4 + ColourCoefficientBytes(96, 40)},
-        {"progressive grey JPEG", LibjpegFile(gradient, true, true), 96 * 40 * 4 + GreyCoefficientBytes(96, 40)},
+        {"progressive JPEG: its pixels, not its coefficients", LibjpegFile(gradient, true, false), 96 * 40 * 4},
+        {"progressive grey JPEG", LibjpegFile(gradient, true, true), 96 * 40 * 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,16 +169,13 @@ TEST(DecodeBudget, EveryDecoderPaysItsPeakBeforeAnyPixelMemory)
         }
         qint64 refusedBelow = c.peak;
         if (PictureKindFromBytes(c.bytes) == PictureKind::Jpeg) {
-            // The JPEGs are of the gradient: their peak beyond its pixels is
-            // their coefficients, whatever the scaling.
-            const qint64 coefficients = c.peak - 96 * 40 * 4;
             DecodeBudget shortBy1(c.peak - 1);
             const PictureFile halved = PictureFile::FromBytes(c.bytes, PictureKind::Jpeg, &shortBy1);
             ASSERT_FALSE(halved.Failed());
             EXPECT_EQ(halved.Image().size(), QSize(48, 20));
             EXPECT_EQ(halved.Size(), QSize(96, 40));
-            EXPECT_EQ(shortBy1.Spent(), coefficients + 48 * 20 * 4);
-            refusedBelow = coefficients + 12 * 5 * 4;
+            EXPECT_EQ(shortBy1.Spent(), 48 * 20 * 4);
+            refusedBelow = 12 * 5 * 4;
         }
         DecodeBudget shortBy1(refusedBelow - 1);
         ResetLargestDecodedPictureBytes();
@@ -324,14 +309,63 @@ TEST(JpegDecoding, ShrinksToTheLargestScalingThatFits)
         EXPECT_EQ(QColor(image.pixel(c.size.width() / 2, c.size.height() / 2)), QColor(128, 128, 128));
     }
     // A progressive file keeps its coefficients at every scaling: the
-    // 8192 x 4096 CMYK one needs 256 MB of them and is refused outright.
-    DecodeBudget floor(DecodeBudget::kFloorBytes);
-    JpegDecoding how;
-    how.budget = &floor;
-    how.shrinkToFit = true;
-    EXPECT_TRUE(DecodeJpeg(costly::ProgressiveArithmeticJpeg(8192, 4096, 4, 2), how).isNull());
-    EXPECT_TRUE(how.tooLarge);
-    EXPECT_EQ(floor.Spent(), 0);
+    // 8192 x 4096 CMYK one needs 256 MB of them, refused outright, nothing
+    // taken: in a file of 600 bytes for its blocks, and in one whose
+    // comments allow them for the buffers alone.
+    const QByteArray cmyk = costly::ProgressiveArithmeticJpeg(8192, 4096, 4, 2);
+    QByteArray padded = cmyk;
+    for (int i = 0; i < 2; ++i)
+        padded.insert(2, QByteArray("\xFF\xFE\xFF\xFF", 4) + QByteArray(0xFFFF - 2, 'c'));
+    ASSERT_GT(DecodeBudget::BlocksForFileBytes(padded.size()), qint64(8192 / 8) * (4096 / 8) * 4);
+    ASSERT_GT(qint64(8192 / 8) * (4096 / 8) * 4 * 128, JpegCoefficientBytesAllowed());
+    for (const QByteArray* bytes : {&cmyk, static_cast<const QByteArray*>(&padded)}) {
+        SCOPED_TRACE(bytes->size());
+        DecodeBudget floor(DecodeBudget::kFloorBytes);
+        JpegDecoding how;
+        how.budget = &floor;
+        how.shrinkToFit = true;
+        ResetLargestDecodedPictureBytes();
+        EXPECT_TRUE(DecodeJpeg(*bytes, how).isNull());
+        EXPECT_TRUE(how.tooLarge);
+        EXPECT_EQ(floor.Spent(), 0);
+        EXPECT_EQ(LargestDecodedPictureBytes(), 0);
+        EXPECT_EQ(how.fullSize, QSize(8192, 4096)) << "its header read";
+    }
+}
+
+// A JPEG's work is bounded by its blocks, so one picture at the allocation
+// limit fits the budget of any file; the pictures of one file still share
+// the one budget, and whatever is past a file's own limit leaves nothing
+// for the decodes paid from it.
+TEST(DecodeBudget, WorkBoundedDecodesTakeUpToTheAllocationLimit)
+{
+    const DecodeBudgetPtr small = DecodeBudget::ForFileBytes(1000);
+    EXPECT_EQ(small->Limit(), DecodeBudget::kFloorBytes);
+    EXPECT_FALSE(small->Take(96 * kMB));
+    EXPECT_TRUE(small->TakeWorkBounded(96 * kMB));
+    EXPECT_FALSE(small->TakeWorkBounded(33 * kMB)) << "past 128 MB together";
+    EXPECT_TRUE(small->TakeWorkBounded(32 * kMB));
+    EXPECT_FALSE(small->Take(1));
+    EXPECT_LT(small->Left(), 0);
+
+    // A file of more allows more, to both.
+    const DecodeBudgetPtr large = DecodeBudget::ForFileBytes(5 * kMB);
+    EXPECT_TRUE(large->TakeWorkBounded(150 * kMB));
+    EXPECT_TRUE(large->Take(50 * kMB));
+    EXPECT_FALSE(large->TakeWorkBounded(1));
+
+    // A budget made from a limit alone holds every decode to it.
+    DecodeBudget plain(10 * kMB);
+    EXPECT_FALSE(plain.TakeWorkBounded(10 * kMB + 1));
+    EXPECT_TRUE(plain.TakeWorkBounded(10 * kMB));
+
+    // A photo of 96 MB of pixels in a file whose own limit is the floor:
+    // whole.
+    const QByteArray photo = costly::FlatBaselineJpeg(6000, 4000);
+    ASSERT_EQ(DecodeBudget::LimitForFileBytes(photo.size()), DecodeBudget::kFloorBytes);
+    const PictureFile picture = PictureFile::FromBytes(photo);
+    ASSERT_FALSE(picture.Failed()) << picture.ErrorText().toStdString();
+    EXPECT_EQ(picture.Image().size(), QSize(6000, 4000));
 }
 
 // A metafile's bitmaps are decoded when drawn, once for the metafile and
