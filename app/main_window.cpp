@@ -1256,6 +1256,10 @@ void Tmainfm::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    if (stayOpen_ && stayOpen_()) {
+        event->ignore();
+        return;
+    }
     currentCommand_.reset();
     clipboard_.Clear();
     event->accept();

@@ -144,6 +144,8 @@ TKvpmtStart::~TKvpmtStart()
     // A check still running is cancelled; its download is dropped at once.
     noticeContext_.reset();
     delete updateCheck_.data();
+    if (main_)
+        main_->SetStayOpenCheck({});
     if (server_) {
         server_->close();
         delete server_;
@@ -328,6 +330,14 @@ void TKvpmtStart::StartUpdateCheck()
 void TKvpmtStart::Listen(Tmainfm& main)
 {
     main_ = &main;
+    // A start heard while quitting asked about the drawings was told the
+    // editor runs: it stays for that drawing rather than end without it.
+    main.SetStayOpenCheck([this] {
+        if (handedOver_.isEmpty())
+            return false;
+        QMetaObject::invokeMethod(main_.data(), [this] { OpenHandedOver(); }, Qt::QueuedConnection);
+        return true;
+    });
     // Those of the splash first, one at a time like any later one: a start
     // heard while one of them runs a dialog waits its turn.
     handedOver_ = std::exchange(pending_, {}) + handedOver_;

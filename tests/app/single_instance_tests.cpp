@@ -1133,4 +1133,50 @@ TEST_F(HandedOverDrawingTest, DrawingsHandedOverWhileTheUsersDialogIsUpOpenAfter
     }
 }
 
+// A start heard while the quitting editor asks about its drawing: the
+// editor closes what the user answered for but stays up with the drawing
+// it was handed, instead of ending with it unopened.
+TEST_F(HandedOverDrawingTest, ADrawingHandedOverWhileTheEditorQuitsKeepsItOpen)
+{
+    const QString plan = WritePlan(QStringLiteral("现场.pmt"), 1);
+    const QString later = WritePlan(QStringLiteral("later.pmt"), 1);
+    TKvpmtStart start;
+    ASSERT_TRUE(start.Start());
+    start.ShowMainWindow(*main_, plan);
+    ASSERT_EQ(Captions(), QStringList({plan}));
+
+    QElapsedTimer waited;
+    auto question = [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box->windowTitle() == QStringLiteral("退出") ? box : nullptr;
+    };
+    UserScript script({
+        {[&] { return question() != nullptr; },
+         [&] {
+             SendAndHangUp(later);
+             waited.start();
+         }},
+        {[&] { return waited.elapsed() > 400; },
+         [&] {
+             QPointer<QMessageBox> box = question();
+             Later(main_.get(), [box] {
+                 if (box)
+                     box->button(QMessageBox::No)->click();
+             });
+         }},
+        {[&] { return Captions() == QStringList({later}); }, [] {}},
+    });
+    QTimer::singleShot(0, main_.get(), [&] { main_->close(); });
+    WaitFor([&] { return script.Done(); });
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.stuck.isEmpty()) << script.stuck.join(u' ').toStdString();
+    EXPECT_EQ(Captions(), QStringList({later}));
+    EXPECT_TRUE(main_->isVisible());
+
+    // With nothing handed over, quitting ends the editor.
+    platform::MessageRecorder answers(platform::MessageResult::No);
+    EXPECT_TRUE(main_->close());
+    EXPECT_FALSE(main_->isVisible());
+}
+
 }  // namespace
