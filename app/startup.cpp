@@ -92,11 +92,12 @@ bool IsPrivateFolder(const QString& path)
 
 // Makes the folder with access for us alone, unless it is there; true when
 // what is there now is private. One that is not is never changed or used.
-// The parent is made only when asked (a folder in the home, not a
-// temporary folder that is missing).
+// The parent is made only when asked (the home's cache folder, not a
+// temporary folder that is missing), and never its own parent: a missing
+// home stays missing.
 bool MakePrivateFolder(const QString& parent, const QString& name, bool makeParent)
 {
-    if (parent.isEmpty() || !(makeParent ? QDir().mkpath(parent) : QFileInfo(parent).isDir()))
+    if (parent.isEmpty() || !(QFileInfo(parent).isDir() || (makeParent && QDir().mkdir(parent))))
         return false;
     const QString path = parent + QLatin1Char('/') + name;
     if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0 && errno != EEXIST)

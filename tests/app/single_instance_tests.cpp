@@ -508,6 +508,7 @@ TEST(SingleInstance, TheGuardsFolderIsTheUsersOwnWhereverItCanBeHad)
         {"/tmp missing", Run::Missing, Squat::RootMissing, Squat::None, false, "cache"},
         {"/tmp a file", Run::Link, Squat::RootFile, Squat::None, false, "cache"},
         {"every folder taken", Run::Open, Squat::Open, Squat::Link, false, ""},
+        {"our folder in /tmp taken and the home missing", Run::Missing, Squat::Open, Squat::RootMissing, false, ""},
         {"every folder another user's", Run::Private, Squat::Private, Squat::Private, true, ""},
     };
     for (const auto& c : cases) {
@@ -555,7 +556,9 @@ TEST(SingleInstance, TheGuardsFolderIsTheUsersOwnWhereverItCanBeHad)
             ASSERT_TRUE(QFile(where.temporaryRoot).open(QIODevice::WriteOnly));
         }
         place(c.temp, where.temporaryRoot + u'/' + own);
-        if (c.cache != Squat::None)
+        if (c.cache == Squat::RootMissing)
+            ASSERT_TRUE(QDir(where.home).removeRecursively());
+        else if (c.cache != Squat::None)
             MakeFolder(where.home + QStringLiteral("/.cache"), kOpen);
         place(c.cache, where.home + QStringLiteral("/.cache/") + own);
         places.Apply();
@@ -564,6 +567,8 @@ TEST(SingleInstance, TheGuardsFolderIsTheUsersOwnWhereverItCanBeHad)
         const QString folder = TKvpmtStart::InstanceFolder();
         // A missing /tmp is not made.
         EXPECT_EQ(QFileInfo(where.temporaryRoot).isDir(), c.temp != Squat::RootMissing && c.temp != Squat::RootFile);
+        // Nor a missing home (a system account's "/nonexistent").
+        EXPECT_EQ(QFileInfo::exists(where.home), c.cache != Squat::RootMissing);
         if (expected.isEmpty()) {
             EXPECT_EQ(folder, QString());
             platform::MessageRecorder messages;
