@@ -1308,6 +1308,10 @@ void Tmainfm::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    if (stayOpen_ && stayOpen_()) {
+        event->ignore();
+        return;
+    }
     currentCommand_.reset();
     clipboard_.Clear();
     event->accept();

@@ -63,6 +63,9 @@ public:
     // Runs before a drawing without a file gets its window (the drawing
     // settings dialog); false abandons the drawing.
     using NewDrawingHook = std::function<bool(Tpmtgra&)>;
+    // Asked once the documents have closed on quitting: true keeps the
+    // window up (drawings handed over meanwhile are still to open).
+    using StayOpenCheck = std::function<bool()>;
 
     // `printer` null: the wrapper over the application's printer.
     explicit Tmainfm(QWidget* parent = nullptr, std::unique_ptr<TKvPrinter> printer = nullptr);
@@ -73,6 +76,7 @@ public:
     void SetModalRunner(ModalRunner runner) { modal_ = std::move(runner); }
     void SetUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
     void SetNewDrawingHook(NewDrawingHook hook) { newDrawing_ = std::move(hook); }
+    void SetStayOpenCheck(StayOpenCheck check) { stayOpen_ = std::move(check); }
 
     // Commands by table key; the action that menus, bars and shortcuts share.
     QAction* Action(const QString& key) const { return actions_.value(key); }
@@ -278,5 +282,6 @@ private:
     ModalRunner modal_;
     UrlOpener openUrl_;
     NewDrawingHook newDrawing_;
+    StayOpenCheck stayOpen_;
     TToolHost* previousHost_ = nullptr;
 };

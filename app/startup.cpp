@@ -92,11 +92,12 @@ bool IsPrivateFolder(const QString& path)
 
 // Makes the folder with access for us alone, unless it is there; true when
 // what is there now is private. One that is not is never changed or used.
-// The parent is made only when asked (a folder in the home, not a
-// temporary folder that is missing).
+// The parent is made only when asked (the home's cache folder, not a
+// temporary folder that is missing), and never its own parent: a missing
+// home stays missing.
 bool MakePrivateFolder(const QString& parent, const QString& name, bool makeParent)
 {
-    if (parent.isEmpty() || !(makeParent ? QDir().mkpath(parent) : QFileInfo(parent).isDir()))
+    if (parent.isEmpty() || !(QFileInfo(parent).isDir() || (makeParent && QDir().mkdir(parent))))
         return false;
     const QString path = parent + QLatin1Char('/') + name;
     if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0 && errno != EEXIST)
@@ -144,6 +145,8 @@ TKvpmtStart::~TKvpmtStart()
     // A check still running is cancelled; its download is dropped at once.
     noticeContext_.reset();
     delete updateCheck_.data();
+    if (main_)
+        main_->SetStayOpenCheck({});
     if (server_) {
         server_->close();
         delete server_;
@@ -328,6 +331,14 @@ void TKvpmtStart::StartUpdateCheck()
 void TKvpmtStart::Listen(Tmainfm& main)
 {
     main_ = &main;
+    // A start heard while quitting asked about the drawings was told the
+    // editor runs: it stays for that drawing rather than end without it.
+    main.SetStayOpenCheck([this] {
+        if (handedOver_.isEmpty())
+            return false;
+        QMetaObject::invokeMethod(main_.data(), [this] { OpenHandedOver(); }, Qt::QueuedConnection);
+        return true;
+    });
     // Those of the splash first, one at a time like any later one: a start
     // heard while one of them runs a dialog waits its turn.
     handedOver_ = std::exchange(pending_, {}) + handedOver_;

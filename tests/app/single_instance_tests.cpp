@@ -508,6 +508,7 @@ TEST(SingleInstance, TheGuardsFolderIsTheUsersOwnWhereverItCanBeHad)
         {"/tmp missing", Run::Missing, Squat::RootMissing, Squat::None, false, "cache"},
         {"/tmp a file", Run::Link, Squat::RootFile, Squat::None, false, "cache"},
         {"every folder taken", Run::Open, Squat::Open, Squat::Link, false, ""},
+        {"our folder in /tmp taken and the home missing", Run::Missing, Squat::Open, Squat::RootMissing, false, ""},
         {"every folder another user's", Run::Private, Squat::Private, Squat::Private, true, ""},
     };
     for (const auto& c : cases) {
@@ -555,7 +556,9 @@ TEST(SingleInstance, TheGuardsFolderIsTheUsersOwnWhereverItCanBeHad)
             ASSERT_TRUE(QFile(where.temporaryRoot).open(QIODevice::WriteOnly));
         }
         place(c.temp, where.temporaryRoot + u'/' + own);
-        if (c.cache != Squat::None)
+        if (c.cache == Squat::RootMissing)
+            ASSERT_TRUE(QDir(where.home).removeRecursively());
+        else if (c.cache != Squat::None)
             MakeFolder(where.home + QStringLiteral("/.cache"), kOpen);
         place(c.cache, where.home + QStringLiteral("/.cache/") + own);
         places.Apply();
@@ -564,6 +567,8 @@ TEST(SingleInstance, TheGuardsFolderIsTheUsersOwnWhereverItCanBeHad)
         const QString folder = TKvpmtStart::InstanceFolder();
         // A missing /tmp is not made.
         EXPECT_EQ(QFileInfo(where.temporaryRoot).isDir(), c.temp != Squat::RootMissing && c.temp != Squat::RootFile);
+        // Nor a missing home (a system account's "/nonexistent").
+        EXPECT_EQ(QFileInfo::exists(where.home), c.cache != Squat::RootMissing);
         if (expected.isEmpty()) {
             EXPECT_EQ(folder, QString());
             platform::MessageRecorder messages;
@@ -1131,6 +1136,52 @@ TEST_F(HandedOverDrawingTest, DrawingsHandedOverWhileTheUsersDialogIsUpOpenAfter
             << Captions().join(u'|').toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+}
+
+// A start heard while the quitting editor asks about its drawing: the
+// editor closes what the user answered for but stays up with the drawing
+// it was handed, instead of ending with it unopened.
+TEST_F(HandedOverDrawingTest, ADrawingHandedOverWhileTheEditorQuitsKeepsItOpen)
+{
+    const QString plan = WritePlan(QStringLiteral("现场.pmt"), 1);
+    const QString later = WritePlan(QStringLiteral("later.pmt"), 1);
+    TKvpmtStart start;
+    ASSERT_TRUE(start.Start());
+    start.ShowMainWindow(*main_, plan);
+    ASSERT_EQ(Captions(), QStringList({plan}));
+
+    QElapsedTimer waited;
+    auto question = [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box->windowTitle() == QStringLiteral("退出") ? box : nullptr;
+    };
+    UserScript script({
+        {[&] { return question() != nullptr; },
+         [&] {
+             SendAndHangUp(later);
+             waited.start();
+         }},
+        {[&] { return waited.elapsed() > 400; },
+         [&] {
+             QPointer<QMessageBox> box = question();
+             Later(main_.get(), [box] {
+                 if (box)
+                     box->button(QMessageBox::No)->click();
+             });
+         }},
+        {[&] { return Captions() == QStringList({later}); }, [] {}},
+    });
+    QTimer::singleShot(0, main_.get(), [&] { main_->close(); });
+    WaitFor([&] { return script.Done(); });
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.stuck.isEmpty()) << script.stuck.join(u' ').toStdString();
+    EXPECT_EQ(Captions(), QStringList({later}));
+    EXPECT_TRUE(main_->isVisible());
+
+    // With nothing handed over, quitting ends the editor.
+    platform::MessageRecorder answers(platform::MessageResult::No);
+    EXPECT_TRUE(main_->close());
+    EXPECT_FALSE(main_->isVisible());
 }
 
 }  // namespace
