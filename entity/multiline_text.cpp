@@ -164,8 +164,16 @@ void CMText::SetFont(const platform::FontValue* value)
 
 void CMText::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind)
 {
-    const double along = FirstSideAngle();
-    const double across = SecondSideAngle();
+    double along = FirstSideAngle();
+    double across = SecondSideAngle();
+    // A side without length stands square to the other one, turned as the
+    // text is: Mirror leaves a text turned over exactly when it flips it.
+    if (IsFlipped()) {
+        if (!(p1.DistanceTo(p3) >= Epsilon))
+            across = along + PI / 2;
+        else if (!(p1.DistanceTo(p4) >= Epsilon))
+            along = across - PI / 2;
+    }
     CRectangle::MoveGrip(mode, from, to, kind);
     // The edges move parallel to themselves, so a side dragged through its
     // opposite one only turns a direction round. The text is laid out from

@@ -521,3 +521,60 @@ TEST(MultilineTextRecord, SurvivesAListWithItsTypeCode)
 }
 
 }  // namespace
+
+namespace {
+
+// A text taken to no width (or no height) by one grip drag and dragged on
+// by the next reads as the text drawn where it lands, and keeps its turn: a
+// text mirrored across its lines (flipped) stays so. The side without
+// length has no direction of its own to compare with.
+TEST(MultilineTextGrips, DragsOnFromNoWidthOrHeightKeepTheTextsTurn)
+{
+    platform::ImageCanvas canvas{10, 10};
+    TDrawMode mode;
+    mode.Init(&canvas, DrawNormal, 96 / 25.4, 1.0, 100, 100, 0, 0);
+    struct Drag {
+        TPosition2D from, to;
+    };
+    const struct {
+        const char* what;
+        bool flipped;
+        Drag first, then;
+        Points corners;  // p1, p2, p3, p4
+    } cases[] = {
+        {"no width, left side rightwards", false, {{80, 20}, {0, 20}}, {{0, 20}, {50, 20}},
+         {{0, 40}, {50, 0}, {0, 0}, {50, 40}}},
+        {"no width, left side leftwards", false, {{80, 20}, {0, 20}}, {{0, 20}, {-50, 20}},
+         {{-50, 40}, {0, 0}, {-50, 0}, {0, 40}}},
+        {"no height, top side downwards", false, {{40, 0}, {40, 40}}, {{40, 40}, {40, -30}},
+         {{0, 40}, {80, -30}, {0, -30}, {80, 40}}},
+        {"no height, top side upwards", false, {{40, 0}, {40, 40}}, {{40, 40}, {40, 90}},
+         {{0, 90}, {80, 40}, {0, 40}, {80, 90}}},
+        {"flipped, no width, left side rightwards", true, {{80, -20}, {0, -20}}, {{0, -20}, {50, -20}},
+         {{0, -40}, {50, 0}, {0, 0}, {50, -40}}},
+        {"flipped, no width, left side leftwards", true, {{80, -20}, {0, -20}}, {{0, -20}, {-50, -20}},
+         {{-50, -40}, {0, 0}, {-50, 0}, {0, -40}}},
+        {"flipped, no height, top side upwards", true, {{40, 0}, {40, -40}}, {{40, -40}, {40, 30}},
+         {{0, -40}, {80, 30}, {0, 30}, {80, -40}}},
+        {"flipped, no height, top side downwards", true, {{40, 0}, {40, -40}}, {{40, -40}, {40, -80}},
+         {{0, -80}, {80, -40}, {0, -40}, {80, -80}}},
+    };
+    for (const auto& c : cases) {
+        CMText text(CRectangle(TPosition2D(0, 40), TPosition2D(80, 0)), QStringList{QStringLiteral("文本")},
+                    platform::FontValue());
+        if (c.flipped)
+            text.Mirror(TPosition2D(0, 0), TPosition2D(1, 0));
+        ASSERT_EQ(text.IsFlipped(), c.flipped) << c.what;
+        text.MoveGrip(mode, c.first.from, c.first.to, 1);
+        ASSERT_TRUE(text.Width() < 1e-6 || text.Height() < 1e-6) << c.what;
+        text.MoveGrip(mode, c.then.from, c.then.to, 1);
+        const Points got{text.p1, text.p2, text.p3, text.p4};
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(got[i].x, c.corners[i].x, 1e-5) << c.what << ", corner " << i;
+            EXPECT_NEAR(got[i].y, c.corners[i].y, 1e-5) << c.what << ", corner " << i;
+        }
+        EXPECT_EQ(text.IsFlipped(), c.flipped) << c.what;
+    }
+}
+
+}  // namespace
