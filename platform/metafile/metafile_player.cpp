@@ -2040,8 +2040,9 @@ void Player::Run()
     QRectF clip(DeviceBox(&c_));
     if (baseClip_)
         clip &= QRectF(baseClip_->boundingRect());
-    texturePixelsLeft_ = std::clamp(double(kTextureFillClipAreas) * BoxArea(clip), double(kMinTextureFillPixels),
-                                    double(kMaxTextureFillPixels));
+    // No ceiling: a fill costs at most the clip box, so any ceiling would
+    // turn the few fills of a printer page at full resolution solid.
+    texturePixelsLeft_ = std::max(double(kTextureFillClipAreas) * BoxArea(clip), double(kMinTextureFillPixels));
 
     for (const MetafileRecord& record : m_.Records()) {
         if (ended_)

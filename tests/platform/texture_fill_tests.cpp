@@ -13,6 +13,7 @@
 #include "costly_pictures.h"
 #include "platform/canvas.h"
 #include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_canvas.h"
 #include "platform/metafile/metafile_player.h"
 #include "run_length_files.h"
 
@@ -103,9 +104,22 @@ std::vector<QByteArray> WholeFrameRectangles(int count)
 
 double Allowance(const QSize& canvas)
 {
-    return std::clamp(double(kTextureFillClipAreas) * canvas.width() * canvas.height(), double(kMinTextureFillPixels),
-                      double(kMaxTextureFillPixels));
+    return std::max(double(kTextureFillClipAreas) * canvas.width() * canvas.height(), double(kMinTextureFillPixels));
 }
+
+// A recording canvas of a printer page's size: it holds no pixels, and
+// tells the pattern fills from the solid ones.
+class PageRecordingCanvas : public MetafileCanvas {
+public:
+    using MetafileCanvas::MetafileCanvas;
+    void Rectangle(int left, int top, int right, int bottom) override
+    {
+        ++(GetBrush().texture.isNull() ? solid : textured);
+        MetafileCanvas::Rectangle(left, top, right, bottom);
+    }
+    long textured = 0;
+    long solid = 0;
+};
 
 // Pattern fills of one play stay within the allowance, the rest drawn in
 // the mean colour; a valid picture's few fills, and slivers whose boxes
@@ -151,6 +165,30 @@ TEST(TextureFills, PlayFillsWithPatternsWithinItsAllowance)
         EXPECT_EQ(canvas.lastSolid, c.mean);
         // The last fills cover the picture in the mean colour.
         EXPECT_EQ(QColor(image.pixel(c.canvas.width() / 2, c.canvas.height() / 2)), ToQColor(c.mean));
+    }
+}
+
+// A picture over a whole printer page at 1200 dpi, whose page alone has
+// more pixels than a screen could show, keeps its few pattern fills: the
+// allowance grows with the page.
+TEST(TextureFills, PrinterPagesKeepAFewPatternFills)
+{
+    struct TCase {
+        const char* name;
+        QSize page;
+        int figures;
+    };
+    const TCase cases[] = {
+        {"A1 at 1200 dpi", QSize(28067, 39732), 8},
+        {"A0 at 1200 dpi", QSize(39732, 56173), 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Metafile metafile = Metafile::FromBytes(CheckerFills(WholeFrameRectangles(c.figures)));
+        PageRecordingCanvas canvas(c.page.width(), c.page.height());
+        PlayMetafile(canvas, metafile, QRectF(QPointF(0, 0), QSizeF(c.page)));
+        EXPECT_EQ(canvas.textured, c.figures);
+        EXPECT_EQ(canvas.solid, 0);
     }
 }
 
