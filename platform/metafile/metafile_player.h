@@ -22,8 +22,9 @@ class Metafile;
 // with one thousands of times. So a play fills with pattern brushes at most
 // kTextureFillClipAreas times the device pixels of the canvas's clip box
 // (at least kMinTextureFillPixels); a fill counts the pixels of its box
-// within the clip at the time, a polygon at most its own area. A fill that
-// does not fit what is left is drawn in the pattern's mean colour, solid.
+// within the clip at the time, a polygon, pie or chord at most its own
+// area. A fill that does not fit what is left is drawn in the pattern's
+// mean colour, solid.
 void PlayMetafile(Canvas& canvas, const Metafile& metafile, const QRectF& dest);
 
 inline constexpr qint64 kTextureFillClipAreas = 32;
