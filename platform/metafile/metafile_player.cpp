@@ -646,6 +646,25 @@ void Player::Fill(const QRectF& box, DrawFill&& draw)
 // The box of a box figure's step.
 QRectF StepBox(const Step& s);
 
+// The logical area of a pie or chord of the ellipse in `box` from the
+// radial point `from` to `to`, swept as the canvas sweeps it: a slice of a
+// pie chart covers its share of the ellipse, not the ellipse's box.
+double ClosedArcArea(const QRectF& box, const QPointF& from, const QPointF& to, bool pie, bool counterClockwise)
+{
+    const QPointF c = box.center();
+    const double a = std::abs(box.width()) / 2;
+    const double b = std::abs(box.height()) / 2;
+    const double s = std::atan2(-(from.y() - c.y()) * a, (from.x() - c.x()) * b);
+    const double e = std::atan2(-(to.y() - c.y()) * a, (to.x() - c.x()) * b);
+    constexpr double kTurn = 2 * 3.14159265358979323846;
+    double sweep = std::fmod(counterClockwise ? e - s : s - e, kTurn);
+    if (!(sweep > 1e-9))
+        sweep += kTurn;
+    const double area = a * b * (pie ? sweep : sweep - std::sin(sweep)) / 2;
+    // Anything not a number costs the whole box.
+    return std::isfinite(area) ? area : BoxArea(box);
+}
+
 // ---------------------------------------------------------------------------
 // Paths
 
@@ -1935,7 +1954,12 @@ void Player::Apply(const Step& s)
             c_.Arc(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y(), s.d.x(), s.d.y());
             break;
         }
-        Fill(StepBox(s), [&] {
+        // The canvas sweeps the other way on a y-up device.
+        Fill(StepBox(s),
+             ClosedArcArea(StepBox(s), QPointF(s.c), QPointF(s.d), s.op == Op::Pie,
+                           (c_.GetArcDirection() != ArcDirection::Clockwise) !=
+                               (c_.LogicalToDevice().determinant() < 0)),
+             [&] {
             if (s.op == Op::Chord)
                 c_.Chord(s.a.x(), s.a.y(), s.b.x(), s.b.y(), s.c.x(), s.c.y(), s.d.x(), s.d.y());
             else
@@ -2040,8 +2064,9 @@ void Player::Run()
     QRectF clip(DeviceBox(&c_));
     if (baseClip_)
         clip &= QRectF(baseClip_->boundingRect());
-    texturePixelsLeft_ = std::clamp(double(kTextureFillClipAreas) * BoxArea(clip), double(kMinTextureFillPixels),
-                                    double(kMaxTextureFillPixels));
+    // No ceiling: a fill costs at most the clip box, so any ceiling would
+    // turn the few fills of a printer page at full resolution solid.
+    texturePixelsLeft_ = std::max(double(kTextureFillClipAreas) * BoxArea(clip), double(kMinTextureFillPixels));
 
     for (const MetafileRecord& record : m_.Records()) {
         if (ended_)

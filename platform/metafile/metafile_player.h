@@ -21,13 +21,13 @@ class Metafile;
 // pixel, and a file of a few hundred kilobytes may fill its whole picture
 // with one thousands of times. So a play fills with pattern brushes at most
 // kTextureFillClipAreas times the device pixels of the canvas's clip box
-// (kept within the two bounds below); a fill counts the pixels of its box
-// within the clip at the time, a polygon at most its own area. A fill that
-// does not fit what is left is drawn in the pattern's mean colour, solid.
+// (at least kMinTextureFillPixels); a fill counts the pixels of its box
+// within the clip at the time, a polygon, pie or chord at most its own
+// area. A fill that does not fit what is left is drawn in the pattern's
+// mean colour, solid.
 void PlayMetafile(Canvas& canvas, const Metafile& metafile, const QRectF& dest);
 
 inline constexpr qint64 kTextureFillClipAreas = 32;
 inline constexpr qint64 kMinTextureFillPixels = qint64(1) << 22;
-inline constexpr qint64 kMaxTextureFillPixels = qint64(1) << 31;
 
 }  // namespace platform

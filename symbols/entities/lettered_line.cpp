@@ -110,35 +110,51 @@ QSizeF ClipSize(const TDrawMode& view)
     return canvas ? QSizeF(canvas->ClipBox().size()) : QSizeF();
 }
 
-// Pixels of a text's box that outlines may fill: each side at most the
-// clip box's diagonal, beyond which no glyph is inside it.
-double OutlinedPixels(const TDrawMode& view, double width, double height)
-{
-    if (!(std::fabs(height) > CZBreakLine::kCachedTextPixels))
-        return 0;
-    const QSizeF clip = ClipSize(view);
-    const double reach = std::hypot(clip.width(), clip.height());
-    return std::min(std::fabs(width), reach) * std::min(std::fabs(height), reach);
-}
-
 }  // namespace
 
 struct CZBreakLine::TPieceScratch {
     TPieceScratch(const CZBreakLine& owner, const TDrawMode& view)
         : text(owner.label), width(text.TextWidth(view)), height(text.TextHeight(view)),
-          outlined(std::isfinite(width) && std::isfinite(height) ? OutlinedPixels(view, width, height)
-                                                                 : std::numeric_limits<double>::infinity())
+          // Text sizes are view millimetres; the glyph cache and the clip
+          // count device pixels.
+          widthPixels(std::fabs(view.MmToPixels(width))), heightPixels(std::fabs(view.MmToPixels(height)))
     {
         stroke.CopyAttributes(owner);
+        TPosition2D a, b;
+        view.GetClipRect(a, b);
+        clip = TBox2D{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     }
     CRText text;
     double width;
     double height;
-    // What one lettered piece takes from a draw's pixels of outlined text.
-    double outlined;
+    double widthPixels;
+    double heightPixels;
+    TBox2D clip;  // device pixels
     CLine along;
     CLine stroke;
 };
+
+double CZBreakLine::OutlinedCost(const TDrawMode& view, const TPieceScratch& scratch, const TPosition2D& a,
+                                 const TPosition2D& b, double cosine, double sine)
+{
+    const double w = scratch.widthPixels;
+    const double h = scratch.heightPixels;
+    if (!std::isfinite(w) || !std::isfinite(h))
+        return std::numeric_limits<double>::infinity();
+    if (!(h > kCachedTextPixels))
+        return 0;
+    // The device box of the text centred on the piece, cut to the clip:
+    // outlines are filled only there.
+    const TPosition2D mid = view.DocToDevice(TPosition2D((a.x + b.x) / 2, (a.y + b.y) / 2));
+    const double hx = (w * std::fabs(cosine) + h * std::fabs(sine)) / 2;
+    const double hy = (w * std::fabs(sine) + h * std::fabs(cosine)) / 2;
+    const TBox2D& clip = scratch.clip;
+    const double ox = std::min(mid.x + hx, clip.maxX) - std::max(mid.x - hx, clip.minX);
+    const double oy = std::min(mid.y + hy, clip.maxY) - std::max(mid.y - hy, clip.minY);
+    const double within = ox > 0 && oy > 0 ? std::min(ox * oy, w * h) : 0;
+    // Laying out the outlines costs something even out of sight.
+    return std::max(within, kCachedTextPixels * kCachedTextPixels);
+}
 
 void CZBreakLine::DrawLetteredPiece(const TDrawMode& view, const TPosition2D& a, const TPosition2D& b) const
 {
@@ -217,17 +233,20 @@ void CZBreakLine::DrawSegment(const TDrawMode& view, const TPosition2D& p, const
                              std::max(a.y, b.y) < visible->minY || std::min(a.y, b.y) > visible->maxY);
     };
     // One step along the segment, as PolarPoint takes it, worked out once.
-    const double dx = step * std::cos(angle);
-    const double dy = step * std::sin(angle);
+    const double cosine = std::cos(angle);
+    const double sine = std::sin(angle);
+    const double dx = step * cosine;
+    const double dy = step * sine;
     TPosition2D a = p;
     for (long long i = 0; i < n; ++i) {
         const TPosition2D b(a.x + dx, a.y + dy);
         if (seen(a, b)) {
             if (budget) {
-                if (budget->pieces < 1 || !(scratch.outlined <= budget->outlinedPixels))
+                const double cost = OutlinedCost(view, scratch, a, b, cosine, sine);
+                if (budget->pieces < 1 || !(cost <= budget->outlinedPixels))
                     break;
                 --budget->pieces;
-                budget->outlinedPixels -= scratch.outlined;
+                budget->outlinedPixels -= cost;
             }
             DrawPiece(view, a, b, scratch);
         }

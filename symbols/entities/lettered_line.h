@@ -53,14 +53,15 @@ public:
     // Lettered pieces one Draw draws at most over all segments; past it the
     // segments are drawn plain (a damaged record's thousands of segments).
     static constexpr long long kMaxLetteredPiecesPerDraw = 1 << 14;
-    // A text taller than kCachedTextPixels has its glyphs drawn as outlines,
-    // whose work grows with the pixels they span: each such text also takes
-    // its box's pixels (each side at most the clip box's diagonal) from an
+    // A text taller than kCachedTextPixels device pixels has its glyphs
+    // drawn as outlines, whose work grows with the pixels they fill: each
+    // such text also takes the pixels of its device box within the clip box
+    // (at most its own area, at least kCachedTextPixels squared) from an
     // allowance of kOutlinedTextClipAreas times the clip box's pixels (at
-    // least kMinOutlinedTextPixels). Texts that do not overlap stay far
-    // within it; past it, as past the count, the segments are drawn plain.
+    // least kMinOutlinedTextPixels). Texts that do not pile up stay within
+    // it; past it, as past the count, the segments are drawn plain.
     static constexpr double kCachedTextPixels = 64;
-    static constexpr double kOutlinedTextClipAreas = 4;
+    static constexpr double kOutlinedTextClipAreas = 16;
     static constexpr double kMinOutlinedTextPixels = 1 << 20;
 
     std::unique_ptr<CEntity> Clone() const override;
@@ -92,6 +93,10 @@ private:
         long long pieces = kMaxLetteredPiecesPerDraw;
         double outlinedPixels = kMinOutlinedTextPixels;
     };
+    // What lettering the piece A..B takes from the outlined-text allowance;
+    // cosine and sine are those of the segment's angle.
+    static double OutlinedCost(const TDrawMode& view, const TPieceScratch& scratch, const TPosition2D& a,
+                               const TPosition2D& b, double cosine, double sine);
     // Pieces wholly outside the visible box are passed over undrawn. With
     // a budget, each lettered piece takes its cost from it; once what is
     // left does not cover a piece, the rest of the segment is drawn plain.

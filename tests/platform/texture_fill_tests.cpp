@@ -13,6 +13,7 @@
 #include "costly_pictures.h"
 #include "platform/canvas.h"
 #include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_canvas.h"
 #include "platform/metafile/metafile_player.h"
 #include "run_length_files.h"
 
@@ -43,6 +44,11 @@ public:
         }
         Count(QRectF(points.boundingRect()), std::abs(twice) / 2);
         ImageCanvas::Polygon(points);
+    }
+    void Pie(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) override
+    {
+        Count(QRectF(QPointF(left, top), QPointF(right, bottom)), 0);
+        ImageCanvas::Pie(left, top, right, bottom, x1, y1, x2, y2);
     }
     long textured = 0;
     long solid = 0;
@@ -96,6 +102,15 @@ QByteArray CheckerFills(const std::vector<QByteArray>& figures)
     return Emf(400, 300, records);
 }
 
+// EMR_PIE: the ellipse's box and the two radial points.
+QByteArray EmfPie(const QRect& box, const QPoint& from, const QPoint& to)
+{
+    Bytes f;
+    f.I32(box.left()).I32(box.top()).I32(box.right()).I32(box.bottom());
+    f.I32(from.x()).I32(from.y()).I32(to.x()).I32(to.y());
+    return EmfRecord(47, f.bytes);
+}
+
 std::vector<QByteArray> WholeFrameRectangles(int count)
 {
     return std::vector<QByteArray>(std::size_t(count), EmfRectangle(QRect(0, 0, 400, 300)));
@@ -103,9 +118,22 @@ std::vector<QByteArray> WholeFrameRectangles(int count)
 
 double Allowance(const QSize& canvas)
 {
-    return std::clamp(double(kTextureFillClipAreas) * canvas.width() * canvas.height(), double(kMinTextureFillPixels),
-                      double(kMaxTextureFillPixels));
+    return std::max(double(kTextureFillClipAreas) * canvas.width() * canvas.height(), double(kMinTextureFillPixels));
 }
+
+// A recording canvas of a printer page's size: it holds no pixels, and
+// tells the pattern fills from the solid ones.
+class PageRecordingCanvas : public MetafileCanvas {
+public:
+    using MetafileCanvas::MetafileCanvas;
+    void Rectangle(int left, int top, int right, int bottom) override
+    {
+        ++(GetBrush().texture.isNull() ? solid : textured);
+        MetafileCanvas::Rectangle(left, top, right, bottom);
+    }
+    long textured = 0;
+    long solid = 0;
+};
 
 // Pattern fills of one play stay within the allowance, the rest drawn in
 // the mean colour; a valid picture's few fills, and slivers whose boxes
@@ -151,6 +179,57 @@ TEST(TextureFills, PlayFillsWithPatternsWithinItsAllowance)
         EXPECT_EQ(canvas.lastSolid, c.mean);
         // The last fills cover the picture in the mean colour.
         EXPECT_EQ(QColor(image.pixel(c.canvas.width() / 2, c.canvas.height() / 2)), ToQColor(c.mean));
+    }
+}
+
+// A picture over a whole printer page at 1200 dpi, whose page alone has
+// more pixels than a screen could show, keeps its few pattern fills: the
+// allowance grows with the page.
+TEST(TextureFills, PrinterPagesKeepAFewPatternFills)
+{
+    struct TCase {
+        const char* name;
+        QSize page;
+        int figures;
+    };
+    const TCase cases[] = {
+        {"A1 at 1200 dpi", QSize(28067, 39732), 8},
+        {"A0 at 1200 dpi", QSize(39732, 56173), 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Metafile metafile = Metafile::FromBytes(CheckerFills(WholeFrameRectangles(c.figures)));
+        PageRecordingCanvas canvas(c.page.width(), c.page.height());
+        PlayMetafile(canvas, metafile, QRectF(QPointF(0, 0), QSizeF(c.page)));
+        EXPECT_EQ(canvas.textured, c.figures);
+        EXPECT_EQ(canvas.solid, 0);
+    }
+}
+
+// A pie chart of 48 slices filled with patterns over the whole picture,
+// swept either way: each slice covers its share of the ellipse, so all keep
+// their pattern.
+TEST(TextureFills, PieSlicesCostTheirShareOfTheEllipse)
+{
+    constexpr int kSlices = 48;
+    const QPoint centre(200, 150);
+    const auto radial = [&](int i) {
+        const double t = 2 * 3.14159265358979323846 * i / kSlices;
+        return centre + QPoint(int(std::lround(1000 * std::cos(t))), int(std::lround(-1000 * std::sin(t))));
+    };
+    for (const bool clockwise : {false, true}) {
+        SCOPED_TRACE(clockwise);
+        std::vector<QByteArray> slices;
+        if (clockwise)
+            slices.push_back(EmfRecord(57, Bytes().U32(2).bytes));  // EMR_SETARCDIRECTION
+        for (int i = 0; i < kSlices; ++i)
+            slices.push_back(clockwise ? EmfPie(QRect(0, 0, 400, 300), radial(i + 1), radial(i))
+                                       : EmfPie(QRect(0, 0, 400, 300), radial(i), radial(i + 1)));
+        const Metafile metafile = Metafile::FromBytes(CheckerFills(slices));
+        FillCountingCanvas canvas(400, 300);
+        PlayMetafile(canvas, metafile, QRectF(0, 0, 400, 300));
+        EXPECT_EQ(canvas.textured, kSlices);
+        EXPECT_EQ(canvas.solid, 0);
     }
 }
 

@@ -214,9 +214,11 @@ TEST(SymbolHostileRecords, LetteredLinePiecesStayBoundedWork)
         {"pieces of two pixels", 200, 2.0, CZBreakLine::kMaxLetteredPiecesPerDraw / 2,
          CZBreakLine::kMaxLetteredPiecesPerDraw},
         {"ordinary pieces", 4, 20.0, 4 * 8, 4 * 10},
-        // Each text spans more than the whole canvas across and the clip
-        // box's diagonal down.
-        {"texts of 400 pixels on pieces of two", 200, 2.0, 1, long(CZBreakLine::kMinOutlinedTextPixels / (200 * 283)),
+        // Each text takes at most the whole clip box, at least a cached
+        // glyph's square.
+        {"texts of 400 pixels on pieces of two", 200, 2.0, long(CZBreakLine::kMinOutlinedTextPixels / (200 * 200)),
+         long(CZBreakLine::kMinOutlinedTextPixels /
+              (CZBreakLine::kCachedTextPixels * CZBreakLine::kCachedTextPixels)),
          300},
         {"texts of 400 pixels on pieces of a hundred", 4, 100.0, 8, 8, 300},
     };
@@ -239,9 +241,10 @@ TEST(SymbolHostileRecords, LetteredLinePiecesStayBoundedWork)
 }
 
 // The lettered line of 200 segments and pieces of 0.02 mm in a drawing of
-// scale 1:15, as the window zooms in: its texts of 230 to 900 pixels are
+// scale 1:15, as the window zooms in: its texts of 170 to 3,400 pixels are
 // drawn as outlines, so a draw letters only as many as their pixels allow,
-// and the line shows whole.
+// and the line shows whole. Text sizes are view millimetres: at 0.22 units
+// a pixel a text of 64 mm is 240 pixels high.
 TEST(SymbolHostileRecords, LetteredLineOutlinedTextsTakeTheirPixelsFromADraw)
 {
     std::vector<TPosition2D> zigzag;
@@ -253,17 +256,17 @@ TEST(SymbolHostileRecords, LetteredLineOutlinedTextsTakeTheirPixelsFromADraw)
     constexpr int kW = 1600, kH = 900;
     const double allowance =
         std::max(CZBreakLine::kMinOutlinedTextPixels, CZBreakLine::kOutlinedTextClipAreas * kW * kH);
-    for (double unitsPerPixel : {0.059, 0.030, 0.015}) {
+    for (double unitsPerPixel : {0.059, 0.030, 0.015, 0.22, 0.3}) {
         SCOPED_TRACE(unitsPerPixel);
         CountingCanvas canvas(kW, kH);
         TDrawMode view;
         view.Init(&canvas, DrawNormal, unitsPerPixel * canvas.LogPixelsX() / 25.4, 15.0, kW / 2, kH / 2, 0,
                   canvas.LogPixelsX() / 25.4);
-        const double pixels = line.label.TextWidth(view) * line.label.TextHeight(view);
-        ASSERT_GT(line.label.TextHeight(view), 200);
+        ASSERT_GT(view.MmToPixels(line.label.TextHeight(view)), CZBreakLine::kCachedTextPixels);
         line.Draw(view);
         EXPECT_GE(canvas.texts, 1);
-        EXPECT_LE(canvas.texts * pixels, allowance);
+        // Every outlined text takes at least a cached glyph's square.
+        EXPECT_LE(canvas.texts * CZBreakLine::kCachedTextPixels * CZBreakLine::kCachedTextPixels, allowance);
         EXPECT_GT(CountColour(Snapshot(canvas), Rgb(line.penColor), QRect(0, 0, kW, kH)), kW);
     }
 }
