@@ -39,10 +39,11 @@ void TAddFilemenu::LoadRecentFiles(const QString& iniPath, QMenu* menu, QAction*
                                    const std::function<void(const QString&)>& open,
                                    const std::function<bool(const QString&)>& skip)
 {
+    // Kept even without a list yet: another editor may write one later.
+    skip_ = skip;
     if (!QFileInfo::exists(iniPath))
         return;
     Clear();
-    skip_ = skip;
     support::IniFile ini;
     ini.Load(iniPath);
     for (const QString& value : ListedPaths(ini))

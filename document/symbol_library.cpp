@@ -396,7 +396,11 @@ bool CListTuku::AddCategory(QString& name, const QString& source)
 
     const bool stored = table->AppendRow({{kNameColumn, unique}, {kFileColumn, file}}) >= 0;
     if (!stored || !table->Post()) {
-        if (copied)
+        // A write can fail after the index is in place (its folder's sync):
+        // the file then stays with the row that names it.
+        const auto onDisk = copied ? Open(platform::TTableAccess::ReadOnly) : nullptr;
+        const int row = onDisk ? FindRow(*onDisk, unique) : -1;
+        if (copied && (row < 0 || onDisk->Field(row, kFileColumn) != file))
             QFile::remove(folder + file);
         if (stored)
             ReportIndexWriteFailure();

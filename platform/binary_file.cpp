@@ -301,7 +301,8 @@ ScopedFileOpenRecorder::~ScopedFileOpenRecorder()
     t_openRecorder = previous_;
 }
 
-ScopedFolderSyncRecorder::ScopedFolderSyncRecorder(int error) : error_(error), previous_(t_folderSyncs)
+ScopedFolderSyncRecorder::ScopedFolderSyncRecorder(int error, int passing)
+    : error_(error), passing_(passing), previous_(t_folderSyncs)
 {
     t_folderSyncs = this;
 }
@@ -315,6 +316,10 @@ bool ScopedFolderSyncRecorder::Injected(int& error)
 {
     if (Q_LIKELY(!t_folderSyncs) || t_folderSyncs->error_ == 0)
         return false;
+    if (t_folderSyncs->passing_ > 0) {
+        --t_folderSyncs->passing_;
+        return false;
+    }
     error = t_folderSyncs->error_;
     return true;
 }

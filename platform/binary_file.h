@@ -217,11 +217,11 @@ private:
 };
 
 // Notes the folder every atomic write syncs after its rename and the errno
-// the sync ended with (0: on disk); with `error`, each sync fails so instead
-// of reaching the disk.
+// the sync ended with (0: on disk); with `error`, each sync after the first
+// `passing` ones fails so instead of reaching the disk.
 class ScopedFolderSyncRecorder {
 public:
-    explicit ScopedFolderSyncRecorder(int error = 0);
+    explicit ScopedFolderSyncRecorder(int error = 0, int passing = 0);
     ~ScopedFolderSyncRecorder();
     ScopedFolderSyncRecorder(const ScopedFolderSyncRecorder&) = delete;
     ScopedFolderSyncRecorder& operator=(const ScopedFolderSyncRecorder&) = delete;
@@ -233,6 +233,7 @@ public:
 
 private:
     int error_;
+    int passing_;
     std::vector<std::pair<QString, int>> syncs_;
     ScopedFolderSyncRecorder* previous_;
 };

@@ -184,4 +184,18 @@ TEST_F(RecentFilesTest, AnEntryTheOtherEditorDroppedIsNotBroughtBack)
     EXPECT_EQ(IniBytes(), Section({d, c, b}));
 }
 
+// An editor that started before there was a list still refuses what its
+// load would (a ring file an earlier version listed) once another writes one.
+TEST_F(RecentFilesTest, AnEditorStartedWithoutAListStillRefusesRingFiles)
+{
+    const QString b = Drawing("b.pmt"), c = Drawing("c.pmt");
+    const QString ring = Drawing("pmtbaktmp1.pmt");
+    QMenu menu;
+    TAddFilemenu editor;
+    editor.LoadRecentFiles(Ini(), &menu, nullptr, nullptr, [&](const QString& p) { return p == ring; });
+    data_.Write("kvpmtIniFile.INI", Section({ring, b}));
+    ASSERT_TRUE(editor.AddRecentFile(Ini(), c));
+    EXPECT_EQ(IniBytes(), Section({c, b}));
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 #include "document/library_test_support.h"
 #include "document/symbol_library.h"
 #include "entity/circle.h"
@@ -519,6 +521,25 @@ TEST_P(LibraryFileIndexTest, ANameTheIndexCannotHoldIsReportedAsSuchAndChangesNo
     EXPECT_EQ(Texts(messages), (QStringList{notice + tooLong, notice + tooLong}));
     EXPECT_EQ(library_.Rows(), (TRows{{QStringLiteral("A"), QStringLiteral("Tuku0.htk")}}));
     EXPECT_TRUE(FilesOnDisk().isEmpty());
+}
+
+// An index renamed into place whose folder the disk then failed to sync
+// fails the add, yet lists the category: its copied file stays with it.
+TEST_P(LibraryFileIndexTest, AnIndexInPlaceAfterAFailedFolderSyncKeepsTheCopiedFile)
+{
+    library_.WriteIndex({});
+    const QByteArray bytes = CategoryBytes({1, 2});
+    const QString source = library_.Outside() + QStringLiteral("source.htk");
+    WriteBytes(source, bytes);
+    MessageRecorder messages;
+    // The copy's folder sync goes through; the index's fails.
+    const platform::ScopedFolderSyncRecorder failing(EIO, 1);
+    QString name = QStringLiteral("甲");
+    EXPECT_FALSE(list_.AddCategory(name, source));
+    ASSERT_EQ(failing.Syncs().size(), 2u);
+    EXPECT_EQ(library_.Rows(), (TRows{{QStringLiteral("甲"), QStringLiteral("Tuku0.htk")}}));
+    EXPECT_EQ(ReadBytes(InFolder("Tuku0.htk")), bytes);
+    EXPECT_EQ(messages.Messages().size(), 1u);
 }
 
 TEST_P(LibraryIndexTest, DeleteAsksThenRemovesTheExactRowAndItsOwnFile)
