@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "command/tool_host.h"
@@ -36,6 +37,31 @@ bool LooksLikeMetafile(const QByteArray& bytes)
 bool IsIndexed(QImage::Format format)
 {
     return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
+}
+
+// Read and stored at a byte or less a pixel: a scan of one bit, a
+// palette or greys.
+bool ReadAtAByte(QImage::Format format)
+{
+    return IsIndexed(format) || format == QImage::Format_Grayscale8;
+}
+
+// Greys as indices into a table of the 256 greys, so they are stored at a
+// byte a pixel.
+QImage GreysAsIndexed(const QImage& grey)
+{
+    QImage indexed(grey.size(), QImage::Format_Indexed8);
+    if (indexed.isNull())
+        return {};
+    QList<QRgb> table(256);
+    for (int i = 0; i < 256; ++i)
+        table[i] = qRgb(i, i, i);
+    indexed.setColorTable(table);
+    for (int y = 0; y < grey.height(); ++y)
+        std::memcpy(indexed.scanLine(y), grey.constScanLine(y), size_t(grey.width()));
+    indexed.setDotsPerMeterX(grey.dotsPerMeterX());
+    indexed.setDotsPerMeterY(grey.dotsPerMeterY());
+    return indexed;
 }
 
 // The largest size of the proportions of `size` whose drawable pixels
@@ -69,15 +95,20 @@ QImage ReadWithQtPlugins(const QByteArray& bytes, platform::DecodeBudget& budget
             result = TPictureLoad::TooLarge;
             return {};
         }
-        if (!budget.Take(qint64(declared.width()) * declared.height() * 4)) {
-            const bool scales =
-                IsIndexed(reader.imageFormat()) || reader.supportsOption(QImageIOHandler::ScaledSize);
+        // A picture of a byte or less a pixel costs a pass over its pixels
+        // and their 32-bit copy: like a JPEG's, one up to the allocation
+        // limit is read whole from any file, so a scan that compresses well
+        // is not made smaller.
+        const bool small = ReadAtAByte(reader.imageFormat());
+        const qint64 pixels = qint64(declared.width()) * declared.height() * 4;
+        if (!(small ? budget.TakeWorkBounded(pixels) : budget.Take(pixels))) {
+            const bool scales = small || reader.supportsOption(QImageIOHandler::ScaledSize);
             wanted = FittedSize(declared, budget.Left());
             if (!scales || !wanted.isValid() || !budget.Take(qint64(wanted.width()) * wanted.height() * 4)) {
                 result = TPictureLoad::TooLarge;
                 return {};
             }
-            if (!IsIndexed(reader.imageFormat()))
+            if (!small)
                 reader.setScaledSize(wanted);
         }
     }
@@ -86,8 +117,9 @@ QImage ReadWithQtPlugins(const QByteArray& bytes, platform::DecodeBudget& budget
         return {};
     // A size not told up front, or more than was told, is paid now.
     const bool paid = declared.isValid() && image.width() <= declared.width() && image.height() <= declared.height();
+    const qint64 pixels = qint64(image.width()) * image.height() * 4;
     if (!PictureSizeAllowed(image.size()) ||
-        (!paid && !budget.Take(qint64(image.width()) * image.height() * 4))) {
+        (!paid && !(ReadAtAByte(image.format()) ? budget.TakeWorkBounded(pixels) : budget.Take(pixels)))) {
         result = TPictureLoad::TooLarge;
         return {};
     }
@@ -172,6 +204,11 @@ platform::PictureFile PictureToolBitmap(const QImage& image)
 {
     // An indexed picture (a 1-bit PNG, say) stays indexed in its bitmap: a
     // 24-bit one would take three bytes a pixel.
+    if (image.format() == QImage::Format_Grayscale8) {
+        const QImage indexed = GreysAsIndexed(image);
+        if (!indexed.isNull())
+            return platform::PictureFile::FromImage(indexed, platform::PictureKind::Bmp);
+    }
     return platform::PictureFile::FromImage(IsIndexed(image.format()) ? image : platform::OpaqueRgb32(image),
                                             platform::PictureKind::Bmp);
 }

@@ -37,13 +37,16 @@ enum class TPictureLoad { Loaded, Unreadable, TooLarge };
 // rendered scaled down to fit them, a JPEG decoded at the largest of
 // libjpeg's scalings (1/2, 1/4, 1/8) that fits. Qt's plugins pay four
 // bytes a pixel of the size their reader declares (or, when it cannot
-// tell, of what it read): over what is left, an indexed picture is read
-// whole at its own depth and scaled by its nearest pixels, another read
-// smaller where its reader scales, and refused as too large where it does
-// not. An indexed picture stays indexed. Null on any failure; outcome
-// (when given) tells a picture too large from one that does not read.
+// tell, of what it read). One read at a byte or less a pixel (one bit, a
+// palette, greys) may take up to the allocation limit from any file, as a
+// JPEG may. Over what is left, such a picture is read whole at its own
+// depth and scaled by its nearest pixels, another read smaller where its
+// reader scales, and refused as too large where it does not. An indexed
+// picture stays indexed. Null on any failure; outcome (when given) tells
+// a picture too large from one that does not read.
 QImage LoadPictureImage(const QString& path, TPictureLoad* outcome = nullptr);
 
 // The bitmap the tool stores for a loaded picture: an indexed one as an
-// indexed bitmap of its depth, any other as a 24-bit one.
+// indexed bitmap of its depth, greys as an 8-bit one, any other as a
+// 24-bit one.
 platform::PictureFile PictureToolBitmap(const QImage& image);

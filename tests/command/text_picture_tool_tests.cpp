@@ -554,35 +554,66 @@ QByteArray PngInIcns(const QByteArray& png)
     return file.Add(entry.bytes).bytes;
 }
 
+// A scan of the given size and format (one bit, a palette of 16 or greys)
+// with a line every ninth row and column, as Qt's writer writes it.
+QImage Scan(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    image.fill(0);
+    QList<QRgb> table;
+    for (int i = 0; i < (format == QImage::Format_Mono ? 2 : 16); ++i)
+        table.append(i == 0 ? qRgb(255, 255, 255) : qRgb(i * 15, 0, 255 - i * 15));
+    if (format != QImage::Format_Grayscale8)
+        image.setColorTable(table);
+    const int ink = format == QImage::Format_Mono ? 1 : format == QImage::Format_Grayscale8 ? 96 : 9;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (y % 9 == 0 || x % 9 == 0)
+                image.setPixel(x, y, format == QImage::Format_Grayscale8 ? qRgb(ink, ink, ink) : uint(ink));
+        }
+    }
+    return image;
+}
+
 // Pictures read by Qt's plugins pay the file's decode budget, four bytes a
-// pixel of the size their reader declares, before they decode: over it, an
-// indexed one is placed smaller (its reader reads it at a bit or a byte a
-// pixel), another refused. An indexed picture is stored as an indexed
+// pixel of the size their reader declares, before they decode: over it,
+// one the reader cannot scale is refused. A picture read at a byte or
+// less a pixel (one bit, a palette, greys) is placed whole up to the
+// allocation limit from any file, as a JPEG is, and stored as an indexed
 // bitmap, so the drawing stays small; the drawing reads back the same.
 TEST(PictureTool, OtherKindsPayTheBudgetFromTheirDeclaredSize)
 {
     QTemporaryDir dir;
     const QString tooLarge = QStringLiteral("图片太大，不能打开此文件!");
+    const QImage greys = Scan(4960, 3508, QImage::Format_Grayscale8);
+    const QImage palette = Scan(4960, 3508, QImage::Format_Indexed8);
     const struct Case {
         const char* name;
         QByteArray bytes;
         QSize placed;  // empty: refused as too large
         qint64 storedBelow;
+        QImage source;  // the pixels placed, when given
     } cases[] = {
         // 128 MB of pixels from a few kilobytes, over the 64 MB its file
-        // allows: the largest size of its proportions within them.
-        {"1 bit, 8192 x 4096.png", OneBitPng(8192, 4096), QSize(5792, 2896), 5792 / 8 * 2896 + 4096},
-        {"1 bit, 600 x 400.png", OneBitPng(600, 400), QSize(600, 400), 76 * 400 + 4096},
+        // allows: placed whole all the same.
+        {"1 bit, 8192 x 4096.png", OneBitPng(8192, 4096), QSize(8192, 4096), 8192 / 8 * 4096 + 4096, {}},
+        {"1 bit, 600 x 400.png", OneBitPng(600, 400), QSize(600, 400), 76 * 400 + 4096, {}},
+        // A3 at 300 dots an inch, 70 MB of pixels.
+        {"greys, A3.png", WithQt(greys, "png"), greys.size(), qint64(4960) * 3508 + 4096, greys},
+        {"palette, A3.png", WithQt(palette, "png"), palette.size(), qint64(4960) * 3508 + 4096, palette},
         // Its reader cannot scale.
-        {"8192 x 4096.gif", SparseGif(8192, 4096), QSize(), 0},
-        {"300 x 200.gif", SparseGif(300, 200), QSize(300, 200), 300 * 200 * 3 + 4096},
+        {"8192 x 4096.gif", SparseGif(8192, 4096), QSize(), 0, {}},
+        {"300 x 200.gif", SparseGif(300, 200), QSize(300, 200), 300 * 200 * 3 + 4096, {}},
         // Its reader tells no size until it has read it.
-        {"8192 x 4096 png.icns", PngInIcns(OneBitPng(8192, 4096)), QSize(), 0},
-        {"600 x 400 png.icns", PngInIcns(OneBitPng(600, 400)), QSize(600, 400), 76 * 400 + 4096},
+        {"8192 x 4096 png.icns", PngInIcns(OneBitPng(8192, 4096)), QSize(8192, 4096), 8192 / 8 * 4096 + 4096, {}},
+        {"600 x 400 png.icns", PngInIcns(OneBitPng(600, 400)), QSize(600, 400), 76 * 400 + 4096, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_LT(c.bytes.size(), 20 * 1000);
+        ASSERT_LT(c.bytes.size(), 1000 * 1000);
+        const qint64 pixels = qint64(c.placed.width()) * c.placed.height();
+        if (pixels > 16 << 20)
+            ASSERT_LT(platform::DecodeBudget::LimitForFileBytes(c.bytes.size()), pixels * 4) << "over its bytes' budget";
         ToolHarness h;
         h.Host().openFileAnswer = WriteFile(dir, c.name, c.bytes);
         h.Messages().SetAnswer(platform::MessageResult::No);
@@ -602,6 +633,8 @@ TEST(PictureTool, OtherKindsPayTheBudgetFromTheirDeclaredSize)
         EXPECT_EQ(image.format(), QImage::Format_RGB32);
         EXPECT_EQ(placed->picture.Raster().Kind(), platform::PictureKind::Bmp);
         EXPECT_LT(placed->picture.Bytes().size(), c.storedBelow);
+        if (!c.source.isNull())
+            EXPECT_TRUE(image == c.source.convertToFormat(QImage::Format_RGB32));
         if (c.placed == QSize(600, 400)) {
             // Its own pixels: a dot every seventh, white between.
             EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
