@@ -272,6 +272,11 @@ bool RunDecode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArra
     // limits and the budget. The work is bounded by the blocks, so one
     // picture at the allocation limit fits any file.
     JpegDecoding& how = *state.how;
+    // Past the file floor, a JPEG's pixels grow with its own bytes: Huffman
+    // codes take some bits a block even of one flat colour, while an
+    // arithmetic-coded header of a few hundred bytes can declare a picture
+    // at the allocation limit.
+    const qint64 ownPixelBytes = std::max(JpegPixelBytesAllowed(bytes.size()), how.budget->Limit());
     bool taken = false;
     for (int denominator = 1; denominator <= (how.shrinkToFit ? 8 : 1) && !taken; denominator *= 2) {
         cinfo.scale_num = 1;
@@ -279,7 +284,8 @@ bool RunDecode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArra
         jpeg_calc_output_dimensions(&cinfo);
         const qint64 w = cinfo.output_width;
         const qint64 h = cinfo.output_height;
-        taken = DecodedPictureAllowed(w, h) && how.budget->TakeWorkBounded(w * h * 4 + (ink ? w * 4 : 0));
+        const qint64 pixelBytes = w * h * 4 + (ink ? w * 4 : 0);
+        taken = DecodedPictureAllowed(w, h) && pixelBytes <= ownPixelBytes && how.budget->TakeWorkBounded(pixelBytes);
         if (taken)
             how.denominator = denominator;
     }
@@ -417,6 +423,12 @@ bool RunEncode(jpeg_compress_struct& cinfo, ErrorManager& err, EncodeState& stat
 }
 
 }  // namespace
+
+qint64 JpegPixelBytesAllowed(qint64 jpegBytes)
+{
+    const qint64 most = std::numeric_limits<qint64>::max() / kJpegPixelBytesPerByte;
+    return std::max(DecodeBudget::kFloorBytes, std::clamp<qint64>(jpegBytes, 0, most) * kJpegPixelBytesPerByte);
+}
 
 qint64 JpegCoefficientBytesAllowed()
 {

@@ -333,6 +333,34 @@ TEST(JpegDecoding, ShrinksToTheLargestScalingThatFits)
     }
 }
 
+// Past the file floor a JPEG's pixels grow with its own bytes: a header of
+// a few hundred bytes declaring a picture at the allocation limit comes out
+// at the floor, while the budget of a large file still pays its size.
+TEST(JpegDecoding, AFewHundredBytesDecodeNoLargerThanTheFloor)
+{
+    const QByteArray tiny = costly::ProgressiveArithmeticJpeg(5792, 5792, 1, 1);
+    ASSERT_LT(tiny.size(), 1000);
+    const struct Case {
+        qint64 fileBytes;
+        QSize size;
+    } cases[] = {
+        {tiny.size(), QSize(2896, 2896)},
+        {qint64(4) << 20, QSize(5792, 5792)},  // in a drawing of 4 MB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileBytes);
+        const DecodeBudgetPtr budget = DecodeBudget::ForFileBytes(c.fileBytes);
+        JpegDecoding how;
+        how.budget = budget.get();
+        how.shrinkToFit = true;
+        const QImage image = DecodeJpeg(tiny, how);
+        EXPECT_EQ(image.size(), c.size);
+        EXPECT_EQ(budget->Spent(), qint64(c.size.width()) * c.size.height() * 4);
+    }
+    EXPECT_EQ(JpegPixelBytesAllowed(tiny.size()), DecodeBudget::kFloorBytes);
+    EXPECT_EQ(JpegPixelBytesAllowed(qint64(1) << 20), qint64(1024) << 20);
+}
+
 // A JPEG's work is bounded by its blocks, so one picture at the allocation
 // limit fits the budget of any file; the pictures of one file still share
 // the one budget, and whatever is past a file's own limit leaves nothing
