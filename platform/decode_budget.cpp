@@ -95,20 +95,24 @@ std::shared_ptr<void> DecodeBudget::SharedDecode(const void* kind, const QByteAr
     const std::lock_guard<std::mutex> lock(sharedMutex_);
     auto [at, end] = shared_.equal_range(key);
     while (at != end) {
-        std::shared_ptr<void> held = at->second.decode.lock();
+        const std::shared_ptr<Shared> held = at->second.lock();
         if (!held) {
             at = shared_.erase(at);
             continue;
         }
         // The hash only finds candidates: equal bytes alone share.
-        if (at->second.kind == kind && at->second.bytes == bytes)
-            return held;
+        if (held->kind == kind && held->bytes == bytes)
+            return std::shared_ptr<void>(held, held->decode.get());
         ++at;
     }
     std::shared_ptr<void> made = make();
-    if (made)
-        shared_.emplace(key, Shared{kind, bytes, made});
-    return made;
+    if (!made)
+        return made;
+    // The bytes live with the decode's holders, not with the budget: a
+    // metafile kept from a read keeps the budget, not the read's other bytes.
+    const auto held = std::make_shared<Shared>(Shared{kind, bytes, std::move(made)});
+    shared_.emplace(key, held);
+    return std::shared_ptr<void>(held, held->decode.get());
 }
 
 qint64 DecodeBytesTaken()

@@ -86,8 +86,8 @@ public:
     // the last ones being refused. The decode a holder of `kind` (any
     // address of the caller's own) already made of equal bytes while it is
     // still held, else the one `make` gives, which is kept for the next.
-    // Bytes are compared in full; the budget holds decodes weakly, so it
-    // never keeps one (or itself, through it) alive.
+    // Bytes are compared in full; the budget holds decodes and their bytes
+    // weakly, so it never keeps one (or itself, through it) alive.
     std::shared_ptr<void> SharedDecode(const void* kind, const QByteArray& bytes,
                                        const std::function<std::shared_ptr<void>()>& make);
 
@@ -97,7 +97,7 @@ private:
     struct Shared {
         const void* kind;
         QByteArray bytes;
-        std::weak_ptr<void> decode;
+        std::shared_ptr<void> decode;
     };
 
     const qint64 limit_;
@@ -106,7 +106,7 @@ private:
     const qint64 blockLimit_;
     std::atomic<qint64> blocksRead_{0};
     std::mutex sharedMutex_;
-    std::unordered_multimap<std::size_t, Shared> shared_;
+    std::unordered_multimap<std::size_t, std::weak_ptr<Shared>> shared_;
 };
 
 using DecodeBudgetPtr = std::shared_ptr<DecodeBudget>;

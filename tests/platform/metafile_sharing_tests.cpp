@@ -69,3 +69,20 @@ TEST(MetafileBitmaps, EqualBytesOfOneBudgetDecodeOnce)
     }
     EXPECT_TRUE(watch.expired());
 }
+
+// A metafile kept from a read (a clone on the clipboard) keeps the budget:
+// the bytes of the read's other metafiles, once gone, go with them.
+TEST(MetafileBitmaps, ABudgetKeepsNoBytesOfMetafilesGone)
+{
+    const DecodeBudgetPtr budget = DecodeBudget::ForFileBytes(1000);
+    const Metafile kept = Metafile::FromBytes(OneBitmapEmf(qRgb(255, 0, 0)), budget);
+    QByteArray goneBytes = OneBitmapEmf(qRgb(0, 0, 255));
+    ASSERT_TRUE(goneBytes.isDetached());
+    {
+        const Metafile gone = Metafile::FromBytes(goneBytes, budget);
+        EXPECT_EQ(PlayedColour(gone), qRgb(0, 0, 255));
+        EXPECT_FALSE(goneBytes.isDetached());
+    }
+    EXPECT_TRUE(goneBytes.isDetached()) << "the budget holds the bytes of a metafile gone";
+    EXPECT_EQ(PlayedColour(kept), qRgb(255, 0, 0));
+}
