@@ -53,7 +53,7 @@ TBlockPicture::TBlockPicture(platform::PictureFile raster)
     if (raster.IsEmpty())
         return;
     kind_ = Kind::Raster;
-    raster_ = std::move(raster);
+    raster_ = std::make_shared<const platform::PictureFile>(std::move(raster));
 }
 
 TBlockPicture TBlockPicture::FromBytes(const QByteArray& bytes, bool* decoded,
@@ -79,18 +79,38 @@ TBlockPicture TBlockPicture::FromRasterBytes(const QByteArray& bytes, platform::
         *decoded = false;
     if (bytes.isEmpty())
         return {};
-    const platform::DecodeBudgetPtr paying = budget ? budget : platform::DecodeBudget::ForFileBytes(bytes.size());
-    platform::PictureFile raster = platform::PictureFile::FromBytes(bytes, kind, paying.get());
-    if (raster.IsEmpty() && !raster.TooLarge()) {
-        const platform::PictureKind content = platform::PictureKindFromBytes(bytes);
-        if (content != kind && content != platform::PictureKind::None)
-            raster = platform::PictureFile::FromBytes(bytes, content, paying.get());
+    // What is made depends on the bytes, the kind and the budget alone, so
+    // equal bytes of one kind and budget may share it.
+    auto make = [&bytes, kind](platform::DecodeBudget& paying) -> std::shared_ptr<platform::PictureFile> {
+        platform::PictureFile raster = platform::PictureFile::FromBytes(bytes, kind, &paying);
+        if (raster.IsEmpty() && !raster.TooLarge()) {
+            const platform::PictureKind content = platform::PictureKindFromBytes(bytes);
+            if (content != kind && content != platform::PictureKind::None)
+                raster = platform::PictureFile::FromBytes(bytes, content, &paying);
+        }
+        if (raster.IsEmpty())
+            return {};
+        return std::make_shared<platform::PictureFile>(std::move(raster));
+    };
+    std::shared_ptr<const platform::PictureFile> raster;
+    if (budget) {
+        // One address per stored kind: the kind read first decides what
+        // the bytes give, so it is part of the key.
+        static const char kRasterKinds[4] = {};
+        static_assert(int(platform::PictureKind::Jpeg) < 4);
+        raster = std::static_pointer_cast<const platform::PictureFile>(
+            budget->SharedDecode(&kRasterKinds[int(kind)], bytes, [&] { return make(*budget); }));
+    } else {
+        raster = make(*platform::DecodeBudget::ForFileBytes(bytes.size()));
     }
-    if (raster.IsEmpty())
+    if (!raster)
         return {};
     if (decoded)
         *decoded = true;
-    return TBlockPicture(std::move(raster));
+    TBlockPicture picture;
+    picture.kind_ = Kind::Raster;
+    picture.raster_ = std::move(raster);
+    return picture;
 }
 
 TBlockPicture TBlockPicture::Undecoded(QByteArray bytes)
@@ -100,13 +120,19 @@ TBlockPicture TBlockPicture::Undecoded(QByteArray bytes)
     return picture;
 }
 
+const platform::PictureFile& TBlockPicture::Raster() const
+{
+    static const platform::PictureFile none;
+    return raster_ ? *raster_ : none;
+}
+
 const QByteArray& TBlockPicture::Bytes() const
 {
     switch (kind_) {
     case Kind::Metafile:
         return metafile_.Bytes();
     case Kind::Raster:
-        return raster_.Bytes();
+        return raster_->Bytes();
     case Kind::Empty:
         break;
     }
@@ -119,7 +145,7 @@ QSize TBlockPicture::Size() const
     case Kind::Metafile:
         return metafile_.SizeInPixels(96);
     case Kind::Raster:
-        return raster_.Size();
+        return raster_->Size();
     case Kind::Empty:
         break;
     }
@@ -129,7 +155,7 @@ QSize TBlockPicture::Size() const
 QImage TBlockPicture::ToImage(qint64 maxBytes) const
 {
     if (kind_ == Kind::Raster)
-        return raster_.Image();
+        return raster_->Image();
     if (kind_ != Kind::Metafile)
         return {};
     // A frame of any size may be stored: larger ones are rendered scaled
@@ -166,8 +192,8 @@ QByteArray TBlockPicture::EncodedBytes(platform::PictureKind kind) const
 {
     if (kind == platform::PictureKind::None || IsEmpty())
         return {};
-    if (kind_ == Kind::Raster && raster_.Kind() == kind)
-        return raster_.Bytes();
+    if (kind_ == Kind::Raster && raster_->Kind() == kind)
+        return raster_->Bytes();
     const QImage image = ToImage();
     if (image.isNull())
         return {};
@@ -181,7 +207,7 @@ void TBlockPicture::Draw(platform::Canvas& canvas, const QRect& dest) const
         platform::PlayMetafile(canvas, metafile_, QRectF(dest.x(), dest.y(), dest.width(), dest.height()));
         break;
     case Kind::Raster:
-        canvas.StretchDraw(dest, raster_.Image());
+        canvas.StretchDraw(dest, raster_->Image());
         break;
     case Kind::Empty:
         break;

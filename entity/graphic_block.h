@@ -37,7 +37,8 @@ class Canvas;
 
 // The image of a block or picture entity: empty, a metafile or a raster
 // picture (BMP, ICO, JPEG). Each keeps the bytes it was made from, so
-// storing it again writes the same bytes. A value: copies share the bytes.
+// storing it again writes the same bytes. A value: copies share the bytes
+// and the decode.
 class TBlockPicture {
 public:
     enum class Kind { Empty, Metafile, Raster };
@@ -57,7 +58,8 @@ public:
                                    const platform::DecodeBudgetPtr& budget = {});
     // Raster bytes of the given kind only (a picture record names its
     // kind); bytes of another raster kind are still taken by their content.
-    // Empty on failure.
+    // Empty on failure. Equal bytes of one kind read within one budget
+    // share one decode while a picture holds it, as copies do.
     static TBlockPicture FromRasterBytes(const QByteArray& bytes, platform::PictureKind kind,
                                          bool* decoded = nullptr, const platform::DecodeBudgetPtr& budget = {});
     // An empty picture that keeps stored bytes it could not decode: nothing
@@ -70,7 +72,8 @@ public:
     bool IsMetafile() const { return kind_ == Kind::Metafile; }
     bool IsRaster() const { return kind_ == Kind::Raster; }
     const platform::Metafile& Metafile() const { return metafile_; }
-    const platform::PictureFile& Raster() const { return raster_; }
+    // An empty picture file unless raster.
+    const platform::PictureFile& Raster() const;
     // The bytes the picture was made from; for an empty picture the bytes
     // it kept undecoded, if any.
     const QByteArray& Bytes() const;
@@ -101,7 +104,9 @@ public:
 private:
     Kind kind_ = Kind::Empty;
     platform::Metafile metafile_;
-    platform::PictureFile raster_;
+    // Shared by copies and by the pictures of equal bytes read within one
+    // budget (DecodeBudget::SharedDecode), which holds it weakly.
+    std::shared_ptr<const platform::PictureFile> raster_;
     QByteArray undecoded_;
 };
 

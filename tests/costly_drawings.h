@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 #include "costly_pictures.h"
 #include "document/drawing.h"
@@ -25,20 +26,26 @@ inline QByteArray DrawingBytes(const Tpmtgra& drawing)
     return out.TakeBuffer();
 }
 
-// A small sheet of `count` picture records, each holding the bytes under
+// A small sheet of picture records, one for each picture's bytes under
 // the extension, side by side.
-inline QByteArray DrawingOfPictures(int count, const QByteArray& bytes, const QString& ext)
+inline QByteArray DrawingOfPictures(const std::vector<QByteArray>& pictures, const QString& ext)
 {
     Tpmtgra drawing;
     drawing.pageWidth = 120;
     drawing.pageHeight = 90;
-    for (int i = 0; i < count; ++i) {
-        const double x = -50 + (i % 10) * 10;
-        const double y = 40 - (i / 10) * 10;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const double x = -50 + double(i % 10) * 10;
+        const double y = 40 - double(i / 10) * 10;
         drawing.AddEntity(std::make_unique<CPicture>(TPosition2D(x, y), TPosition2D(x + 8, y - 8),
-                                                     TBlockPicture::Undecoded(bytes), ext));
+                                                     TBlockPicture::Undecoded(pictures[i]), ext));
     }
     return DrawingBytes(drawing);
+}
+
+// `count` records of the same bytes.
+inline QByteArray DrawingOfPictures(int count, const QByteArray& bytes, const QString& ext)
+{
+    return DrawingOfPictures(std::vector<QByteArray>(std::size_t(count), bytes), ext);
 }
 
 // A small sheet with one block of the metafile over most of it.
@@ -66,6 +73,24 @@ inline std::unique_ptr<Tpmtgra> SheetOfBlockCopies(const QByteArray& metafile, i
         const double x = -580 + i * slot;
         drawing->AddEntity(
             std::make_unique<CGraphic>(TPosition2D(x + 5, 390.0), TPosition2D(x + slot - 5, -390.0), picture));
+    }
+    return drawing;
+}
+
+// An A0 sheet of `copies` records of the picture (bytes under the
+// extension) side by side, each as wide as its slot: copies of one
+// picture, sharing its decode as pasted copies do.
+inline std::unique_ptr<Tpmtgra> SheetOfPictureCopies(const QByteArray& bytes, const QString& ext, int copies)
+{
+    auto drawing = std::make_unique<Tpmtgra>();
+    drawing->pageWidth = 1189;
+    drawing->pageHeight = 841;
+    const TBlockPicture picture = TBlockPicture::FromRasterBytes(bytes, platform::PictureKindFromExtension(ext));
+    const double slot = 1160.0 / copies;
+    for (int i = 0; i < copies; ++i) {
+        const double x = -580 + i * slot;
+        drawing->AddEntity(
+            std::make_unique<CPicture>(TPosition2D(x + 5, 390.0), TPosition2D(x + slot - 5, -390.0), picture, ext));
     }
     return drawing;
 }

@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "costly_drawings.h"
 #include "costly_pictures.h"
@@ -162,18 +164,20 @@ TEST(CostlyDrawings, LibraryThumbnailsWithinTheFileBudget)
 // every picture decoded, through the file and through undo.
 TEST(CostlyDrawings, PhotosStoredAsOurWriterStoresThemOpenWhole)
 {
+    // Ten photos of their own: equal ones would share one decode.
     QImage photo(1600, 1250, QImage::Format_RGB32);
-    for (int y = 0; y < photo.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < photo.width(); ++x)
-            row[x] = qRgb(x % 256, y % 256, (x ^ y) % 256);
-    }
-    const platform::PictureFile bitmap = platform::PictureFile::FromImage(photo, platform::PictureKind::Bmp);
-    ASSERT_FALSE(bitmap.Failed());
     Tpmtgra made;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
+        for (int y = 0; y < photo.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x)
+                row[x] = qRgb((x + i) % 256, y % 256, (x ^ y) % 256);
+        }
+        const platform::PictureFile bitmap = platform::PictureFile::FromImage(photo, platform::PictureKind::Bmp);
+        ASSERT_FALSE(bitmap.Failed());
         made.AddEntity(std::make_unique<CPicture>(TPosition2D(i * 20.0, 0.0), TPosition2D(i * 20.0 + 16, -12.5),
                                                   TBlockPicture(bitmap), QStringLiteral(".bmp")));
+    }
     const QByteArray bytes = DrawingBytes(made);
     ASSERT_GT(bytes.size(), 10 * 1600 * 1250 * 3);
 
@@ -205,10 +209,13 @@ TEST(CostlyDrawings, PhotosStoredAsOurWriterStoresThemOpenWhole)
 // its pixels' worth, and pictures of one file take from one budget.
 TEST(CostlyDrawings, PicturesOfOneFileShareItsBudget)
 {
-    const QByteArray small = rlefiles::BmpFile(
-        rlefiles::DibInfo(2048, 2048, 8, rlefiles::kRle8, {qRgb(255, 0, 0)}), rlefiles::EndOfBitmap());
+    // Six pictures of their own colours: equal ones would share one decode.
+    std::vector<QByteArray> pictures;
+    for (int i = 0; i < 6; ++i)
+        pictures.push_back(rlefiles::BmpFile(
+            rlefiles::DibInfo(2048, 2048, 8, rlefiles::kRle8, {qRgb(255, 0, 40 * i)}), rlefiles::EndOfBitmap()));
     Tpmtgra drawing;
-    platform::BinaryReader in(DrawingOfPictures(6, small, QStringLiteral(".bmp")));
+    platform::BinaryReader in(DrawingOfPictures(pictures, QStringLiteral(".bmp")));
     drawing.ReadFileRecord(in);
     int decoded = 0;
     for (const auto& entity : drawing.Entities())
@@ -227,9 +234,12 @@ TEST(CostlyDrawings, UndoRestoresWithTheBudgetOfTheWholeSnapshot)
     while (bits.size() < 64 * 1024)
         bits += QByteArray("\x00\x02\x00\x00", 4);
     bits += rlefiles::EndOfBitmap();
-    const QByteArray bitmap =
-        rlefiles::BmpFile(rlefiles::DibInfo(3200, 3200, 8, rlefiles::kRle8, {qRgb(255, 0, 0)}), bits);
-    const QByteArray bytes = DrawingOfPictures(6, bitmap, QStringLiteral(".bmp"));
+    // Each of its own colour: equal pictures would share one decode.
+    std::vector<QByteArray> bitmaps;
+    for (int i = 0; i < 6; ++i)
+        bitmaps.push_back(
+            rlefiles::BmpFile(rlefiles::DibInfo(3200, 3200, 8, rlefiles::kRle8, {qRgb(255, 0, 40 * i)}), bits));
+    const QByteArray bytes = DrawingOfPictures(bitmaps, QStringLiteral(".bmp"));
     auto decodedIn = [](const Tpmtgra& drawing) {
         int decoded = 0;
         for (const auto& entity : drawing.Entities())
@@ -317,6 +327,78 @@ TEST(CostlyDrawings, CopiesOfABlockReadBackShareOneDecode)
     EXPECT_EQ(BlocksShowing(*drawing, red), 5);
     EXPECT_EQ(platform::DecodeBytesTaken(), oneDecode);
     EXPECT_EQ(DrawingBytes(*drawing), bytes);
+}
+
+// Pasted copies of a picture share one decode of its bytes. Read back from
+// their file or an undo snapshot they share it still, so every copy shows
+// its picture whole where the file's budget holds one decode alone, rather
+// than the later copies refused (a bitmap) or decoded at a smaller scaling
+// (a photo), and the read pays one copy's decode.
+TEST(CostlyDrawings, CopiesOfAPictureReadBackShareOneDecode)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString ext;
+        QSize size;
+        // A JPEG's decode is bounded by its work: it may take more.
+        bool workBounded;
+    };
+    const Case cases[] = {
+        {"a run-length bitmap",
+         rlefiles::BmpFile(rlefiles::DibInfo(8192, 2048, 8, rlefiles::kRle8, {qRgb(255, 0, 0)}),
+                           rlefiles::EndOfBitmap()),
+         QStringLiteral(".bmp"), QSize(8192, 2048), false},
+        {"a photo", FlatBaselineJpeg(6144, 3072), QStringLiteral(".jpg"), QSize(6144, 3072), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<Tpmtgra> made = SheetOfPictureCopies(c.bytes, c.ext, 5);
+        const QByteArray bytes = DrawingBytes(*made);
+        const qint64 oneDecode = qint64(c.size.width()) * c.size.height() * 4;
+        const qint64 fileLimit = platform::DecodeBudget::LimitForFileBytes(bytes.size());
+        ASSERT_GT(2 * oneDecode,
+                  c.workBounded ? std::max(fileLimit, platform::DecodeBudget::kWorkBoundedFloorBytes) : fileLimit);
+        const auto* first = static_cast<const CPicture*>(made->Entities()[0].get());
+        ASSERT_TRUE(first->picture.IsRaster());
+        const QRgb colour = first->picture.Raster().Image().pixel(0, 0);
+        ASSERT_NE(colour, qRgb(255, 255, 255));
+        auto expectWhole = [&](const Tpmtgra& drawing) {
+            EXPECT_EQ(BlocksShowing(drawing, colour), 5);
+            for (const auto& entity : drawing.Entities()) {
+                const auto* picture = static_cast<const CPicture*>(entity.get());
+                ASSERT_TRUE(picture->picture.IsRaster());
+                EXPECT_EQ(picture->picture.Raster().Image().size(), c.size);
+            }
+        };
+        expectWhole(*made);
+
+        {
+            platform::ResetDecodeBytesTaken();
+            Tpmtgra reopened;
+            platform::BinaryReader in(bytes);
+            reopened.ReadFileRecord(in);
+            expectWhole(reopened);
+            EXPECT_EQ(platform::DecodeBytesTaken(), oneDecode);
+            EXPECT_EQ(DrawingBytes(reopened), bytes);
+        }
+
+        // An edit of every copy, then its undo: every picture is read back
+        // from the snapshot.
+        auto drawing = std::make_unique<Tpmtgra>();
+        platform::BinaryReader again(bytes);
+        drawing->ReadFileRecord(again);
+        TUndoRing ring;
+        ring.Push(*drawing);
+        for (const auto& entity : drawing->Entities())
+            entity->Scale(TPosition2D(0, 0), 0.5, 0.5);
+        ring.Push(*drawing);
+        platform::ResetDecodeBytesTaken();
+        ASSERT_TRUE(ring.Undo(drawing));
+        expectWhole(*drawing);
+        EXPECT_EQ(platform::DecodeBytesTaken(), oneDecode);
+        EXPECT_EQ(DrawingBytes(*drawing), bytes);
+    }
 }
 
 // Blocks of different metafiles in one file share the file's budget, as

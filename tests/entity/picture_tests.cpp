@@ -468,3 +468,37 @@ TEST(Picture, AStoredKindRefusedForItsSizeIsNotDecodedAsAnother)
         EXPECT_EQ(read.Size(), QSize(40, 20));
     }
 }
+
+// Equal bytes read within one budget under one stored kind share one
+// decode while a picture holds it, as pasted copies do. Under another
+// stored kind they decode as that kind does: bitmap bytes under ".ico"
+// stay refused for an icon's size though the bitmap was decoded.
+TEST(Picture, EqualBytesOfOneBudgetAndKindShareOneDecode)
+{
+    const QByteArray bytes = RasterPicture(PictureKind::Bmp).Bytes();
+    // Each read from bytes of its own, as each record of a file is.
+    auto read = [&](PictureKind kind, const platform::DecodeBudgetPtr& budget, bool* decoded) {
+        return TBlockPicture::FromRasterBytes(QByteArray(bytes.constData(), bytes.size()), kind, decoded, budget);
+    };
+    const auto budget = std::make_shared<platform::DecodeBudget>(10000);
+    bool decoded = false;
+    TBlockPicture first = read(PictureKind::Bmp, budget, &decoded);
+    ASSERT_TRUE(decoded);
+    const qint64 one = budget->Spent();
+    ASSERT_GT(one, 0);
+    TBlockPicture second = read(PictureKind::Bmp, budget, &decoded);
+    EXPECT_TRUE(decoded);
+    EXPECT_EQ(budget->Spent(), one);
+    EXPECT_EQ(second.Raster().Image().constBits(), first.Raster().Image().constBits());
+
+    const TBlockPicture asIcon = read(PictureKind::Ico, budget, &decoded);
+    EXPECT_FALSE(decoded);
+    EXPECT_TRUE(asIcon.IsEmpty());
+
+    // The budget holds no decode of its own: once no picture holds it,
+    // equal bytes decode again.
+    first.Clear();
+    second.Clear();
+    EXPECT_TRUE(read(PictureKind::Bmp, budget, &decoded).IsRaster());
+    EXPECT_EQ(budget->Spent(), 2 * one);
+}

@@ -1049,6 +1049,8 @@ void WriteCostlyPictures()
         Put(target, QStringLiteral("block-emf-14-stretchdibits-rle8-8192x4096.pmt"), DrawingOfBlock(fourteen));
         Put(target, QStringLiteral("5-copies-of-a-block-emf-stretchdibits-rle8-8192x2048.pmt"),
             DrawingBytes(*SheetOfBlockCopies(EmfStretchDibits(1, 8192, 2048), 5)));
+        Put(target, QStringLiteral("5-copies-of-a-picture-rle8-8192x2048.pmt"),
+            DrawingBytes(*SheetOfPictureCopies(EmptyRle8Bmp(8192, 2048), QStringLiteral(".bmp"), 5)));
     }
     // The lettered line of the entity_draw regression, in a drawing at 1:15
     // whose deep zooms draw its texts as outlines hundreds of pixels high.
