@@ -272,11 +272,13 @@ bool RunDecode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArra
     // limits and the budget. The work is bounded by the blocks, so one
     // picture at the allocation limit fits any file.
     JpegDecoding& how = *state.how;
-    // Past the file floor, a JPEG's pixels grow with its own bytes: Huffman
-    // codes take some bits a block even of one flat colour, while an
-    // arithmetic-coded header of a few hundred bytes can declare a picture
-    // at the allocation limit.
-    const qint64 ownPixelBytes = std::max(JpegPixelBytesAllowed(bytes.size()), how.budget->Limit());
+    // An arithmetic-coded header of a few hundred bytes can declare a
+    // picture at the allocation limit: past the file floor, its pixels grow
+    // with its own bytes. Huffman codes take at least a bit a block, so
+    // their blocks are bounded by the file already.
+    const qint64 ownPixelBytes = cinfo.arith_code
+                                     ? std::max(JpegPixelBytesAllowed(bytes.size()), how.budget->Limit())
+                                     : std::numeric_limits<qint64>::max();
     bool taken = false;
     for (int denominator = 1; denominator <= (how.shrinkToFit ? 8 : 1) && !taken; denominator *= 2) {
         cinfo.scale_num = 1;

@@ -28,10 +28,10 @@ inline constexpr int kMaxJpegScans = 32;
 // components at full resolution, 192 MB at Qt's default allocation limit.
 // A file of a few kilobytes has fewer: its blocks bound them first.
 qint64 JpegCoefficientBytesAllowed();
-// The decoded bytes one JPEG may take: the file floor, or 1024 a byte of its
-// own (Huffman codes take at least two bits a block, so every such picture
-// at the allocation limit fits), so a few hundred bytes never make a
-// picture of 128 MB.
+// The decoded bytes one arithmetic-coded JPEG may take: the file floor, or
+// 1024 a byte of its own, so a few hundred bytes never make a picture of
+// 128 MB. (Huffman-coded blocks take at least a bit each: the file's block
+// count bounds them.)
 constexpr qint64 kJpegPixelBytesPerByte = 1024;
 qint64 JpegPixelBytesAllowed(qint64 jpegBytes);
 

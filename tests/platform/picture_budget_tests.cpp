@@ -333,10 +333,11 @@ TEST(JpegDecoding, ShrinksToTheLargestScalingThatFits)
     }
 }
 
-// Past the file floor a JPEG's pixels grow with its own bytes: a header of
-// a few hundred bytes declaring a picture at the allocation limit comes out
-// at the floor, while the budget of a large file still pays its size.
-TEST(JpegDecoding, AFewHundredBytesDecodeNoLargerThanTheFloor)
+// Past the file floor an arithmetic-coded JPEG's pixels grow with its own
+// bytes: a header of a few hundred bytes declaring a picture at the
+// allocation limit comes out at the floor, while the budget of a large file
+// still pays its size.
+TEST(JpegDecoding, AFewHundredArithmeticCodedBytesDecodeNoLargerThanTheFloor)
 {
     const QByteArray tiny = costly::ProgressiveArithmeticJpeg(5792, 5792, 1, 1);
     ASSERT_LT(tiny.size(), 1000);
@@ -358,6 +359,36 @@ TEST(JpegDecoding, AFewHundredBytesDecodeNoLargerThanTheFloor)
         EXPECT_EQ(budget->Spent(), qint64(c.size.width()) * c.size.height() * 4);
     }
     EXPECT_EQ(JpegPixelBytesAllowed(tiny.size()), DecodeBudget::kFloorBytes);
+
+    // A blank page scanned to a progressive Huffman-coded JPEG: a bit a
+    // block in its DC scan and end-of-band runs for the rest, some 2,000
+    // decoded bytes a byte, is still decoded whole.
+    photos::MemoryJpeg jpeg;
+    jpeg_compress_struct& cinfo = jpeg.cinfo;
+    cinfo.image_width = 5000;
+    cinfo.image_height = 4000;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    cinfo.optimize_coding = TRUE;
+    jpeg_scan_info scans[2] = {};
+    scans[0].comps_in_scan = scans[1].comps_in_scan = 1;
+    scans[1].Ss = 1;
+    scans[1].Se = 63;
+    cinfo.scan_info = scans;
+    cinfo.num_scans = 2;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(5000, 255);
+    JSAMPROW r = row.data();
+    while (cinfo.next_scanline < cinfo.image_height)
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    const QByteArray blank = jpeg.Finish();
+    ASSERT_GT(qint64(5000) * 4000 * 4, qint64(blank.size()) * kJpegPixelBytesPerByte);
+    const DecodeBudgetPtr budget = DecodeBudget::ForFileBytes(blank.size());
+    JpegDecoding how;
+    how.budget = budget.get();
+    how.shrinkToFit = true;
+    EXPECT_EQ(DecodeJpeg(blank, how).size(), QSize(5000, 4000));
     EXPECT_EQ(JpegPixelBytesAllowed(qint64(1) << 20), qint64(1024) << 20);
 }
 
