@@ -85,6 +85,8 @@ public:
     // True while the user's modal dialog or pop-up menu is up: handed-over
     // drawings wait for it.
     static bool UserIsBusy();
+    // Handed-over drawings heard and not yet opened.
+    qsizetype HandOversWaiting() const { return handedOver_.size() + pending_.size(); }
 
     // Called for each request of a later start (tests).
     void SetRequestObserver(std::function<void(const QString& path)> observer) { observer_ = std::move(observer); }

@@ -1150,18 +1150,14 @@ TEST_F(HandedOverDrawingTest, ADrawingHandedOverWhileTheEditorQuitsKeepsItOpen)
     start.ShowMainWindow(*main_, plan);
     ASSERT_EQ(Captions(), QStringList({plan}));
 
-    QElapsedTimer waited;
     auto question = [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         return box && box->windowTitle() == QStringLiteral("退出") ? box : nullptr;
     };
     UserScript script({
-        {[&] { return question() != nullptr; },
-         [&] {
-             SendAndHangUp(later);
-             waited.start();
-         }},
-        {[&] { return waited.elapsed() > 400; },
+        {[&] { return question() != nullptr; }, [&] { SendAndHangUp(later); }},
+        // Answered once the editor has heard the drawing, however slow the machine.
+        {[&] { return start.HandOversWaiting() > 0 && question() != nullptr; },
          [&] {
              QPointer<QMessageBox> box = question();
              Later(main_.get(), [box] {
