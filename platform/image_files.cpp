@@ -303,6 +303,35 @@ QImage OpaqueRgb32(const QImage& image)
     return out;
 }
 
+namespace {
+
+// A bitmap file's two headers, bottom-up rows, uncompressed, with the
+// picture's colour table counted: where its colour table or bits go next.
+uchar* PutBmpHeaders(uchar* p, const QImage& src, int bits, qint64 fileSize, qint64 bitsAt, qint64 imageSize)
+{
+    auto put16 = [&p](quint16 v) { qToLittleEndian(v, p); p += 2; };
+    auto put32 = [&p](quint32 v) { qToLittleEndian(v, p); p += 4; };
+    put16(0x4D42);  // "BM"
+    put32(static_cast<quint32>(fileSize));
+    put16(0);
+    put16(0);
+    put32(static_cast<quint32>(bitsAt));
+    put32(kBmpInfoHeaderSize);
+    put32(static_cast<quint32>(src.width()));
+    put32(static_cast<quint32>(src.height()));
+    put16(1);
+    put16(static_cast<quint16>(bits));
+    put32(0);
+    put32(static_cast<quint32>(imageSize));
+    put32(static_cast<quint32>(std::max(0, src.dotsPerMeterX())));
+    put32(static_cast<quint32>(std::max(0, src.dotsPerMeterY())));
+    put32(static_cast<quint32>(src.colorCount()));
+    put32(0);
+    return p;
+}
+
+}  // namespace
+
 QByteArray EncodeBmp24(const QImage& image)
 {
     const QImage src = OpaqueRgb32(image);
@@ -317,27 +346,8 @@ QByteArray EncodeBmp24(const QImage& image)
         return {};
 
     QByteArray out(static_cast<qsizetype>(fileSize), Qt::Uninitialized);
-    auto* p = reinterpret_cast<uchar*>(out.data());
-    auto put16 = [&p](quint16 v) { qToLittleEndian(v, p); p += 2; };
-    auto put32 = [&p](quint32 v) { qToLittleEndian(v, p); p += 4; };
-    // BITMAPFILEHEADER
-    put16(0x4D42);  // "BM"
-    put32(static_cast<quint32>(fileSize));
-    put16(0);
-    put16(0);
-    put32(kBmpFileHeaderSize + kBmpInfoHeaderSize);
-    // BITMAPINFOHEADER: positive height = bottom-up rows, BI_RGB
-    put32(kBmpInfoHeaderSize);
-    put32(static_cast<quint32>(width));
-    put32(static_cast<quint32>(height));
-    put16(1);
-    put16(24);
-    put32(0);
-    put32(static_cast<quint32>(imageSize));
-    put32(static_cast<quint32>(std::max(0, src.dotsPerMeterX())));
-    put32(static_cast<quint32>(std::max(0, src.dotsPerMeterY())));
-    put32(0);
-    put32(0);
+    uchar* p = PutBmpHeaders(reinterpret_cast<uchar*>(out.data()), src, 24, fileSize,
+                             kBmpFileHeaderSize + kBmpInfoHeaderSize, imageSize);
 
     const qint64 used = width * 3;
     for (qint64 row = 0; row < height; ++row) {
@@ -398,25 +408,7 @@ QByteArray EncodeBmpIndexed(const QImage& image)
     if (fileSize > std::numeric_limits<std::int32_t>::max())
         return {};
     QByteArray out(static_cast<qsizetype>(fileSize), Qt::Uninitialized);
-    auto* p = reinterpret_cast<uchar*>(out.data());
-    auto put16 = [&p](quint16 v) { qToLittleEndian(v, p); p += 2; };
-    auto put32 = [&p](quint32 v) { qToLittleEndian(v, p); p += 4; };
-    put16(0x4D42);  // "BM"
-    put32(static_cast<quint32>(fileSize));
-    put16(0);
-    put16(0);
-    put32(static_cast<quint32>(bitsAt));
-    put32(kBmpInfoHeaderSize);
-    put32(static_cast<quint32>(width));
-    put32(static_cast<quint32>(height));
-    put16(1);
-    put16(static_cast<quint16>(bits));
-    put32(0);
-    put32(static_cast<quint32>(stride * height));
-    put32(static_cast<quint32>(std::max(0, src.dotsPerMeterX())));
-    put32(static_cast<quint32>(std::max(0, src.dotsPerMeterY())));
-    put32(static_cast<quint32>(src.colorCount()));
-    put32(0);
+    uchar* p = PutBmpHeaders(reinterpret_cast<uchar*>(out.data()), src, bits, fileSize, bitsAt, stride * height);
     for (const QRgb c : src.colorTable()) {
         *p++ = uchar(qBlue(c));
         *p++ = uchar(qGreen(c));
