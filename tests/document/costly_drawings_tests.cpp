@@ -289,6 +289,36 @@ int BlocksShowing(const Tpmtgra& drawing, QRgb colour)
     return showing;
 }
 
+// A drawing's bytes read back from its file, and every entity of it edited
+// then undone (each read back from the snapshot): `expectWhole` holds of
+// both, each read pays one copy's decode and gives the same bytes back.
+void ExpectCopiesReadBackWhole(const QByteArray& bytes, qint64 oneDecode,
+                               const std::function<void(const Tpmtgra&)>& expectWhole)
+{
+    {
+        platform::ResetDecodeBytesTaken();
+        Tpmtgra reopened;
+        platform::BinaryReader in(bytes);
+        reopened.ReadFileRecord(in);
+        expectWhole(reopened);
+        EXPECT_EQ(platform::DecodeBytesTaken(), oneDecode);
+        EXPECT_EQ(DrawingBytes(reopened), bytes);
+    }
+    auto drawing = std::make_unique<Tpmtgra>();
+    platform::BinaryReader again(bytes);
+    drawing->ReadFileRecord(again);
+    TUndoRing ring;
+    ring.Push(*drawing);
+    for (const auto& entity : drawing->Entities())
+        entity->Scale(TPosition2D(0, 0), 0.5, 0.5);
+    ring.Push(*drawing);
+    platform::ResetDecodeBytesTaken();
+    ASSERT_TRUE(ring.Undo(drawing));
+    expectWhole(*drawing);
+    EXPECT_EQ(platform::DecodeBytesTaken(), oneDecode);
+    EXPECT_EQ(DrawingBytes(*drawing), bytes);
+}
+
 }  // namespace
 
 // Pasted copies of a block share one decode of its bitmap. Read back from
@@ -303,30 +333,8 @@ TEST(CostlyDrawings, CopiesOfABlockReadBackShareOneDecode)
     const qint64 oneDecode = qint64(8192) * 2048 * 4;
     ASSERT_GT(2 * oneDecode, platform::DecodeBudget::LimitForFileBytes(bytes.size()));
     EXPECT_EQ(BlocksShowing(*made, red), 5);
-
-    platform::ResetDecodeBytesTaken();
-    Tpmtgra reopened;
-    platform::BinaryReader in(bytes);
-    reopened.ReadFileRecord(in);
-    EXPECT_EQ(BlocksShowing(reopened, red), 5);
-    EXPECT_EQ(platform::DecodeBytesTaken(), oneDecode);
-    EXPECT_EQ(DrawingBytes(reopened), bytes);
-
-    // An edit of every copy, then its undo: every block is read back from
-    // the snapshot.
-    auto drawing = std::make_unique<Tpmtgra>();
-    platform::BinaryReader again(bytes);
-    drawing->ReadFileRecord(again);
-    TUndoRing ring;
-    ring.Push(*drawing);
-    for (const auto& entity : drawing->Entities())
-        entity->Scale(TPosition2D(0, 0), 0.5, 0.5);
-    ring.Push(*drawing);
-    platform::ResetDecodeBytesTaken();
-    ASSERT_TRUE(ring.Undo(drawing));
-    EXPECT_EQ(BlocksShowing(*drawing, red), 5);
-    EXPECT_EQ(platform::DecodeBytesTaken(), oneDecode);
-    EXPECT_EQ(DrawingBytes(*drawing), bytes);
+    ExpectCopiesReadBackWhole(bytes, oneDecode,
+                              [red](const Tpmtgra& drawing) { EXPECT_EQ(BlocksShowing(drawing, red), 5); });
 }
 
 // Pasted copies of a picture share one decode of its bytes. Read back from
@@ -372,32 +380,7 @@ TEST(CostlyDrawings, CopiesOfAPictureReadBackShareOneDecode)
             }
         };
         expectWhole(*made);
-
-        {
-            platform::ResetDecodeBytesTaken();
-            Tpmtgra reopened;
-            platform::BinaryReader in(bytes);
-            reopened.ReadFileRecord(in);
-            expectWhole(reopened);
-            EXPECT_EQ(platform::DecodeBytesTaken(), oneDecode);
-            EXPECT_EQ(DrawingBytes(reopened), bytes);
-        }
-
-        // An edit of every copy, then its undo: every picture is read back
-        // from the snapshot.
-        auto drawing = std::make_unique<Tpmtgra>();
-        platform::BinaryReader again(bytes);
-        drawing->ReadFileRecord(again);
-        TUndoRing ring;
-        ring.Push(*drawing);
-        for (const auto& entity : drawing->Entities())
-            entity->Scale(TPosition2D(0, 0), 0.5, 0.5);
-        ring.Push(*drawing);
-        platform::ResetDecodeBytesTaken();
-        ASSERT_TRUE(ring.Undo(drawing));
-        expectWhole(*drawing);
-        EXPECT_EQ(platform::DecodeBytesTaken(), oneDecode);
-        EXPECT_EQ(DrawingBytes(*drawing), bytes);
+        ExpectCopiesReadBackWhole(bytes, oneDecode, expectWhole);
     }
 }
 
