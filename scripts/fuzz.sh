@@ -9,11 +9,12 @@
 # tracked by git), with the log; the corpus grows in build-fuzz/corpus/.
 # Targets: drawing_file entity_record font_stream string_records metafile
 # image entity_draw drawing_render ini_file jet_table library_file
-# library_files update_answer settings_file metafile_export symbol_zoom.
+# library_files update_answer settings_file metafile_export symbol_zoom
+# picture_tool.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 targets=(drawing_file entity_record font_stream string_records metafile image entity_draw drawing_render ini_file jet_table library_file
-  library_files update_answer settings_file metafile_export symbol_zoom)
+  library_files update_answer settings_file metafile_export symbol_zoom picture_tool)
 
 if [ $# -lt 2 ] || [[ ! " ${targets[*]} " =~ " $1 " ]] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
   echo "usage: $0 TARGET SECONDS [libFuzzer flags...]" >&2
