@@ -31,7 +31,9 @@ QStringList EditorWindowNames(const QString& xwininfo, const QString& display)
     env.insert("LC_ALL", "C.UTF-8");
     list.setProcessEnvironment(env);
     list.start(xwininfo, {"-root", "-tree"});
-    if (!list.waitForFinished(10000))
+    // A window gone while the tree is walked ends xwininfo with an X error
+    // and a listing cut short: none at all, the caller reads again.
+    if (!list.waitForFinished(10000) || list.exitStatus() != QProcess::NormalExit || list.exitCode() != 0)
         return {};
     static const QRegularExpression line(QStringLiteral("^\\s*0x[0-9a-f]+ \"(.*)\": \\(\"siteplan-editor\""));
     QStringList names;
@@ -151,14 +153,23 @@ TEST(EditorUnderX, TheMainWindowTitleShowsTheProductTitleOnce)
     ASSERT_TRUE(editor.waitForStarted(10000));
 
     const QString expected = app::BuiltInProductTitle() + QStringLiteral(" - [") + plan + u']';
-    WaitForWindow(editor, xwininfo, display, QStringLiteral("["));
-    const QStringList names = EditorWindowNames(xwininfo, display);
+    // Read until the drawing's title is there: a listing taken while the
+    // editor makes or drops a window can come back cut short.
+    QStringList names;
+    QDeadlineTimer shown(60000);
+    while (!shown.hasExpired() && editor.state() == QProcess::Running) {
+        names = EditorWindowNames(xwininfo, display);
+        if (names.contains(expected))
+            break;
+        editor.waitForFinished(100);
+    }
     const bool ended = editor.state() != QProcess::Running;
     KillEditor(editor);
     const QByteArray editorLog = editor.readAllStandardError();
 
     EXPECT_FALSE(ended) << "the editor ended on its own:\n" << editorLog.toStdString();
-    EXPECT_TRUE(names.contains(expected)) << names.join(u'|').toStdString();
+    EXPECT_TRUE(names.contains(expected)) << names.join(u'|').toStdString() << "\neditor's log:\n"
+                                          << editorLog.toStdString();
     for (const QString& name : names)
         EXPECT_EQ(name.count(app::BuiltInProductTitle()), 1) << name.toStdString();
 }
