@@ -505,7 +505,9 @@ private:
         return false;
     }
 
-    QTemporaryDir dir_;
+    // In /tmp, not TMPDIR: its socket must fit a local socket's address
+    // whatever temporary folder the run was given.
+    QTemporaryDir dir_{QStringLiteral("/tmp/spe-print-XXXXXX")};
     QProcess server_;
 };
 

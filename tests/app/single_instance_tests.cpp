@@ -79,6 +79,14 @@ constexpr QFileDevice::Permissions kOpen = QFileDevice::Permissions(0x7777);
 constexpr QFileDevice::Permissions kOwnerOnly =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
+// A folder of the test's own in /tmp, not in TMPDIR: a socket's path must
+// fit a local socket's 108-byte address, and a long TMPDIR (a build
+// runner's) would leave no room for the guard's folders below it.
+class ShortTemporaryDir : public QTemporaryDir {
+public:
+    ShortTemporaryDir() : QTemporaryDir(QStringLiteral("/tmp/spe-test-XXXXXX")) {}
+};
+
 // The guard's places in a folder of the test's own: "run" for the users'
 // runtime folders, "tmp" for the temporary folder (open to all, as /tmp
 // is), "home" for the user's home.
@@ -109,7 +117,7 @@ public:
     }
 
 private:
-    QTemporaryDir root_;
+    ShortTemporaryDir root_;
     TKvpmtStart::GuardPlaces places_;
     TKvpmtStart::GuardPlaces previous_;
 };
@@ -435,6 +443,11 @@ TEST(SingleInstance, ASocketOfTheNameInTheTemporaryFolderIsNeverUsed)
     ScopedInstanceKey key;
     Session session;
     ScopedEnv runtime("XDG_RUNTIME_DIR", session.runtime.path());
+    // The shared temporary folder, short enough for a socket whatever
+    // TMPDIR the run was given.
+    const QString shared = session.places.Path(QStringLiteral("shared"));
+    MakeFolder(shared, kOpen);
+    ScopedEnv temporary("TMPDIR", shared);
     QLocalServer planted;
     int plantedHeard = 0;
     QObject::connect(&planted, &QLocalServer::newConnection, [&] {

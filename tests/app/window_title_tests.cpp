@@ -70,7 +70,10 @@ struct XServer {
 
     bool Start(const QString& xvfb)
     {
-        process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        // Without -noreset the server starts over whenever its last client
+        // leaves (an xwininfo listing), dropping a client still connecting
+        // then: the editor would end with "could not connect".
+        process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
         if (!process.waitForStarted(10000))
             return false;
         QDeadlineTimer serverUp(20000);
