@@ -62,6 +62,7 @@
 #include "costly_drawings.h"
 #include "costly_exports.h"
 #include "costly_pictures.h"
+#include "libjpeg_photos.h"
 #include "run_length_files.h"
 #include "support/component_stream.h"
 #include "support/ini_file.h"
@@ -655,6 +656,11 @@ void WriteImageSeeds()
     QByteArray grey;
     platform::EncodeJpeg(image.convertToFormat(QImage::Format_Grayscale8), 60, &grey);
     Put("image", QStringLiteral("grey.jpg"), grey);
+    // Decodes that keep coefficients (progressive, and arithmetic-coded
+    // with their own pixel allowance), small enough to decode at once.
+    Put("image", QStringLiteral("progressive.jpg"), photos::LibjpegPhoto(64, 48, true));
+    Put("image", QStringLiteral("arithmetic.jpg"), costly::ArithmeticJpeg(64, 48));
+    Put("image", QStringLiteral("progressive-arithmetic-cmyk.jpg"), costly::ProgressiveArithmeticJpeg(32, 32, 4, 4));
     // A palette bitmap and a packed DIB (a bitmap without its file header).
     QImage indexed = image.convertToFormat(QImage::Format_Indexed8);
     QByteArray bmp8;
@@ -950,6 +956,8 @@ void WritePictureToolSeeds()
     Put("picture_tool", QStringLiteral("colour.png"), withQt(image, "png"));
     Put("picture_tool", QStringLiteral("one-bit.png"), withQt(image.convertToFormat(QImage::Format_Mono), "png"));
     Put("picture_tool", QStringLiteral("palette.png"), withQt(image.convertToFormat(QImage::Format_Indexed8), "png"));
+    Put("picture_tool", QStringLiteral("grey.png"), withQt(image.convertToFormat(QImage::Format_Grayscale8), "png"));
+    Put("picture_tool", QStringLiteral("progressive.jpg"), photos::LibjpegPhoto(64, 48, true));
     Put("picture_tool", QStringLiteral("colour.tif"), withQt(image, "tiff"));
     Put("picture_tool", QStringLiteral("rgb24.bmp"), platform::EncodeBmp24(image));
     QByteArray jpeg;
