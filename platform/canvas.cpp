@@ -1531,16 +1531,27 @@ void PainterCanvas::StretchBlt(const QRect& dest, const QImage& image, BitmapOp 
         break;
     }
     // A negative extent mirrors the picture.
-    const bool mirrorX = dest.width() < 0;
-    const bool mirrorY = dest.height() < 0;
-    const QRectF target = QRectF(dest).normalized();
-    const QImage drawn = WithinShrinkLimit(image, target, painter_->combinedTransform());
+    bool mirrorX = dest.width() < 0;
+    bool mirrorY = dest.height() < 0;
+    QRectF target = QRectF(dest).normalized();
+    const QTransform toDevice = painter_->combinedTransform();
+    const QImage drawn = WithinShrinkLimit(image, target, toDevice);
     if (drawn.isNull())
         return;
-    if (mirrorX || mirrorY)
-        painter_->drawImage(target, drawn.mirrored(mirrorX, mirrorY));
+    // Qt's raster engine reads outside the image when it scales one under
+    // a mapping that turns it over: the picture is turned over here and
+    // drawn upright in device pixels.
+    const bool turnedOver = toDevice.type() <= QTransform::TxScale && (toDevice.m11() < 0 || toDevice.m22() < 0);
+    if (turnedOver) {
+        mirrorX ^= toDevice.m11() < 0;
+        mirrorY ^= toDevice.m22() < 0;
+        target = toDevice.mapRect(target);
+    }
+    auto draw = [&] { painter_->drawImage(target, mirrorX || mirrorY ? drawn.mirrored(mirrorX, mirrorY) : drawn); };
+    if (turnedOver)
+        d.InDevice(draw);
     else
-        painter_->drawImage(target, drawn);
+        draw();
 }
 
 void PainterCanvas::SetPixel(int x, int y, TColor colour)

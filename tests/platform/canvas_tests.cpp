@@ -1099,6 +1099,48 @@ TEST(CanvasImages, StretchDrawScalesWithoutSmoothing)
     EXPECT_EQ(canvas.GetPixel(2, 2), kWhite);
 }
 
+// A mapping that turns the picture over (a block dragged past its opposite
+// corner) draws it turned over, whatever size it lands at: Qt's own
+// scaling read outside the image when it shrank one below a pixel so.
+TEST(CanvasImages, StretchDrawUnderAMappingThatTurnsItOver)
+{
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(255, 0, 0));
+    picture.setPixel(1, 0, qRgb(0, 255, 0));
+    picture.setPixel(0, 1, qRgb(0, 0, 255));
+    picture.setPixel(1, 1, qRgb(0, 0, 0));
+    const struct {
+        double sx, sy;
+        TColor topLeft, topRight, bottomLeft, bottomRight;
+    } cases[] = {
+        {-1, 1, kGreen, kRed, kBlack, kBlue},
+        {1, -1, kBlue, kBlack, kRed, kGreen},
+        {-1, -1, kBlack, kBlue, kGreen, kRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << " " << c.sy);
+        ImageCanvas canvas(40, 40);
+        canvas.SetGraphicsMode(GraphicsMode::Advanced);
+        ASSERT_TRUE(canvas.SetWorldTransform(QTransform(c.sx, 0, 0, c.sy, c.sx < 0 ? 40 : 0, c.sy < 0 ? 40 : 0)));
+        canvas.StretchDraw(QRect(10, 10, 20, 20), picture);
+        EXPECT_EQ(InkBounds(canvas.Image()), QRect(10, 10, 20, 20));
+        EXPECT_EQ(CountColour(canvas.Image(), Rgb(c.topLeft), QRect(10, 10, 10, 10)), 100);
+        EXPECT_EQ(CountColour(canvas.Image(), Rgb(c.topRight), QRect(20, 10, 10, 10)), 100);
+        EXPECT_EQ(CountColour(canvas.Image(), Rgb(c.bottomLeft), QRect(10, 20, 10, 10)), 100);
+        EXPECT_EQ(CountColour(canvas.Image(), Rgb(c.bottomRight), QRect(20, 20, 10, 10)), 100);
+    }
+    // 8 x 6 pixels shrunk to under a pixel's height, turned over.
+    QImage red(8, 6, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    ImageCanvas canvas(64, 48);
+    canvas.SetGraphicsMode(GraphicsMode::Advanced);
+    ASSERT_TRUE(canvas.SetWorldTransform(QTransform(-0.875, 0, 0, -0.833333, 60, 44)));
+    canvas.StretchDraw(QRect(40, 2, 20, 1), red);
+    const QRect ink = InkBounds(canvas.Image());
+    // Under a pixel it may leave no row at all; what it leaves is in place.
+    EXPECT_TRUE(ink.isEmpty() || QRect(7, 41, 19, 2).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+}
+
 TEST(CanvasImages, PixelsAndDeviceCaps)
 {
     ImageCanvas canvas(30, 20, kBlue, 120);
