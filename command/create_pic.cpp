@@ -202,15 +202,15 @@ QImage LoadPictureImage(const QString& path, TPictureLoad* outcome)
 
 platform::PictureFile PictureToolBitmap(const QImage& image)
 {
-    // An indexed picture (a 1-bit PNG, say) stays indexed in its bitmap: a
-    // 24-bit one would take three bytes a pixel.
+    // An indexed picture (a 1-bit PNG, say) stays indexed in its bitmap, as
+    // the bitmap file keeps it, and greys are made one: a 24-bit one would
+    // take three bytes a pixel.
     if (image.format() == QImage::Format_Grayscale8) {
         const QImage indexed = GreysAsIndexed(image);
         if (!indexed.isNull())
             return platform::PictureFile::FromImage(indexed, platform::PictureKind::Bmp);
     }
-    return platform::PictureFile::FromImage(IsIndexed(image.format()) ? image : platform::OpaqueRgb32(image),
-                                            platform::PictureKind::Bmp);
+    return platform::PictureFile::FromImage(image, platform::PictureKind::Bmp);
 }
 
 CCreatepic::CCreatepic() = default;

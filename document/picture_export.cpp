@@ -1,6 +1,7 @@
 // Picture files of the sheet, the selection as a bitmap, and the copy of
 // the selection into the application clipboard.
 #include <QFileInfo>
+#include <QIODevice>
 
 #include <cmath>
 
@@ -37,6 +38,14 @@ TPictureFormat FormatOf(const QString& path)
         return TPictureFormat::Jpg;
     return TPictureFormat::Unknown;
 }
+
+// Takes what is written and keeps none of it: a record's size, counted
+// without the record held in memory.
+class TDiscardingDevice final : public QIODevice {
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override { return size; }
+};
 
 // Metafile coordinates are 16-bit in WMF: no side beyond that.
 bool MetafileSizeUsable(double width, double height)
@@ -76,7 +85,9 @@ TExportResult Tpmtgra::ExportPicture(const QString& path) const
         platform::MetafileCanvas canvas{int(width), int(height)};
         // Its bitmaps may cost what the drawing's file holds, as a read
         // of it may.
-        platform::BinaryWriter file;
+        TDiscardingDevice discarded;
+        discarded.open(QIODevice::WriteOnly);
+        platform::BinaryWriter file(&discarded);
         WriteFileRecord(file);
         canvas.SetBitmapBudget(platform::WrittenBitmapBudget::LimitForSourceBytes(file.Position()));
         DrawExportPage(canvas, 1.0, int(width), int(height));

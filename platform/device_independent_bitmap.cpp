@@ -312,14 +312,6 @@ QSize SizeToCover(const QImage& image, const QRect& dest, const QTransform& toDe
     return QSize(pixels(across, image.width()), pixels(down, image.height()));
 }
 
-QImage ImageToCover(const QImage& image, const QRect& dest, const QTransform& toDevice)
-{
-    const QSize size = SizeToCover(image, dest, toDevice);
-    if (size == image.size())
-        return image;
-    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 qint64 DibWidth(const QByteArray& info)
 {
     if (info.size() < 12)

@@ -20,12 +20,11 @@ struct DibParts {
 // onto white, as a metafile bitmap has no alpha.
 DibParts DibFromImage(const QImage& image);
 
-// What a recording keeps of a bitmap drawn into dest (logical units) under
-// the logical-to-device transform: the image, scaled down where it holds
-// more pixels than dest covers on the device along its width or height
-// (at least one a side), so no bitmap is recorded beyond what it shows.
-QImage ImageToCover(const QImage& image, const QRect& dest, const QTransform& toDevice);
-// The size ImageToCover scales the image to, without scaling it.
+// The size a recording keeps of a bitmap drawn into dest (logical units)
+// under the logical-to-device transform: the image's, made smaller where it
+// holds more pixels than dest covers on the device along its width or
+// height (at least one a side), so no bitmap is recorded beyond what it
+// shows.
 QSize SizeToCover(const QImage& image, const QRect& dest, const QTransform& toDevice);
 
 // The image of a DIB given as its info block and bits (colour table in

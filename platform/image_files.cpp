@@ -374,28 +374,10 @@ QRgb OnWhite(QRgb c)
     return qRgb(mix(qRed(c)), mix(qGreen(c)), mix(qBlue(c)));
 }
 
-}  // namespace
-
-QImage OpaqueIndexed(const QImage& image)
+// An image OpaqueIndexed made, as its file: its table is already on white
+// and whole, so it is written as it is.
+QByteArray EncodeOpaqueIndexed(const QImage& src)
 {
-    QImage indexed = image.format() == QImage::Format_MonoLSB ? image.convertToFormat(QImage::Format_Mono) : image;
-    if (indexed.format() != QImage::Format_Mono && indexed.format() != QImage::Format_Indexed8)
-        return {};
-    // Every index the depth can hold has a colour: the file's table is
-    // whole, and missing entries are black in both.
-    QList<QRgb> table = indexed.colorTable();
-    table.resize(indexed.format() == QImage::Format_Mono ? 2 : 256, qRgb(0, 0, 0));
-    for (QRgb& c : table)
-        c = OnWhite(c);
-    indexed.setColorTable(table);
-    return indexed;
-}
-
-QByteArray EncodeBmpIndexed(const QImage& image)
-{
-    const QImage src = OpaqueIndexed(image);
-    if (src.isNull())
-        return {};
     const bool mono = src.format() == QImage::Format_Mono;
     const int bits = mono ? 1 : 8;
     const qint64 width = src.width();
@@ -424,6 +406,32 @@ QByteArray EncodeBmpIndexed(const QImage& image)
         std::memset(o + used, 0, size_t(stride - used));
     }
     return out;
+}
+
+}  // namespace
+
+QImage OpaqueIndexed(const QImage& image)
+{
+    QImage indexed = image.format() == QImage::Format_MonoLSB ? image.convertToFormat(QImage::Format_Mono) : image;
+    if (indexed.format() != QImage::Format_Mono && indexed.format() != QImage::Format_Indexed8)
+        return {};
+    // Every index the depth can hold has a colour: the file's table is
+    // whole, and missing entries are black in both.
+    QList<QRgb> table = indexed.colorTable();
+    table.resize(indexed.format() == QImage::Format_Mono ? 2 : 256, qRgb(0, 0, 0));
+    for (QRgb& c : table)
+        c = OnWhite(c);
+    // Setting a table copies the pixels of a shared image: only when it
+    // changes (a table already whole and opaque does not).
+    if (table != indexed.colorTable())
+        indexed.setColorTable(table);
+    return indexed;
+}
+
+QByteArray EncodeBmpIndexed(const QImage& image)
+{
+    const QImage src = OpaqueIndexed(image);
+    return src.isNull() ? QByteArray() : EncodeOpaqueIndexed(src);
 }
 
 PictureFile PictureFile::Failure(const QString& error, bool tooLarge)
@@ -521,7 +529,7 @@ PictureFile PictureFile::FromImage(const QImage& image, PictureKind kind)
         // An indexed picture keeps its indices, a byte or a bit a pixel.
         const QImage indexed = OpaqueIndexed(image);
         QImage opaque = indexed.isNull() ? OpaqueRgb32(image) : indexed.convertToFormat(QImage::Format_RGB32);
-        bytes = indexed.isNull() ? EncodeBmp24(opaque) : EncodeBmpIndexed(indexed);
+        bytes = indexed.isNull() ? EncodeBmp24(opaque) : EncodeOpaqueIndexed(indexed);
         if (bytes.isEmpty())
             return Failure(QStringLiteral("The picture is too large for a bitmap file"));
         PictureFile picture;

@@ -59,40 +59,39 @@ inline QByteArray DrawingOfBlock(const QByteArray& metafile)
     return DrawingBytes(drawing);
 }
 
-// An A0 sheet of `copies` blocks of the metafile side by side, each over
-// the sheet's height: copies of one block, sharing its metafile as pasted
-// copies do.
-inline std::unique_ptr<Tpmtgra> SheetOfBlockCopies(const QByteArray& metafile, int copies)
+// An A0 sheet of `copies` entities side by side, each over the sheet's
+// height and as wide as its slot: `make` gives one for its corners.
+template <class Make>
+std::unique_ptr<Tpmtgra> SheetOfCopies(int copies, Make&& make)
 {
     auto drawing = std::make_unique<Tpmtgra>();
     drawing->pageWidth = 1189;
     drawing->pageHeight = 841;
-    const TBlockPicture picture(platform::Metafile::FromBytes(metafile));
     const double slot = 1160.0 / copies;
     for (int i = 0; i < copies; ++i) {
         const double x = -580 + i * slot;
-        drawing->AddEntity(
-            std::make_unique<CGraphic>(TPosition2D(x + 5, 390.0), TPosition2D(x + slot - 5, -390.0), picture));
+        drawing->AddEntity(make(TPosition2D(x + 5, 390.0), TPosition2D(x + slot - 5, -390.0)));
     }
     return drawing;
 }
 
-// An A0 sheet of `copies` records of the picture (bytes under the
-// extension) side by side, each as wide as its slot: copies of one
-// picture, sharing its decode as pasted copies do.
+// Copies of one block of the metafile, sharing it as pasted copies do.
+inline std::unique_ptr<Tpmtgra> SheetOfBlockCopies(const QByteArray& metafile, int copies)
+{
+    const TBlockPicture picture(platform::Metafile::FromBytes(metafile));
+    return SheetOfCopies(copies, [&](const TPosition2D& a, const TPosition2D& b) {
+        return std::make_unique<CGraphic>(a, b, picture);
+    });
+}
+
+// Copies of one picture record (bytes under the extension), sharing its
+// decode as pasted copies do.
 inline std::unique_ptr<Tpmtgra> SheetOfPictureCopies(const QByteArray& bytes, const QString& ext, int copies)
 {
-    auto drawing = std::make_unique<Tpmtgra>();
-    drawing->pageWidth = 1189;
-    drawing->pageHeight = 841;
     const TBlockPicture picture = TBlockPicture::FromRasterBytes(bytes, platform::PictureKindFromExtension(ext));
-    const double slot = 1160.0 / copies;
-    for (int i = 0; i < copies; ++i) {
-        const double x = -580 + i * slot;
-        drawing->AddEntity(
-            std::make_unique<CPicture>(TPosition2D(x + 5, 390.0), TPosition2D(x + slot - 5, -390.0), picture, ext));
-    }
-    return drawing;
+    return SheetOfCopies(copies, [&](const TPosition2D& a, const TPosition2D& b) {
+        return std::make_unique<CPicture>(a, b, picture, ext);
+    });
 }
 
 // The metafile export target's input: no flags, no turn, the box from

@@ -446,15 +446,7 @@ struct MetafileCanvas::Recorder {
     QRect Picture() const { return QRect(QPoint(0, 0), c.size_); }
 
     // The device pixels a logical box covers under the canvas's mapping.
-    QRect DeviceCover(const QRectF& logical) const
-    {
-        const QRectF d = c.LogicalToDevice().mapRect(logical.normalized());
-        if (!(d.left() > -1e15 && d.right() < 1e15 && d.top() > -1e15 && d.bottom() < 1e15))
-            return Picture();
-        const int l = ClampToDevice(std::floor(d.left()) - 1);
-        const int t = ClampToDevice(std::floor(d.top()) - 1);
-        return QRect(QPoint(l, t), QPoint(ClampToDevice(std::ceil(d.right()) + 1), ClampToDevice(std::ceil(d.bottom()) + 1)));
-    }
+    QRect DeviceCover(const QRectF& logical) const { return PatternFillBox(c.LogicalToDevice(), logical, Picture()); }
 
     // A pattern brush is written for the device pixels it fills (fill),
     // within the clip.
@@ -1115,12 +1107,7 @@ void MetafileCanvas::PaintPath(const QPainterPath& path, const QPen* pen, const 
             if (qAlpha(hatch->back) == 255)
                 r.UseBackground(BackgroundMode::Opaque, FromQColor(QColor::fromRgb(hatch->back)));
         }
-        const QRectF box = path.boundingRect();
-        r.UseBrush(b, b.texture.isNull() ? r.Picture()
-                                         : QRect(QPoint(ClampToDevice(std::floor(box.left()) - 1),
-                                                        ClampToDevice(std::floor(box.top()) - 1)),
-                                                 QPoint(ClampToDevice(std::ceil(box.right()) + 1),
-                                                        ClampToDevice(std::ceil(box.bottom()) + 1))));
+        r.UseBrush(b, b.texture.isNull() ? r.Picture() : PatternFillBox(path.boundingRect()));
         r.UseFillMode(path.fillRule() == Qt::WindingFill ? PolyFillMode::Winding : PolyFillMode::Alternate);
         r.FillPaths(path.toSubpathPolygons(toRecord));
     }

@@ -226,7 +226,7 @@ private:
     QRect DeviceBox(double l, double t, double r, double b) const;
     QRect PictureBox() const { return QRect(QPoint(0, 0), size_); }
     // The device pixels a logical box covers, for a fill with a pattern.
-    QRect DeviceFill(const QRectF& logical) const;
+    QRect DeviceFill(const QRectF& logical) const { return PatternFillBox(Map(), logical, PictureBox()); }
     static QRect FillOf(const std::vector<QPolygon>& devicePolygons);
     WmfPen DevicePen(const Pen& p) const;
     QPolygon MapPolygon(const QPolygon& p) const;
@@ -710,15 +710,6 @@ void WindowsMetafileRecorder::DashedFigure(const std::vector<QPolygon>& outlines
 
 // ---------------------------------------------------------------------------
 // Mapping
-
-QRect WindowsMetafileRecorder::DeviceFill(const QRectF& logical) const
-{
-    const QRectF d = Map().mapRect(logical.normalized());
-    if (!(d.left() > -1e15 && d.right() < 1e15 && d.top() > -1e15 && d.bottom() < 1e15))
-        return PictureBox();
-    return QRect(QPoint(ClampToDevice(std::floor(d.left()) - 1), ClampToDevice(std::floor(d.top()) - 1)),
-                 QPoint(ClampToDevice(std::ceil(d.right()) + 1), ClampToDevice(std::ceil(d.bottom()) + 1)));
-}
 
 QRect WindowsMetafileRecorder::FillOf(const std::vector<QPolygon>& devicePolygons)
 {
@@ -1211,9 +1202,7 @@ void WindowsMetafileRecorder::PaintPath(const QPainterPath& path, const QPen* pe
         else if (brush->gradient() && !brush->gradient()->stops().isEmpty())
             b.color = FromQColor(brush->gradient()->stops().first().second);
         UsePen(WmfPen{std::uint16_t(gdi::PsNull), 0, kBlack});
-        const QRectF box = path.boundingRect();
-        UseBrush(b, QRect(QPoint(ClampToDevice(std::floor(box.left()) - 1), ClampToDevice(std::floor(box.top()) - 1)),
-                          QPoint(ClampToDevice(std::ceil(box.right()) + 1), ClampToDevice(std::ceil(box.bottom()) + 1))));
+        UseBrush(b, PatternFillBox(path.boundingRect()));
         UseFillMode(path.fillRule() == Qt::WindingFill ? PolyFillMode::Winding : PolyFillMode::Alternate);
         std::vector<QPolygon> list;
         for (const QPolygonF& p : subpaths)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/device_range.h"
 #include "platform/metafile/recorded_patterns.h"
 
 namespace platform {
@@ -163,6 +164,20 @@ QImage PatternOverWindow(const QImage& pattern, const QRect& window)
             to[x] = pattern.pixel(columns[std::size_t(x)], rows[std::size_t(y)]);
     }
     return out;
+}
+
+QRect PatternFillBox(const QRectF& device)
+{
+    return QRect(QPoint(ClampToDevice(std::floor(device.left()) - 1), ClampToDevice(std::floor(device.top()) - 1)),
+                 QPoint(ClampToDevice(std::ceil(device.right()) + 1), ClampToDevice(std::ceil(device.bottom()) + 1)));
+}
+
+QRect PatternFillBox(const QTransform& toDevice, const QRectF& logical, const QRect& picture)
+{
+    const QRectF d = toDevice.mapRect(logical.normalized());
+    if (!(d.left() > -1e15 && d.right() < 1e15 && d.top() > -1e15 && d.bottom() < 1e15))
+        return picture;
+    return PatternFillBox(d);
 }
 
 std::int64_t CoveredPatterns::ObjectFor(const QImage& texture, const QRect& fill, const QRect& picture,

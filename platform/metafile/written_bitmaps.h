@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QTransform>
 
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,13 @@ private:
 // the original's at every position of the window. A fill within the
 // window draws the same pixels with it.
 QImage PatternOverWindow(const QImage& pattern, const QRect& window);
+
+// The device pixels a pattern fill of the device box reaches: the box grown
+// by a pixel on every side, kept to the device range.
+QRect PatternFillBox(const QRectF& device);
+// The same for a logical box under the logical-to-device transform; the
+// whole picture for a box mapped beyond any number.
+QRect PatternFillBox(const QTransform& toDevice, const QRectF& logical, const QRect& picture);
 
 // The pattern brushes of one recording, each written at most at the size
 // of what it fills (a small one whole): a pattern's object is made for the first fill's

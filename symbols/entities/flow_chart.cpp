@@ -383,11 +383,6 @@ TQueryExtent CFlowChart::GetQueryExtent() const
 // ---------------------------------------------------------------------------
 // Transforms
 
-void CFlowChart::MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind)
-{
-    CMText::MoveGrip(mode, from, to, kind);
-}
-
 void CFlowChart::Rotate(const TPosition2D&, double) {}
 
 void CFlowChart::Mirror(const TPosition2D&, const TPosition2D&) {}

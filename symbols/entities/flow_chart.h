@@ -101,9 +101,8 @@ public:
     void GetExtent(TBox2D& box) const override;
     // The corners, and the text lines that answer hit tests.
     TQueryExtent GetQueryExtent() const override;
-    // The text box's grip drag: a box dragged through itself keeps its
+    // MoveGrip is the text box's: a box dragged through itself keeps its
     // corners' directions, so it is the box the tool would make there.
-    void MoveGrip(const TDrawMode& mode, const TPosition2D& from, const TPosition2D& to, int kind) override;
     void Rotate(const TPosition2D& centre, double angle) override;
     void Mirror(const TPosition2D& axis1, const TPosition2D& axis2) override;
     void Save(platform::BinaryWriter& out) const override;

@@ -1,7 +1,5 @@
 #include "symbols/entities/lettered_line.h"
 
-#include <QSizeF>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -100,17 +98,6 @@ void CZBreakLine::PlaceLabel(CRText& copy, const TDrawMode& view, const TPositio
     copy.SetOrigin(origin);
     copy.SetEndCorner(corner);
 }
-
-namespace {
-
-// The clip box's sides in view units; none without a canvas.
-QSizeF ClipSize(const TDrawMode& view)
-{
-    const platform::Canvas* canvas = view.GetCanvas();
-    return canvas ? QSizeF(canvas->ClipBox().size()) : QSizeF();
-}
-
-}  // namespace
 
 struct CZBreakLine::TPieceScratch {
     TPieceScratch(const CZBreakLine& owner, const TDrawMode& view)
@@ -266,10 +253,11 @@ void CZBreakLine::Draw(TDrawMode mode) const
         return;
     }
     const std::optional<TBox2D> visible = VisibleBox(mode);
-    TDrawBudget budget;
-    const QSizeF clip = ClipSize(mode);
-    budget.outlinedPixels = std::max(kMinOutlinedTextPixels, kOutlinedTextClipAreas * clip.width() * clip.height());
     TPieceScratch scratch(*this, mode);
+    TDrawBudget budget;
+    const TBox2D& clip = scratch.clip;
+    budget.outlinedPixels =
+        std::max(kMinOutlinedTextPixels, kOutlinedTextClipAreas * (clip.maxX - clip.minX) * (clip.maxY - clip.minY));
     for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
         try {
             DrawSegment(mode, vertices[i], vertices[i + 1], labelSpacing, visible, scratch, &budget);

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "app/main_window.h"
@@ -26,6 +27,15 @@ public:
         qputenv(name, value);
     }
     ScopedEnv(const char* name, const QString& value) : ScopedEnv(name, value.toUtf8()) {}
+    // Without a value the variable is unset for the scope.
+    ScopedEnv(const char* name, const std::optional<QString>& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        if (value)
+            qputenv(name, value->toUtf8());
+        else
+            qunsetenv(name);
+    }
     ~ScopedEnv()
     {
         if (had_)

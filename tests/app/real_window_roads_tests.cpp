@@ -84,6 +84,24 @@ protected:
             QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, p);
         }
     }
+    // Writes the photo to a file of that name, gives it as the picture
+    // tool's answer and places it: one file request, the picture first in
+    // the drawing.
+    void PlacePhoto(const QString& name, const QByteArray& photo, const CPicture*& placed)
+    {
+        const QString path = files_.filePath(name);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(photo);
+        }
+        answers_.push_back(path);
+        ClickPictureCorners();
+        ASSERT_EQ(requests_.size(), 1u);
+        ASSERT_GE(Drawing().GetCount(), 1);
+        placed = dynamic_cast<const CPicture*>(Drawing().Entities().front().get());
+        ASSERT_NE(placed, nullptr);
+    }
     // Whether the crosshair's horizontal line crosses the front buffer at
     // row y: a pixel 20 to the right of x differs from the back buffer.
     bool CrosshairAt(QPoint p) const
@@ -533,18 +551,8 @@ TEST_F(RealWindowRoadTest, BitmapsOverTheAllocationLimitAreRefusedUnread)
 // placed at half its size, drawn in the window.
 TEST_F(RealWindowRoadTest, APhotoOverThePictureLimitIsPlacedAtHalfItsSize)
 {
-    const QString path = files_.filePath(QStringLiteral("photo.jpg"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(costly::FlatBaselineJpeg(8000, 6000));
-    }
-    answers_.push_back(path);
-    ClickPictureCorners();
-    ASSERT_EQ(requests_.size(), 1u);
-    ASSERT_GE(Drawing().GetCount(), 1);
-    const auto* picture = dynamic_cast<const CPicture*>(Drawing().Entities().front().get());
-    ASSERT_NE(picture, nullptr);
+    const CPicture* picture = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlacePhoto(QStringLiteral("photo.jpg"), costly::FlatBaselineJpeg(8000, 6000), picture));
     EXPECT_EQ(picture->picture.Size(), QSize(4000, 3000));
     for (const auto& message : messages_.Messages())
         EXPECT_NE(message.caption, QStringLiteral("警告")) << message.text.toStdString();
@@ -557,18 +565,9 @@ TEST_F(RealWindowRoadTest, APhotoOverThePictureLimitIsPlacedAtHalfItsSize)
 // the window.
 TEST_F(RealWindowRoadTest, APhotoSavedForTheWebIsPlacedWhole)
 {
-    const QString path = files_.filePath(QStringLiteral("web photo.jpg"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(photos::LibjpegPhoto(4000, 3000, true, 95));
-    }
-    answers_.push_back(path);
-    ClickPictureCorners();
-    ASSERT_EQ(requests_.size(), 1u);
-    ASSERT_GE(Drawing().GetCount(), 1);
-    const auto* picture = dynamic_cast<const CPicture*>(Drawing().Entities().front().get());
-    ASSERT_NE(picture, nullptr);
+    const CPicture* picture = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        PlacePhoto(QStringLiteral("web photo.jpg"), photos::LibjpegPhoto(4000, 3000, true, 95), picture));
     EXPECT_EQ(picture->picture.Size(), QSize(4000, 3000));
     EXPECT_EQ(picture->picture.Raster().Image().size(), QSize(4000, 3000));
     for (const auto& message : messages_.Messages())

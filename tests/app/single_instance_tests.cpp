@@ -25,6 +25,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -189,28 +190,20 @@ public:
     using Changes = std::vector<std::pair<const char*, std::optional<QString>>>;
     explicit ScopedEnvironment(const Changes& changes)
     {
-        for (const auto& [name, value] : changes) {
-            saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-            if (value)
-                qputenv(name, value->toUtf8());
-            else
-                qunsetenv(name);
-        }
+        for (const auto& [name, value] : changes)
+            set_.emplace_back(name, value);
     }
+    // The last set first, as a variable named twice needs.
     ~ScopedEnvironment()
     {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                qputenv(it->first, *it->second);
-            else
-                qunsetenv(it->first);
-        }
+        while (!set_.empty())
+            set_.pop_back();
     }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+    std::deque<ScopedEnv> set_;
 };
 
 #ifdef SPE_EDITOR_PATH

@@ -160,6 +160,27 @@ QByteArray Record(const CEntity& entity)
     return out.Buffer();
 }
 
+// The picture tool asked to place the file in a 40 x 40 box, its name
+// question answered no.
+void PlaceInABox(ToolHarness& h, const QString& path)
+{
+    h.Host().openFileAnswer = path;
+    h.Messages().SetAnswer(platform::MessageResult::No);
+    h.SetTool(std::make_unique<CCreatepic>());
+    h.Play({Press({0.0, 0.0}), Release({0.0, 0.0}), Press({40.0, -40.0})});
+}
+
+// The one picture of a drawing's file, read into `reread`.
+void ReadBackPicture(const QByteArray& drawing, Tpmtgra& reread, const CPicture*& back)
+{
+    platform::BinaryReader in(drawing);
+    reread.ReadFileRecord(in);
+    ASSERT_EQ(reread.GetCount(), 1);
+    back = dynamic_cast<const CPicture*>(reread.Entities().front().get());
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->picture.IsRaster());
+}
+
 TEST(PictureTool, EveryFormatBecomesABitmapPictureWhoseRecordRoundTrips)
 {
     QTemporaryDir dir;
@@ -430,10 +451,7 @@ TEST(PictureTool, BigMetafilesAndPhotosArePlacedSmaller)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ToolHarness h;
-        h.Host().openFileAnswer = WriteFile(dir, c.name, c.bytes);
-        h.Messages().SetAnswer(platform::MessageResult::No);
-        h.SetTool(std::make_unique<CCreatepic>());
-        h.Play({Press({0.0, 0.0}), Release({0.0, 0.0}), Press({40.0, -40.0})});
+        PlaceInABox(h, WriteFile(dir, c.name, c.bytes));
         EXPECT_TRUE(h.MessageTexts().empty() ||
                     h.MessageTexts()[0] == QStringLiteral("需要显示该图片的名称吗?"));
         ASSERT_EQ(h.Drawing().GetCount(), 1);
@@ -492,10 +510,7 @@ TEST(PictureTool, PhotosWithinTheLimitArePlacedWhole)
         ASSERT_EQ(expected.size(), QSize(c.width, c.height));
 
         ToolHarness h;
-        h.Host().openFileAnswer = WriteFile(dir, c.name, photo);
-        h.Messages().SetAnswer(platform::MessageResult::No);
-        h.SetTool(std::make_unique<CCreatepic>());
-        h.Play({Press({0.0, 0.0}), Release({0.0, 0.0}), Press({40.0, -40.0})});
+        PlaceInABox(h, WriteFile(dir, c.name, photo));
         ASSERT_EQ(h.Drawing().GetCount(), 1);
         const auto* placed = dynamic_cast<const CPicture*>(h.Drawing().Entities().front().get());
         ASSERT_NE(placed, nullptr);
@@ -503,12 +518,8 @@ TEST(PictureTool, PhotosWithinTheLimitArePlacedWhole)
         EXPECT_TRUE(placed->picture.Raster().Image() == platform::OpaqueRgb32(expected)) << "the baseline's pixels";
 
         Tpmtgra reread;
-        platform::BinaryReader in(costly::DrawingBytes(h.Drawing()));
-        reread.ReadFileRecord(in);
-        ASSERT_EQ(reread.GetCount(), 1);
-        const auto* back = dynamic_cast<const CPicture*>(reread.Entities().front().get());
-        ASSERT_NE(back, nullptr);
-        ASSERT_TRUE(back->picture.IsRaster());
+        const CPicture* back = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ReadBackPicture(costly::DrawingBytes(h.Drawing()), reread, back));
         EXPECT_EQ(back->picture.Raster().Image().size(), QSize(c.width, c.height));
         EXPECT_TRUE(back->picture.Raster().Image() == placed->picture.Raster().Image());
     }
@@ -615,10 +626,7 @@ TEST(PictureTool, OtherKindsPayTheBudgetFromTheirDeclaredSize)
         if (pixels > 16 << 20)
             ASSERT_LT(platform::DecodeBudget::LimitForFileBytes(c.bytes.size()), pixels * 4) << "over its bytes' budget";
         ToolHarness h;
-        h.Host().openFileAnswer = WriteFile(dir, c.name, c.bytes);
-        h.Messages().SetAnswer(platform::MessageResult::No);
-        h.SetTool(std::make_unique<CCreatepic>());
-        h.Play({Press({0.0, 0.0}), Release({0.0, 0.0}), Press({40.0, -40.0})});
+        PlaceInABox(h, WriteFile(dir, c.name, c.bytes));
         if (c.placed.isEmpty()) {
             EXPECT_TRUE(h.Drawing().IsEmpty());
             ASSERT_EQ(h.MessageTexts().size(), 1u);
@@ -644,12 +652,8 @@ TEST(PictureTool, OtherKindsPayTheBudgetFromTheirDeclaredSize)
         const QByteArray drawing = costly::DrawingBytes(h.Drawing());
         EXPECT_LT(drawing.size(), c.storedBelow + 4096);
         Tpmtgra reread;
-        platform::BinaryReader in(drawing);
-        reread.ReadFileRecord(in);
-        ASSERT_EQ(reread.GetCount(), 1);
-        const auto* back = dynamic_cast<const CPicture*>(reread.Entities().front().get());
-        ASSERT_NE(back, nullptr);
-        ASSERT_TRUE(back->picture.IsRaster());
+        const CPicture* back = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ReadBackPicture(drawing, reread, back));
         EXPECT_TRUE(back->picture.Raster().Image() == image);
     }
 }
