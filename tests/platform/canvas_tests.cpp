@@ -1076,13 +1076,20 @@ TEST(CanvasText, FontFacesAreSubstitutedButStoredAsWritten)
 
 // --- Images and pixels -----------------------------------------------------
 
-TEST(CanvasImages, StretchDrawScalesWithoutSmoothing)
+// Red, green over blue, black: which way a picture lands shows.
+static QImage FourColours()
 {
     QImage picture(2, 2, QImage::Format_RGB32);
     picture.setPixel(0, 0, qRgb(255, 0, 0));
     picture.setPixel(1, 0, qRgb(0, 255, 0));
     picture.setPixel(0, 1, qRgb(0, 0, 255));
     picture.setPixel(1, 1, qRgb(0, 0, 0));
+    return picture;
+}
+
+TEST(CanvasImages, StretchDrawScalesWithoutSmoothing)
+{
+    const QImage picture = FourColours();
     ImageCanvas canvas(40, 40);
     canvas.StretchDraw(QRect(10, 10, 20, 20), picture);
     EXPECT_EQ(InkBounds(canvas.Image()), QRect(10, 10, 20, 20));
@@ -1104,11 +1111,7 @@ TEST(CanvasImages, StretchDrawScalesWithoutSmoothing)
 // scaling read outside the image when it shrank one below a pixel so.
 TEST(CanvasImages, StretchDrawUnderAMappingThatTurnsItOver)
 {
-    QImage picture(2, 2, QImage::Format_RGB32);
-    picture.setPixel(0, 0, qRgb(255, 0, 0));
-    picture.setPixel(1, 0, qRgb(0, 255, 0));
-    picture.setPixel(0, 1, qRgb(0, 0, 255));
-    picture.setPixel(1, 1, qRgb(0, 0, 0));
+    const QImage picture = FourColours();
     const struct {
         double sx, sy;
         TColor topLeft, topRight, bottomLeft, bottomRight;
